@@ -1,0 +1,94 @@
+// The intrusive ring node that every list element of the engine derives from.
+// A list is a ring of elements plus one head pointer held by its owner; the
+// links live in the elements, so linking and unlinking never allocate.
+#pragma once
+
+class CXDLlist {
+public:
+    CXDLlist() : nextElement(this), prevElement(this) {}
+    // Joins the neighbours to each other; does not update any head pointer,
+    // so take a possible head out with removeFromList before destroying it.
+    virtual ~CXDLlist();
+
+    CXDLlist(const CXDLlist &) = delete;
+    CXDLlist &operator=(const CXDLlist &) = delete;
+
+    CXDLlist *next() const { return nextElement; }
+    CXDLlist *prev() const { return prevElement; }
+
+    // Takes this element out of the list whose head is given; returns it as a
+    // ring of one.  The head moves on when this element was the head.
+    CXDLlist *removeFromList(CXDLlist *&head);
+    // Links this element with its whole ring at the end of the list.
+    void appendToList(CXDLlist *&head);
+    // As appendToList, then this element becomes the head.
+    void prependToList(CXDLlist *&head);
+    // Makes an element already in the list its head.
+    void moveToFront(CXDLlist *&head);
+    // Links the ring that begins with first, in its order, right after this.
+    void insertRingAfter(CXDLlist *first);
+    // Exchanges the prev links of the two elements: joins two rings into one
+    // or splits one ring into two.
+    void spliceRings(CXDLlist *other);
+    // Walks once around the ring and reports every broken back link.
+    void checkRing(const char *label) const;
+
+private:
+    friend struct CXDLlistTestAccess;  // lets tests damage a ring on purpose
+    CXDLlist *nextElement;
+    CXDLlist *prevElement;
+};
+
+// Typed forms of the list operations, for a list whose elements are all of
+// one class T derived from CXDLlist: the head stays typed as T.
+template <class T>
+T *listNext(const T *element) { return static_cast<T *>(element->next()); }
+template <class T>
+T *listPrev(const T *element) { return static_cast<T *>(element->prev()); }
+
+template <class T>
+T *listRemove(T *&head, T *element) {
+    CXDLlist *h = head;
+    element->removeFromList(h);
+    head = static_cast<T *>(h);
+    return element;
+}
+template <class T>
+void listAppend(T *&head, T *element) {
+    CXDLlist *h = head;
+    element->appendToList(h);
+    head = static_cast<T *>(h);
+}
+template <class T>
+void listPrepend(T *&head, T *element) {
+    CXDLlist *h = head;
+    element->prependToList(h);
+    head = static_cast<T *>(h);
+}
+template <class T>
+void listMoveToFront(T *&head, T *element) {
+    CXDLlist *h = head;
+    element->moveToFront(h);
+    head = static_cast<T *>(h);
+}
+
+// Destroys every element of a list through its virtual destructor, head
+// first, leaving the head null.
+template <class T>
+void destroyList(T *&head) {
+    while (head)
+        delete listRemove(head, head);
+}
+
+// Number of elements in a list (0 for an empty one).
+template <class T>
+unsigned listCount(const T *head) {
+    if (!head) return 0;
+    unsigned n = 0;
+    const CXDLlist *e = head;
+    do {
+        ++n;
+        e = e->next();
+    } while (e != head);
+    return n;
+}
