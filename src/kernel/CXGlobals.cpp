@@ -1,0 +1,40 @@
+// Definitions of the process-wide globals, with their start-up values.
+#include "CXGlobals.h"
+
+const char *programPath = "cx";
+bool noUiMode = false;
+uint32_t watchWindow = 0;
+bool secureMode = false;
+bool quitRequested = false;
+int32_t exitCode = 0;
+const char *recursionBase = nullptr;
+bool byteSwap = true;
+
+bool abortPending = false;
+bool interruptPending = false;
+
+uint16_t lockScreenCount = 0;
+uint16_t errorSuppressCount = 0;
+bool cursorBusy = false;
+bool lockErrorDialogs = false;
+bool lockMessages = false;
+bool lockMoves = false;
+bool lockRecent = false;
+uint16_t dragSpeed = 0;
+CXCard *dynamicPathCard = nullptr;
+bool exitToTop = false;
+
+uint32_t idleRate = 200;
+uint32_t socketTimeoutInterval = 10000;
+uint32_t syncRate = 9;
+uint32_t moveSpeed = 200;
+
+CXDispatch *dispatcher = nullptr;
+CXUIDC *screen = nullptr;
+CXStack *defaultStack = nullptr;
+CXStack *savedDefaultStack = nullptr;
+CXErrorLog *parseErrors = nullptr;
+CXErrorLog *execErrors = nullptr;
+
+uint32_t currentTool = 1;
+uint32_t previousTool = 1;

@@ -1,0 +1,58 @@
+// Process-wide state that many modules read and write.  Each module keeps
+// the globals that only it uses in its own files; the ones here cross module
+// boundaries.  All live for the whole process.
+#pragma once
+
+#include <cstdint>
+
+class CXCard;
+class CXDispatch;
+class CXErrorLog;
+class CXStack;
+class CXUIDC;
+
+// Command line and start-up.
+extern const char *programPath;   // argv[0]; leads every start-up message
+extern bool noUiMode;             // -u: no graphical user interface
+extern uint32_t watchWindow;      // -w: window reported to and watched (0: none)
+extern bool secureMode;           // -f, CXNOFILES or the secureMode property
+extern bool quitRequested;        // ends the main loop
+extern int32_t exitCode;          // process exit status, set by quit
+extern const char *recursionBase; // machine-stack position the recursion guard measures from
+extern bool byteSwap;             // stored numbers are big-endian, the host is not
+
+// Set when memory ran out or the user asked to abort: running scripts stop
+// at their next check and stream reads fail.
+extern bool abortPending;
+// Set (by the interrupt key) when a running script is to be interrupted.
+extern bool interruptPending;
+
+// The per-message locks, saved and restored around every timer message.
+extern uint16_t lockScreenCount;
+extern uint16_t errorSuppressCount; // while above 0 both error logs drop additions
+extern bool cursorBusy;
+extern bool lockErrorDialogs;
+extern bool lockMessages;
+extern bool lockMoves;
+extern bool lockRecent;
+extern uint16_t dragSpeed;
+extern CXCard *dynamicPathCard;
+extern bool exitToTop;
+
+// Timing settings, in milliseconds.
+extern uint32_t idleRate;              // 200
+extern uint32_t socketTimeoutInterval; // 10000
+extern uint32_t syncRate;              // 9
+extern uint32_t moveSpeed;             // 200 (pixels per second for move)
+
+// The object world.
+extern CXDispatch *dispatcher;
+extern CXUIDC *screen;
+extern CXStack *defaultStack;
+extern CXStack *savedDefaultStack;
+extern CXErrorLog *parseErrors;
+extern CXErrorLog *execErrors;
+
+// Tool numbers: positions 1 to 25 of the tool names ("browse" is 1).
+extern uint32_t currentTool;
+extern uint32_t previousTool;
