@@ -336,6 +336,7 @@ TEST_F(StreamTest, DamagedStringsFailBeforeAllocatingOrStayTerminated) {
 #endif
 #endif
 
+#ifndef CX_UNDER_SANITIZER
 // Runs the check in a child process whose address space is limited, so that
 // allocating what a false length claims fails there instead of succeeding
 // quietly through overcommit.
@@ -351,6 +352,7 @@ bool passesWithLimitedMemory(bool (*check)()) {
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 TEST_F(StreamTest, FalseLengthsAllocateNothingTheyClaim) {
 #ifdef CX_UNDER_SANITIZER
