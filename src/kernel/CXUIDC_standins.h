@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 
-class CXCard;
-
 // Seconds since the epoch, with microseconds.
 double osTimeNow();
 
@@ -21,19 +19,7 @@ extern volatile sig_atomic_t signalCounts[2];
 // wakes up; -1 when there is none.
 int osSignalWakeFd();
 
-// The per-message locks, saved and restored around every timer message.
-struct CXLockState {
-    uint16_t lockScreen;
-    uint16_t errorSuppression;
-    bool busy, lockErrorDialogs, lockMessages, lockMoves, lockRecent, interruptSeen;
-    uint16_t dragSpeed;
-    CXCard *dynamicPathCard;
-    bool exitToTop;
-};
-void lockStateSave(CXLockState &out);
-void lockStateRestore(const CXLockState &state);
-// Back to the idle values the engine runs timer messages and the main loop with.
-void lockStateReset();
+#include "CXLockState.h"
 
 // A due time as text: up to six decimals, trailing zeros (and a trailing
 // point) removed.
