@@ -448,14 +448,17 @@ int32_t osReadAll(int descriptor, char *&buffer, uint32_t &bufferSize, uint32_t 
     int32_t outerFd = blockingReadFd; // reads nest through the waits
     blockingReadFd = descriptor;
     int32_t status = 0;
+    bool interrupted = false;
     for (;;) {
+        // After an interruption this pass still takes what has arrived.
         int outcome = readAvailable(descriptor, buffer, bufferSize, length);
         if (outcome == 1)
             break;
-        if (outcome == 2 || abortPending || osWaitSlice(0.25)) {
+        if (outcome == 2 || interrupted) {
             status = 2;
             break;
         }
+        interrupted = abortPending || osWaitSlice(0.25);
     }
     blockingReadFd = outerFd;
     return status;
@@ -502,6 +505,8 @@ int32_t osShell(CXTextSpan script, char *&buffer, uint32_t &bufferSize, uint32_t
         shellExchange(toShell[1], fromShell[0], script, buffer, bufferSize, length, outputEnded);
     if (status == 0 && !outputEnded)
         status = osReadAll(fromShell[0], buffer, bufferSize, length);
+    else if (status != 0)
+        readAvailable(fromShell[0], buffer, bufferSize, length); // keep what is there
     close(fromShell[0]);
     if (status != 0) {
         osRecordExecError(496, CXTextSpan());

@@ -70,7 +70,9 @@ bool osPathExists(const char *path, bool asFile);
 // record execution error 497 (cannot run) or 496 (output interrupted or
 // unreadable).  Input is fed while output is drained, so no size deadlocks.
 // Waits through the display (timers may run scripts, which may start
-// processes).  The buffer is malloc-owned and grown as needed.
+// processes).  The buffer is malloc-owned and grown as needed.  Relies on
+// the handlers of osStartup: a shell that stops reading its input must give
+// EPIPE, not end the engine with SIGPIPE.
 int32_t osShell(CXTextSpan script, char *&buffer, uint32_t &bufferSize, uint32_t &length);
 // Reads a descriptor to its end, appending after length and growing the
 // buffer; waits through the display while no data is there.  0 at the end,

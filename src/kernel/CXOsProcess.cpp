@@ -191,6 +191,21 @@ void waitForKilledChild(pid_t pid) {
     }
 }
 
+// The engine's end of a child's pipe as a stream.  Both descriptors leave
+// the caller's pair: the child's end is closed, and so is the engine's when
+// no stream can be made.
+CXStream *pipeStream(int ends[2], bool engineReads) {
+    int engineEnd = engineReads ? ends[0] : ends[1];
+    close(engineReads ? ends[1] : ends[0]);
+    ends[0] = ends[1] = -1;
+    if (engineReads)
+        osSetNonBlocking(engineEnd);
+    CXStream *stream = osStreamFromDescriptor(engineEnd, engineReads ? "r" : "w");
+    if (!stream)
+        close(engineEnd);
+    return stream;
+}
+
 // One word of a command line, starting at position; moves position past it.
 std::string nextWord(const char *text, uint32_t length, uint32_t &position, bool &quoted) {
     quoted = text[position] == '"';
@@ -562,29 +577,9 @@ bool osProcessStart(CXTextSpan commandLine, const CXTextSpan *argument, OpenMode
         return false;
     }
 
-    CXStream *readStream = nullptr;
-    CXStream *writeStream = nullptr;
-    bool streamsMade = true;
-    if (readsOutput) {
-        close(outputPipe[1]);
-        outputPipe[1] = -1;
-        osSetNonBlocking(outputPipe[0]);
-        readStream = osStreamFromDescriptor(outputPipe[0], "r");
-        if (readStream)
-            outputPipe[0] = -1;
-        else
-            streamsMade = false;
-    }
-    if (writesInput) {
-        close(inputPipe[0]);
-        inputPipe[0] = -1;
-        writeStream = osStreamFromDescriptor(inputPipe[1], "w");
-        if (writeStream)
-            inputPipe[1] = -1;
-        else
-            streamsMade = false;
-    }
-    if (!streamsMade) {
+    CXStream *readStream = readsOutput ? pipeStream(outputPipe, true) : nullptr;
+    CXStream *writeStream = writesInput ? pipeStream(inputPipe, false) : nullptr;
+    if ((readsOutput && !readStream) || (writesInput && !writeStream)) {
         kill(pid, SIGKILL);
         waitForKilledChild(pid);
         osStreamClose(readStream);
