@@ -553,23 +553,23 @@ TEST_F(OsFilesTest, ShellFeedsAndDrainsLargeTexts) {
 
 TEST_F(OsFilesTest, ShellThatKeepsRunningIsKilled) {
     // The output ends at once; the shell then gets about two seconds.
-    ShellRun run = runShell("exec >&- 2>&-; sleep 20");
+    ShellRun run = runShell("exec >&- 2>&-; sleep 8");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.result, "-1");
     EXPECT_GT(run.seconds, 1.5);
-    EXPECT_LT(run.seconds, 10.0);
+    EXPECT_LT(run.seconds, 6.0);
     EXPECT_EQ(openProcessCount, 0);
 }
 
 TEST_F(OsFilesTest, ShellIsInterruptedByAnAbort) {
     // The shell interrupts the engine (SIGINT sets abortPending) and then
     // sleeps; the read gives up and the shell is killed.
-    ShellRun run = runShell("echo started; kill -INT $PPID; sleep 20");
+    ShellRun run = runShell("echo started; kill -INT $PPID; sleep 8");
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(abortPending);
     EXPECT_EQ(osLastExecError(), 496);
-    EXPECT_LT(run.seconds, 10.0);
+    EXPECT_LT(run.seconds, 4.0);
     EXPECT_EQ(run.output.rfind("started\n", 0), 0u) << "what was read is kept";
     EXPECT_EQ(openProcessCount, 0);
 }
