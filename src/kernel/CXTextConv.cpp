@@ -181,6 +181,27 @@ bool decimalOrderIsPositive(const char *digits, const char *end, bool hex) {
     return (hex ? order * 4 : order) + exponent > 0;
 }
 
+// End of the hexadecimal floating-point number that starts at digits (after
+// "0x"): digits, an optional point and digits, and a 'p' exponent only when
+// a sign and at least one digit make it whole.  The library's hexadecimal
+// reader is given only this much, since it takes some malformed exponents.
+const char *hexFloatEnd(const char *p, const char *end) {
+    while (p < end && isHexDigit(static_cast<unsigned char>(*p))) ++p;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && isHexDigit(static_cast<unsigned char>(*p))) ++p;
+    }
+    if (p < end && (*p | 0x20) == 'p') {
+        const char *q = p + 1;
+        if (q < end && (*q == '+' || *q == '-')) ++q;
+        if (q < end && isDigit(static_cast<unsigned char>(*q))) {
+            while (q < end && isDigit(static_cast<unsigned char>(*q))) ++q;
+            p = q;
+        }
+    }
+    return p;
+}
+
 // The floating-point part of textToDouble, with the C library's strtod
 // grammar: blanks, a sign, then a decimal or "0x" hexadecimal number with an
 // optional exponent, "inf", "infinity" or "nan"; only blanks may follow.
@@ -205,7 +226,7 @@ bool scanDouble(CXTextSpan text, double &value) {
                          (digits[0] == '.' && end - digits >= 2 &&
                           isHexDigit(static_cast<unsigned char>(digits[1]))));
         if (!mantissa) return false;
-        r = std::from_chars(digits, end, v, std::chars_format::hex);
+        r = std::from_chars(digits, hexFloatEnd(digits, end), v, std::chars_format::hex);
     } else {
         r = std::from_chars(p, end, v, std::chars_format::general);
     }

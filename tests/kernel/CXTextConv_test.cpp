@@ -215,6 +215,10 @@ TEST(TextConv, TextToDouble) {
         {"0x1F", false, true, 31},
         {"0x1.8p1", false, true, 3},
         {"0X.8", false, true, 0.5},
+        {"0x1p+3", false, true, 8},
+        {" 0x.fp-4 ", false, true, 0.9375 / 16},
+        {"0x1p+-3", false, false, 0},   // a malformed exponent is not part of the number
+        {"0x1p", false, false, 0},
         {"017", false, true, 17},
         {"017", true, true, 15},
         {"019", true, true, 17},
