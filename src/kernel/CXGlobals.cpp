@@ -35,6 +35,7 @@ CXStack *defaultStack = nullptr;
 CXStack *savedDefaultStack = nullptr;
 CXErrorLog *parseErrors = nullptr;
 CXErrorLog *execErrors = nullptr;
+CXObject *errorObject = nullptr;
 
 uint32_t currentTool = 1;
 uint32_t previousTool = 1;

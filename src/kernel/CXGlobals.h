@@ -8,6 +8,7 @@
 class CXCard;
 class CXDispatch;
 class CXErrorLog;
+class CXObject;
 class CXStack;
 class CXUIDC;
 
@@ -52,6 +53,7 @@ extern CXStack *defaultStack;
 extern CXStack *savedDefaultStack;
 extern CXErrorLog *parseErrors;
 extern CXErrorLog *execErrors;
+extern CXObject *errorObject; // first object whose handler failed; cleared with execErrors
 
 // Tool numbers: positions 1 to 25 of the tool names ("browse" is 1).
 extern uint32_t currentTool;

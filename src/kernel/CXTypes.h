@@ -41,6 +41,16 @@ struct CXPoint {
 inline bool operator==(const CXPoint &a, const CXPoint &b) { return a.x == b.x && a.y == b.y; }
 inline bool operator!=(const CXPoint &a, const CXPoint &b) { return !(a == b); }
 
+// An X11 colour cell: pixel value and 16-bit components (an 8-bit
+// component c is stored as c * 257); flags 7 when all three are set.
+struct CXColor {
+    uint32_t pixel = 0;
+    uint16_t red = 0;
+    uint16_t green = 0;
+    uint16_t blue = 0;
+    uint8_t flags = 0;
+};
+
 // Result of statement execution, handler calls and message sending.
 enum ExecStatus : int {
     ES_ERROR = 0,

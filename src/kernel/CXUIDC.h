@@ -1,0 +1,382 @@
+// The display interface: the window-system operations the engine reaches
+// through the global `screen`, and the mechanisms every display shares
+// (pending timer messages, moving objects, counted signals, the wait).  This
+// plain form is the device of a run without user interface: its window
+// operations do nothing or answer fixed values; the X11 display derives from
+// it and overrides them.
+#pragma once
+
+#include "CXDC.h"
+#include "CXDLlist.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CXArgNode;
+class CXControl;
+class CXImage;
+class CXObject;
+class CXStack;
+
+// Region handle; the X11 display keeps its region pointer in it.
+using CXRegion = std::uintptr_t;
+
+// A client-side image: ZPixmap rows of bytesPerLine bytes (a multiple of 4),
+// most significant byte and bit first unless the orders say otherwise.
+// Images of the plain device own `data` (allocated with new[]); the X11
+// display keeps its own record (and shared-memory segment) in deviceData.
+struct CXDeviceImage {
+    static constexpr uint8_t XY_PIXMAP = 1;
+    static constexpr uint8_t Z_PIXMAP = 2;
+    static constexpr uint8_t LSB_FIRST = 0;
+    static constexpr uint8_t MSB_FIRST = 1;
+
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t depth = 0;
+    uint16_t bitsPerPixel = 0;
+    uint32_t bytesPerLine = 0;
+    uint8_t format = Z_PIXMAP;
+    uint8_t byteOrder = MSB_FIRST;
+    uint8_t bitOrder = MSB_FIRST;
+    uint8_t bitmapUnit = 32;
+    uint8_t bitmapPad = 32;
+    uint8_t *data = nullptr;
+    size_t dataSize = 0;
+    void *deviceData = nullptr;
+};
+
+// Shifts and bit widths of the channels of TrueColor pixels.
+struct CXPixelLayout {
+    uint16_t redShift = 0;
+    uint16_t greenShift = 0;
+    uint16_t blueShift = 0;
+    uint16_t redBits = 0;
+    uint16_t greenBits = 0;
+    uint16_t blueBits = 0;
+};
+
+// One due timer or delayed message.  Owns its parameter chain and, when
+// ownedName is set, its name (message then points into ownedName).  Move-only.
+struct CXPendingMessage {
+    CXObject *target = nullptr;
+    const char *message = nullptr; // internal timers: the caller's name entry
+    double due = 0.0;              // seconds since the epoch
+    CXArgNode *parameters = nullptr;
+    uint32_t id = 0;               // 0: internal timer
+    std::unique_ptr<char[]> ownedName;
+
+    CXPendingMessage() = default;
+    CXPendingMessage(CXPendingMessage &&other) noexcept;
+    CXPendingMessage &operator=(CXPendingMessage &&other) noexcept;
+    ~CXPendingMessage();
+};
+
+// One object being moved along a path by the move command.
+class CXMovingList : public CXDLlist {
+public:
+    CXControl *control = nullptr;
+    std::unique_ptr<CXPoint[]> points;
+    uint16_t lastIndex = 0;     // index of the path's last point
+    uint16_t segment = 0;       // current segment
+    int16_t goalX = 0;          // top-left of the control at the segment's end
+    int16_t goalY = 0;
+    double dx = 0.0;            // extent of the current segment
+    double dy = 0.0;
+    double startTime = 0.0;     // when the current segment began
+    double duration = 0.0;      // of the current segment, seconds
+    double speed = 0.0;         // pixels per second
+    bool callerWaits = false;   // the mover waits for the end: no "moveStopped"
+};
+
+// Set by the script engine: receives the id of a message queued with
+// addMessage, as decimal text, for the result variable.  Null: dropped.
+extern void (*queuedMessageResult)(CXTextSpan idText);
+// Set by the stack module: the object "signal" messages go to (the current
+// card of the default stack).  Null, or a null answer: signals are dropped.
+extern CXObject *(*signalTarget)();
+// How "signal" is sent: along the target's message path (sendMessage).
+// Replaceable so that the delivery can be watched while objects have no
+// handlers of their own yet.
+extern ExecStatus (*signalSender)(CXObject *target, const char *message, CXArgNode *parameters);
+
+class CXUIDC : public CXDC {
+public:
+    CXUIDC();
+    ~CXUIDC() override;
+
+    // Drawing: the plain device draws nothing.
+    bool wantsCardBorders() override;
+    void beginCard(const CXRect &cardRect) override;
+    void endCard() override;
+    void setClip(const CXRect &rect) override;
+    void clearClip() override;
+    uint16_t getDepth() override;
+    uint16_t textWidth(CXFont *font, const char *text, uint32_t length) override;
+    void setFont(CXTextSpan name, uint16_t size, uint16_t style, CXFont *font) override;
+    void setForeground(const CXColor &colour) override;
+    void setBackground(const CXColor &colour) override;
+    void setDashes(uint16_t offset, const uint8_t *dashes, uint16_t count) override;
+    void setFillStyle(uint16_t style, CXPixmap pattern, int16_t x, int16_t y) override;
+    void setLineAttributes(uint16_t width, uint16_t style, uint16_t cap, uint16_t join) override;
+    void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) override;
+    void drawLines(const CXPoint *points, uint16_t count) override;
+    void drawSegments(const CXSegment *segments, uint16_t count) override;
+    void drawText(int16_t x, int16_t y, const char *text, uint32_t length, CXFont *font,
+                  bool imageText) override;
+    void drawRect(const CXRect &rect) override;
+    void fillRect(const CXRect &rect) override;
+    void fillRects(const CXRect *rects, uint16_t count) override;
+    void fillPolygon(const CXPoint *points, uint16_t count) override;
+    void drawRoundRect(const CXRect &rect, uint16_t radius) override;
+    void fillRoundRect(const CXRect &rect, uint16_t radius) override;
+    void drawArc(const CXRect &oval, int16_t start, int16_t angle) override;
+    void fillArc(const CXRect &oval, int16_t start, int16_t angle) override;
+    void drawImage(CXPixmap mask, CXPixmap pixmap, int16_t sx, int16_t sy, uint16_t width,
+                   uint16_t height, int16_t dx, int16_t dy, CXDrawable source,
+                   uint16_t function) override;
+    void drawEps(double translateX, double translateY, double rotation, double scaleX,
+                 double scaleY, int16_t originX, int16_t originY, CXTextSpan prolog,
+                 const char *header, uint32_t headerLength, const char *page,
+                 uint32_t pageLength, CXTextSpan fontName, uint16_t fontSize, uint16_t fontStyle,
+                 CXFont *font, const CXRect &rect) override;
+    void drawPict(const uint8_t *picture, const CXRect &source, const CXRect &dest) override;
+
+    // The display operations, in their fixed slot order.
+
+    // status: "loading", "startup", "ready" or "done".
+    virtual void setStatus(const char *status);
+    // Following drawing and image operations go to the drawable (depth 0:
+    // the screen's).
+    virtual bool setDrawable(CXDrawable drawable, uint16_t depth);
+    virtual void endDrawing();
+    virtual CXDrawable getDrawable();
+    virtual bool openDisplay();
+    virtual bool closeDisplay(bool force);
+    virtual const char *getDisplayName();
+    virtual void resetCursors();
+    virtual void setCursor(CXWindow window, CXCursor cursor);
+    virtual void grabPointer(CXWindow window);
+    virtual void ungrabPointer();
+    virtual uint16_t getWidth();
+    virtual uint16_t getHeight();
+    virtual uint16_t getWidthMM();
+    virtual uint16_t getHeightMM();
+    virtual uint16_t getMaxPoints();
+    virtual uint16_t getVisualClass();
+    virtual uint16_t getColormapSize();
+    virtual void openWindow(CXWindow window);
+    virtual void closeWindow(CXWindow window);
+    // The X11 display destroys the window and clears the handle.
+    virtual void destroyWindow(CXWindow &window);
+    virtual void raiseWindow(CXWindow window);
+    virtual void iconifyWindow(CXWindow window);
+    virtual void uniconifyWindow(CXWindow window);
+    virtual void setWindowName(CXWindow window, const char *title);
+    virtual void setColormap(CXStack *stack);
+    virtual void sync();
+    virtual void flush();
+    virtual void beep();
+    virtual void setInputFocus(CXWindow window);
+    // The X11 display frees a non-zero pixmap and clears the handle.
+    virtual void freePixmap(CXPixmap &pixmap);
+    virtual CXPixmap createPixmap(uint16_t width, uint16_t height, uint16_t depth);
+    // bits: rows padded to the bitmap pad.
+    virtual CXPixmap createStipple(uint16_t width, uint16_t height, const uint32_t *bits);
+    // Shows an image control's pixmaps scaled to width x height, keeping the
+    // originals and remaking the mask image.
+    virtual void scalePixmaps(CXPixmap &pixmap, CXPixmap &mask, uint16_t width, uint16_t height,
+                              CXPixmap &originalPixmap, CXPixmap &originalMask,
+                              uint16_t originalWidth, uint16_t originalHeight,
+                              CXDeviceImage *&maskImage);
+    virtual bool getWindowGeometry(CXWindow window, CXRect &rect);
+    virtual bool getPixmapGeometry(CXPixmap pixmap, uint16_t &width, uint16_t &height,
+                                   uint16_t &depth);
+    // Holds a slot nothing calls; every display answers 3.
+    virtual int spareOperationA();
+    // The selection text as a new NUL-terminated copy, or null when none.
+    virtual std::unique_ptr<char[]> getSelection(CXWindow window, bool clipboard);
+    // Holds a slot nothing calls; every display answers 0.
+    virtual int spareOperationB();
+    virtual bool ownsSelection();
+    // Takes the text over; answers whether the engine now owns the selection.
+    virtual bool setSelection(CXWindow window, bool clipboard, std::unique_ptr<char[]> text);
+    virtual void clearSelection(bool clipboard);
+    virtual void setGraphicsExposures(bool on);
+    virtual void copyArea(CXDrawable source, CXDrawable dest, uint16_t depth, int16_t sx,
+                          int16_t sy, uint16_t width, uint16_t height, int16_t dx, int16_t dy,
+                          uint16_t function);
+    virtual void copyPlane(CXDrawable source, CXDrawable dest, int16_t sx, int16_t sy,
+                           uint16_t width, uint16_t height, int16_t dx, int16_t dy,
+                           uint16_t function, uint32_t pixel);
+    // A new image of depth bits per pixel (1 to 32), its data filled with
+    // value when initialise is set; null for another depth or when memory is
+    // short.  The plain device ignores sharedAllowed and always makes ZPixmaps.
+    virtual CXDeviceImage *createImage(uint16_t depth, uint16_t width, uint16_t height,
+                                       bool initialise, uint8_t value, bool sharedAllowed,
+                                       bool zPixmap);
+    virtual void convertImageToVisual(CXDeviceImage *image);
+    virtual void convertImageFromVisual(CXDeviceImage *image);
+    // Frees the data and the record; null is ignored.
+    virtual void destroyImage(CXDeviceImage *image);
+    // Same geometry and orders, data copied (every byte inverted when asked).
+    virtual CXDeviceImage *copyImage(const CXDeviceImage *image, bool invert);
+    virtual void putImage(CXDeviceImage *image, int16_t sx, int16_t sy, int16_t dx, int16_t dy,
+                          uint16_t width, uint16_t height);
+    virtual CXDeviceImage *getImage(CXDrawable drawable, int16_t x, int16_t y, uint16_t width,
+                                    uint16_t height);
+    // Answers the image's bit order after the call.
+    virtual uint8_t setImageBitOrder(CXDeviceImage *image, uint8_t order);
+    // Hot spots count from 1.
+    virtual CXCursor createCursor(CXPixmap mask, CXPixmap source, uint16_t width, uint16_t height,
+                                  uint16_t hotX, uint16_t hotY, const CXColor *colours,
+                                  uint16_t count);
+    virtual void freeCursor(CXCursor cursor);
+    virtual CXRegion createRegion();
+    virtual void destroyRegion(CXRegion region);
+    virtual void unionRectWithRegion(const CXRect &rect, CXRegion source, CXRegion dest);
+    virtual void subtractRegion(CXRegion a, CXRegion b, CXRegion dest);
+    virtual void setClipOrigin(int16_t x, int16_t y);
+    virtual void setClipRegion(CXRegion region);
+    virtual void setFunction(uint16_t function);
+    virtual uint32_t drawableToId(CXDrawable drawable);
+    virtual bool idToPixmap(uint32_t id, CXPixmap &pixmap);
+    virtual bool idToWindow(uint32_t id, CXWindow &window);
+    // which: the property code of beepLoudness, beepPitch or beepDuration.
+    // The value goes into out as text.
+    virtual void getBeep(uint16_t which, std::string &out);
+    virtual void setBeep(uint16_t which, int32_t value);
+    virtual void getVendorString(std::string &out);
+    virtual uint16_t getBitmapPad();
+    virtual CXWindow getRootWindow();
+    // The picture of a screen area (rect.x of -1: chosen by the user) made
+    // into the image object; null when none was taken.
+    virtual CXDeviceImage *snapshot(const CXRect &rect, CXWindow window, const char *displayName,
+                                    CXImage *image);
+    virtual void setBackdrop(const char *colour);
+    virtual void clearBackdrop();
+    virtual void hideMenubar();
+    virtual void showMenubar();
+    virtual void applyColormapLock();
+    virtual bool allocColormapCell(CXColor &colour);
+    virtual void freeColormapCell(CXColor &colour);
+    virtual void queryColormap(CXColor *colours, uint16_t count);
+    virtual void queryColormapCell(CXColor &colour);
+    virtual void makePrivateColormap();
+    virtual void storeColors();
+    virtual void getPaletteColor(uint16_t index, CXColor &colour);
+    virtual bool allocNearestColor(CXColor &colour, bool exact);
+    // Writes the pixel into the colour record and answers it.
+    virtual uint32_t allocColor(CXColor &colour);
+    virtual void freeColor(CXColor &colour);
+    virtual void queryColor(CXColor &colour);
+    // The window system's own control colours (five), or null when it has none.
+    virtual const CXColor *getSystemColors();
+    // Keeps a window rectangle on the screen.
+    virtual void boundRect(CXRect &rect, bool titlebar);
+    // Redraws what was exposed; may run scripts.
+    virtual void handleExposures();
+    // True when the abort key was pressed since the last check.
+    virtual bool checkAbortKey();
+    virtual void waitConfigure(CXWindow window);
+    virtual void waitReparent(CXWindow window);
+    virtual void handleFocusOut();
+    // Leaves x and y as they are on the plain device.
+    virtual void queryMouse(int16_t &x, int16_t &y);
+    // The modifier keys held now (also the X11 display's modifierState).
+    virtual uint16_t queryModifiers();
+    virtual void setMouse(int16_t x, int16_t y);
+    // button 0: any button.  With currentState: whether it is down now;
+    // otherwise whether a complete click of it is queued (consumed).
+    virtual bool getMouseButton(uint16_t button, bool currentState);
+    // Queues message for target, due at the absolute time, taking over the
+    // parameter chain; it gets the next id, which goes to the result as
+    // decimal text (queuedMessageResult).  A null target is refused and the
+    // parameters freed.  Answers the id, 0 when refused.
+    virtual uint32_t addMessage(CXObject *target, CXTextSpan message, double due,
+                                CXArgNode *parameters);
+    // Queues message for target due now with the next id (the result is not
+    // touched) and the parameters first, then second (second only after a
+    // first).  Answers the entry's index, or -1 when refused.
+    virtual int64_t delayMessage(CXObject *target, CXTextSpan message,
+                                 std::optional<std::string> first,
+                                 std::optional<std::string> second);
+    // Repeats until the time is up: sends due timer messages (one per pass;
+    // with dispatch off only internal timers, idle ones held back), steps
+    // moving objects, turns signals into messages and blocks in pollIO until
+    // the next due time.  Runs scripts and may nest.  Answers true when
+    // aborted (quit), false when the time ran out, waitBreak was set or,
+    // with anyEvent, the poll served something.
+    virtual bool wait(double seconds, bool dispatch, bool anyEvent);
+    // kind 0 to 9: all, mouseDown, mouseUp, keyDown, keyUp, autoKey, disk,
+    // activate, highLevel, system.
+    virtual void flushEvents(uint16_t kind);
+    // Rebuilds the menus of the menubar group's buttons.
+    virtual void updateMenubar();
+
+    // Pending messages.
+
+    // An internal timer (id 0) due delayMs from now.  An existing entry of
+    // the same target and the same name pointer (names are compared by
+    // identity) is only re-timed, so one timer of a kind exists per object.
+    void addTimer(CXObject *target, const char *message, uint32_t delayMs);
+    // Removes the entry at index with its parameters and name; the entries
+    // after it keep their order.  An index past the end is ignored.
+    void removePendingMessage(size_t index);
+    // Removes the first entry with this id; nothing when none has it.
+    void cancelMessage(uint32_t id);
+    // Removes every entry of target, or only those whose name pointer is
+    // message when one is given.  Called when an object goes away.
+    void cancelMessages(CXObject *target, const char *message = nullptr);
+    // "id,due,message,long id of the target" for each message with an id,
+    // in queue order, lines separated by LF.
+    void listPendingMessages(std::string &out) const;
+    // Sends at most one due message (see wait), then steps moving objects.
+    // now is brought up to date after a send; wake is lowered to the next due
+    // time, or to now when a second message is already due.  Runs scripts:
+    // the handler may queue, cancel or wait again.
+    void sendDueMessages(double &now, double &wake, bool dispatch);
+
+    size_t pendingCount() const { return pending.size(); }
+    const CXPendingMessage &pendingAt(size_t index) const { return pending[index]; }
+
+    // Moving objects.  Starting, stopping and listing moves come with the
+    // control base (addMovingObject, stopMoving, listMovingControls).
+    void stepMovingObjects(double now, double &wake);
+    bool hasMovingObjects() const { return movingObjects != nullptr; }
+
+    // Sends "signal" with "1" once per counted SIGUSR1, then with "2" once
+    // per SIGUSR2, to signalTarget(); runs scripts.
+    void handleSignals();
+
+    // The pixel at x, y by the image's bits per pixel (1 with several planes,
+    // 2, 4, 8, 16, 32); 0 outside the image.
+    uint32_t getImagePixel(const CXDeviceImage *image, int32_t x, int32_t y) const;
+    const CXPixelLayout &getPixelLayout() const { return pixelLayout; }
+
+    // Set (by closing a modal stack) to make the running wait return at once.
+    void setWaitBreak() { waitBreak = true; }
+
+protected:
+    // Moves the entry out of the queue; the entries after it keep their order.
+    CXPendingMessage takePendingMessage(size_t index);
+
+    std::vector<CXPendingMessage> pending; // unordered; grows geometrically
+    CXMovingList *movingObjects = nullptr;
+    uint32_t nextMessageId = 0; // last id given; ids skip 0 when they wrap
+
+    // Copy of a PseudoColor colormap, filled by the display.
+    std::vector<CXColor> colormapCells;
+    std::vector<std::string> cellNames; // empty: no name
+    std::vector<int16_t> cellUseCounts;
+    bool ownColormap = false;
+    bool allCellsUsable = false;
+    bool colormapFull = false;
+
+    bool waitBreak = false;
+    CXPixelLayout pixelLayout;
+};
