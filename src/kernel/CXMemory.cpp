@@ -2,8 +2,8 @@
 // route every C++ allocation through it.
 #include "CXMemory.h"
 
+#include "CXErrorLog.h"
 #include "CXGlobals.h"
-#include "CXStartup_standins.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,6 +8,7 @@
 #include "CXClipStore.h"
 #include "CXDispatch.h"
 #include "CXEPS.h"
+#include "CXErrorLog.h"
 #include "CXField.h"
 #include "CXGlobals.h"
 #include "CXGraphic.h"

@@ -7,6 +7,8 @@
 #include "CXStackRing.h"
 #include "CXStartup_standins.h"
 #include "CXTooltip.h"
+#include "CXUIDC.h"
+#include "CXUIDC_standins.h"
 
 namespace {
 

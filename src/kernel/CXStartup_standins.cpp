@@ -7,30 +7,12 @@
 #include <clocale>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 bool macCharsetInput = false;
 int32_t randomSeed = 0;
 CXObjectList *frontScripts = nullptr;
 CXObjectList *backScripts = nullptr;
-
-void CXErrorLog::add(uint16_t code, uint16_t line, uint16_t column) {
-    if (errorSuppressCount > 0) return;
-    if (!text.empty()) text += '\n';
-    text += std::to_string(code) + ',' + std::to_string(line) + ',' + std::to_string(column);
-}
-
-void CXErrorLog::clear() { text.clear(); }
-
-CXUIDC::~CXUIDC() = default;
-void CXUIDC::setStatus(const char *) {}
-bool CXUIDC::openDisplay() { return true; }
-bool CXUIDC::closeDisplay(bool) { return true; }
-void CXUIDC::handleExposures() {}
-void CXUIDC::resetCursors() {}
-bool CXUIDC::wait(double, bool, bool) { return quitRequested; }
-void CXUIDC::handleSignals() {}
 
 CXStream *osStreamOpen(const char *path, const char *mode, bool, int, uint32_t offset) {
     std::FILE *file = std::fopen(path, mode);
@@ -103,24 +85,9 @@ void quarterCircleInit() {}
 
 void randomReseed() {}
 
-void lockStateReset() {
-    errorSuppressCount = 0;
-    lockRecent = lockMoves = lockMessages = lockErrorDialogs = false;
-    interruptPending = false;
-    dragSpeed = 0;
-    dynamicPathCard = nullptr;
-    exitToTop = false;
-}
-
 void osStartup() {
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_COLLATE, "");
-}
-
-double osTimeNow() {
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    return double(now.tv_sec) + double(now.tv_usec) / 1e6;
 }
 
 void osSetTimer(double) {}

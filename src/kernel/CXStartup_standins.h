@@ -1,52 +1,19 @@
 // Minimal forms of the services that start-up, the main loop and shutdown
-// call in modules that are still being written: the error logs, the display
-// interface, the stream primitives, the quarter-circle table, the random
-// seed, the lock state, the process and file services, the front and back
-// script lists and the socket housekeeping.  Each does only what start-up
-// needs, under the name the full module will use; the full modules replace
-// them one by one.
+// call in modules that are still being written: the X11 display, the stream
+// primitives, the quarter-circle table, the random seed, the process and
+// file services, the front and back script lists and the socket
+// housekeeping.  Each does only what start-up needs, under the name the
+// full module will use; the full modules replace them one by one.
 #pragma once
 
 #include "CXDLlist.h"
 #include "CXTypes.h"
+#include "CXUIDC.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 class CXObject;
-
-// Error log (minimal form): lines "code,line,column" separated by LF.
-class CXErrorLog {
-public:
-    void add(uint16_t code, uint16_t line, uint16_t column);
-    void clear();
-    CXTextSpan getText() const { return CXTextSpan(text.data(), uint32_t(text.size())); }
-
-private:
-    std::string text;
-};
-
-// Display interface (minimal form): the device without a display, whose
-// operations do nothing and succeed.
-class CXUIDC {
-public:
-    CXUIDC() = default;
-    virtual ~CXUIDC();
-    CXUIDC(const CXUIDC &) = delete;
-    CXUIDC &operator=(const CXUIDC &) = delete;
-
-    virtual void setStatus(const char *status);
-    virtual bool openDisplay();
-    virtual bool closeDisplay(bool force);
-    virtual void handleExposures();
-    virtual void resetCursors();
-    // Waits for the given time; may send timer messages and so run scripts.
-    // True when the wait ended because quitting was requested.
-    virtual bool wait(double seconds, bool dispatch, bool anyEvent);
-    // Turns counted SIGUSR1 and SIGUSR2 arrivals into "signal" messages.
-    virtual void handleSignals();
-};
 
 // X11 display (minimal form): no connection yet, so it behaves as the
 // device without a display.
@@ -75,12 +42,8 @@ void quarterCircleInit();
 extern int32_t randomSeed;
 void randomReseed();
 
-// Lock state: settles the per-message locks after a main-loop iteration.
-void lockStateReset();
-
 // Processes and signals.
 void osStartup();
-double osTimeNow();
 void osSetTimer(double seconds);
 void osKillChildProcesses();
 void osRestoreSignals();

@@ -1,8 +1,8 @@
 // The allocator's two emergency reserves, driven by the malloc failure hook.
 #include "CXMemory.h"
 
+#include "CXErrorLog.h"
 #include "CXGlobals.h"
-#include "CXStartup_standins.h"
 
 #include <gtest/gtest.h>
 
