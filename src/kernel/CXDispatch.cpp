@@ -4,6 +4,7 @@
 #include "CXGlobals.h"
 #include "CXStack.h"
 #include "CXStartup_standins.h"
+#include "CXStream.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +43,7 @@ void CXDispatch::destroyStack(CXStack *stack, bool unlink) {
 int CXDispatch::loadStackFile(const char *name, CXStack *&stack) {
     stack = nullptr;
     if (!name || !*name) return 2;
-    CXStream *stream = osStreamOpen(name, "r", true, 0, 0);
+    CXStream *stream = osStreamOpen(name, "r", true, false, 0);
     if (!stream) return 2;
     int status = readStackFile(name, name, stream, stack);
     osStreamClose(stream);
@@ -66,7 +67,7 @@ bool CXDispatch::openFromPathList(const char *name, const char *variable, uint32
             path.assign(list, length);
             path += '/';
             path += name;
-            stream = osStreamOpen(path.c_str(), "r", true, 0, offset);
+            stream = osStreamOpen(path.c_str(), "r", true, false, offset);
             if (stream) return true;
         }
         if (!end) break;

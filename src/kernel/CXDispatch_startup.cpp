@@ -8,10 +8,12 @@
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXStartup_standins.h"
+#include "CXStream.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -108,7 +110,7 @@ int CXDispatch::finishDevelopmentOpen(CXStack *stack, const char *startName, con
 
 CXStream *CXDispatch::openOwnExecutable(uint32_t offset, std::string &path) {
     char linked[PATH_MAX];
-    if (CXStream *stream = osStreamOpen("/proc/self/exe", "r", true, 0, offset)) {
+    if (CXStream *stream = osStreamOpen("/proc/self/exe", "r", true, false, offset)) {
         ssize_t n = readlink("/proc/self/exe", linked, sizeof linked - 1);
         path = n > 0 ? std::string(linked, size_t(n)) : std::string("/proc/self/exe");
         return stream;
@@ -116,7 +118,7 @@ CXStream *CXDispatch::openOwnExecutable(uint32_t offset, std::string &path) {
     // A bare program name was found along PATH by whoever started us; trying
     // it in the current directory could pick up a stranger's file.
     if (std::strchr(programPath, '/')) {
-        if (CXStream *stream = osStreamOpen(programPath, "r", true, 0, offset)) {
+        if (CXStream *stream = osStreamOpen(programPath, "r", true, false, offset)) {
             path = programPath;
             return stream;
         }
@@ -172,7 +174,7 @@ int CXDispatch::readAppendedStack(CXStream *&stream, const std::string &path) {
         reportReadError();
         return 2;
     }
-    delete[] discarded;
+    std::free(discarded);
     macCharsetInput = charset != 0;
 
     CXStack *stack = new CXStack;

@@ -40,7 +40,6 @@ uint32_t argumentGlobalCount = 0;
 const char *displayName = nullptr;
 const char *startupGeometry = nullptr;
 int32_t scriptInputFd = -1;
-bool useMemoryMap = true;
 bool noPixmaps = false;
 bool noSharedMemory = false;
 bool sharedMemoryRequested = false;

@@ -4,6 +4,7 @@
 // property defaults.  Everything declared here lives for the whole process.
 #pragma once
 
+#include "CXStream.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -84,7 +85,6 @@ extern uint32_t argumentGlobalCount;           // argument globals made so far
 extern const char *displayName;      // -d
 extern const char *startupGeometry;  // -g
 extern int32_t scriptInputFd;        // -i (-1: none)
-extern bool useMemoryMap;            // cleared by -m
 extern bool noPixmaps;               // -n
 extern bool noSharedMemory;          // -s
 extern bool sharedMemoryRequested;   // +s

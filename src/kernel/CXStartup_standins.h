@@ -1,6 +1,6 @@
 // Minimal forms of the services that start-up, the main loop and shutdown
-// call in modules that are still being written: the X11 display, the stream
-// primitives, the quarter-circle table, the random seed, the process and
+// call in modules that are still being written: the X11 display, the
+// quarter-circle table, the random seed, the process and
 // file services, the front and back script lists and the socket
 // housekeeping.  Each does only what start-up needs, under the name the
 // full module will use; the full modules replace them one by one.
@@ -11,29 +11,12 @@
 #include "CXUIDC.h"
 
 #include <cstdint>
-#include <cstdio>
 
 class CXObject;
 
 // X11 display (minimal form): no connection yet, so it behaves as the
 // device without a display.
 class CXScreenDC : public CXUIDC {};
-
-// Stream primitives (minimal form): a C library file only.
-struct CXStream {
-    std::FILE *file = nullptr;
-};
-// Opens a file for reading or writing, positioned at the offset; none when
-// it cannot be opened.  The memory-map flag and the fourth argument are not
-// used by this form.
-CXStream *osStreamOpen(const char *path, const char *mode, bool mapAllowed, int unused, uint32_t offset);
-void osStreamClose(CXStream *&stream);
-StreamStatus streamReadUint8(uint8_t &value, CXStream *stream);
-// A string with a 1-, 2- or 4-byte big-endian length that counts its NUL;
-// none for length 0.  The text is allocated with new[] and owned by the
-// caller.
-StreamStatus streamReadString(char *&text, CXStream *stream, uint8_t width);
-extern bool macCharsetInput;
 
 // Geometry: builds the quarter-circle table of rounded rectangles.
 void quarterCircleInit();

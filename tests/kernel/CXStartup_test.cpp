@@ -11,6 +11,7 @@
 #include "CXStack.h"
 #include "CXStackRing.h"
 #include "CXStartup_standins.h"
+#include "CXStream.h"
 #include "CXVarCell.h"
 
 #include <gtest/gtest.h>
@@ -394,9 +395,13 @@ TEST_F(OpenTest, OwnExecutableNeverComesFromTheCurrentDirectory) {
     CXStream *stream = dispatcher->openOwnExecutable(1, path);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(path, self);
-    char bytes[3] = {};
-    EXPECT_EQ(std::fread(bytes, 1, 3, stream->file), 3u);
-    EXPECT_EQ(std::string(bytes, 3), "ELF");  // read from offset 1 of the executable
+    std::string bytes;
+    for (int i = 0; i < 3; ++i) {
+        uint8_t byte = 0;
+        EXPECT_EQ(streamReadUint8(byte, stream), IO_NORMAL);
+        bytes += char(byte);
+    }
+    EXPECT_EQ(bytes, "ELF");  // read from offset 1 of the executable
     osStreamClose(stream);
     EXPECT_STREQ(programPath, "cxdecoy");
 }
@@ -445,7 +450,7 @@ TEST_F(OpenTest, AppendedStackRecordsThatFail) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         dir.write("appended", c.bytes);
-        CXStream *stream = osStreamOpen("appended", "r", true, 0, 0);
+        CXStream *stream = osStreamOpen("appended", "r", true, false, 0);
         ASSERT_NE(stream, nullptr);
         testing::internal::CaptureStderr();
         EXPECT_EQ(CXDispatchTestAccess::readAppended(*dispatcher, stream, "appended"), 2);
