@@ -4,7 +4,6 @@
 // property defaults.  Everything declared here lives for the whole process.
 #pragma once
 
-#include "CXStream.h"
 #include "CXTypes.h"
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "CXGlobals.h"
 #include "CXNames.h"
 #include "CXStartup_standins.h"
+#include "CXStream.h"
 #include "CXVarCell.h"
 
 #include <cctype>
