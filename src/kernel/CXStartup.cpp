@@ -10,6 +10,7 @@
 #include "CXEPS.h"
 #include "CXErrorLog.h"
 #include "CXField.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGraphic.h"
 #include "CXGroup.h"
@@ -19,6 +20,7 @@
 #include "CXPixmapCache.h"
 #include "CXPlayer.h"
 #include "CXPrinterDC.h"
+#include "CXRandom.h"
 #include "CXScrollbar.h"
 #include "CXSelection.h"
 #include "CXStack.h"
@@ -30,8 +32,6 @@
 #include "CXVideoClip.h"
 
 #include <cstring>
-#include <ctime>
-#include <unistd.h>
 
 const CXExternalEntry *externalsTable = nullptr;
 std::vector<const char *> startupStackNames;
@@ -88,9 +88,6 @@ void (*idleCallback)() = nullptr;
 CXSelectHook selectHook = nullptr;
 
 namespace {
-
-// Added to the process id and the time for the first random seed.
-constexpr int32_t randomSeedBase = 0x2A3B;
 
 char *copyText(const char *text) {
     size_t length = std::strlen(text) + 1;
@@ -189,9 +186,8 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
     if (!parseCommandLine(argc, argv)) return false;
 
     osStartup();
-    quarterCircleInit();
-    randomSeed = int32_t(uint32_t(getpid()) + uint32_t(std::time(nullptr)) + uint32_t(randomSeedBase));
-    randomReseed();
+    buildQuarterCircleTable();
+    randomSeedAtStartup();
 
     printer = new CXPrinterDC;
     pixmapCache = new CXPixmapCache;

@@ -7,8 +7,8 @@
 #include "CXStackRing.h"
 #include "CXStartup_standins.h"
 #include "CXTooltip.h"
+#include "CXLockState.h"
 #include "CXUIDC.h"
-#include "CXUIDC_standins.h"
 
 namespace {
 

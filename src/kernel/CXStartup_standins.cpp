@@ -8,13 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int32_t randomSeed = 0;
 CXObjectList *frontScripts = nullptr;
 CXObjectList *backScripts = nullptr;
-
-void quarterCircleInit() {}
-
-void randomReseed() {}
 
 void osStartup() {
     std::setlocale(LC_CTYPE, "");

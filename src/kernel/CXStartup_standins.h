@@ -1,7 +1,6 @@
 // Minimal forms of the services that start-up, the main loop and shutdown
 // call in modules that are still being written: the X11 display, the
-// quarter-circle table, the random seed, the process and
-// file services, the front and back script lists and the socket
+// process and file services, the front and back script lists and the socket
 // housekeeping.  Each does only what start-up needs, under the name the
 // full module will use; the full modules replace them one by one.
 #pragma once
@@ -17,13 +16,6 @@ class CXObject;
 // X11 display (minimal form): no connection yet, so it behaves as the
 // device without a display.
 class CXScreenDC : public CXUIDC {};
-
-// Geometry: builds the quarter-circle table of rounded rectangles.
-void quarterCircleInit();
-
-// Random numbers: the randomSeed property and re-seeding from it.
-extern int32_t randomSeed;
-void randomReseed();
 
 // Processes and signals.
 void osStartup();

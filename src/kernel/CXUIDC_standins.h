@@ -1,14 +1,14 @@
 // Minimal forms of services from modules that are being written alongside
-// the display interface (clock and signal state, the lock state saved around
-// timer messages, number-to-text of due times).  They are replaced by the
-// real modules as those land; keep the signatures exactly as they are.
+// the display interface (clock and signal state, number-to-text of due
+// times).  They are replaced by the real modules as those land; keep the
+// signatures exactly as they are.
 #pragma once
+
+#include "CXLockState.h"  // the lock state, once stood in here, has its own module
 
 #include <csignal>
 #include <cstdint>
 #include <string>
-
-class CXCard;
 
 // Seconds since the epoch, with microseconds.
 double osTimeNow();
@@ -20,20 +20,6 @@ extern volatile sig_atomic_t signalCounts[2];
 // Read end of the descriptor the signal handler writes to so that a wait
 // wakes up; -1 when there is none.
 int osSignalWakeFd();
-
-// The per-message locks, saved and restored around every timer message.
-struct CXLockState {
-    uint16_t lockScreen;
-    uint16_t errorSuppression;
-    bool busy, lockErrorDialogs, lockMessages, lockMoves, lockRecent, interruptSeen;
-    uint16_t dragSpeed;
-    CXCard *dynamicPathCard;
-    bool exitToTop;
-};
-void lockStateSave(CXLockState &out);
-void lockStateRestore(const CXLockState &state);
-// Back to the idle values the engine runs timer messages and the main loop with.
-void lockStateReset();
 
 // A due time as text: up to six decimals, trailing zeros (and a trailing
 // point) removed.
