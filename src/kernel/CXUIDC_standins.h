@@ -1,10 +1,8 @@
 // Minimal forms of services from modules that are being written alongside
-// the display interface (clock and signal state, number-to-text of due
-// times).  They are replaced by the real modules as those land; keep the
-// signatures exactly as they are.
+// the display interface (clock and signal state, the lock state saved around
+// timer messages, number-to-text of due times).  They are replaced by the
+// real modules as those land; keep the signatures exactly as they are.
 #pragma once
-
-#include "CXLockState.h"  // the lock state, once stood in here, has its own module
 
 #include <csignal>
 #include <cstdint>
@@ -20,6 +18,8 @@ extern volatile sig_atomic_t signalCounts[2];
 // Read end of the descriptor the signal handler writes to so that a wait
 // wakes up; -1 when there is none.
 int osSignalWakeFd();
+
+#include "CXLockState.h"
 
 // A due time as text: up to six decimals, trailing zeros (and a trailing
 // point) removed.
