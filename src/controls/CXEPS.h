@@ -1,5 +1,5 @@
-// The encapsulated PostScript object.  Minimal form: the prototype that start-up makes as
-// its template object; the full control replaces it.
+// The encapsulated PostScript object.  Minimal form: the prototype that
+// start-up makes as its template object; the full control replaces it.
 #pragma once
 
 #include "CXObject.h"
