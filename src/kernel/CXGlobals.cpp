@@ -29,6 +29,8 @@ uint32_t socketTimeoutInterval = 10000;
 uint32_t syncRate = 9;
 uint32_t moveSpeed = 200;
 
+int32_t blockingReadFd = -1;
+
 CXDispatch *dispatcher = nullptr;
 CXUIDC *screen = nullptr;
 CXStack *defaultStack = nullptr;

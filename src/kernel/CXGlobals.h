@@ -46,6 +46,10 @@ extern uint32_t socketTimeoutInterval; // 10000
 extern uint32_t syncRate;              // 9
 extern uint32_t moveSpeed;             // 200 (pixels per second for move)
 
+// Descriptor of a process or file read that a script or the shell is blocked
+// on, so that every wait also watches it; -1 when none.
+extern int32_t blockingReadFd;
+
 // The object world.
 extern CXDispatch *dispatcher;
 extern CXUIDC *screen;
