@@ -5,6 +5,7 @@
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXNames.h"
+#include "CXOsFiles.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXStartup_standins.h"
@@ -50,10 +51,7 @@ void reportReadError() { std::fprintf(stderr, "%s: Error reading file %s\n", pro
 }  // namespace
 
 void CXDispatch::fillStartDirectories() {
-    char *current = nullptr;
-    osGetCurrentDirectory(current);
-    startDirectory = current ? current : "";
-    delete[] current;
+    startDirectory = osGetCurrentDirectory().value_or("");
     const char *slash = std::strrchr(programPath, '/');
     programDirectory.assign(programPath, slash ? size_t(slash - programPath) : 0);
 }

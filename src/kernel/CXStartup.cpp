@@ -16,6 +16,8 @@
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXMemory.h"
+#include "CXOsFiles.h"
+#include "CXOsProcess.h"
 #include "CXNames.h"
 #include "CXPixmapCache.h"
 #include "CXPlayer.h"
@@ -77,7 +79,6 @@ CXCardHistory *recentCards = nullptr;
 CXCardHistory *pushedCards = nullptr;
 CXObject *objectsToDelete = nullptr;
 
-char *shellCommand = nullptr;
 char *videoClipPlayer = nullptr;
 char *fileType = nullptr;
 char *stackFileType = nullptr;
@@ -141,7 +142,7 @@ void makeListHolders() {
 }
 
 void makePropertyDefaults() {
-    shellCommand = copyText("/bin/sh");
+    shellCommand = "/bin/sh";
     videoClipPlayer = copyText("xanim");
     fileType = copyText("ttxtTEXT");
     stackFileType = copyText("CVNXCSTK");

@@ -123,8 +123,8 @@ extern CXCardHistory *pushedCards;
 // Objects that scripts removed, deleted by the main loop (ring head).
 extern CXObject *objectsToDelete;
 
-// Global property defaults, each an owned text.
-extern char *shellCommand;
+// Global property defaults, each an owned text (shellCommand is kept with
+// the shell service).
 extern char *videoClipPlayer;
 extern char *fileType;
 extern char *stackFileType;

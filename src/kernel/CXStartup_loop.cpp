@@ -3,6 +3,7 @@
 
 #include "CXGlobals.h"
 #include "CXMemory.h"
+#include "CXOsProcess.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
 #include "CXStartup_standins.h"

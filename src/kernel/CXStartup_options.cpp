@@ -4,6 +4,7 @@
 
 #include "CXGlobals.h"
 #include "CXNames.h"
+#include "CXOsFiles.h"
 #include "CXStartup_standins.h"
 #include "CXStream.h"
 #include "CXVarCell.h"

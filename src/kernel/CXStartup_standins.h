@@ -1,32 +1,18 @@
 // Minimal forms of the services that start-up, the main loop and shutdown
-// call in modules that are still being written: the X11 display, the
-// process and file services, the front and back script lists and the socket
-// housekeeping.  Each does only what start-up needs, under the name the
-// full module will use; the full modules replace them one by one.
+// call in modules that are still being written: the X11 display, the front
+// and back script lists and the socket housekeeping.  Each does only what
+// start-up needs, under the name the full module will use; the full modules
+// replace them one by one.
 #pragma once
 
 #include "CXDLlist.h"
-#include "CXTypes.h"
 #include "CXUIDC.h"
-
-#include <cstdint>
 
 class CXObject;
 
 // X11 display (minimal form): no connection yet, so it behaves as the
 // device without a display.
 class CXScreenDC : public CXUIDC {};
-
-// Processes and signals.
-void osStartup();
-void osSetTimer(double seconds);
-void osKillChildProcesses();
-void osRestoreSignals();
-
-// Files: a descriptor for the path (-1 on failure), and the current
-// directory in a new 4097-byte buffer (freed with delete[]).
-int osOpenDescriptor(const char *path, int flags);
-void osGetCurrentDirectory(char *&directory);
 
 // Message path: one entry of the front-script or back-script ring; an entry
 // marked removed stays in its ring until the main loop purges it.
