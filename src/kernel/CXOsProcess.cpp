@@ -12,7 +12,7 @@
 
 #include "CXGlobals.h"
 #include "CXOsServices.h"
-#include "CXOs_standins.h"
+#include "CXStream.h"
 
 #include <atomic>
 #include <cerrno>
@@ -27,6 +27,10 @@
 #include <time.h>
 #include <type_traits>
 #include <unistd.h>
+
+CXStream *stdinStream = nullptr;
+CXStream *stdoutStream = nullptr;
+CXStream *stderrStream = nullptr;
 
 CXOpenEntry *openFiles = nullptr;
 uint16_t openFileCount = 0;
@@ -730,8 +734,8 @@ bool openFileClose(CXTextSpan name) {
         return false;
     CXOpenEntry &entry = openFiles[index];
     // Rewriting a file from where it was opened leaves no old tail behind.
-    if (!entry.readStream && entry.writeStream && (entry.writeStream->flags & 0x1) != 0 &&
-        (entry.writeStream->flags & 0x2) == 0)
+    if (!entry.readStream && entry.writeStream && (entry.writeStream->flags & STREAM_WRITTEN) != 0 &&
+        (entry.writeStream->flags & STREAM_POSITIONED) == 0)
         osStreamTruncate(entry.writeStream);
     closeEntryStreams(entry);
     char *entryName = entry.name;

@@ -12,6 +12,11 @@
 
 class CXStream;
 
+// The process's standard input, output and error, made by osStartup.
+extern CXStream *stdinStream;
+extern CXStream *stdoutStream;
+extern CXStream *stderrStream;
+
 // How a file or process was opened by a script.
 enum OpenMode : int32_t {
     OM_APPEND = 0,

@@ -1,23 +1,12 @@
-// Minimal forms of the clock, signal and number-formatting services the
-// display interface uses until their own modules land.
+// Minimal form of the number formatting the display interface uses until
+// the conversion module lands.
 #include "CXUIDC_standins.h"
 
 #include "CXGlobals.h"
 
-#include <sys/time.h>
 
 #include <cmath>
 #include <cstdio>
-
-double osTimeNow() {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
-}
-
-volatile sig_atomic_t signalCounts[2] = {0, 0};
-
-int osSignalWakeFd() { return -1; }
 
 std::string formatDueTime(double seconds) {
     if (!std::isfinite(seconds)) return "0";

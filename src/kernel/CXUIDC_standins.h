@@ -8,17 +8,7 @@
 #include <cstdint>
 #include <string>
 
-// Seconds since the epoch, with microseconds.
-double osTimeNow();
-
-// Counts of SIGUSR1 and SIGUSR2 received and not yet turned into messages;
-// only the signal handler increments them.
-extern volatile sig_atomic_t signalCounts[2];
-
-// Read end of the descriptor the signal handler writes to so that a wait
-// wakes up; -1 when there is none.
-int osSignalWakeFd();
-
+#include "CXOsProcess.h"
 #include "CXLockState.h"
 
 // A due time as text: up to six decimals, trailing zeros (and a trailing

@@ -4,7 +4,7 @@
 
 #include "CXGlobals.h"
 #include "CXOsServices.h"
-#include "CXOs_standins.h"
+#include "CXStream.h"
 
 #include <gtest/gtest.h>
 
