@@ -7,7 +7,9 @@
 #include "CXGlobals.h"
 #include "CXObject.h"
 #include "CXPoll.h"
-#include "CXUIDC_standins.h"
+#include "CXLockState.h"
+#include "CXOsProcess.h"
+#include "CXTextConv.h"
 
 #include <signal.h>
 
@@ -180,7 +182,7 @@ void CXUIDC::listPendingMessages(std::string &out) const {
         first = false;
         out += std::to_string(entry.id);
         out += ',';
-        out += formatDueTime(entry.due);
+        doubleAppendText(out, entry.due, 0, 6, 0);
         out += ',';
         out += entry.message;
         out += ',';

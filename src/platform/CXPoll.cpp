@@ -2,7 +2,7 @@
 #include "CXPoll.h"
 
 #include "CXGlobals.h"
-#include "CXUIDC_standins.h"
+#include "CXOsProcess.h"
 
 #include <sys/select.h>
 #include <unistd.h>

@@ -5,7 +5,9 @@
 #include "CXObject.h"
 #include "CXPoll.h"
 #include "CXUIDC.h"
-#include "CXUIDC_standins.h"
+#include "CXLockState.h"
+#include "CXOsProcess.h"
+#include "CXTextConv.h"
 
 #include <gtest/gtest.h>
 
