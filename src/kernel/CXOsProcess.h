@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class CXStream;
+struct CXStream;
 
 // The process's standard input, output and error, made by osStartup.
 extern CXStream *stdinStream;

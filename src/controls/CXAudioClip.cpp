@@ -1,0 +1,13 @@
+// Minimal audio clip: the device probe.
+#include "CXAudioClip.h"
+
+#include <sys/stat.h>
+
+bool audioAvailable = false;
+
+void CXAudioClip::probeAudioDevice() {
+    struct stat info;
+    audioAvailable = stat("/dev/audio", &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+void soundStop() {}

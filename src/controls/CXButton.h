@@ -1,0 +1,11 @@
+// The button control.  Minimal form: the prototype that start-up makes as
+// its template object; the full control replaces it.
+#pragma once
+
+#include "CXObject.h"
+
+class CXButton : public CXObject {
+public:
+    ChunkType getType() const override { return CT_BUTTON; }
+    const char *getTypeName() const override { return "button"; }
+};

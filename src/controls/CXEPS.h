@@ -1,0 +1,11 @@
+// The encapsulated PostScript object.  Minimal form: the prototype that
+// start-up makes as its template object; the full control replaces it.
+#pragma once
+
+#include "CXObject.h"
+
+class CXEPS : public CXObject {
+public:
+    ChunkType getType() const override { return CT_EPS; }
+    const char *getTypeName() const override { return "EPS"; }
+};

@@ -1,0 +1,11 @@
+// The player control.  Minimal form: the prototype that start-up makes as
+// its template object; the full control replaces it.
+#pragma once
+
+#include "CXObject.h"
+
+class CXPlayer : public CXObject {
+public:
+    ChunkType getType() const override { return CT_PLAYER; }
+    const char *getTypeName() const override { return "player"; }
+};

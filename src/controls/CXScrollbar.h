@@ -1,0 +1,11 @@
+// The scrollbar control.  Minimal form: the prototype that start-up makes as
+// its template object; the full control replaces it.
+#pragma once
+
+#include "CXObject.h"
+
+class CXScrollbar : public CXObject {
+public:
+    ChunkType getType() const override { return CT_SCROLLBAR; }
+    const char *getTypeName() const override { return "scrollbar"; }
+};

@@ -1,0 +1,16 @@
+// The image control.  Minimal form: the prototype that start-up makes as
+// templateImage and the brush-shape set-up it asks of it; the full image
+// with its pixel data and paint tools replaces it.
+#pragma once
+
+#include "CXObject.h"
+
+class CXImage : public CXObject {
+public:
+    ChunkType getType() const override { return CT_IMAGE; }
+    const char *getTypeName() const override { return "image"; }
+
+    // Makes the brush, eraser and spray shapes once the first stack is
+    // loaded.  Minimal form: there are no paint tools yet.
+    void initBrushShapes() {}
+};

@@ -1,0 +1,8 @@
+// Minimal forms of the services of modules still being written (see the
+// header); each does only what start-up and the main loop need of it.
+#include "CXStartup_standins.h"
+
+CXObjectList *frontScripts = nullptr;
+CXObjectList *backScripts = nullptr;
+
+void openSocketsUpdate() {}

@@ -1,0 +1,4 @@
+// The chain of global variables.
+#include "CXVarCell.h"
+
+CXVarCell *globalVariables = nullptr;
