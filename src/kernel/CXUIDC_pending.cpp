@@ -36,21 +36,6 @@ std::unique_ptr<char[]> copyName(CXTextSpan name) {
 
 bool isIdleMessage(const char *message) { return message && std::strcmp(message, "idle") == 0; }
 
-// Takes one counted signal, with the signals blocked so that an arrival
-// between reading and writing the count is not lost.
-bool takeSignal(int which) {
-    if (signalCounts[which] <= 0) return false;
-    sigset_t block, previous;
-    sigemptyset(&block);
-    sigaddset(&block, SIGUSR1);
-    sigaddset(&block, SIGUSR2);
-    sigprocmask(SIG_BLOCK, &block, &previous);
-    bool taken = signalCounts[which] > 0;
-    if (taken) signalCounts[which] = signalCounts[which] - 1;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return taken;
-}
-
 } // namespace
 
 ExecStatus (*signalSender)(CXObject *target, const char *message,
@@ -241,7 +226,7 @@ void CXUIDC::stepMovingObjects(double, double &) {
 void CXUIDC::handleSignals() {
     static const char *const parameterText[2] = {"1", "2"};
     for (int which = 0; which < 2; ++which) {
-        while (takeSignal(which)) {
+        while (osSignalTake(which)) {
             // Asked again for every message: a handler may change the card.
             CXObject *target = signalTarget ? signalTarget() : nullptr;
             if (!target) continue;
@@ -262,6 +247,7 @@ bool CXUIDC::wait(double seconds, bool dispatch, bool anyEvent) {
         double wake = deadline;
         sendDueMessages(now, wake, dispatch);
         handleSignals();
+        osProcessesReap();
         if (waitBreak) return false;
         if (quitRequested) return true;
         if (now < wake) {

@@ -5,7 +5,6 @@
 #include "CXOsProcess.h"
 
 #include <sys/select.h>
-#include <unistd.h>
 
 #include <cmath>
 
@@ -41,15 +40,6 @@ struct timeval splitTimeout(double seconds) {
     return tv;
 }
 
-// The signal handler writes a byte per signal; one read of what is there
-// cannot block after select() reported the descriptor readable.  Bytes left
-// over only make the next poll return at once, to be read then.
-void drainWakeBytes(int fd) {
-    char bytes[256];
-    ssize_t ignored = read(fd, bytes, sizeof bytes);
-    (void)ignored;
-}
-
 } // namespace
 
 int pollIO(double seconds, int displayFd) {
@@ -64,7 +54,7 @@ int pollIO(double seconds, int displayFd) {
     if (ready < 1) return 0;
 
     if (readable.has(wakeFd)) {
-        drainWakeBytes(wakeFd);
+        osSignalWakeDrain();
         --ready;
     }
     return ready;
