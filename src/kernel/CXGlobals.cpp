@@ -23,6 +23,7 @@ bool lockRecent = false;
 uint16_t dragSpeed = 0;
 CXCard *dynamicPathCard = nullptr;
 bool exitToTop = false;
+bool traceActive = false;
 
 uint32_t idleRate = 200;
 uint32_t socketTimeoutInterval = 10000;

@@ -39,6 +39,9 @@ extern bool lockRecent;
 extern uint16_t dragSpeed;
 extern CXCard *dynamicPathCard;
 extern bool exitToTop;
+// Set while a handler of the stack the script debugger traces runs:
+// statements and assignments then call the debugger hooks.
+extern bool traceActive;
 
 // Timing settings, in milliseconds.
 extern uint32_t idleRate;              // 200

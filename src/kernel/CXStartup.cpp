@@ -51,11 +51,6 @@ uint32_t visualId = 0;
 CXPrinterDC *printer = nullptr;
 CXPixmapCache *pixmapCache = nullptr;
 
-CXVarCell *resultVariable = nullptr;
-CXVarCell *dialogDataVariable = nullptr;
-CXVarCell *messageBoxVariable = nullptr;
-CXVarCell *eachVariable = nullptr;
-
 CXStack *templateStack = nullptr;
 CXAudioClip *templateAudioClip = nullptr;
 CXVideoClip *templateVideoClip = nullptr;
@@ -95,24 +90,6 @@ char *copyText(const char *text) {
     char *copy = new char[length];
     std::memcpy(copy, text, length);
     return copy;
-}
-
-// A special global: "msg" and "each" are linked in front of the chain;
-// "CXresult" and "CXdialogdata" stand apart from it.
-CXVarCell *newVariable(const char *name, bool linked) {
-    CXVarCell *cell = new CXVarCell(CXTextSpan(name));
-    if (linked) {
-        cell->next = globalVariables;
-        globalVariables = cell;
-    }
-    return cell;
-}
-
-void makeVariables() {
-    resultVariable = newVariable("CXresult", false);
-    dialogDataVariable = newVariable("CXdialogdata", false);
-    messageBoxVariable = newVariable("msg", true);
-    eachVariable = newVariable("each", true);
 }
 
 void makeTemplates() {
@@ -194,7 +171,7 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
     pixmapCache = new CXPixmapCache;
     parseErrors = new CXErrorLog;
     execErrors = new CXErrorLog;
-    makeVariables();
+    createSpecialVariables();
     makeEnvironmentGlobals(envp);
     makeTemplates();
     makeListHolders();

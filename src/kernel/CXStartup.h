@@ -30,7 +30,6 @@ class CXStack;
 class CXStackRing;
 class CXTooltip;
 class CXUndoLog;
-class CXVarCell;
 class CXVideoClip;
 struct CXExternalEntry;
 
@@ -93,10 +92,8 @@ extern uint32_t visualId;            // -v (0: default visual)
 extern CXPrinterDC *printer;
 extern CXPixmapCache *pixmapCache;
 
-extern CXVarCell *resultVariable;     // "CXresult"
-extern CXVarCell *dialogDataVariable; // "CXdialogdata"
-extern CXVarCell *messageBoxVariable; // "msg"
-extern CXVarCell *eachVariable;       // "each"
+// The special global variables (resultVariable and its siblings) are
+// declared with the variables, in CXVarCell.h.
 
 // The template objects, default-constructed prototypes that creation copies.
 extern CXStack *templateStack;

@@ -162,11 +162,6 @@ const char usageText[] =
     "          [-w[indowid] n] (watch window id n for commands)\n"
     "          [stackname(s) | argument(s)]\n";
 
-void linkGlobal(CXVarCell *cell) {
-    cell->next = globalVariables;
-    globalVariables = cell;
-}
-
 }  // namespace
 
 void printUsage() {
@@ -204,9 +199,7 @@ bool parseCommandLine(int argc, char **argv) {
 
 void addArgumentGlobal(const char *text) {
     std::string name = "$" + std::to_string(argumentGlobalCount);
-    CXVarCell *cell = new CXVarCell(CXTextSpan(name.data(), uint32_t(name.size())));
-    cell->setText(CXTextSpan(text));
-    linkGlobal(cell);
+    addGlobalVariable(CXTextSpan(name.data(), uint32_t(name.size())), CXTextSpan(text));
     startupStackNames.push_back(text);
     ++argumentGlobalCount;
 }
@@ -223,9 +216,7 @@ void makeEnvironmentGlobals(char **envp) {
         const char *value = equals ? equals + 1 : "";
         std::string name = "$";
         name.append(text, nameLength);
-        CXVarCell *cell = new CXVarCell(CXTextSpan(name.data(), uint32_t(name.size())));
-        cell->setText(CXTextSpan(value));
-        linkGlobal(cell);
+        addGlobalVariable(CXTextSpan(name.data(), uint32_t(name.size())), CXTextSpan(value));
         if (name == "$CXNOFILES" && value[0] != '0') secureMode = true;
     }
 }

@@ -120,9 +120,9 @@ int64_t CXUIDC::delayMessage(CXObject *target, CXTextSpan message,
     entry.due = osTimeNow();
     entry.id = nextMessageId;
     if (first) {
-        CXArgNode::appendToChain(entry.parameters, new CXArgNode(std::move(*first)));
+        CXArgNode::appendToChain(entry.parameters, new CXArgNode(CXTextSpan(std::string_view(*first))));
         if (second)
-            CXArgNode::appendToChain(entry.parameters, new CXArgNode(std::move(*second)));
+            CXArgNode::appendToChain(entry.parameters, new CXArgNode(CXTextSpan(std::string_view(*second))));
     }
     pending.push_back(std::move(entry));
     return int64_t(pending.size() - 1);

@@ -1,34 +1,58 @@
 // One argument of a message or of a user handler call.  Arguments chain
-// through `next`; whoever holds the first node owns the whole chain and frees
-// it with deleteChain.  This form carries plain text values only (messages
-// the engine builds itself); parsed argument expressions come with the
-// expression nodes.
+// through `next`; whoever holds the first node owns the whole chain and
+// frees it with deleteChain.  An argument is a parsed expression, or a plain
+// value cached in the node (messages the engine builds itself, and the
+// values of a call evaluated once before the handler runs).
 #pragma once
 
+#include "CXEvalContext.h"
 #include "CXTypes.h"
 
 #include <cstdint>
-#include <string>
+
+class CXExpression;
+class CXScriptPoint;
+class CXVarCell;
 
 class CXArgNode {
 public:
     CXArgNode() = default;
+    // A plain text argument: a copy of text.
     explicit CXArgNode(CXTextSpan text) { setText(text); }
-    explicit CXArgNode(std::string &&text) { adoptText(std::move(text)); }
-    // Does not follow next: owners walk the chain (deleteChain).
-    ~CXArgNode() = default;
+    // Deletes the expression and the own buffer; does not follow next.
+    ~CXArgNode();
 
     CXArgNode(const CXArgNode &) = delete;
     CXArgNode &operator=(const CXArgNode &) = delete;
 
-    // Copies the text into the node's own buffer, which grows to fit and is
-    // never shrunk.  The text may lie inside that buffer already.
-    void setText(CXTextSpan text);
-    // Takes the text over without copying it.
-    void adoptText(std::string &&text);
+    // arg ::= expr     (without item commas)
+    // Records its position as recordPosition does; parse error 246 at it
+    // when the expression fails.
+    int parse(CXScriptPoint &point);
+    // The cached value, put into the context without copying; else the
+    // expression's value (execution error 345 when it fails).  With neither
+    // it returns 1 and leaves the context as it was.  May run scripts.
+    int eval(CXEvalContext &context);
+    // Caches the context's value: numbers are copied; the text is copied
+    // into the own buffer (grown, never shrunk) only when it lies in the
+    // context's own buffer, otherwise the span is borrowed.
+    void setValue(CXEvalContext &context);
+    // The argument expression's variable (by-reference parameters), or null.
+    CXVarCell *getVar();
 
-    CXTextSpan getText() const { return CXTextSpan(ownText.data(), uint32_t(ownText.size())); }
-    bool hasValue() const { return cached; }
+    // Caches a copy of text (the text may lie in the own buffer); kind 1.
+    void setText(CXTextSpan text);
+    // The cached text (empty when none).
+    CXTextSpan getText() const { return cachedText; }
+    bool hasValue() const { return cachedKind != VK_NONE; }
+    ValueKind getCachedKind() const { return cachedKind; }
+    double getCachedNumber() const { return cachedNumber; }
+    // Drops the cache (the own buffer stays for the next call).
+    void clearValue();
+
+    // Takes over an expression; it must have been parsed already.
+    void setExpression(CXExpression *e);
+    CXExpression *getExpression() const { return expression; }
 
     CXArgNode *getNext() const { return next; }
     void setNext(CXArgNode *node) { next = node; }
@@ -39,9 +63,24 @@ public:
     // Deletes every node of a chain, first to last; null is an empty chain.
     static void deleteChain(CXArgNode *first);
     static uint32_t chainLength(const CXArgNode *first);
+    // The same count cut to the 16-bit counts of handler calls.
+    static uint16_t chainCount16(const CXArgNode *first);
+
+    uint16_t line = 0;
+    uint16_t column = 0;
 
 private:
-    std::string ownText;
-    bool cached = false;
+    bool copyIntoBuffer(CXTextSpan text);
+
+    CXExpression *expression = nullptr;
+    CXTextSpan cachedText;
     CXArgNode *next = nullptr;
+    char *ownBuffer = nullptr;
+    uint32_t bufferSize = 0;
+    double cachedNumber = 0.0;
+    ValueKind cachedKind = VK_NONE;
+    // A cached array value: the variable, and whether the node owns it (a
+    // copy of an array the context owned).
+    CXVarCell *cachedArray = nullptr;
+    bool ownsArray = false;
 };

@@ -1,32 +1,223 @@
-// A script variable.  Minimal form: a name, a text value and the link of
-// the chain it belongs to, enough for the globals start-up makes ("CXresult",
-// "CXdialogdata", "msg", "each", the argument and environment globals); the
-// full cell with numbers, arrays and the side effects of assignment replaces
-// it.
+// Script variables: every global, local, parameter cell and custom property
+// set is a CXVarCell, a named value that is a scalar (text, number or both)
+// or an associative array in its own hash table.  Also the array record of
+// stack files and the special global variables.
 #pragma once
 
+#include "CXEvalContext.h"
 #include "CXTypes.h"
 
-#include <string>
+#include <cstdint>
+
+class CXObject;
+struct CXStream;
+
+// One value: a scalar's, or an array element's.  The text lies in the own
+// buffer (malloc'ed, bufferSize bytes) or, for cells only, is borrowed.
+struct CXValue {
+    ValueKind kind = VK_NONE;
+    CXTextSpan text;
+    char *buffer = nullptr;
+    uint32_t bufferSize = 0;
+    double number = 0.0;
+};
+
+// One array element.  The key (keyLength bytes and a NUL) is stored inline
+// right behind the entry; entries are made by CXVarCell only.
+struct CXArrayEntry {
+    CXArrayEntry *next;  // chain of its bucket
+    CXValue value;
+    uint32_t hash;
+    uint32_t keyLength;
+
+    char *key() { return reinterpret_cast<char *>(this + 1); }
+    const char *key() const { return reinterpret_cast<const char *>(this + 1); }
+    CXTextSpan keySpan() const { return CXTextSpan(key(), keyLength); }
+};
+
+// The key hash: h = 9 * h + lower(b) over the bytes, 32-bit wrapping; it
+// ignores case, key comparison may not.
+uint32_t arrayKeyHash(CXTextSpan key);
 
 class CXVarCell {
 public:
-    // The cell keeps its own copy of the name.
-    explicit CXVarCell(CXTextSpan name) : ownedName(name.text, name.length) {}
-    CXVarCell(const CXVarCell &) = delete;
+    CXVarCell() = default;
+    // With ownName the cell keeps its own copy of the name; otherwise the
+    // name is borrowed (script text, static strings) and must outlive it.
+    CXVarCell(CXTextSpan name, bool ownName);
+    // Copies the name (an owned one again, a borrowed one stays borrowed),
+    // the value and the array (deep).  The copy is in no chain.
+    CXVarCell(const CXVarCell &other);
     CXVarCell &operator=(const CXVarCell &) = delete;
+    ~CXVarCell();
 
-    CXTextSpan getName() const { return CXTextSpan(ownedName.data(), uint32_t(ownedName.size())); }
-    void setText(CXTextSpan text) { value.assign(text.text, text.length); }
-    CXTextSpan getText() const { return CXTextSpan(value.data(), uint32_t(value.size())); }
+    CXTextSpan getName() const { return name; }
+    // Takes over a NUL-terminated name allocated with malloc (the stack
+    // reader's set names).
+    void adoptName(char *ownedText);
 
-    // Next cell of the chain (global chain, locals); not owned.
+    // --- Scalar value
+
+    // Kind 0; every element and the table are freed.  The own buffer stays
+    // for reuse.
+    void clear();
+    // Clear, then a copy of the span in the own buffer (exactly the needed
+    // size when it must grow); kind 1.  False when memory runs out.
+    bool setText(CXTextSpan span);
+    // Clear, then kind 1 borrowing the span (initial values of locals that
+    // point into the script text).
+    void setBorrowedText(CXTextSpan span);
+    void setNumber(double value);
+    ValueKind getKind() const { return value.kind; }
+    // The text of kinds 1 and 3; empty for the other kinds.
+    CXTextSpan getText() const;
+    double getNumber() const { return value.number; }
+
+    // --- Arrays
+
+    // A zeroed table of n buckets (n is raised to a power of two, at least
+    // 1); counts 0.  An old table is freed first.
+    bool initArray(uint32_t n);
+    // Clear, then take the other's table; the other keeps none.
+    void takeArray(CXVarCell &other);
+    // A deep copy of the other's table, of the same bucket count.  Within a
+    // bucket the copy lists the elements in reverse order.
+    bool copyArray(const CXVarCell &other);
+    // The element of key, or null.  With create, a missing one is made
+    // (kind 0); the table doubles first when the count before the insertion
+    // exceeds the bucket count (so 8 buckets hold 9 elements).  Null also
+    // when there is no table or memory runs out.
+    CXArrayEntry *findElement(CXTextSpan key, bool caseSensitive, bool create);
+    // The context's text becomes every key followed by a LF, bucket by
+    // bucket from 0, each chain from its front; empty without a table.
+    void getKeys(CXEvalContext &context) const;
+    bool isArray() const { return buckets != nullptr; }
+    uint32_t getBucketCount() const { return bucketCount; }
+    uint32_t getElementCount() const { return elementCount; }
+    uint32_t getKeyBytes() const { return keyBytes; }
+    // Walks the elements in table order; f(const CXArrayEntry &).
+    template <class F>
+    void forEachElement(F f) const {
+        for (uint32_t b = 0; b < bucketCount; ++b)
+            for (const CXArrayEntry *e = buckets[b]; e; e = e->next) f(*e);
+    }
+
+    // --- Script operations
+
+    // Assignment of the context's value, to the element key when hasKey.
+    // Side effects: a name "$X" (X not a digit) sets the environment
+    // variable X; a cell named msg shows the value in the message box
+    // (messageBoxPutHook; the whole value is read back into the context when
+    // appending); with notify while traceActive, updateVariableHook reports
+    // the new value (may run the debugger's scripts).  1, or 0 after
+    // execution error 568 (an array cannot be an element).
+    int set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append);
+    // Reads the value (or the element named by the context's text) into the
+    // context, borrowing the text; a missing element reads as "" and 0.  1.
+    int eval(CXEvalContext &context, bool hasKey);
+    // Removes the element named by the context's text, or without key the
+    // whole value (and for "$X" the environment variable X).
+    void remove(CXEvalContext &context, bool hasKey);
+
+    // Text-only assignment without side effects (repeat for each).
+    bool assignText(CXTextSpan span);
+
+    // --- Array record (big-endian; see the .cpp for the layout)
+
+    // Replaces the value by the array read.  Counts and lengths are checked
+    // against what remains of the stream before anything is allocated; a
+    // key length of 0 is a corrupt record (2); a duplicate key replaces the
+    // earlier element.  Stops at the first failure, keeping what was read.
+    StreamStatus loadArray(CXStream *stream);
+    StreamStatus saveArray(CXStream *stream) const;
+
+    // Sets the properties of object named by the keys (part is the card
+    // whose data is meant).  Not built yet: objects have no properties.
+    void setObjectProperties(CXObject *part, CXObject *object);
+    // Moves the elements keyed name[key] of records older than "2.3" into
+    // the custom property set "name" (case-insensitive) among the cells
+    // following this one, creating it right after this cell when missing.
+    void splitBracketKeys();
+
+    // --- Line-position cache for chunk expressions
+    //
+    // `line i of x` on a long value would rescan from the start on every
+    // access; the chunk code remembers where a line started instead.  Every
+    // change of the value bumps the version, so a cache entry is valid only
+    // while cachedVersion == version:
+    //   uint32_t index, offset;
+    //   if (cell->getLineCache(index, offset) && index <= wanted) scan from
+    //   offset (the start of line index); afterwards
+    //   cell->setLineCache(wanted, startOfWanted).
+    // Lines are counted from 1; offsets are bytes into getText().
+    uint32_t getVersion() const { return version; }
+    bool getLineCache(uint32_t &index, uint32_t &offset) const {
+        if (lineCacheVersion != version || lastLineIndex == 0) return false;
+        index = lastLineIndex;
+        offset = lastLineOffset;
+        return true;
+    }
+    void setLineCache(uint32_t index, uint32_t offset) {
+        lineCacheVersion = version;
+        lastLineIndex = index;
+        lastLineOffset = offset;
+    }
+
+    // Next cell of the chain it belongs to (global chain, script locals,
+    // custom property sets); not owned.
     CXVarCell *next = nullptr;
 
 private:
-    std::string ownedName;
-    std::string value;
+    void freeTable();
+    bool growTable();
+    void changed() { ++version; }
+    bool isNamed(const char *lowercaseName) const;
+    bool isEnvironmentName() const;
+    void setEnvironment();
+    // Element insertion of the record reader: a duplicate key replaces.
+    CXArrayEntry *loadElement(const char *key, uint32_t keyLength);
+
+    CXTextSpan name;
+    char *ownedName = nullptr;
+    CXValue value;
+    CXArrayEntry **buckets = nullptr;
+    uint32_t bucketCount = 0;
+    uint32_t elementCount = 0;
+    uint32_t keyBytes = 0;
+
+    uint32_t version = 0;
+    uint32_t lineCacheVersion = UINT32_MAX;
+    uint32_t lastLineIndex = 0;
+    uint32_t lastLineOffset = 0;
 };
+
+// --- Global variables
 
 // Head of the chain of global variables.
 extern CXVarCell *globalVariables;
+// The special globals: "CXresult" and "CXdialogdata" stand apart from the
+// chain, "msg" and "each" are in it.
+extern CXVarCell *resultVariable;
+extern CXVarCell *dialogDataVariable;
+extern CXVarCell *messageBoxVariable;
+extern CXVarCell *eachVariable;
+
+// Creates the four special globals (start-up).
+void createSpecialVariables();
+// A new global with an owned copy of name and the value text, pushed at the
+// front of the chain (argument and environment globals, declarations).
+CXVarCell *addGlobalVariable(CXTextSpan name, CXTextSpan value);
+// The global of that name (case-insensitive), or null.
+CXVarCell *findGlobalVariable(CXTextSpan name);
+// The global of that name, created empty at the front of the chain when
+// missing.
+CXVarCell *findOrCreateGlobalVariable(CXTextSpan name);
+// Deletes the chain and the special globals (shutdown and tests).
+void deleteGlobalVariables();
+
+// --- Hooks into the message box and the debugger (null: nothing happens)
+
+// Shows the context's value in the message box.
+extern void (*messageBoxPutHook)(CXEvalContext &context);
+// Reports an assignment to the debugger; the context holds the whole value.
+extern void (*updateVariableHook)(CXEvalContext &context, CXVarCell &variable);

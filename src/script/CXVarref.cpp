@@ -1,0 +1,112 @@
+// Variable references, constants and literals.
+#include "CXVarref.h"
+
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXScriptHandler.h"
+#include "CXScriptPoint.h"
+#include "CXVarCell.h"
+
+#include <cstdio>
+
+CXVarref::CXVarref(CXScriptHandler *h, uint16_t s, bool parameter)
+    : handler(h), isParameter(parameter), slot(s) {}
+
+CXVarref::CXVarref(CXVarCell *c) : cell(c) {}
+
+CXVarref::~CXVarref() { delete keyExpression; }
+
+CXVarCell *CXVarref::resolve() const {
+    if (cell) return cell;
+    if (!handler) return nullptr;
+    return isParameter ? handler->getParameterCell(slot) : handler->getLocalCell(slot);
+}
+
+// The cell, or null after the impossible-state report.
+static CXVarCell *cellOrReport(const CXVarref &ref) {
+    CXVarCell *c = ref.resolve();
+    if (!c) std::fprintf(stderr, "CXVarref: ERROR no variable behind a reference\n");
+    return c;
+}
+
+int CXVarref::parseKey(CXScriptPoint &point) {
+    TokenClass tokenClass;
+    const int result = point.nextToken(tokenClass);
+    if (result != PS_NORMAL) return 1;  // nothing was read: nothing to step back over
+    if (tokenClass != TC_LBRACKET) {
+        point.backup();
+        return 1;
+    }
+    if (!point.parseExpression(false, true, keyExpression)) {
+        if (parseErrors) parseErrors->addAtPoint(416, point);
+        delete keyExpression;
+        keyExpression = nullptr;
+        return 0;
+    }
+    if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_RBRACKET) {
+        if (parseErrors) parseErrors->addAtPoint(417, point);
+        delete keyExpression;
+        keyExpression = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+int CXVarref::evalKey(CXEvalContext &context) {
+    if (!keyExpression->eval(context)) {
+        if (execErrors) execErrors->add(568, line, column);
+        return 0;
+    }
+    context.ensureText();
+    return 1;
+}
+
+int CXVarref::eval(CXEvalContext &context) {
+    CXVarCell *c = cellOrReport(*this);
+    if (!c) return 0;
+    if (keyExpression && !evalKey(context)) return 0;
+    return c->eval(context, keyExpression != nullptr);
+}
+
+CXVarCell *CXVarref::getVar() { return keyExpression ? nullptr : resolve(); }
+
+int CXVarref::set(CXEvalContext &context, bool append) {
+    CXVarCell *c = cellOrReport(*this);
+    if (!c) return 0;
+    if (!keyExpression) return c->set(context, CXTextSpan(), false, true, append);
+    CXEvalContext keyContext(context);
+    if (!evalKey(keyContext)) return 0;
+    const CXTextSpan key = keyContext.kind == VK_ARRAY ? CXTextSpan() : keyContext.text;
+    return c->set(context, key, true, true, append);
+}
+
+void CXVarref::clear() {
+    if (CXVarCell *c = resolve()) c->clear();
+}
+
+int CXVarref::deleteVariable(CXEvalContext &context) {
+    CXVarCell *c = cellOrReport(*this);
+    if (!c) return 0;
+    if (keyExpression && !evalKey(context)) return 0;
+    c->remove(context, keyExpression != nullptr);
+    return 1;
+}
+
+bool CXVarref::assignText(CXTextSpan span) {
+    CXVarCell *c = resolve();
+    return c && c->assignText(span);
+}
+
+int CXConstant::eval(CXEvalContext &context) {
+    if (number == CX_NO_NUMBER)
+        context.setText(text);
+    else
+        context.setTextAndNumber(text, number);
+    return 1;
+}
+
+int CXLiteral::eval(CXEvalContext &context) {
+    context.setText(text);
+    return 1;
+}

@@ -1,0 +1,78 @@
+// The leaf nodes of expressions: references to variables (with an optional
+// array key), constants with a number, and literal texts.
+#pragma once
+
+#include "CXExpression.h"
+#include "CXTypes.h"
+
+#include <cstdint>
+
+class CXEvalContext;
+class CXScriptHandler;
+class CXScriptPoint;
+class CXVarCell;
+
+class CXVarref : public CXExpression {
+public:
+    // A local (isParameter false) or parameter of a handler, found by slot
+    // in the handler's running call each time it is used.
+    CXVarref(CXScriptHandler *handler, uint16_t slot, bool isParameter);
+    // Any other variable, held directly.
+    explicit CXVarref(CXVarCell *cell);
+    ~CXVarref() override;
+
+    // key ::= ( "[" | "{" ) expr ( "]" | "}" )     optional, after the name
+    // Parse errors: 416 a bad key expression, 417 no closing bracket.
+    // Without an opening bracket the token is stepped back over.
+    int parseKey(CXScriptPoint &point);
+
+    int eval(CXEvalContext &context) override;
+    // The cell, or null when the reference has a key.
+    CXVarCell *getVar() override;
+
+    // Assigns the context's value (appending when asked), to the element
+    // named by the key when there is one; always notifies the debugger.
+    // Side effects of CXVarCell::set.  0 after execution error 568.
+    int set(CXEvalContext &context, bool append);
+    void clear();
+    // Removes the element named by the key, or the whole value.
+    int deleteVariable(CXEvalContext &context);
+    // The cell's value becomes a copy of the text (kind 1), without any side
+    // effect of set; the variable keeps it after the loop has ended.
+    bool assignText(CXTextSpan span);
+
+    bool hasKey() const { return keyExpression != nullptr; }
+    // The cell now meant (for a local or parameter, the running call's).
+    CXVarCell *resolve() const;
+
+private:
+    // Evaluates the key into context (number made text); logs 568.
+    int evalKey(CXEvalContext &context);
+
+    CXVarCell *cell = nullptr;
+    CXScriptHandler *handler = nullptr;
+    CXExpression *keyExpression = nullptr;
+    bool isParameter = false;
+    uint16_t slot = 0;
+};
+
+// A constant: text (borrowed) and, unless it is CX_NO_NUMBER, its number.
+class CXConstant : public CXExpression {
+public:
+    CXConstant(CXTextSpan text, double number) : text(text), number(number) {}
+    // Puts the text and the number (kind 3), or the text alone (kind 1).
+    int eval(CXEvalContext &context) override;
+
+    CXTextSpan text;
+    double number;
+};
+
+// A literal text, borrowed from the script text or a static string.
+class CXLiteral : public CXExpression {
+public:
+    explicit CXLiteral(CXTextSpan text) : text(text) {}
+    // Puts the text (kind 1).
+    int eval(CXEvalContext &context) override;
+
+    CXTextSpan text;
+};
