@@ -1,0 +1,110 @@
+// Chunk expressions: a reference to an object, to a piece of text, or both
+// (char 2 to 4 of word 3 of line 1 of field 5; item 2 of myVar; url x).  The
+// parser makes one for every factor that starts with a chunk word, commands
+// make them for their targets, and they compute text ranges inside values,
+// variables and (later) fields.
+#pragma once
+
+#include "CXExpression.h"
+#include "CXTypes.h"
+
+#include <cstdint>
+
+class CXEvalContext;
+class CXObject;
+class CXScriptPoint;
+class CXVarref;
+
+// Ordinal modes share the ChunkType numbers 8 to 24 (recent ... any).
+enum ChunkMode : int32_t {
+    CM_NONE = 0,
+    CM_ID = 26,         // by id
+    CM_EXPRESSION = 27, // by number or name
+    CM_RANGE = 28,      // start "to" end
+};
+
+// Where a chunk's text or object comes from.
+enum ChunkSourceKind : int32_t {
+    CS_PARSED = 0,         // object or text source as parsed
+    CS_DESTINATION = 1,    // built by a command as the place to put into
+    CS_VARIABLE = 2,       // destination variable
+    CS_EXPRESSION = 3,     // an identifier parsed as a one-factor source
+    CS_ME = 4,
+    CS_MENU_OBJECT = 5,
+    CS_TARGET = 6,
+    CS_TEMPLATE_BUTTON = 7, // 7 to 18: the template objects
+    CS_TEMPLATE_STACK = 18,
+    CS_SELECTED_OBJECT = 19,
+    CS_ERROR_OBJECT = 20,
+    CS_TOP_STACK = 21,
+    CS_CLICK_STACK = 22,
+    CS_MOUSE_STACK = 23,
+    CS_FIELD_FUNCTION = 24,
+};
+
+// One clause such as "item 3", "card id 7" or "char 2 to 5".
+struct CXChunkClause {
+    ~CXChunkClause();          // deletes start and end, not next
+    int32_t mode = CM_NONE;    // ordinal 8-24, CM_ID, CM_EXPRESSION or CM_RANGE
+    int32_t type = CT_UNDEFINED;
+    int32_t scope = 0;         // 41 bg / 42 card when written "bg field", "card button"
+    CXExpression *start = nullptr; // owned
+    CXExpression *end = nullptr;   // owned
+    CXChunkClause *next = nullptr; // next of a chain (stacks, groups); not owned
+};
+
+class CXChunk : public CXExpression {
+public:
+    // destination: built by a command as the place to put into or delete from.
+    explicit CXChunk(bool destination);
+    ~CXChunk() override;
+
+    // chunk ::= { clause ("of" | "in") } container
+    int parse(CXScriptPoint &point, bool theForm) override;
+    // The chunk's value.  May run scripts (through its source expression).
+    int eval(CXEvalContext &context) override;
+    // The variable behind a chunk that is a plain variable with no clauses.
+    CXVarCell *getVar() override;
+
+    // Puts the context's text into (7), before (4) or after (1) the chunk.
+    int set(CXEvalContext &context, int preposition);
+    // Deletes the chunk's text (the delete command).
+    int remove(CXEvalContext &context);
+    // The number of units of a type inside the chunk (the number of lines of x).
+    int count(int chunkType, int scope, CXEvalContext &context);
+
+    // The zero-based start index and count of one clause over text whose
+    // unit count is n.
+    int getClauseExtent(const CXChunkClause &clause, CXEvalContext &context, int32_t n,
+                        int32_t &start, int32_t &count);
+    // Applies the text clauses to the context's text: a byte range [start, end).
+    int getTextRange(CXEvalContext &context, uint32_t &start, uint32_t &end, bool pad,
+                     bool forDelete);
+
+    // Resolves the object part; 1 with the object, 0 when none (after an
+    // execution error, or silently when the chunk names no object).
+    int getObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId, bool reread);
+    // Moves the other chunk's text clauses into this one.
+    void takeTextClauses(CXChunk &other);
+
+    bool hasTextClause() const { return line || token || item || word || character; }
+
+    CXChunkClause *url = nullptr;
+    CXChunkClause *stacks = nullptr; // chain, outermost first
+    CXChunkClause *background = nullptr;
+    CXChunkClause *card = nullptr;
+    CXChunkClause *groups = nullptr; // chain, outermost first
+    CXChunkClause *object = nullptr;
+    CXChunkClause *line = nullptr;
+    CXChunkClause *token = nullptr;
+    CXChunkClause *item = nullptr;
+    CXChunkClause *word = nullptr;
+    CXChunkClause *character = nullptr;
+    CXExpression *source = nullptr; // owned
+    CXVarref *variable = nullptr;   // owned
+    CXObject *scriptObject = nullptr;
+    int32_t sourceKind = CS_PARSED;
+    int32_t function = 0;
+    bool marked = false;
+    CXChunk *next = nullptr; // next target of a command's target list; not owned
+};
