@@ -2,6 +2,9 @@
 // calendar arithmetic (64-bit, proleptic Gregorian) and the output forms.
 #include "CXDateTime.h"
 
+#include "CXOsProcess.h"
+#include "CXTextConv.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -26,9 +29,6 @@ namespace {
 
 constexpr int64_t SECONDS_PER_DAY = 86400;
 constexpr uint8_t MONTH_LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// Longest text tried as a plain number; longer texts are read as dates.
-constexpr uint32_t MAX_NUMBER_TEXT = 383;
 
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -70,101 +70,19 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return q;
 }
 
-enum ScanResult { SCAN_NONE, SCAN_OK, SCAN_RANGE };
-
-// The engine's integer scanner in the form dates need: leading white space,
-// a sign, decimal or 0x hexadecimal digits, then the delimiter, white space
-// (followed by a delimiter, which is taken too), a '.' with only zeros after
-// it, or the end.  Trailing white space is skipped.  At least one digit is
-// required.  SCAN_RANGE is an integer beyond 32 bits, which fails instead of
-// wrapping.  On failure the cursor is left at the character that stopped the
-// scan.  delimiter 0 means none.
-ScanResult scanInteger(const char *&p, uint32_t &n, char delimiter, int32_t &value,
-                       bool *endedAtDelimiter = nullptr) {
-    if (endedAtDelimiter) *endedAtDelimiter = false;
-    while (n && isSpace(*p)) ++p, --n;
-    bool negative = false;
-    if (n && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p, --n;
-    }
-    int base = 10;
-    if (n >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        base = 16;
-        p += 2, n -= 2;
-    }
-    int64_t v = 0;
-    bool anyDigit = false;
-    bool ended = false;
-    while (n && !ended) {
-        const char c = *p;
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit >= 0) {
-            v = v * base + digit;
-            if (v > int64_t(INT32_MAX) + 1) return SCAN_RANGE;
-            anyDigit = true;
-            ++p, --n;
-            continue;
-        }
-        if (!anyDigit) return SCAN_NONE;
-        if (c == '.') {
-            ++p, --n;
-            while (n && *p == '0') ++p, --n;
-            if (!n) break;
-            if (*p != delimiter && !isSpace(*p)) return SCAN_NONE;
-        }
-        if (delimiter && *p == delimiter) {
-            ++p, --n;
-            if (endedAtDelimiter) *endedAtDelimiter = true;
-            ended = true;
-        } else if (isSpace(*p)) {
-            while (n && isSpace(*p)) ++p, --n;
-            if (delimiter && n && *p == delimiter) {
-                ++p, --n;
-                if (endedAtDelimiter) *endedAtDelimiter = true;
-            }
-            ended = true;
-        } else {
-            return SCAN_NONE;
-        }
-    }
-    if (!anyDigit) return SCAN_NONE;
-    if (negative) v = -v;
-    if (v > INT32_MAX) return SCAN_RANGE;
-    while (n && isSpace(*p)) ++p, --n;
-    value = int32_t(v);
-    return SCAN_OK;
-}
-
-// A required integer.
-bool readInteger(const char *&p, uint32_t &n, char delimiter, int32_t &value,
+// A required integer ending at the delimiter (TEXT_NO_DELIMITER for none),
+// read by the engine's integer scanner: no octal, only zeros after a point.
+bool readInteger(const char *&p, uint32_t &n, int delimiter, int32_t &value,
                  bool *endedAtDelimiter = nullptr) {
-    return scanInteger(p, n, delimiter, value, endedAtDelimiter) == SCAN_OK;
+    return textScanInteger(p, n, delimiter, value, endedAtDelimiter) == INTEGER_OK;
 }
 
-// Minimal form of the engine's whole-text number test: true when the whole
-// text (white space around it allowed) is a finite number.
+// True when the whole text (white space around it allowed) is a finite
+// number: such a value is seconds, not a date.
 bool textIsNumber(CXTextSpan text, double &value) {
-    if (text.length == 0 || text.length > MAX_NUMBER_TEXT) return false;
-    const char *p = text.text;
-    uint32_t n = text.length;
-    int32_t i = 0;
-    if (text.length <= 9 && readInteger(p, n, 0, i) && n == 0) {
-        value = i;
-        return true;
-    }
-    char buffer[MAX_NUMBER_TEXT + 1];
-    std::memcpy(buffer, text.text, text.length);
-    buffer[text.length] = '\0';
-    char *end = nullptr;
-    const double d = std::strtod(buffer, &end);
-    if (end == buffer) return false;
-    while (*end && isSpace(*end)) ++end;
-    if (end != buffer + text.length || !std::isfinite(d)) return false;
-    value = d;
+    double number = 0;
+    if (!textToDouble(text, number) || !std::isfinite(number)) return false;
+    value = number;
     return true;
 }
 
@@ -219,9 +137,9 @@ bool readYear(const char *&p, uint32_t &n, struct tm &fields, uint16_t centuryCu
     const char *q = p;
     uint32_t m = n;
     int32_t v = 0;
-    const ScanResult scan = scanInteger(q, m, ',', v);
-    if (scan == SCAN_RANGE) return false;
-    if (scan == SCAN_NONE) return true;
+    const IntegerScan scan = textScanInteger(q, m, ',', v);
+    if (scan == INTEGER_RANGE) return false;
+    if (scan == INTEGER_NONE) return true;
     int64_t year = v;
     if (year >= 0 && year < 100) {
         if (year < centuryCutoff) year += 100;
@@ -237,15 +155,6 @@ bool readYear(const char *&p, uint32_t &n, struct tm &fields, uint16_t centuryCu
 bool skipBlanksAndCommas(const char *&p, uint32_t &n) {
     while (n && (isSpace(*p) || *p == ',')) ++p, --n;
     return n != 0;
-}
-
-bool equalNoCase(const char *a, const char *b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 bool matchEither(const char *&p, uint32_t &n, const char *const *longNames,
@@ -273,9 +182,12 @@ PartKind classifyPart(const char *p, uint32_t n, int32_t &number) {
     }
 }
 
+// The clock in whole seconds.
+int64_t nowSeconds() { return int64_t(std::floor(osTimeNow())); }
+
 // Local broken-down time of now with the clock time cleared.
 bool today(struct tm &fields) {
-    if (!timeLocal(int64_t(std::time(nullptr)), fields)) return false;
+    if (!timeLocal(nowSeconds(), fields)) return false;
     fields.tm_hour = fields.tm_min = fields.tm_sec = 0;
     return true;
 }
@@ -341,7 +253,7 @@ bool dateMatchName(const char *&cursor, uint32_t &remaining, const char *const *
     if (!skipBlanksAndCommas(p, n)) return false;
     for (int i = 0; i < count; ++i) {
         const size_t len = std::strlen(names[i]);
-        if (len <= n && equalNoCase(p, names[i], len)) {
+        if (len <= n && textEqualNoCase(p, names[i], uint32_t(len))) {
             cursor = p + len;
             remaining = n - uint32_t(len);
             index = i;
@@ -409,8 +321,8 @@ bool timeParse(const char *&cursor, uint32_t &remaining, struct tm &fields) {
         if (readInteger(q, m, ' ', second)) p = q, n = m;
     }
     if (n > 1) {
-        const bool pm = equalNoCase(p, "pm", 2);
-        if (pm || equalNoCase(p, "am", 2)) {
+        const bool pm = textEqualNoCase(p, "pm", 2);
+        if (pm || textEqualNoCase(p, "am", 2)) {
             if (pm && hour > INT32_MAX - 12) return false;
             if (pm && hour != 12) hour += 12;
             if (!pm && hour == 12) hour = 0;
@@ -597,10 +509,10 @@ bool dateConvert(CXTextSpan value, int form, int secondForm, uint16_t centuryCut
 
 bool dateCurrent(int form, std::string &out) {
     out.clear();
-    return dateFormat(int64_t(std::time(nullptr)), form == DF_ENGLISH ? DF_LONG : form, out);
+    return dateFormat(nowSeconds(), form == DF_ENGLISH ? DF_LONG : form, out);
 }
 
 bool timeCurrent(int form, std::string &out) {
     out.clear();
-    return timeFormat(int64_t(std::time(nullptr)), form == DF_ENGLISH ? DF_LONG : form, out);
+    return timeFormat(nowSeconds(), form == DF_ENGLISH ? DF_LONG : form, out);
 }

@@ -2,8 +2,9 @@
 // snapping and X geometry strings.
 #include "CXGeometry.h"
 
+#include "CXTextConv.h"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -36,108 +37,7 @@ int32_t floorDiv(int32_t value, int32_t divisor) {
     return (value % divisor != 0 && value < 0) ? q - 1 : q;
 }
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr int NO_DELIMITER = -1;
-
-struct Cursor {
-    const char *p;
-    uint32_t left;
-
-    void take() { ++p; --left; }
-    void skipSpace() {
-        while (left && isSpace(*p)) take();
-    }
-    bool at(int c) const { return left && static_cast<unsigned char>(*p) == c; }
-};
-
-// Minimal form of the engine's integer scanner, as far as point and
-// rectangle texts need it: decimal or 0x-hexadecimal, no octal, a fraction
-// only of zeros, white space around the number, and the delimiter (consumed)
-// after it.  Unlike the shared scanner of the text conversions it needs at
-// least one digit and does not wrap: values beyond 32 bits come back large,
-// so callers can refuse them as out of range.
-int64_t scanInteger(Cursor &c, int delimiter, bool &ok, bool &tookDelimiter) {
-    ok = false;
-    tookDelimiter = false;
-    c.skipSpace();
-    if (!c.left) return 0;
-    bool negative = false;
-    if (*c.p == '+' || *c.p == '-') {
-        negative = *c.p == '-';
-        c.take();
-    }
-    if (!c.left) return 0;
-    int32_t base = 10;
-    if (c.left >= 3 && c.p[0] == '0' && (c.p[1] == 'x' || c.p[1] == 'X')) {
-        base = 16;
-        c.take();
-        c.take();
-    }
-    int64_t value = 0;
-    uint32_t digits = 0;
-    auto endAfterSpace = [&] {
-        c.skipSpace();
-        if (c.at(delimiter)) {
-            c.take();
-            tookDelimiter = true;
-        }
-    };
-    while (c.left) {
-        char ch = *c.p;
-        int32_t digit = -1;
-        if (isDigit(ch)) digit = ch - '0';
-        else if (base == 16 && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-        else if (base == 16 && ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-        if (digit >= 0) {
-            if (value <= 0xFFFFFFFFLL) value = value * base + digit;
-            ++digits;
-            c.take();
-            continue;
-        }
-        if (c.at(delimiter)) {
-            c.take();
-            tookDelimiter = true;
-            break;
-        }
-        if (isSpace(ch)) {
-            endAfterSpace();
-            break;
-        }
-        if (ch != '.' || base == 16) return 0;
-        c.take();
-        while (c.left && *c.p == '0') {
-            c.take();
-            ++digits;
-        }
-        if (!c.left) break;
-        if (c.at(delimiter)) {
-            c.take();
-            tookDelimiter = true;
-            break;
-        }
-        if (!isSpace(*c.p)) return 0;
-        endAfterSpace();
-        break;
-    }
-    if (digits == 0) return 0;
-    c.skipSpace();
-    ok = true;
-    return negative ? -value : value;
-}
-
-// Reads `count` comma-separated integers that make up the whole text.
-bool scanIntegerList(CXTextSpan text, int64_t *values, int count) {
-    Cursor c{text.text, text.length};
-    for (int i = 0; i < count; ++i) {
-        bool last = i == count - 1;
-        bool ok = false, took = false;
-        values[i] = scanInteger(c, last ? NO_DELIMITER : ',', ok, took);
-        if (!ok || (!last && !took)) return false;
-    }
-    return c.left == 0;
-}
 
 void appendInt(std::string &out, int64_t value) {
     char buf[24];
@@ -334,19 +234,19 @@ std::string pointToText(const CXPoint &point) {
 }
 
 bool rectFromText(CXTextSpan text, CXRect &rect) {
-    int64_t v[4];
-    if (!scanIntegerList(text, v, 4)) return false;
+    int32_t v[4];
+    if (!textToIntegerList(text, v, 4)) return false;
     if (!fitsInt16(v[0]) || !fitsInt16(v[1])) return false;
-    int64_t width = v[2] - v[0], height = v[3] - v[1];
+    int64_t width = int64_t(v[2]) - v[0], height = int64_t(v[3]) - v[1];
     if (width < 0 || width > UINT16_HIGH || height < 0 || height > UINT16_HIGH) return false;
     rect = CXRect{int16_t(v[0]), int16_t(v[1]), uint16_t(width), uint16_t(height)};
     return true;
 }
 
 bool pointFromText(CXTextSpan text, CXPoint &point) {
-    int64_t v[2];
-    if (!scanIntegerList(text, v, 2) || !fitsInt16(v[0]) || !fitsInt16(v[1])) return false;
-    point = CXPoint{int16_t(v[0]), int16_t(v[1])};
+    int16_t x, y;
+    if (!textToPoint(text, x, y)) return false;
+    point = CXPoint{x, y};
     return true;
 }
 
@@ -365,19 +265,26 @@ std::string pointsToText(const CXPoint *points, uint32_t count) {
 
 void textToPoints(std::vector<CXPoint> &points, CXTextSpan text) {
     points.clear();
-    Cursor c{text.text, text.length};
-    while (c.left) {
-        const char *before = c.p;
-        bool okX = false, okY = false, took = false;
-        int64_t x = scanInteger(c, ',', okX, took);
-        int64_t y = scanInteger(c, ',', okY, took);
+    const char *p = text.text;
+    uint32_t left = text.length;
+    while (left) {
+        const char *before = p;
+        int32_t x = 0, y = 0;
+        bool okX = textScanInteger(p, left, ',', x) == INTEGER_OK;
+        bool okY = textScanInteger(p, left, ',', y) == INTEGER_OK;
         // Pass over line ends and other separators to where a number can start.
-        while (c.left && !isDigit(*c.p) && *c.p != '-' && *c.p != '+') c.take();
+        while (left && !isDigit(*p) && *p != '-' && *p != '+') {
+            ++p;
+            --left;
+        }
         bool good = okX && okY && fitsInt16(x) && fitsInt16(y);
         points.push_back(good ? CXPoint{int16_t(x), int16_t(y)} : separatorPoint());
         // An empty line: the two characters just consumed are both LF.
-        if (c.p - text.text > 2 && c.p[-1] == '\n' && c.p[-2] == '\n') points.push_back(separatorPoint());
-        if (c.p == before) c.take();  // never stall on a character nothing consumes
+        if (p - text.text > 2 && p[-1] == '\n' && p[-2] == '\n') points.push_back(separatorPoint());
+        if (p == before) {  // never stall on a character nothing consumes
+            ++p;
+            --left;
+        }
     }
 }
 

@@ -10,7 +10,7 @@ int32_t exitCode = 0;
 const char *recursionBase = nullptr;
 bool byteSwap = true;
 
-bool abortPending = false;
+volatile sig_atomic_t abortPending = 0;
 bool interruptPending = false;
 
 uint16_t lockScreenCount = 0;

@@ -3,6 +3,7 @@
 // boundaries.  All live for the whole process.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 class CXCard;
@@ -23,8 +24,9 @@ extern const char *recursionBase; // machine-stack position the recursion guard 
 extern bool byteSwap;             // stored numbers are big-endian, the host is not
 
 // Set when memory ran out or the user asked to abort: running scripts stop
-// at their next check and stream reads fail.
-extern bool abortPending;
+// at their next check and stream reads fail.  Written by the signal handlers,
+// hence a sig_atomic_t; read and set it as a bool (0 or 1).
+extern volatile sig_atomic_t abortPending;
 // Set (by the interrupt key) when a running script is to be interrupted.
 extern bool interruptPending;
 

@@ -289,9 +289,7 @@ void osSignalHandler(int signalNumber) {
     case SIGABRT:
         if (noUiMode)
             exitFromHandler(signalNumber, false);
-        // Written through a volatile access: the flag is a plain bool that
-        // running scripts poll.
-        *static_cast<volatile bool *>(&abortPending) = true;
+        abortPending = 1;
         wakeMainCode();
         break;
     case SIGILL:

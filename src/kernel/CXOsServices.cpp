@@ -1,42 +1,27 @@
-// Narrowest forms of the result variable, the execution error log and the
-// display's wait, as used by the process, file and shell code.
+// The result variable, the execution error log and the display's wait as
+// the process, file and shell code use them.
 #include "CXOsServices.h"
 
+#include "CXErrorLog.h"
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
+#include "CXStartup.h"
+#include "CXUIDC.h"
+#include "CXVarCell.h"
 
 #include <cerrno>
 #include <poll.h>
 
 namespace {
-std::string resultText;
-uint16_t lastErrorCode = 0;
-std::string lastErrorText;
-} // namespace
 
-void osSetResult(CXTextSpan text) { resultText.assign(text.text, text.length); }
+// The result set before start-up made the result variable.
+std::string earlyResult;
 
-const std::string &osResultText() { return resultText; }
+bool interrupted() { return abortPending || quitRequested; }
 
-void osRecordExecError(uint16_t code, CXTextSpan text) {
-    if (errorSuppressCount > 0)
-        return;
-    lastErrorCode = code;
-    lastErrorText.assign(text.text, text.length);
-}
-
-uint16_t osLastExecError() { return lastErrorCode; }
-
-const std::string &osLastExecErrorText() { return lastErrorText; }
-
-void osClearExecErrors() {
-    lastErrorCode = 0;
-    lastErrorText.clear();
-}
-
-bool osWaitSlice(double seconds) {
-    if (abortPending || quitRequested)
-        return true;
+// Blocks until blockingReadFd or the signal wake descriptor is readable or
+// the time is up.
+void pollReadAndWake(double seconds) {
     pollfd fds[2];
     nfds_t count = 0;
     if (blockingReadFd >= 0)
@@ -51,5 +36,40 @@ bool osWaitSlice(double seconds) {
     int milliseconds = int(seconds * 1000.0 + 0.5);
     if (poll(fds, count, milliseconds) > 0 && wakeFd >= 0)
         osSignalWakeDrain();
-    return abortPending || quitRequested;
+}
+
+} // namespace
+
+void osSetResult(CXTextSpan text) {
+    if (resultVariable)
+        resultVariable->setText(text);
+    else
+        earlyResult.assign(text.text, text.length);
+}
+
+std::string osResultText() {
+    if (!resultVariable)
+        return earlyResult;
+    CXTextSpan text = resultVariable->getText();
+    return std::string(text.text, text.length);
+}
+
+void osRecordExecError(uint16_t code, CXTextSpan text) {
+    if (execErrors)
+        execErrors->addWithText(code, 0, 0, text);
+}
+
+bool osWaitSlice(double seconds) {
+    if (interrupted())
+        return true;
+    // One pass of the display's wait sends a due timer message and turns
+    // signals into messages.  The block itself is made here: the display's
+    // poll neither watches blockingReadFd nor ends its wait when a child
+    // ends, and the shell's read and the wait for the shell's end would then
+    // sleep through every slice.  A timer falling due meanwhile waits for the
+    // next slice (a quarter of a second at most).
+    if (screen && (screen->wait(0.0, false, true) || interrupted()))
+        return true;
+    pollReadAndWake(seconds);
+    return interrupted();
 }

@@ -1,7 +1,6 @@
 // The services of other modules that the process, file and shell code calls:
-// the result variable, the execution error log and the display's wait.
-// Until those modules exist each is kept here in its narrowest form; swapping
-// one in means changing its body below and nothing at the call sites.
+// the result variable, the execution error log and the display's wait, each
+// reached through one function here so the call sites stay the same.
 #pragma once
 
 #include "CXTypes.h"
@@ -10,19 +9,20 @@
 #include <string>
 
 // The result variable "CXresult" becomes the text (empty text clears it).
+// Before start-up has made the variable the text is kept here instead.
 void osSetResult(CXTextSpan text);
-// Minimal form: the result is kept here.  Read by the tests.
-const std::string &osResultText();
+// The text of the result: the variable's, or the one kept here before it
+// exists.
+std::string osResultText();
 
-// Records an execution error with its text in the execution error log.
+// Adds the error with its text (and no script position) to the execution
+// error log; nothing when there is no log yet.  Dropped while
+// errorSuppressCount is above 0.
 void osRecordExecError(uint16_t code, CXTextSpan text);
-// Minimal form: the last error recorded (code 0: none since the last clear).
-uint16_t osLastExecError();
-const std::string &osLastExecErrorText();
-void osClearExecErrors();
 
-// The display's wait for the given time without dispatching, returning at
-// the first event: true when an abort or quit interrupted it.  The real wait
-// sends due timer messages, so it may run scripts.  Minimal form: blocks on
-// blockingReadFd and the signal wake descriptor.
+// Waits for the given time without dispatching, returning early when
+// blockingReadFd has data or a signal arrives (a child ended, say): true
+// when an abort or quit interrupted it.  With a display it first makes one
+// pass of the display's wait, which sends a due timer message and turns
+// signals into messages, so it may run scripts.
 bool osWaitSlice(double seconds);

@@ -5,6 +5,7 @@
 #include "CXStream.h"
 
 #include "CXGlobals.h"
+#include "CXOsFiles.h"
 #include "CXScrambler.h"
 
 #include <algorithm>
@@ -14,7 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <pwd.h>
+#include <optional>
+#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,23 +58,6 @@ FILE *openCloseOnExec(const char *path, const char *mode) {
     withCloexec[n] = 'e';
     withCloexec[n + 1] = '\0';
     return std::fopen(path, withCloexec);
-}
-
-// Minimal form of the Unix services' path resolution: "~" and "~user" at the
-// start become the home directory from the user database.  Symbolic links
-// need no work here since open() follows them itself.
-bool resolvePath(const char *path, std::string &resolved) {
-    if (path[0] != '~') {
-        resolved = path;
-        return true;
-    }
-    const char *slash = std::strchr(path, '/');
-    std::string user(path + 1, slash ? size_t(slash - path - 1) : std::strlen(path + 1));
-    const passwd *entry = user.empty() ? getpwuid(getuid()) : getpwnam(user.c_str());
-    if (!entry || !entry->pw_dir) return false;
-    resolved = entry->pw_dir;
-    if (slash && slash[1]) resolved += slash;
-    return true;
 }
 
 CXStream *newStream() { return new (std::nothrow) CXStream; }
@@ -258,16 +243,16 @@ CXStream *osStreamOpen(const char *path, const char *mode, bool mapAllowed, bool
         errno = EINVAL;
         return nullptr;
     }
-    std::string resolved;
-    if (!resolvePath(path, resolved)) {
+    std::optional<std::string> resolved = osResolvePath(path);
+    if (!resolved) {
         errno = ENOENT;
         return nullptr;
     }
     if (mapAllowed && useMemoryMap && std::strcmp(mode, "r") == 0) {
-        if (CXStream *mapped = openMapped(resolved.c_str(), offset)) return mapped;
+        if (CXStream *mapped = openMapped(resolved->c_str(), offset)) return mapped;
     }
-    FILE *file = openCloseOnExec(resolved.c_str(), mode);
-    if (!file && errno == ENOENT && modeWrites(mode)) file = openCloseOnExec(resolved.c_str(), "w+");
+    FILE *file = openCloseOnExec(resolved->c_str(), mode);
+    if (!file && errno == ENOENT && modeWrites(mode)) file = openCloseOnExec(resolved->c_str(), "w+");
     if (!file) return nullptr;
     if (offset && fseeko(file, off_t(offset), SEEK_SET) != 0) {
         int error = errno;

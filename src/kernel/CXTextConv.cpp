@@ -47,20 +47,21 @@ bool endNumber(const char *&p, uint32_t &n, int delimiter) {
 
 constexpr uint64_t kMagnitudeLimit = uint64_t(1) << 32;  // beyond every 32-bit value
 
-// The integer scanner behind textParseInteger and the whole-text
-// conversions.  A number needs at least one digit; magnitudes beyond 32 bits
-// fail.  sawDelimiter (optional) tells whether the delimiter ended it.
-bool scanInteger(const char *&p, uint32_t &n, int delimiter, bool dropFraction, bool allowOctal,
-                 int64_t &value, bool *sawDelimiter) {
-    if (sawDelimiter) *sawDelimiter = false;
+// The integer scanner behind textScanInteger and the whole-text
+// conversions.  A number needs at least one digit; a well-formed number
+// whose magnitude reaches 2^32 is INTEGER_RANGE.  tookDelimiter (optional)
+// tells whether the delimiter ended it.
+IntegerScan scanInteger(const char *&p, uint32_t &n, int delimiter, bool dropFraction,
+                        bool allowOctal, int64_t &value, bool *tookDelimiter) {
+    if (tookDelimiter) *tookDelimiter = false;
     skipBlanks(p, n);
-    if (!n) return false;
+    if (!n) return INTEGER_NONE;
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
         ++p;
         --n;
-        if (!n) return false;
+        if (!n) return INTEGER_NONE;
     }
     const uint32_t afterSign = n;
     unsigned base = 10;
@@ -94,7 +95,7 @@ bool scanInteger(const char *&p, uint32_t &n, int delimiter, bool dropFraction, 
     if (n) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == '.' && !isDelimiter(c, delimiter)) {
-            if (afterSign < 2) return false;
+            if (afterSign < 2) return INTEGER_NONE;
             ++p;
             --n;
             while (n && (dropFraction ? isDigit(static_cast<unsigned char>(*p)) : *p == '0')) {
@@ -105,42 +106,35 @@ bool scanInteger(const char *&p, uint32_t &n, int delimiter, bool dropFraction, 
             if (n) c = static_cast<unsigned char>(*p);
         }
         if (n) {
-            if (!isDelimiter(c, delimiter) && !isBlank(c)) return false;
+            if (!isDelimiter(c, delimiter) && !isBlank(c)) return INTEGER_NONE;
             bool took = endNumber(p, n, delimiter);
-            if (sawDelimiter) *sawDelimiter = took;
+            if (tookDelimiter) *tookDelimiter = took;
         }
     }
-    if (!digits || magnitude >= kMagnitudeLimit) return false;
+    if (!digits) return INTEGER_NONE;
+    if (magnitude >= kMagnitudeLimit) return INTEGER_RANGE;
     value = negative ? -int64_t(magnitude) : int64_t(magnitude);
     skipBlanks(p, n);
-    return true;
+    return INTEGER_OK;
 }
 
 bool wholeInteger(CXTextSpan text, bool dropFraction, int64_t low, int64_t high, int64_t &value) {
     const char *p = text.text;
     uint32_t n = text.length;
     int64_t v;
-    if (!scanInteger(p, n, TEXT_NO_DELIMITER, dropFraction, false, v, nullptr)) return false;
+    if (scanInteger(p, n, TEXT_NO_DELIMITER, dropFraction, false, v, nullptr) != INTEGER_OK)
+        return false;
     if (n || v < low || v > high) return false;
     value = v;
     return true;
 }
 
 // count int16 numbers separated by commas making up the whole text.
-bool textToInt16List(CXTextSpan text, int16_t *out, int count) {
-    const char *p = text.text;
-    uint32_t n = text.length;
-    int16_t values[4];
-    for (int i = 0; i < count; ++i) {
-        bool last = i == count - 1;
-        bool sawComma = false;
-        int64_t v;
-        if (!scanInteger(p, n, last ? TEXT_NO_DELIMITER : ',', false, false, v, &sawComma))
-            return false;
-        if (v < INT16_MIN || v > INT16_MAX) return false;
-        if (last ? n != 0 : !sawComma) return false;
-        values[i] = int16_t(v);
-    }
+bool textToInt16List(CXTextSpan text, int16_t *out, uint32_t count) {
+    int32_t values[TEXT_LIST_MAX];
+    if (!textToIntegerList(text, values, count)) return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (values[i] < INT16_MIN || values[i] > INT16_MAX) return false;
     std::copy(values, values + count, out);
     return true;
 }
@@ -286,14 +280,40 @@ uint32_t writeWholeNumber(char *out, double value, uint16_t width, uint16_t maxD
 
 }  // namespace
 
+IntegerScan textScanInteger(const char *&text, uint32_t &length, int delimiter, int32_t &value,
+                            bool *tookDelimiter, bool dropFraction, bool allowOctal) {
+    int64_t v;
+    IntegerScan scan =
+        scanInteger(text, length, delimiter, dropFraction, allowOctal, v, tookDelimiter);
+    if (scan != INTEGER_OK) return scan;
+    if (v < INT32_MIN || v > INT32_MAX) return INTEGER_RANGE;
+    value = int32_t(v);
+    return INTEGER_OK;
+}
+
 int32_t textParseInteger(const char *&text, uint32_t &length, int delimiter, bool &ok,
                          bool dropFraction, bool allowOctal) {
-    ok = false;
-    int64_t v;
-    if (!scanInteger(text, length, delimiter, dropFraction, allowOctal, v, nullptr)) return 0;
-    if (v < INT32_MIN || v > INT32_MAX) return 0;
-    ok = true;
-    return int32_t(v);
+    int32_t value = 0;
+    ok = textScanInteger(text, length, delimiter, value, nullptr, dropFraction, allowOctal) ==
+         INTEGER_OK;
+    return ok ? value : 0;
+}
+
+bool textToIntegerList(CXTextSpan text, int32_t *values, uint32_t count) {
+    if (count == 0 || count > TEXT_LIST_MAX) return false;
+    const char *p = text.text;
+    uint32_t n = text.length;
+    int32_t read[TEXT_LIST_MAX];
+    for (uint32_t i = 0; i < count; ++i) {
+        const bool last = i + 1 == count;
+        bool tookComma = false;
+        if (textScanInteger(p, n, last ? TEXT_NO_DELIMITER : ',', read[i], &tookComma) !=
+            INTEGER_OK)
+            return false;
+        if (last ? n != 0 : !tookComma) return false;
+    }
+    std::copy(read, read + count, values);
+    return true;
 }
 
 bool textToInt16(CXTextSpan text, int16_t &value) {
@@ -347,7 +367,7 @@ bool textToDouble(CXTextSpan text, double &value, bool allowOctal) {
         const char *p = text.text;
         uint32_t n = text.length;
         int64_t v;
-        if (scanInteger(p, n, TEXT_NO_DELIMITER, false, allowOctal, v, nullptr)) {
+        if (scanInteger(p, n, TEXT_NO_DELIMITER, false, allowOctal, v, nullptr) == INTEGER_OK) {
             if (n) return false;
             value = double(v);
             return true;
@@ -356,22 +376,12 @@ bool textToDouble(CXTextSpan text, double &value, bool allowOctal) {
     return scanDouble(text, value);
 }
 
-namespace {
-bool equalsWord(CXTextSpan text, const char *word, uint32_t length) {
-    if (text.length != length) return false;
-    for (uint32_t i = 0; i < length; ++i)
-        if ((static_cast<unsigned char>(text.text[i]) | 0x20) != static_cast<unsigned char>(word[i]))
-            return false;
-    return true;
-}
-}  // namespace
-
 bool textToBoolean(CXTextSpan text, bool &value) {
-    if (equalsWord(text, "true", 4)) {
+    if (textIsWord(text, "true")) {
         value = true;
         return true;
     }
-    if (equalsWord(text, "false", 5)) {
+    if (textIsWord(text, "false")) {
         value = false;
         return true;
     }

@@ -30,6 +30,29 @@ constexpr int TEXT_NO_DELIMITER = -1;
 int32_t textParseInteger(const char *&text, uint32_t &length, int delimiter, bool &ok,
                          bool dropFraction = false, bool allowOctal = false);
 
+// What textScanInteger read.
+enum IntegerScan : uint8_t {
+    INTEGER_NONE = 0,   // no integer at the cursor
+    INTEGER_OK = 1,
+    INTEGER_RANGE = 2,  // a well-formed integer beyond the int32 range
+};
+
+// textParseInteger for readers of lists and fields: the same scan and the
+// same cursor, and besides the value it tells an integer out of range apart
+// from no integer, and (tookDelimiter, optional) whether the delimiter ended
+// the number.  value is left alone unless the answer is INTEGER_OK.
+IntegerScan textScanInteger(const char *&text, uint32_t &length, int delimiter, int32_t &value,
+                            bool *tookDelimiter = nullptr, bool dropFraction = false,
+                            bool allowOctal = false);
+
+// Longest list textToIntegerList reads.
+constexpr uint32_t TEXT_LIST_MAX = 8;
+
+// count (1 to TEXT_LIST_MAX) integers separated by commas that make up the
+// whole text, blanks allowed around each; only zeros may follow a point.
+// values is left alone on failure.
+bool textToIntegerList(CXTextSpan text, int32_t *values, uint32_t count);
+
 // Whole-text integer conversions: true when the entire text (blanks around
 // allowed) is one integer in range.  The 16-bit forms drop fraction digits
 // (3.5 is 3); the 32-bit forms accept only zeros after a point (3.0).
@@ -102,6 +125,13 @@ double extendedToDouble(const uint8_t bytes[10]);
 
 // ---------------------------------------------------------------------------
 // Text utilities
+
+// The length bytes of a and b are equal without regard to case (the C
+// library's tolower, as the search utilities compare).
+bool textEqualNoCase(const char *a, const char *b, uint32_t length);
+// The text is the word (lowercase ASCII, NUL-terminated) but for the case of
+// its ASCII letters: the fixed words of properties and keywords.
+bool textIsWord(CXTextSpan text, const char *word);
 
 // Copy text.length bytes lower- or upper-cased; destination must hold them.
 void textCopyLower(char *destination, CXTextSpan text);

@@ -15,16 +15,10 @@ inline unsigned char lower(char c) {
 
 inline bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool equalNoCase(const char *a, const char *b, uint32_t length) {
-    for (uint32_t i = 0; i < length; ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 bool equalSpans(CXTextSpan a, CXTextSpan b, bool caseSensitive) {
     if (a.length != b.length) return false;
     if (caseSensitive) return std::memcmp(a.text, b.text, a.length) == 0;
-    return equalNoCase(a.text, b.text, a.length);
+    return textEqualNoCase(a.text, b.text, a.length);
 }
 
 CXTextSpan subSpan(CXTextSpan text, uint32_t start, uint32_t length) {
@@ -140,6 +134,21 @@ static_assert(sizeof kTypeWords / sizeof kTypeWords[0] == CT_FIELD - CT_STACK + 
 
 }  // namespace
 
+bool textEqualNoCase(const char *a, const char *b, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool textIsWord(CXTextSpan text, const char *word) {
+    for (uint32_t i = 0; i < text.length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text.text[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        if (word[i] == '\0' || c != static_cast<unsigned char>(word[i])) return false;
+    }
+    return word[text.length] == '\0';
+}
+
 void textCopyLower(char *destination, CXTextSpan text) {
     for (uint32_t i = 0; i < text.length; ++i) destination[i] = char(lower(text.text[i]));
 }
@@ -161,7 +170,7 @@ bool textFind(CXTextSpan pattern, CXTextSpan text, uint32_t &offset, bool caseSe
     uint32_t last = text.length - pattern.length;
     for (uint32_t i = 0; i <= last; ++i) {
         if (lower(text.text[i]) == first &&
-            equalNoCase(text.text + i + 1, pattern.text + 1, pattern.length - 1)) {
+            textEqualNoCase(text.text + i + 1, pattern.text + 1, pattern.length - 1)) {
             offset = i;
             return true;
         }
@@ -261,9 +270,9 @@ bool textNamesObject(CXTextSpan text, ChunkType type, CXTextSpan name) {
     uint32_t open = uint32_t(quote - text.text);
     // The opening quote, the name and the closing quote must fit.
     if (text.length - open < name.length + 2) return false;
-    if (!equalNoCase(text.text + open + 1, name.text, name.length)) return false;
+    if (!textEqualNoCase(text.text + open + 1, name.text, name.length)) return false;
     if (text.text[open + 1 + name.length] != '"') return false;
     const char *word = chunkTypeWord(type);
     uint32_t wordLength = uint32_t(std::strlen(word));
-    return open >= wordLength && equalNoCase(text.text, word, wordLength);
+    return open >= wordLength && textEqualNoCase(text.text, word, wordLength);
 }

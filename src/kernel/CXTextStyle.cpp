@@ -1,6 +1,7 @@
 // Text style words both ways and the text property setter and getter.
 #include "CXTextStyle.h"
 
+#include "CXErrorLog.h"
 #include "CXGlobals.h"
 #include "CXTextConv.h"
 
@@ -35,38 +36,26 @@ const StyleBitWord kBitWords[] = {
 
 const char *const kAlignWords[] = {"left", "center", "right"};
 
-bool sameWord(CXTextSpan text, const char *word) {
-    uint32_t length = uint32_t(std::strlen(word));
-    if (text.length != length) return false;
-    for (uint32_t i = 0; i < length; ++i) {
-        unsigned char a = static_cast<unsigned char>(text.text[i]);
-        unsigned char b = static_cast<unsigned char>(word[i]);
-        if (a >= 'A' && a <= 'Z') a = a - 'A' + 'a';
-        if (a != b) return false;
-    }
-    return true;
-}
-
 // Position of word in a table of count words, or -1.
 int findWord(CXTextSpan word, const char *const *table, int count) {
     for (int i = 0; i < count; ++i)
-        if (sameWord(word, table[i])) return i;
+        if (textIsWord(word, table[i])) return i;
     return -1;
 }
 
 // Every style word but the weights, widths and slants, applied to style.
 bool applyOtherWord(uint16_t &style, CXTextSpan word) {
-    if (sameWord(word, "plain") || sameWord(word, "mixed")) {
+    if (textIsWord(word, "plain") || textIsWord(word, "mixed")) {
         style = TS_PLAIN;
-    } else if (sameWord(word, "box")) {
+    } else if (textIsWord(word, "box")) {
         style = uint16_t((style | TS_BOX) & ~TS_THREED_BOX);
-    } else if (sameWord(word, "threedbox")) {
+    } else if (textIsWord(word, "threedbox")) {
         style = uint16_t((style | TS_THREED_BOX) & ~TS_BOX);
-    } else if (sameWord(word, "underline")) {
+    } else if (textIsWord(word, "underline")) {
         style |= TS_UNDERLINE;
-    } else if (sameWord(word, "strikeout")) {
+    } else if (textIsWord(word, "strikeout")) {
         style |= TS_STRIKEOUT;
-    } else if (sameWord(word, "group")) {
+    } else if (textIsWord(word, "group")) {
         style |= TS_GROUP;
     } else {
         return false;
@@ -74,14 +63,10 @@ bool applyOtherWord(uint16_t &style, CXTextSpan word) {
     return true;
 }
 
-CXTextPropertyError lastError;
-
-// Records a bad property value in the minimal error entry.
+// Records a bad property value, with the text, in the execution error log
+// (which drops it while errorSuppressCount is above 0).
 bool failWith(uint16_t code, CXTextSpan text) {
-    if (errorSuppressCount == 0) {
-        lastError.code = code;
-        lastError.text.assign(text.text, text.length);
-    }
+    if (execErrors) execErrors->addWithText(code, 0, 0, text);
     return false;
 }
 
@@ -140,11 +125,11 @@ bool textStyleSetWidth(uint16_t &style, CXTextSpan word) {
 }
 
 bool textStyleSetSlant(uint16_t &style, CXTextSpan word) {
-    if (sameWord(word, "italic")) {
+    if (textIsWord(word, "italic")) {
         style |= TS_ITALIC;
         return true;
     }
-    if (sameWord(word, "oblique")) {
+    if (textIsWord(word, "oblique")) {
         style |= TS_OBLIQUE;
         return true;
     }
@@ -242,7 +227,3 @@ bool textPropertyGet(uint16_t code, std::string &value, uint32_t alignFlags, CXT
         return false;
     }
 }
-
-const CXTextPropertyError &textPropertyLastError() { return lastError; }
-
-void textPropertyClearError() { lastError = CXTextPropertyError(); }

@@ -77,9 +77,10 @@ bool textStyleFromText(CXTextSpan text, uint16_t &style);
 void textStyleToText(uint16_t style, std::string &out);
 
 // Sets one text property from its text.  textFont points fontName at the
-// text (the caller copies it).  On a bad value nothing changes, the error is
-// recorded with the text and the answer is false; a code that is not a text
-// property is also false.
+// text (the caller copies it).  On a bad value nothing changes, the error
+// code is added with the text to the execution error log (execErrors, when
+// there is one) and the answer is false; a code that is not a text property
+// is also false.
 bool textPropertySet(uint16_t code, CXTextSpan text, uint32_t &alignFlags, CXTextSpan &fontName,
                      uint16_t &height, uint16_t &size, uint16_t &style);
 
@@ -88,13 +89,3 @@ bool textPropertySet(uint16_t code, CXTextSpan text, uint32_t &alignFlags, CXTex
 // not a text property.
 bool textPropertyGet(uint16_t code, std::string &value, uint32_t alignFlags, CXTextSpan fontName,
                      uint16_t height, uint16_t size, uint16_t style);
-
-// Minimal form of the execution-error entry that textPropertySet records:
-// the last code and text, kept here until the execution-error log is linked
-// in, and dropped like log additions while errorSuppressCount is above 0.
-struct CXTextPropertyError {
-    uint16_t code = 0;
-    std::string text;
-};
-const CXTextPropertyError &textPropertyLastError();
-void textPropertyClearError();

@@ -2,6 +2,7 @@
 #include "CXTools.h"
 
 #include "CXGlobals.h"
+#include "CXNames.h"
 #include "CXObject.h"
 
 #include <cstring>
@@ -10,14 +11,11 @@ CXToolChangeHooks toolChangeHooks;
 
 namespace {
 
-// In the order of the Tool numbers.
-const char *const toolNames[] = {
-    "undefined", "browse",  "brush",   "bucket",    "button",          "curve",             "dropper",
-    "eraser",    "field",   "graphic", "help",      "image",           "lasso",             "line",
-    "oval",      "pencil",  "pointer", "polygon",   "rectangle",       "regular polygon",   "rounded rectangle",
-    "scrollbar", "player",  "select",  "spray",     "text",
-};
-static_assert(sizeof toolNames / sizeof toolNames[0] == T_LAST + 1, "one name per tool number");
+// The tool names are entries 0 to 25 of the built-in name table, so a tool
+// name is the same pointer wherever it is passed.
+static_assert(uint32_t(T_UNDEFINED) == NE_UNDEFINED && uint32_t(T_BROWSE) == NE_BROWSE &&
+                  uint32_t(T_LAST) == NE_TEXT_TOOL,
+              "tool numbers are name table entries");
 
 // The steps of a change of tool that reach beyond the tool numbers.
 void applyToolChange(CXObject *target, uint32_t tool) {
@@ -34,14 +32,14 @@ void applyToolChange(CXObject *target, uint32_t tool) {
 }  // namespace
 
 const char *toolName(uint32_t tool) {
-    return tool <= T_LAST ? toolNames[tool] : toolNames[T_UNDEFINED];
+    return nameText(uint16_t(tool <= T_LAST ? tool : T_UNDEFINED));
 }
 
 uint32_t toolFromText(CXTextSpan text) {
     if (text.length <= 2) return T_UNDEFINED;
     // "undefined" is not a tool one can choose.
     for (uint32_t t = T_BROWSE; t <= T_LAST; ++t)
-        if (std::memcmp(text.text, toolNames[t], 3) == 0) return t;
+        if (std::memcmp(text.text, toolName(t), 3) == 0) return t;
     return T_UNDEFINED;
 }
 

@@ -8,8 +8,8 @@
 
 class CXObject;
 
-// Tool numbers, the positions of the tool names in the built-in name table.
-// The names in CXTools.cpp follow this order.
+// Tool numbers, the positions of the tool names in the built-in name table
+// (CXNames.cpp), which follows this order.
 enum Tool : uint32_t {
     T_UNDEFINED = 0,
     T_BROWSE,

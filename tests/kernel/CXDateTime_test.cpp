@@ -182,6 +182,11 @@ TEST_F(DateTest, TextsThatRead) {
         {"2147483648", ITEMS, 35, "2038,1,19,3,14,8,3"},
     };
     for (const Case &c : cases) EXPECT_EQ(convert(c.text, c.form, DF_NONE, c.cutoff), c.expected) << c.text;
+
+    // A number is seconds however long its text.
+    const std::string longNumber = std::string(400, '0') + "1.5";
+    EXPECT_EQ(convert(longNumber.c_str(), SECONDS), "2");
+    EXPECT_EQ(convert(("  " + std::string(390, '0') + "1e2  ").c_str(), SECONDS), "100");
 }
 
 TEST_F(DateTest, TextsThatFail) {

@@ -2,6 +2,7 @@
 // against the real file system and real processes in a scratch directory.
 #include "CXOsFiles.h"
 
+#include "CXErrorLog.h"
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
 #include "CXOsServices.h"
@@ -69,7 +70,8 @@ protected:
         secureMode = false;
         noUiMode = false;
         abortPending = false;
-        osClearExecErrors();
+        savedErrors = execErrors;
+        execErrors = &errors;
         original = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(original, 0);
         char pattern[] = "/tmp/cxfilestestXXXXXX";
@@ -84,12 +86,21 @@ protected:
         secureMode = false;
         abortPending = false;
         shellCommand = "/bin/sh";
+        execErrors = savedErrors;
         EXPECT_EQ(fchdir(original), 0);
         close(original);
         EXPECT_EQ(std::system(("rm -rf '" + scratch + "'").c_str()), 0);
     }
+    // The execution errors the test caused, one line each.
+    std::string loggedErrors() const {
+        CXTextSpan text = errors.getText();
+        return std::string(text.text, text.length);
+    }
+
     int original = -1;
     std::string scratch;
+    CXErrorLog errors;
+    CXErrorLog *savedErrors = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -497,7 +508,7 @@ TEST_F(OsFilesTest, ShellReturnsOutputAndExitStatus) {
         EXPECT_EQ(run.result, c.result) << c.script;
     }
     EXPECT_EQ(openProcessCount, 0) << "the shell's entry outlived the shell";
-    EXPECT_EQ(osLastExecError(), 0);
+    EXPECT_EQ(loggedErrors(), "");
 }
 
 // Interrupts the engine (SIGINT, which aborts a running shell) when a test
@@ -568,7 +579,7 @@ TEST_F(OsFilesTest, ShellIsInterruptedByAnAbort) {
     ShellRun run = runShell("echo started; kill -INT $PPID; sleep 8");
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(abortPending);
-    EXPECT_EQ(osLastExecError(), 496);
+    EXPECT_EQ(loggedErrors(), "496,0,0");
     EXPECT_LT(run.seconds, 4.0);
     EXPECT_EQ(run.output.rfind("started\n", 0), 0u) << "what was read is kept";
     EXPECT_EQ(openProcessCount, 0);
@@ -585,8 +596,7 @@ TEST_F(OsFilesTest, ShellThatCannotRun) {
     secureMode = true;
     ShellRun refused = runShell("touch created");
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(osLastExecError(), 497);
-    EXPECT_EQ(osLastExecErrorText(), "touch created");
+    EXPECT_EQ(loggedErrors(), "497,0,0,touch created");
     EXPECT_EQ(refused.result, "unset");
     secureMode = false;
     EXPECT_FALSE(exists("created"));

@@ -153,6 +153,63 @@ TEST(TextConv, ParseIntegerCursorAndBases) {
     }
 }
 
+TEST(TextConv, ScanIntegerTellsRangeAndDelimiter) {
+    const struct {
+        const char *text;
+        int delimiter;
+        IntegerScan scan;
+        bool took;
+        const char *rest;
+    } cases[] = {
+        {"12,3", ',', INTEGER_OK, true, "3"},
+        {"12 , 3", ',', INTEGER_OK, true, "3"},
+        {"12 3", ',', INTEGER_OK, false, "3"},   // ended by blanks, no delimiter
+        {"12", ',', INTEGER_OK, false, ""},
+        {"4294967296,1", ',', INTEGER_RANGE, true, "1"},
+        {"2147483648", TEXT_NO_DELIMITER, INTEGER_RANGE, false, ""},
+        {"-2147483649 ", TEXT_NO_DELIMITER, INTEGER_RANGE, false, ""},
+        {"99999999999x", ',', INTEGER_NONE, false, "x"},  // malformed before too large
+        {"x", ',', INTEGER_NONE, false, "x"},
+        {"", ',', INTEGER_NONE, false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ExactText t(c.text);
+        const char *p = t.bytes.get();
+        uint32_t n = uint32_t(t.size);
+        int32_t value = 77;
+        bool took = !c.took;
+        ASSERT_EQ(textScanInteger(p, n, c.delimiter, value, &took), c.scan);
+        EXPECT_EQ(took, c.took);
+        EXPECT_EQ(std::string(p, n), c.rest);
+        if (c.scan != INTEGER_OK) {
+            EXPECT_EQ(value, 77) << "value written on failure";
+        }
+    }
+
+    const struct {
+        const char *text;
+        uint32_t count;
+        bool ok;
+    } lists[] = {
+        {"1,-2,40000", 3, true}, {" 1 , 2 ", 2, true},  {"1,2,", 2, false}, {"1 2", 2, false},
+        {"1,,2", 3, false},      {"7", 1, true},        {"", 1, false},     {"1,2", 0, false},
+        {"1,2,3,4,5,6,7,8,9", 9, false},  // longer than a list may be
+    };
+    for (const auto &c : lists) {
+        SCOPED_TRACE(c.text);
+        ExactText t(c.text);
+        int32_t values[TEXT_LIST_MAX + 1] = {5, 5, 5};
+        ASSERT_EQ(textToIntegerList(t.span(), values, c.count), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(values[0], 5) << "values written on failure";
+        }
+    }
+    int32_t three[3];
+    ASSERT_TRUE(textToIntegerList(CXTextSpan("1, -2 ,40000"), three, 3));
+    EXPECT_EQ((std::vector<int32_t>(three, three + 3)), (std::vector<int32_t>{1, -2, 40000}));
+}
+
 TEST(TextConv, PointsAndRects) {
     const struct {
         const char *text;
@@ -294,6 +351,28 @@ TEST(TextConv, SpansAreNotReadPastTheirLength) {
             EXPECT_EQ(i, int32_t(c.value));
         }
     }
+}
+
+TEST(TextConv, FixedWordsIgnoreTheCaseOfAsciiLetters) {
+    const struct {
+        std::string text;
+        const char *word;
+        bool is;
+    } cases[] = {
+        {"threedbox", "threedbox", true}, {"ThreeDBox", "threedbox", true},
+        {"threedbo", "threedbox", false}, {"threedboxes", "threedbox", false},
+        {"", "", true},                   {"", "box", false},
+        {"@", "`", false},                // only letters fold
+        {std::string("bo\0", 3), "bo", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ExactText t(c.text);
+        EXPECT_EQ(textIsWord(t.span(), c.word), c.is);
+    }
+    EXPECT_TRUE(textEqualNoCase("DECember", "december", 8));
+    EXPECT_FALSE(textEqualNoCase("Decamber", "december", 8));
+    EXPECT_TRUE(textEqualNoCase("Dx", "dy", 1));   // only the given length counts
 }
 
 TEST(TextConv, BooleansAndFlagBits) {

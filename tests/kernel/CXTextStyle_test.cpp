@@ -1,6 +1,7 @@
 // Text style words both ways and the text property setter and getter.
 #include "CXTextStyle.h"
 
+#include "CXErrorLog.h"
 #include "CXGlobals.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,33 @@ struct Attributes {
     uint16_t style = TS_PLAIN;
 };
 
-TEST(TextStyle, PropertySetAndGet) {
+// The property tests read what the setter records in an execution error log
+// of their own.
+class TextPropertyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = execErrors;
+        execErrors = &log;
+    }
+    void TearDown() override { execErrors = saved; }
+
+    std::string logged() const {
+        CXTextSpan text = log.getText();
+        return std::string(text.text, text.length);
+    }
+
+    CXErrorLog log;
+    CXErrorLog *saved = nullptr;
+};
+
+// The log line of an error without script position.
+std::string errorLine(uint16_t code, const char *text) {
+    std::string line = std::to_string(code) + ",0,0";
+    if (*text) line += std::string(",") + text;
+    return line;
+}
+
+TEST_F(TextPropertyTest, PropertySetAndGet) {
     const struct {
         uint16_t code;
         const char *text;
@@ -153,12 +180,9 @@ TEST(TextStyle, PropertySetAndGet) {
         SCOPED_TRACE(std::to_string(c.code) + " \"" + c.text + "\"");
         Attributes a;
         a.flags |= TA_RIGHT;
-        textPropertyClearError();
+        log.clear();
         ASSERT_EQ(textPropertySet(c.code, c.text, a.flags, a.font, a.height, a.size, a.style), c.ok);
-        EXPECT_EQ(textPropertyLastError().code, c.error);
-        if (!c.ok) {
-            EXPECT_EQ(textPropertyLastError().text, c.text);
-        }
+        EXPECT_EQ(logged(), c.ok ? std::string() : errorLine(c.error, c.text));
         EXPECT_EQ(a.flags & ~uint32_t(TA_MASK), 0x8u);
         std::string value = "unset";
         ASSERT_TRUE(textPropertyGet(c.code, value, a.flags, a.font, a.height, a.size, a.style));
@@ -166,7 +190,7 @@ TEST(TextStyle, PropertySetAndGet) {
     }
 }
 
-TEST(TextStyle, PropertyEdges) {
+TEST_F(TextPropertyTest, PropertyEdges) {
     Attributes a;
     std::string value = "kept";
     // Both alignment bits are no alignment: the value is left as it was.
@@ -179,12 +203,19 @@ TEST(TextStyle, PropertyEdges) {
     EXPECT_FALSE(textPropertyGet(213, value, a.flags, a.font, a.height, a.size, a.style));
 
     // While errors are suppressed a failure is still a failure, but not recorded.
-    textPropertyClearError();
+    log.clear();
     ++errorSuppressCount;
     EXPECT_FALSE(textPropertySet(P_TEXT_STYLE, "shiny", a.flags, a.font, a.height, a.size, a.style));
     --errorSuppressCount;
-    EXPECT_EQ(textPropertyLastError().code, 0);
+    EXPECT_EQ(logged(), "");
     EXPECT_EQ(a.style, TS_PLAIN);
+
+    // Without an execution error log (before start-up) a bad value still fails.
+    execErrors = nullptr;
+    EXPECT_FALSE(textPropertySet(P_TEXT_SIZE, "big", a.flags, a.font, a.height, a.size, a.style));
+    EXPECT_EQ(a.size, 14);
+    execErrors = &log;
+    EXPECT_EQ(logged(), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "CXTools.h"
 
 #include "CXGlobals.h"
+#include "CXNames.h"
 #include "CXObject.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ TEST(CXTools, Names) {
     } cases[] = {{T_UNDEFINED, "undefined"}, {T_BROWSE, "browse"},          {T_REGULAR_POLYGON, "regular polygon"},
                  {T_TEXT, "text"},           {T_TEXT + 1, "undefined"},     {0xFFFFFFFF, "undefined"}};
     for (auto &c : cases) EXPECT_STREQ(toolName(c.tool), c.name) << c.tool;
+    // The names are the name table's own entries: the newTool parameter can
+    // be compared by pointer with the table.
+    for (uint32_t t = T_UNDEFINED; t <= T_LAST; ++t) EXPECT_EQ(toolName(t), nameText(uint16_t(t))) << t;
+    EXPECT_EQ(toolName(T_LAST + 1), nameText(NE_UNDEFINED));
 }
 
 TEST(CXTools, ToolNamedByText) {
