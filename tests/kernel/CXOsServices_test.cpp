@@ -65,7 +65,7 @@ TEST_F(OsServicesTest, ResultGoesToTheResultVariableOnceItExists) {
     osSetResult(CXTextSpan("early"));
     EXPECT_EQ(osResultText(), "early");
 
-    CXVarCell cell(CXTextSpan("CXresult"));
+    CXVarCell cell(CXTextSpan("CXresult"), true);
     resultVariable = &cell;
     osSetResult(CXTextSpan("not opened"));
     CXTextSpan text = cell.getText();
