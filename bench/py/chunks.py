@@ -1,0 +1,13 @@
+# Chunk access: the k-th word, item and line of texts of 100 chunks each.
+def main():
+    n = 70000
+    words = " ".join("w%d" % k for k in range(1, 101))
+    items = ",".join("i%d" % k for k in range(1, 101))
+    lines = "\n".join("l%d" % k for k in range(1, 101))
+    total = 0
+    for i in range(1, n + 1):
+        k = i % 100
+        total += len(words.split()[k]) + len(items.split(",")[k]) + len(lines.split("\n")[k])
+    print(total)
+
+main()
