@@ -19,6 +19,9 @@
 
 namespace {
 
+// Arguments are numbers and quoted literals: bare words would need a
+// handler to become variables in.
+
 // The codes of a log, one per line, joined by commas.
 std::string codesOf(const CXErrorLog &log) {
     const std::string text(log.getText().view());
@@ -72,9 +75,9 @@ TEST_F(Expression, ArgumentListsOfUpToFive) {
     } cases[] = {
         {"()", 1, "", ""},
         {"(1)", 1, "1", ""},
-        {"( \"a b\" , x )", 1, "a b|x", ""},
+        {"( \"a b\" , 2 )", 1, "a b|2", ""},
         {"(1, 2, 3, 4, 5)", 1, "1|2|3|4|5", ""},
-        {"(,x)", 1, "|x", ""},  // an empty first argument
+        {"(,2)", 1, "|2", ""},  // an empty first argument
         {"(1, 2, 3, 4, 5, 6)", 0, "", "113"},
         {"(1 2)", 0, "", "114"},
         {"1", 0, "", "112"},
@@ -141,28 +144,28 @@ TEST_F(Expression, ArgumentShapesOfBuiltInFunctions) {
     } cases[] = {
         {"none ()", none, false, "()", 1, "-|-|-|-|-", "", nullptr},
         {"none (1)", none, false, "(1)", 0, "-|-|-|-|-", "", nullptr},
-        {"none, the", none, true, "of x", 1, "-|-|-|-|-", "", "of"},
+        {"none, the", none, true, "of 1", 1, "-|-|-|-|-", "", "of"},
         {"optional ()", optional, false, "()", 1, "-|-|-|-|-", "", nullptr},
-        {"optional (x)", optional, false, "(x)", 1, "x|-|-|-|-", "", nullptr},
-        {"optional (x,y)", optional, false, "(x, y)", 0, "-|-|-|-|-", "", nullptr},
-        {"optional, the of", optional, true, "of x", 1, "x|-|-|-|-", "", nullptr},
+        {"optional (x)", optional, false, "(\"x\")", 1, "x|-|-|-|-", "", nullptr},
+        {"optional (x,y)", optional, false, "(1, 2)", 0, "-|-|-|-|-", "", nullptr},
+        {"optional, the of", optional, true, "of \"x\"", 1, "x|-|-|-|-", "", nullptr},
         {"optional, the", optional, true, "x", 1, "-|-|-|-|-", "", "x"},
-        {"one (x)", one, false, "(x)", 1, "x|-|-|-|-", "", nullptr},
+        {"one (x)", one, false, "(\"x\")", 1, "x|-|-|-|-", "", nullptr},
         {"one ()", one, false, "()", 0, "-|-|-|-|-", "", nullptr},
-        {"one, the of", one, true, "of x", 1, "x|-|-|-|-", "", nullptr},
+        {"one, the of", one, true, "of \"x\"", 1, "x|-|-|-|-", "", nullptr},
         {"one, the without of", one, true, "x", 0, "-|-|-|-|-", "111", nullptr},
-        {"oneOrTwo (a,b)", oneOrTwo, false, "(a,b)", 1, "a|b|-|-|-", "", nullptr},
-        {"oneOrTwo (a)", oneOrTwo, false, "(a)", 1, "a|-|-|-|-", "", nullptr},
-        {"oneOrTwo (a,b,c)", oneOrTwo, false, "(a,b,c)", 0, "-|-|-|-|-", "", nullptr},
-        {"oneOrTwo, the", oneOrTwo, true, "of a", 1, "a|-|-|-|-", "", nullptr},
-        {"two", two, false, "(a,b)", 1, "a|b|-|-|-", "", nullptr},
-        {"two, the", two, true, "(a,b)", 1, "a|b|-|-|-", "", nullptr},
-        {"two short", two, false, "(a)", 0, "-|-|-|-|-", "", nullptr},
-        {"twoOrThree", twoOrThree, false, "(a,b,c)", 1, "a|b|c|-|-", "", nullptr},
-        {"twoOrThree two", twoOrThree, false, "(a,b)", 1, "a|b|-|-|-", "", nullptr},
-        {"twoOrThree one", twoOrThree, false, "(a)", 0, "-|-|-|-|-", "", nullptr},
-        {"three", three, false, "(a,b,c)", 1, "a|b|c|-|-", "", nullptr},
-        {"three short", three, false, "(a,b)", 0, "-|-|-|-|-", "", nullptr},
+        {"oneOrTwo (a,b)", oneOrTwo, false, "(1,2)", 1, "1|2|-|-|-", "", nullptr},
+        {"oneOrTwo (a)", oneOrTwo, false, "(1)", 1, "1|-|-|-|-", "", nullptr},
+        {"oneOrTwo (a,b,c)", oneOrTwo, false, "(1,2,3)", 0, "-|-|-|-|-", "", nullptr},
+        {"oneOrTwo, the", oneOrTwo, true, "of 1", 1, "1|-|-|-|-", "", nullptr},
+        {"two", two, false, "(1,2)", 1, "1|2|-|-|-", "", nullptr},
+        {"two, the", two, true, "(1,2)", 1, "1|2|-|-|-", "", nullptr},
+        {"two short", two, false, "(1)", 0, "-|-|-|-|-", "", nullptr},
+        {"twoOrThree", twoOrThree, false, "(1,2,3)", 1, "1|2|3|-|-", "", nullptr},
+        {"twoOrThree two", twoOrThree, false, "(1,2)", 1, "1|2|-|-|-", "", nullptr},
+        {"twoOrThree one", twoOrThree, false, "(1)", 0, "-|-|-|-|-", "", nullptr},
+        {"three", three, false, "(1,2,3)", 1, "1|2|3|-|-", "", nullptr},
+        {"three short", three, false, "(1,2)", 0, "-|-|-|-|-", "", nullptr},
         {"fourOrFive five", fourOrFive, false, "(1,2,3,4,5)", 1, "1|2|3|4|5", "", nullptr},
         {"fourOrFive four", fourOrFive, false, "(1,2,3,4)", 1, "1|2|3|4|-", "", nullptr},
         {"fourOrFive six", fourOrFive, false, "(1,2,3,4,5,6)", 0, "-|-|-|-|-", "113", nullptr},
@@ -198,8 +201,8 @@ TEST_F(Expression, ArgumentNodeChainsHaveNoLimit) {
         uint32_t length;
         const char *codes;
     } cases[] = {
-        {"(a, \"b\", 3)", 1, 3, ""}, {"()", 1, 0, ""},      {many, 1, 1000, ""},
-        {"(a b)", 0, 0, "114"},      {"(a,", 0, 0, "103,246,110"}, {"a", 0, 0, "112"},
+        {"(1, \"b\", 3)", 1, 3, ""}, {"()", 1, 0, ""},      {many, 1, 1000, ""},
+        {"(1 2)", 0, 0, "114"},      {"(1,", 0, 0, "103,246,110"}, {"a", 0, 0, "112"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.substr(0, 20));
@@ -222,7 +225,7 @@ TEST_F(Expression, ArgumentNodeChainsHaveNoLimit) {
     }
     // The list is appended to a chain that holds nodes already.
     CXArgNode *chain = new CXArgNode(CXTextSpan("first"));
-    CXScriptPoint point(nullptr, nullptr, "(second)");
+    CXScriptPoint point(nullptr, nullptr, "(\"second\")");
     CXExpression node;
     ASSERT_EQ(node.parseArgumentList(point, chain), 1);
     EXPECT_EQ(CXArgNode::chainLength(chain), 2u);

@@ -519,11 +519,11 @@ TEST_F(VarCell, ReferencesWithKeys) {
         const char *log;
         const char *rest;  // the token the point reads next
     } cases[] = {
-        {"[k] after", 1, true, "", "after"},
-        {"{k} after", 1, true, "", "after"},
-        {"[k} after", 1, true, "", "after"},
+        {"[\"k\"] after", 1, true, "", "after"},
+        {"{1} after", 1, true, "", "after"},
+        {"[1} after", 1, true, "", "after"},
         {"after", 1, false, "", "after"},
-        {"[k after", 0, false, "417,1,2,after", nullptr},
+        {"[1 after", 0, false, "417,1,2,after", nullptr},
         {"[", 0, false, "103,1,1\n416,1,1", nullptr},
     };
     for (const Case &c : cases) {
@@ -544,7 +544,7 @@ TEST_F(VarCell, ReferencesWithKeys) {
 
     CXVarCell cell(CXTextSpan("x"), false);
     CXVarref keyed(&cell);
-    CXScriptPoint point(nullptr, nullptr, "[color]");
+    CXScriptPoint point(nullptr, nullptr, "[\"color\"]");
     ASSERT_EQ(keyed.parseKey(point), 1);
     EXPECT_EQ(keyed.getVar(), nullptr);
     CXEvalContext value;
