@@ -102,7 +102,8 @@ public:
     // minDecimals; kind 3.
     void setFormattedNumber(double value, uint16_t width, uint16_t decimals, uint16_t minDecimals);
 
-    // Borrowing setters: the span must outlive the value.
+    // Borrowing setters: the span must outlive the value.  They release an
+    // owned array variable first, so the span must not lie in it.
     void setText(CXTextSpan span);                          // kind 1
     void setNumber(double value);                           // kind 2
     void setTextAndNumber(CXTextSpan span, double value);   // kind 3

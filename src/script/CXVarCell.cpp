@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,8 @@ bool sameKey(const CXArrayEntry &e, CXTextSpan key, uint32_t hash, bool caseSens
 CXArrayEntry *newEntry(CXTextSpan key, uint32_t hash) {
     void *raw = memAlloc(sizeof(CXArrayEntry) + size_t(key.length) + 1);
     if (!raw) return nullptr;
-    CXArrayEntry *e = static_cast<CXArrayEntry *>(raw);
+    CXArrayEntry *e = new (raw) CXArrayEntry;
     e->next = nullptr;
-    e->value = CXValue();
     e->hash = hash;
     e->keyLength = key.length;
     if (key.length) std::memcpy(e->key(), key.text, key.length);
@@ -807,6 +807,7 @@ void CXVarCell::splitBracketKeys() {
             if (c->name.length == setName.length && equalNoCase(c->name.text, setName.text, setName.length))
                 target = c;
         if (!target) {
+            // Owned by the chain, as every custom property set is.
             target = new CXVarCell(setName, true);
             target->next = next;
             next = target;

@@ -72,6 +72,7 @@ public:
     // The text of kinds 1 and 3; empty for the other kinds.
     CXTextSpan getText() const;
     double getNumber() const { return value.number; }
+    uint32_t getBufferSize() const { return value.bufferSize; }
 
     // --- Arrays
 

@@ -53,6 +53,12 @@ int CXVarref::parseKey(CXScriptPoint &point) {
     return 1;
 }
 
+void CXVarref::setKeyExpression(CXExpression *key) {
+    if (key == keyExpression) return;
+    delete keyExpression;
+    keyExpression = key;
+}
+
 int CXVarref::evalKey(CXEvalContext &context) {
     if (!keyExpression->eval(context)) {
         if (execErrors) execErrors->add(568, line, column);

@@ -42,6 +42,8 @@ public:
     bool assignText(CXTextSpan span);
 
     bool hasKey() const { return keyExpression != nullptr; }
+    // Takes over a parsed key expression (replacing one it had).
+    void setKeyExpression(CXExpression *key);
     // The cell now meant (for a local or parameter, the running call's).
     CXVarCell *resolve() const;
 
