@@ -13,7 +13,7 @@ class CXArgNode;
 // text of that size.
 constexpr uint32_t FORMAT_MAX_FIELD = 1u << 20;
 
-class CXFormat final : public CXFunction {
+class CXFormat : public CXFunction {
 public:
     ~CXFormat() override;
     // format ::= "(" text { "," value } ")"
@@ -25,6 +25,6 @@ public:
     // conversion is unknown.  May run scripts.
     int eval(CXEvalContext &context) override;
 
-private:
+protected:
     CXArgNode *arguments = nullptr;
 };

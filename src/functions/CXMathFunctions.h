@@ -46,95 +46,94 @@ public:
 protected:
     explicit CXMathFunction(MathOperation operation);
 
-private:
     const MathOperation operation;
 };
 
-class CXAbs final : public CXMathFunction {
+class CXAbs : public CXMathFunction {
 public:
     CXAbs() : CXMathFunction(MATH_ABS) {}
 };
-class CXAcos final : public CXMathFunction {
+class CXAcos : public CXMathFunction {
 public:
     CXAcos() : CXMathFunction(MATH_ACOS) {}
 };
-class CXAsin final : public CXMathFunction {
+class CXAsin : public CXMathFunction {
 public:
     CXAsin() : CXMathFunction(MATH_ASIN) {}
 };
-class CXAtan final : public CXMathFunction {
+class CXAtan : public CXMathFunction {
 public:
     CXAtan() : CXMathFunction(MATH_ATAN) {}
 };
-class CXCos final : public CXMathFunction {
+class CXCos : public CXMathFunction {
 public:
     CXCos() : CXMathFunction(MATH_COS) {}
 };
-class CXSin final : public CXMathFunction {
+class CXSin : public CXMathFunction {
 public:
     CXSin() : CXMathFunction(MATH_SIN) {}
 };
-class CXTan final : public CXMathFunction {
+class CXTan : public CXMathFunction {
 public:
     CXTan() : CXMathFunction(MATH_TAN) {}
 };
-class CXExp final : public CXMathFunction {
+class CXExp : public CXMathFunction {
 public:
     CXExp() : CXMathFunction(MATH_EXP) {}
 };
-class CXExp1 final : public CXMathFunction {
+class CXExp1 : public CXMathFunction {
 public:
     CXExp1() : CXMathFunction(MATH_EXP1) {}
 };
-class CXExp2 final : public CXMathFunction {
+class CXExp2 : public CXMathFunction {
 public:
     CXExp2() : CXMathFunction(MATH_EXP2) {}
 };
-class CXExp10 final : public CXMathFunction {
+class CXExp10 : public CXMathFunction {
 public:
     CXExp10() : CXMathFunction(MATH_EXP10) {}
 };
-class CXLn final : public CXMathFunction {
+class CXLn : public CXMathFunction {
 public:
     CXLn() : CXMathFunction(MATH_LN) {}
 };
-class CXLn1 final : public CXMathFunction {
+class CXLn1 : public CXMathFunction {
 public:
     CXLn1() : CXMathFunction(MATH_LN1) {}
 };
-class CXLog2 final : public CXMathFunction {
+class CXLog2 : public CXMathFunction {
 public:
     CXLog2() : CXMathFunction(MATH_LOG2) {}
 };
-class CXLog10 final : public CXMathFunction {
+class CXLog10 : public CXMathFunction {
 public:
     CXLog10() : CXMathFunction(MATH_LOG10) {}
 };
-class CXSqrt final : public CXMathFunction {
+class CXSqrt : public CXMathFunction {
 public:
     CXSqrt() : CXMathFunction(MATH_SQRT) {}
 };
-class CXTrunc final : public CXMathFunction {
+class CXTrunc : public CXMathFunction {
 public:
     CXTrunc() : CXMathFunction(MATH_TRUNC) {}
 };
 
 // atan2(y, x).  Parse error 17; execution errors 27 (y), 28 (x), 29 (result).
-class CXAtan2 final : public CXFunction {
+class CXAtan2 : public CXFunction {
 public:
     ~CXAtan2() override;
     // two ::= "(" y "," x ")"
     int parse(CXScriptPoint &point, bool theForm) override;
     int eval(CXEvalContext &context) override;
 
-private:
+protected:
     CXExpression *y = nullptr;
     CXExpression *x = nullptr;
 };
 
 // random(n): an integer from 1 to n (1 for n of 0 or 1), n rounded half away
 // from zero.  Parse error 285; execution error 436.
-class CXRandom final : public CXOneArgFunction {
+class CXRandom : public CXOneArgFunction {
 public:
     CXRandom() : CXOneArgFunction(285, 436) {}
     int eval(CXEvalContext &context) override;
@@ -152,18 +151,17 @@ public:
 protected:
     explicit CXRounding(bool toEven) : toEven(toEven) {}
 
-private:
     CXExpression *value = nullptr;
     CXExpression *places = nullptr;
     const bool toEven;
 };
 
-class CXRound final : public CXRounding {
+class CXRound : public CXRounding {
 public:
     CXRound() : CXRounding(false) {}
 };
 
-class CXStatRound final : public CXRounding {
+class CXStatRound : public CXRounding {
 public:
     CXStatRound() : CXRounding(true) {}
 };

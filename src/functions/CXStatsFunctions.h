@@ -41,7 +41,6 @@ protected:
     CXListFunction(uint16_t functionCode, uint16_t parseCode, uint16_t execCode)
         : functionCode(functionCode), parseCode(parseCode), execCode(execCode) {}
 
-private:
     // Runs the steps over the arguments; false after 198 or 200.
     bool accumulate(CXEvalContext &context, CXListAccumulator &list) const;
 
@@ -51,22 +50,22 @@ private:
     const uint16_t execCode;
 };
 
-class CXAverage final : public CXListFunction {
+class CXAverage : public CXListFunction {
 public:
     CXAverage();
 };
 
-class CXMax final : public CXListFunction {
+class CXMax : public CXListFunction {
 public:
     CXMax();
 };
 
-class CXMin final : public CXListFunction {
+class CXMin : public CXListFunction {
 public:
     CXMin();
 };
 
-class CXSum final : public CXListFunction {
+class CXSum : public CXListFunction {
 public:
     CXSum();
 };
@@ -86,7 +85,6 @@ protected:
     CXFinanceFunction(bool annuity, uint16_t parseCode, uint16_t rateCode, uint16_t periodsCode)
         : annuity(annuity), parseCode(parseCode), rateCode(rateCode), periodsCode(periodsCode) {}
 
-private:
     CXExpression *rate = nullptr;
     CXExpression *periods = nullptr;
     const bool annuity;
@@ -96,13 +94,13 @@ private:
 };
 
 // Parse error 8; execution errors 16 (rate), 15 (periods).
-class CXAnnuity final : public CXFinanceFunction {
+class CXAnnuity : public CXFinanceFunction {
 public:
     CXAnnuity() : CXFinanceFunction(true, 8, 16, 15) {}
 };
 
 // Parse error 51; execution errors 107 (rate), 106 (periods).
-class CXCompound final : public CXFinanceFunction {
+class CXCompound : public CXFinanceFunction {
 public:
     CXCompound() : CXFinanceFunction(false, 51, 107, 106) {}
 };

@@ -10,33 +10,33 @@
 #include <cstdint>
 
 // length(text): the number of bytes of the text.
-class CXLength final : public CXOneArgFunction {
+class CXLength : public CXOneArgFunction {
 public:
     CXLength() : CXOneArgFunction(198, 259) {}
     int eval(CXEvalContext &context) override;
 };
 
 // charToNum(text): the code of the first byte, the empty text for none.
-class CXCharToNum final : public CXOneArgFunction {
+class CXCharToNum : public CXOneArgFunction {
 public:
     CXCharToNum() : CXOneArgFunction(26, 55) {}
     int eval(CXEvalContext &context) override;
 };
 
 // numToChar(n): the byte whose code is the low 8 bits of n rounded.
-class CXNumToChar final : public CXOneArgFunction {
+class CXNumToChar : public CXOneArgFunction {
 public:
     CXNumToChar() : CXOneArgFunction(238, 307) {}
     int eval(CXEvalContext &context) override;
 };
 
-class CXToLower final : public CXOneArgFunction {
+class CXToLower : public CXOneArgFunction {
 public:
     CXToLower() : CXOneArgFunction(395, 549) {}
     int eval(CXEvalContext &context) override;
 };
 
-class CXToUpper final : public CXOneArgFunction {
+class CXToUpper : public CXOneArgFunction {
 public:
     CXToUpper() : CXOneArgFunction(397, 551) {}
     int eval(CXEvalContext &context) override;
@@ -44,7 +44,7 @@ public:
 
 // isNumber(value): "true" when the value is a number or converts to one
 // (the empty text does).
-class CXIsNumber final : public CXOneArgFunction {
+class CXIsNumber : public CXOneArgFunction {
 public:
     CXIsNumber() : CXOneArgFunction(192, 251) {}
     int eval(CXEvalContext &context) override;
@@ -65,36 +65,35 @@ public:
 protected:
     explicit CXChunkOffset(ChunkType chunkType) : chunkType(chunkType) {}
 
-private:
     CXExpression *pattern = nullptr;
     CXExpression *text = nullptr;
     CXExpression *skip = nullptr;
     const ChunkType chunkType;
 };
 
-class CXOffset final : public CXChunkOffset {
+class CXOffset : public CXChunkOffset {
 public:
     CXOffset() : CXChunkOffset(CT_CHARACTER) {}
 };
 
-class CXLineOffset final : public CXChunkOffset {
+class CXLineOffset : public CXChunkOffset {
 public:
     CXLineOffset() : CXChunkOffset(CT_LINE) {}
 };
 
-class CXItemOffset final : public CXChunkOffset {
+class CXItemOffset : public CXChunkOffset {
 public:
     CXItemOffset() : CXChunkOffset(CT_ITEM) {}
 };
 
-class CXWordOffset final : public CXChunkOffset {
+class CXWordOffset : public CXChunkOffset {
 public:
     CXWordOffset() : CXChunkOffset(CT_WORD) {}
 };
 
 // baseConvert(number, source base, target base): the digits of the number
 // in the target base (2 to 36), upper-case letters for digits above 9.
-class CXBaseConvert final : public CXFunction {
+class CXBaseConvert : public CXFunction {
 public:
     ~CXBaseConvert() override;
     // three ::= "(" number "," from "," to ")"     parse error 22
@@ -103,20 +102,20 @@ public:
     // (a character base 10 does not allow, with the number text).
     int eval(CXEvalContext &context) override;
 
-private:
+protected:
     CXExpression *number = nullptr;
     CXExpression *sourceBase = nullptr;
     CXExpression *targetBase = nullptr;
 };
 
 // ISO 8859-1 to Mac Roman and back, byte by byte.
-class CXIsoToMac final : public CXOneArgFunction {
+class CXIsoToMac : public CXOneArgFunction {
 public:
     CXIsoToMac() : CXOneArgFunction(193, 252) {}
     int eval(CXEvalContext &context) override;
 };
 
-class CXMacToIso final : public CXOneArgFunction {
+class CXMacToIso : public CXOneArgFunction {
 public:
     CXMacToIso() : CXOneArgFunction(211, 273) {}
     int eval(CXEvalContext &context) override;
@@ -125,37 +124,37 @@ public:
 // uniEncode: every byte followed by a zero byte (Latin-1 to UTF-16 with the
 // low byte first); uniDecode: the first byte of every pair, an odd last byte
 // dropped.  Both take the whole text, zero bytes included.
-class CXUniEncode final : public CXOneArgFunction {
+class CXUniEncode : public CXOneArgFunction {
 public:
     CXUniEncode() : CXOneArgFunction(406, 559) {}
     int eval(CXEvalContext &context) override;
 };
 
-class CXUniDecode final : public CXOneArgFunction {
+class CXUniDecode : public CXOneArgFunction {
 public:
     CXUniDecode() : CXOneArgFunction(405, 558) {}
     int eval(CXEvalContext &context) override;
 };
 
-class CXUrlEncode final : public CXOneArgFunction {
+class CXUrlEncode : public CXOneArgFunction {
 public:
     CXUrlEncode() : CXOneArgFunction(412, 563) {}
     int eval(CXEvalContext &context) override;
 };
 
-class CXUrlDecode final : public CXOneArgFunction {
+class CXUrlDecode : public CXOneArgFunction {
 public:
     CXUrlDecode() : CXOneArgFunction(411, 562) {}
     int eval(CXEvalContext &context) override;
 };
 
-class CXBase64Encode final : public CXOneArgFunction {
+class CXBase64Encode : public CXOneArgFunction {
 public:
     CXBase64Encode() : CXOneArgFunction(21, 34) {}
     int eval(CXEvalContext &context) override;
 };
 
-class CXBase64Decode final : public CXOneArgFunction {
+class CXBase64Decode : public CXOneArgFunction {
 public:
     CXBase64Decode() : CXOneArgFunction(20, 33) {}
     int eval(CXEvalContext &context) override;
@@ -163,7 +162,7 @@ public:
 
 // cxencrypt(text): the text up to its first zero byte through the keyless
 // string scrambler: printable text becomes other printable text.
-class CXEncrypt final : public CXOneArgFunction {
+class CXEncrypt : public CXOneArgFunction {
 public:
     CXEncrypt() : CXOneArgFunction(85, 162) {}
     int eval(CXEvalContext &context) override;

@@ -32,6 +32,42 @@ inline std::string codesOf(const CXErrorLog &log) {
     return out;
 }
 
+// An operand that puts a fixed value: a text (its own copy, zero bytes
+// allowed), a number alone, or nothing at all (it fails).
+class FixedValue : public CXExpression {
+public:
+    static FixedValue *text(std::string t) {
+        FixedValue *v = new FixedValue;
+        v->bytes = std::move(t);
+        return v;
+    }
+    static FixedValue *number(double n) {
+        FixedValue *v = new FixedValue;
+        v->isNumber = true;
+        v->value = n;
+        return v;
+    }
+    static FixedValue *failing() {
+        FixedValue *v = new FixedValue;
+        v->fails = true;
+        return v;
+    }
+    int eval(CXEvalContext &context) override {
+        if (fails) return 0;
+        if (isNumber)
+            context.setNumber(value);
+        else
+            context.setText(CXTextSpan(bytes.data(), uint32_t(bytes.size())));
+        return 1;
+    }
+
+private:
+    std::string bytes;
+    double value = 0.0;
+    bool isNumber = false;
+    bool fails = false;
+};
+
 // What one call did.
 struct CallResult {
     bool parsed = false;
@@ -72,15 +108,18 @@ protected:
         CXScriptPoint point(nullptr, nullptr, args.c_str());
         r.parsed = node->parse(point, theForm) == 1;
         r.parseCodes = codesOf(parse);
-        if (r.parsed) {
-            CXEvalContext context;
-            if (settings) settings(context);
-            r.evaluated = node->eval(context) == 1;
-            r.kind = context.kind;
-            r.number = context.number;
-            context.ensureText();
-            if (context.kind != VK_ARRAY) r.text.assign(context.text.text, context.text.length);
-        }
+        if (r.parsed) evaluate(*node, r, settings);
+        r.execCodes = codesOf(exec);
+        return r;
+    }
+
+    // Evaluates a node built by the test itself.
+    CallResult evaluate(CXExpression &node,
+                        const std::function<void(CXEvalContext &)> &settings = nullptr) {
+        exec.clear();
+        CallResult r;
+        r.parsed = true;
+        evaluate(node, r, settings);
         r.execCodes = codesOf(exec);
         return r;
     }
@@ -95,4 +134,22 @@ protected:
 
     CXErrorLog exec, parse;
     CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
+
+private:
+    static void evaluate(CXExpression &node, CallResult &r,
+                         const std::function<void(CXEvalContext &)> &settings) {
+        CXEvalContext context;
+        if (settings) settings(context);
+        r.evaluated = node.eval(context) == 1;
+        r.kind = context.kind;
+        r.number = context.number;
+        context.ensureText();
+        if (context.kind != VK_ARRAY) r.text.assign(context.text.text, context.text.length);
+    }
+};
+
+// A one-operand function with its operand put in by the test.
+template <class F>
+struct WithOperand : F {
+    explicit WithOperand(CXExpression *e) { this->operand = e; }
 };
