@@ -165,7 +165,11 @@ long double roundHalfEven(long double y) {
 }  // namespace
 
 int CXRounding::eval(CXEvalContext &context) {
+    // 10 to the power of the places' magnitude: multiplying by it for
+    // places to the right of the point and dividing for places to the left
+    // keeps exact powers of ten exact (a scale of 0.001 would not be).
     long double scale = 1.0L;
+    bool left = false;
     if (places) {
         double d;
         if (!evalReal(places, context, ROUND_ERROR, d)) return 0;
@@ -173,7 +177,8 @@ int CXRounding::eval(CXEvalContext &context) {
             execError(ROUND_ERROR, context.text);
             return 0;
         }
-        scale = raisePower(10.0L, d);
+        left = d < 0;
+        scale = raisePower(10.0L, std::fabs(d));
     }
     double x;
     if (!evalReal(value, context, ROUND_ERROR, x)) return 0;
@@ -181,23 +186,15 @@ int CXRounding::eval(CXEvalContext &context) {
         execError(ROUND_ERROR, context.text);
         return 0;
     }
+    const long double y = left ? (long double)x / scale : (long double)x * scale;
     // So many places that the scale leaves the range: rounding at them keeps
     // every digit, or (to the left of the point) leaves none.
-    if (std::isinf(scale)) {
-        context.setNumber(x);
-        return 1;
-    }
-    if (scale == 0.0L) {
-        context.setNumber(0.0);
-        return 1;
-    }
-    const long double y = (long double)x * scale;
-    if (std::isinf(y)) {
-        context.setNumber(x);
+    if (std::isinf(y) || std::isinf(scale)) {
+        context.setNumber(left ? 0.0 : x);
         return 1;
     }
     const long double rounded = toEven ? roundHalfEven(y) : roundHalfAway(y);
     // Rounding up at the largest magnitudes can leave the range of a double.
     osSetErrno(0);
-    return setNumberResult(context, rounded / scale, ROUND_ERROR);
+    return setNumberResult(context, left ? rounded * scale : rounded / scale, ROUND_ERROR);
 }
