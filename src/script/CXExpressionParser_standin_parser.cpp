@@ -1,13 +1,10 @@
 // Minimal stand-ins for what the expression parser calls before its owners
 // land; delete this file when they do:
-// - CXChunk (chunk expressions): no chunk parses yet, so a chunk word is
-//   parse error 98 and "there is <object>" error 393;
 // - CXFuncref (user function calls): parses its arguments; evaluating it
 //   fails with error 197, since no handler can take the call yet;
 // - CXScriptHandler::findVariable and newVariable: names declared through
 //   newVariable are remembered per handler and found again, nothing more.
 #include "CXArgNode.h"
-#include "CXChunk.h"
 #include "CXErrorLog.h"
 #include "CXFuncref.h"
 #include "CXGlobals.h"
@@ -18,32 +15,6 @@
 
 #include <string>
 #include <vector>
-
-// --- CXChunk
-
-CXChunkClause::~CXChunkClause() {
-    delete start;
-    delete end;
-}
-
-CXChunk::CXChunk(bool) {}
-
-CXChunk::~CXChunk() {}
-
-int CXChunk::parse(CXScriptPoint &point, bool) {
-    recordPosition(point);
-    return 0;
-}
-
-int CXChunk::eval(CXEvalContext &) { return 0; }
-
-CXVarCell *CXChunk::getVar() { return nullptr; }
-
-int CXChunk::getObject(CXEvalContext &, CXObject *&found, uint32_t &cardId, bool) {
-    found = nullptr;
-    cardId = 0;
-    return 0;
-}
 
 // --- CXFuncref
 

@@ -5,15 +5,15 @@
 
 #include "CXCodes.h"
 #include "CXExpression.h"
+#include "CXFunctionFactory.h"
 #include "CXOperators.h"
 
+// The built-in function classes come from the functions' own factory; the
+// template words (F_TEMPLATEBUTTON to F_TEMPLATESTACK) have no function
+// class: the chunk parser reads them as the template objects.
 CXExpression *newFunction(int16_t code) {
-    switch (code) {
-    // The template words (F_TEMPLATEBUTTON to F_TEMPLATESTACK) have no
-    // function class: the chunk parser reads them as the template objects.
-    default:
-        return new CXExpression;
-    }
+    if (CXExpression *function = newBuiltinFunction(code)) return function;
+    return new CXExpression;
 }
 
 // The operator classes by OperatorCode; each constructor sets its rank.
