@@ -348,6 +348,43 @@ TEST_F(ExpressionParser, BareWordsWithoutAHandler) {
     EXPECT_NE(std::string(exec.getText().view()).find(",g"), std::string::npos);
 }
 
+// Built-in functions parse their own arguments; "the" takes one factor.
+// A function word whose arguments do not parse is a name instead (its
+// errors stay in the log), unless "the" came before it.
+TEST_F(ExpressionParser, FunctionWords) {
+    struct Case {
+        const char *text;
+        int result;
+        const char *value;
+        const char *codes;
+        const char *rest;
+    } cases[] = {
+        {"abs(-3) + 1", 1, "4", "", ""},
+        {"the length of \"abc\" & \"d\"", 1, "3d", "", ""},
+        {"length(\"ab\" & \"c\")", 1, "3", "", ""},
+        {"length & 1", 1, "length1", "112,198", ""},
+        {"the length", 0, "", "111,198,99", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome o = run(c.text);
+        EXPECT_EQ(o.result, c.result);
+        EXPECT_EQ(o.value, c.value);
+        EXPECT_EQ(o.codes, c.codes);
+        if (c.result) {
+            EXPECT_EQ(o.rest, c.rest);
+        }
+    }
+    // A declared variable of that name wins over the word.
+    CXScriptHandler &handler = *freshHandler();
+    CXVarref *declared = nullptr;
+    ASSERT_EQ(handler.newVariable(CXTextSpan("length"), CXTextSpan(), declared), 1);
+    delete declared;
+    const Outcome o = run("length & 1", false, true, &handler);
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.shape, "(var&1)");
+}
+
 TEST_F(ExpressionParser, BareWordsInAHandler) {
     struct Case {
         const char *text;
