@@ -25,10 +25,7 @@ public:
     // scripts.
     int eval(CXEvalContext &context) override;
 
-    CXTextSpan getName() const { return name; }
-
-private:
-    CXObject *object = nullptr;
+    CXObject *object = nullptr;     // where the message starts; not owned
     CXTextSpan name;
-    CXArgNode *arguments = nullptr;
+    CXArgNode *arguments = nullptr; // owned chain
 };

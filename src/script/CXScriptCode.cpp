@@ -4,6 +4,7 @@
 
 #include "CXDebugHooks.h"
 #include "CXErrorLog.h"
+#include "CXFactories.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"

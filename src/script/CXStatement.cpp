@@ -7,6 +7,7 @@
 #include "CXCodes.h"
 #include "CXDebugHooks.h"
 #include "CXErrorLog.h"
+#include "CXFactories.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"

@@ -19,9 +19,6 @@ struct CXKeywordEntry;
 // The context of the statement now running a user handler call or function
 // call; saved and restored around every call.
 extern CXEvalContext *currentContext;
-// Undeclared names are parse error 107 while set (the expression parser's
-// setting, read by the declarations).
-extern bool explicitVariables;
 
 class CXStatement {
 public:
@@ -88,10 +85,6 @@ protected:
     uint16_t column = 0;
     CXStatement *next = nullptr;
 };
-
-// The statement for a command code, constructed and not yet parsed; a code
-// without a class gives a plain CXStatement.  (The command factory.)
-CXStatement *newStatement(int16_t code);
 
 // Evaluates every argument of a call that is not a plain variable into its
 // node (a plain variable stays unevaluated, so that a reference parameter can
