@@ -114,6 +114,7 @@ protected:
     static bool recursionTooDeep(CXObject *culprit);
     // Runs the handler of this object's compiled script for one call.
     ExecStatus runHandler(uint16_t kind, CXTextSpan name, CXArgNode *parameters);
+    ExecStatus runTraced(CXEvalContext &context, CXArgNode *parameters);
 
     uint32_t id = 0;
     std::string name;

@@ -71,8 +71,9 @@ ExecStatus offerToFrontScripts(uint16_t kind, CXTextSpan message, CXArgNode *par
 }
 
 bool CXObject::visitsBackgrounds() const {
-    if (getType() == CT_CARD) return true;
-    return getType() != CT_GROUP && owner && owner->getType() == CT_CARD;
+    const ChunkType type = getType();
+    if (type == CT_CARD) return true;
+    return type != CT_GROUP && owner && owner->getType() == CT_CARD;
 }
 
 bool CXObject::recursionTooDeep(CXObject *culprit) {
@@ -169,7 +170,7 @@ ExecStatus CXObject::sendMessageWithNumbers(CXTextSpan message, int32_t first, i
 
 ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool passing,
                                    bool includeBackgrounds) {
-    compileScript(true);
+    if (!scriptCode) compileScript(true);
     if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
 
     ExecStatus status = scriptCode ? runHandler(kind, message, parameters) : ES_NOT_HANDLED;
@@ -194,23 +195,30 @@ ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message, CXArgNode *pa
     context.object = this;
     context.script = scriptCode;
     context.handler = handler;
+    ExecStatus status;
+    if (traceStack && traceReturn)
+        status = runTraced(context, parameters);
+    else
+        status = handler->exec(context, parameters);
+    --runningCount;
+    return status;
+}
 
-    std::string traceId;
+// A handler run while the script debugger traces: the context carries the
+// long id, and a handler of the traced stack turns tracing on for its run.
+ExecStatus CXObject::runTraced(CXEvalContext &context, CXArgNode *parameters) {
+    const std::string traceId = getLongId();
+    context.traceId = traceId.c_str();
     bool startedTrace = false;
-    if (traceStack && traceReturn) {
-        traceId = getLongId();
-        context.traceId = traceId.c_str();
-        if (getStack() == traceStack) {
-            startedTrace = !traceActive;
-            traceActive = true;
-        }
+    if (getStack() == traceStack) {
+        startedTrace = !traceActive;
+        traceActive = true;
     }
-    const ExecStatus status = handler->exec(context, parameters);
+    const ExecStatus status = context.handler->exec(context, parameters);
     if (startedTrace) {
         sendTraceDone(context);
         traceActive = false;
     }
-    --runningCount;
     return status;
 }
 

@@ -81,6 +81,7 @@ private:
     ExecStatus afterPass(CXEvalContext &context);
     int evalNumber(CXExpression *expression, CXEvalContext &context, uint16_t code, double &value);
     int setLoopNumber(CXEvalContext &context, double value);
+    int loopNumber(CXEvalContext &context, double &value);
 
     CXExpression *startExpression = nullptr;
     CXExpression *mainExpression = nullptr; // count, condition, container or end

@@ -9,6 +9,7 @@
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXScriptPoint.h"
+#include "CXVarCell.h"
 #include "CXVarref.h"
 
 #include <cmath>
@@ -354,9 +355,36 @@ ExecStatus CXRepeat::execCondition(CXEvalContext &context) {
     }
 }
 
+// The loop variable's cell when a number can be stored into it directly:
+// an assignment there has no side effect (no message box, no environment
+// variable, no debugger to tell).  Null otherwise.
+static CXVarCell *plainNumberCell(CXVarref *variable) {
+    if (traceActive) return nullptr;
+    CXVarCell *cell = variable->getVar();
+    if (!cell || cell == messageBoxVariable) return nullptr;
+    const CXTextSpan name = cell->getName();
+    return name.length && name.text[0] == '$' ? nullptr : cell;
+}
+
 int CXRepeat::setLoopNumber(CXEvalContext &context, double value) {
+    if (CXVarCell *cell = plainNumberCell(loopVariable)) {
+        cell->setNumber(value);
+        return 1;
+    }
     context.setNumber(value);
     if (loopVariable->set(context, false)) return 1;
+    if (execErrors) execErrors->add(460, line, column);
+    return 0;
+}
+
+// The loop variable as a number (460 when it is none).
+int CXRepeat::loopNumber(CXEvalContext &context, double &value) {
+    CXVarCell *cell = loopVariable->getVar();
+    if (cell && cell->getKind() == VK_NUMBER) {
+        value = cell->getNumber();
+        return 1;
+    }
+    if (loopVariable->eval(context) && context.getReal(value, line, column, 460)) return 1;
     if (execErrors) execErrors->add(460, line, column);
     return 0;
 }
@@ -371,10 +399,7 @@ ExecStatus CXRepeat::execWith(CXEvalContext &context) {
     for (;;) {
         // The body may change the variable; each test reads it again.
         double value = 0.0;
-        if (!loopVariable->eval(context) || !context.getReal(value, line, column, 460)) {
-            if (execErrors) execErrors->add(460, line, column);
-            return ES_ERROR;
-        }
+        if (!loopNumber(context, value)) return ES_ERROR;
         const bool done = stepValue < 0 ? !(end < value) : !(value < end);
         if (done) return ES_NORMAL;
         if (!setLoopNumber(context, value + stepValue)) return ES_ERROR;

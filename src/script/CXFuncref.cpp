@@ -11,6 +11,7 @@
 #include "CXObject.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
+#include "CXStartup_standins.h"
 #include "CXStatement.h"
 #include "CXVarCell.h"
 
@@ -36,7 +37,7 @@ int CXFuncref::eval(CXEvalContext &context) {
 
     CXEvalContext *const savedContext = currentContext;
     currentContext = &context;
-    ExecStatus status = offerToFrontScripts(HK_FUNCTION, name, arguments);
+    ExecStatus status = !frontScripts ? ES_NOT_HANDLED : offerToFrontScripts(HK_FUNCTION, name, arguments);
     const bool savedDynamic = dynamicPathActive;
     dynamicPathActive = dynamicPathCard != nullptr;
     if ((status == ES_PASS || status == ES_NOT_HANDLED) && object)

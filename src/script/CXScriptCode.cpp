@@ -14,6 +14,8 @@
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
+#include <cstring>
+
 CXScriptCode::~CXScriptCode() {
     for (CXScriptHandler *&chain : chains) deleteHandlerChain(chain);
     while (scriptLocals) {
@@ -99,9 +101,19 @@ int CXScriptCode::parseDeclaration(CXScriptPoint &point, uint16_t commandCode) {
 int CXScriptCode::findHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const {
     handler = nullptr;
     if (kind < HK_MESSAGE || kind > HK_SETPROP) return ES_NOT_FOUND;
+    LookupCache &cached = lookups[lookupSlot(name)];
+    if (cached.handler && cached.kind == kind) {
+        const CXTextSpan known = cached.handler->getName();
+        if (known.length == name.length && std::memcmp(known.text, name.text, name.length) == 0) {
+            handler = cached.handler;
+            return ES_NORMAL;
+        }
+    }
     for (CXScriptHandler *h = chains[kind - 1]; h; h = h->next) {
         if (namesEqual(h->getName(), name)) {
             handler = h;
+            cached.handler = h;
+            cached.kind = kind;
             return ES_NORMAL;
         }
     }

@@ -64,8 +64,21 @@ public:
 private:
     int parseDeclaration(CXScriptPoint &point, uint16_t commandCode);
 
+    // Recent lookups, so that a call site does not scan the chain on every
+    // call.  An entry is used only when the name matches its handler's name
+    // byte for byte, so any text may be looked up through it.
+    struct LookupCache {
+        CXScriptHandler *handler = nullptr;
+        uint16_t kind = 0;
+    };
+    static constexpr uint32_t lookupCacheSize = 8;
+    static uint32_t lookupSlot(CXTextSpan name) {
+        return (name.length + (name.length ? uint8_t(name.text[0]) : 0u)) & (lookupCacheSize - 1);
+    }
+
     // One chain per kind, indexed by kind - 1.
     CXScriptHandler *chains[4] = {nullptr, nullptr, nullptr, nullptr};
+    mutable LookupCache lookups[lookupCacheSize];
     CXObject *object = nullptr;
     CXVarCell *scriptLocals = nullptr; // owned chain, in declaration order
     CXVarCell *lastScriptLocal = nullptr;

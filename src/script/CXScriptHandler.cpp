@@ -19,9 +19,11 @@
 
 bool namesEqual(CXTextSpan a, CXTextSpan b) {
     if (a.length != b.length) return false;
-    const uint8_t *lower = scriptLowerMap();
-    for (uint32_t i = 0; i < a.length; ++i)
-        if (lower[uint8_t(a.text[i])] != lower[uint8_t(b.text[i])]) return false;
+    static const uint8_t *const lower = scriptLowerMap();
+    for (uint32_t i = 0; i < a.length; ++i) {
+        const uint8_t x = uint8_t(a.text[i]), y = uint8_t(b.text[i]);
+        if (x != y && lower[x] != lower[y]) return false;
+    }
     return true;
 }
 
@@ -182,6 +184,7 @@ int CXScriptHandler::parseEnd(CXScriptPoint &point) {
 // Running a call
 
 CXScriptHandler::Frame &CXScriptHandler::frameFor(uint32_t level) {
+    if (level < frames.size()) return *frames[level];
     while (frames.size() <= level) frames.push_back(new Frame);
     return *frames[level];
 }
@@ -189,6 +192,20 @@ CXScriptHandler::Frame &CXScriptHandler::frameFor(uint32_t level) {
 bool CXScriptHandler::isReferenceSlot(uint32_t slot) const {
     return slot < parameterNames.size() && parameterNames[slot].text[0] == '@';
 }
+
+namespace {
+
+// The argument's value becomes the cell's (a copy of its text).
+bool bindValue(CXVarCell &cell, CXArgNode &argument, CXEvalContext &context) {
+    if (argument.getCachedKind() == VK_NUMBER) {
+        cell.setNumber(argument.getCachedNumber());
+        return true;
+    }
+    context.clear();
+    return argument.eval(context) && cell.set(context, CXTextSpan(), false, false, false);
+}
+
+}  // namespace
 
 bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArgNode *arguments) {
     const uint32_t argumentCount = CXArgNode::chainLength(arguments);
@@ -199,34 +216,33 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
         argument = argument->getNext();
         --bindable;
     }
-    const uint32_t slots = bindable > parameterNames.size() ? bindable : uint32_t(parameterNames.size());
+    const uint32_t declared = uint32_t(parameterNames.size());
+    const uint32_t slots = bindable > declared ? bindable : declared;
     frame.argumentCount = uint16_t(argumentCount);
-    frame.params.assign(slots, nullptr);
+    if (frame.params.size() < slots) frame.params.resize(slots);
+    frame.paramCount = 0;
     while (frame.paramPool.size() < slots) frame.paramPool.push_back(new CXVarCell(parameterCellName, false));
 
     for (uint32_t slot = 0; slot < slots; ++slot) {
-        const bool reference = isReferenceSlot(slot);
-        CXVarCell *cell = nullptr;
-        if (reference) {
+        CXVarCell *cell;
+        if (isReferenceSlot(slot)) {
             cell = argument ? argument->getVar() : nullptr;
         } else {
             cell = frame.paramPool[slot];
-            cell->clear();
-            if (argument) {
-                context.clear();
-                if (!argument->eval(context) || !cell->set(context, CXTextSpan(), false, false, false))
-                    cell = nullptr;
-            }
+            if (!argument)
+                cell->clear();
+            else if (!bindValue(*cell, *argument, context))
+                cell = nullptr;
         }
         if (!cell) {
             for (uint32_t i = 0; i < slot; ++i)
                 if (!isReferenceSlot(i)) frame.paramPool[i]->clear();
-            frame.params.clear();
             return false;
         }
         frame.params[slot] = cell;
         if (argument) argument = argument->getNext();
     }
+    frame.paramCount = slots;
     return true;
 }
 
@@ -236,7 +252,9 @@ void CXScriptHandler::makeLocals(Frame &frame) {
     frame.localNamesAtStart = count;
     frame.constantsAtStart = uint32_t(constants.size());
     frame.pooledLocals = pooled;
-    frame.locals.resize(count);
+    frame.localCount = count;
+    if (count == 0) return;
+    if (frame.locals.size() < count) frame.locals.resize(count);
     while (frame.localPool.size() < pooled)
         frame.localPool.push_back(new CXVarCell(locals[frame.localPool.size()].name, false));
     for (uint32_t slot = 0; slot < count; ++slot) {
@@ -249,22 +267,27 @@ void CXScriptHandler::makeLocals(Frame &frame) {
 }
 
 void CXScriptHandler::endCall(Frame &frame) {
-    for (size_t slot = 0; slot < frame.locals.size(); ++slot) {
-        if (slot < frame.pooledLocals)
-            frame.locals[slot]->clear();
-        else
-            delete frame.locals[slot];
+    // Pooled cells keep their buffers for the next call at this depth, which
+    // sets them before use; only arrays are freed now.
+    for (uint32_t slot = 0; slot < frame.localCount; ++slot) {
+        CXVarCell *cell = frame.locals[slot];
+        if (slot >= frame.pooledLocals)
+            delete cell;
+        else if (cell->isArray())
+            cell->clear();
     }
-    frame.locals.clear();
-    for (size_t slot = 0; slot < frame.params.size(); ++slot)
-        if (!isReferenceSlot(uint32_t(slot))) frame.paramPool[slot]->clear();
-    frame.params.clear();
+    frame.localCount = 0;
+    for (uint32_t slot = 0; slot < frame.paramCount; ++slot) {
+        CXVarCell *cell = frame.paramPool[slot];
+        if (!isReferenceSlot(slot) && cell->isArray()) cell->clear();
+    }
+    frame.paramCount = 0;
     // Locals and constants declared while the call ran are forgotten.
     while (locals.size() > frame.localNamesAtStart) {
         memFree(locals.back().owned);
         locals.pop_back();
     }
-    constants.resize(frame.constantsAtStart);
+    if (constants.size() > frame.constantsAtStart) constants.resize(frame.constantsAtStart);
 }
 
 ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
@@ -282,8 +305,8 @@ ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
     Frame *const outer = current;
     makeLocals(frame);
     current = &frame;
-    if (resultVariable) resultVariable->clear();
-    context.clear();
+    if (resultVariable && (resultVariable->getKind() != VK_NONE || resultVariable->isArray()))
+        resultVariable->clear();
 
     const ExecStatus status = runStatements(context);
 
@@ -332,7 +355,7 @@ int CXScriptHandler::getParam(uint32_t n, CXEvalContext &context) {
         context.setText(name);
         return 1;
     }
-    if (!current || n > current->params.size()) {
+    if (!current || n > current->paramCount) {
         if (execErrors) execErrors->add(221, 0, 0);
         return 0;
     }
@@ -341,14 +364,6 @@ int CXScriptHandler::getParam(uint32_t n, CXEvalContext &context) {
         return 0;
     }
     return 1;
-}
-
-CXVarCell *CXScriptHandler::getLocalCell(uint16_t slot) const {
-    return current && slot < current->locals.size() ? current->locals[slot] : nullptr;
-}
-
-CXVarCell *CXScriptHandler::getParameterCell(uint16_t slot) const {
-    return current && slot < current->params.size() ? current->params[slot] : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -409,7 +424,8 @@ int CXScriptHandler::newVariable(CXTextSpan variableName, CXTextSpan initial, CX
     if (depth > 0 && current) {
         CXVarCell *cell = new CXVarCell(local.name, false);
         cell->setBorrowedText(local.initial);
-        current->locals.push_back(cell);
+        if (current->locals.size() <= current->localCount) current->locals.resize(current->localCount + 1);
+        current->locals[current->localCount++] = cell;
     } else if (compiled) {
         lastingLocals = uint32_t(locals.size());
     }

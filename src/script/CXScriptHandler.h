@@ -69,8 +69,12 @@ public:
     int getParam(uint32_t n, CXEvalContext &context);
     // The cell of a local or parameter slot in the call now running; null
     // when the slot is out of range or no call runs.
-    CXVarCell *getLocalCell(uint16_t slot) const;
-    CXVarCell *getParameterCell(uint16_t slot) const;
+    CXVarCell *getLocalCell(uint16_t slot) const {
+        return current && slot < current->localCount ? current->locals[slot] : nullptr;
+    }
+    CXVarCell *getParameterCell(uint16_t slot) const {
+        return current && slot < current->paramCount ? current->params[slot] : nullptr;
+    }
     bool isRunning() const { return depth > 0; }
     uint32_t getDepth() const { return depth; }
 
@@ -134,12 +138,15 @@ private:
         char *owned;
     };
     // The cells of one running call.  Frames are kept per depth and reused,
-    // so that calls do not allocate once a depth has been reached.
+    // so that calls do not allocate once a depth has been reached; the slot
+    // vectors only grow, their counts say how much the call uses.
     struct Frame {
         std::vector<CXVarCell *> locals; // cell of each local slot
         std::vector<CXVarCell *> params; // cell of each parameter slot
         std::vector<CXVarCell *> localPool; // own cells of the lasting locals, by slot
         std::vector<CXVarCell *> paramPool; // own cells of by-value parameters, by slot
+        uint32_t localCount = 0;
+        uint32_t paramCount = 0;
         uint32_t pooledLocals = 0;   // local slots served by the pool in this call
         uint32_t localNamesAtStart = 0;
         uint32_t constantsAtStart = 0;

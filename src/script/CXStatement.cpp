@@ -15,6 +15,7 @@
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
+#include "CXStartup_standins.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
@@ -76,8 +77,8 @@ void appendStatement(CXStatement *&head, CXStatement *&tail, CXStatement *statem
     tail = statement;
 }
 
-ExecStatus CXStatement::execTraced(CXStatement *statement, CXEvalContext &context, uint16_t code) {
-    ExecStatus result = statement->exec(context);
+ExecStatus CXStatement::retryTraced(CXStatement *statement, CXEvalContext &context, uint16_t code) {
+    ExecStatus result = ES_ERROR;
     while (result == ES_ERROR && traceActive) {
         sendTraceError(context, statement->line, statement->column, code);
         result = statement->exec(context);
@@ -334,9 +335,11 @@ bool evaluateCallArguments(CXArgNode *arguments, CXEvalContext &context, uint16_
             if (execErrors) execErrors->add(code, line, column);
             return false;
         }
-        // The value may borrow storage that evaluating a later argument
-        // changes; the node keeps its own copy.
-        if (context.kind == VK_TEXT || context.kind == VK_BOTH) context.copyToBuffer();
+        // The value may borrow a variable's storage, which evaluating a later
+        // argument or running a front script before the target's handler
+        // binds it could change; the node then keeps its own copy.
+        if ((argument->getNext() || frontScripts) && (context.kind == VK_TEXT || context.kind == VK_BOTH))
+            context.copyToBuffer();
         argument->setValue(context);
     }
     return true;
@@ -351,7 +354,7 @@ ExecStatus CXComref::exec(CXEvalContext &context) {
 
     CXEvalContext *const savedContext = currentContext;
     currentContext = &context;
-    ExecStatus status = offerToFrontScripts(HK_MESSAGE, name, arguments);
+    ExecStatus status = !frontScripts ? ES_NOT_HANDLED : offerToFrontScripts(HK_MESSAGE, name, arguments);
     const bool savedDynamic = dynamicPathActive;
     dynamicPathActive = dynamicPathCard != nullptr;
     if ((status == ES_PASS || status == ES_NOT_HANDLED) && context.object)

@@ -4,6 +4,7 @@
 // declarations.  The control structures are in CXControlStatements.h.
 #pragma once
 
+#include "CXGlobals.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -79,7 +80,11 @@ public:
 protected:
     // Runs the statement; while it fails and the script debugger traces, the
     // debugger is told (code at the statement) and it runs again.
-    static ExecStatus execTraced(CXStatement *statement, CXEvalContext &context, uint16_t code);
+    static ExecStatus execTraced(CXStatement *statement, CXEvalContext &context, uint16_t code) {
+        const ExecStatus result = statement->exec(context);
+        return result == ES_ERROR && traceActive ? retryTraced(statement, context, code) : result;
+    }
+    static ExecStatus retryTraced(CXStatement *statement, CXEvalContext &context, uint16_t code);
 
     uint16_t line = 0;
     uint16_t column = 0;
