@@ -32,7 +32,7 @@ public:
             if (execErrors) execErrors->add(473, line, column);
             return ES_ERROR;
         }
-        if (resultVariable) resultVariable->set(context, CXTextSpan(), false, true, false);
+        if (resultVariable) resultVariable->set(context, CXTextSpan(), false, false, false);
         return ES_EXIT_HANDLER;
     }
 
