@@ -5,10 +5,31 @@
 #include "CXGlobals.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
+#include "CXStartup_standins.h"
+
+namespace {
+
+// Marks the entries of a front- or back-script ring that name the object as
+// removed (the main loop purges them), so that no message reaches it.
+void forgetInScriptList(CXObjectList *ring, const CXObject *object) {
+    if (!ring) return;
+    CXObjectList *entry = ring;
+    do {
+        if (entry->object == object) {
+            entry->removed = true;
+            entry->object = nullptr;
+        }
+        entry = listNext(entry);
+    } while (entry != ring);
+}
+
+}  // namespace
 
 CXObject::~CXObject() {
     if (errorObject == this) errorObject = nullptr;
     if (messageTarget == this) messageTarget = nullptr;
+    forgetInScriptList(frontScripts, this);
+    forgetInScriptList(backScripts, this);
     delete scriptCode;
 }
 

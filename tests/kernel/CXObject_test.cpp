@@ -186,6 +186,19 @@ TEST_F(Messages, FrontScriptsComeFirstAndBackScriptsLast) {
     EXPECT_EQ(globalText("trail"), "F") << "a front script that handles keeps it from the target";
 }
 
+TEST_F(Messages, ADeletedFrontScriptIsPassedOver) {
+    CXObject *front = new CXObject;
+    front->setOwner(dispatcher);
+    front->setScript("on hello\n  global trail\n  put \"F\" after trail\nend hello\n");
+    CXObjectList *entry = new CXObjectList(front);
+    listAppend(frontScripts, entry);
+    delete front;
+    EXPECT_TRUE(entry->removed);
+    CXObject *target = scripted(recordingScript(), card);
+    EXPECT_EQ(target->sendMessage("hello"), ES_NORMAL);
+    EXPECT_EQ(globalText("trail"), "[obj]");
+}
+
 TEST_F(Messages, DefaultStackAndTargetWhileAMessageRuns) {
     CXStack *other = new CXStack;
     other->setOwner(dispatcher);
