@@ -36,11 +36,12 @@ CXConvert::~CXConvert() {
 int CXConvert::parse(CXScriptPoint &point) {
     recordPosition(point);
     // A container is tried first, quietly; anything else is an expression
-    // whose converted value goes to "it".
+    // whose converted value goes to "it".  A chunk of a literal or of a
+    // function's value parses as a chunk but holds nothing to store into.
     const CXScriptPoint start(point);
     container = new CXChunk(true);
     ++errorSuppressCount;
-    const int isContainer = container->parse(point, false);
+    const int isContainer = container->parse(point, false) && !container->source;
     --errorSuppressCount;
     if (!isContainer) {
         delete container;

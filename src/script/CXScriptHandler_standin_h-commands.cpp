@@ -6,7 +6,7 @@
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
-int CXScriptHandler::findVariable(CXTextSpan name, CXVarref *&reference) const {
+int CXScriptHandler::findVariable(CXTextSpan name, CXVarref *&reference) {
     CXVarCell *cell = findGlobalVariable(name);
     reference = cell ? new CXVarref(cell) : nullptr;
     return cell ? 1 : 4;
