@@ -1,0 +1,34 @@
+// A call of a function handler that a script defines itself: name(args), or
+// "the name" when the word is neither a built-in function nor a property.
+// Evaluating it sends a function message along the message path and yields
+// the value the handler returned.
+#pragma once
+
+#include "CXExpression.h"
+#include "CXTypes.h"
+
+class CXArgNode;
+class CXObject;
+
+class CXFuncref : public CXExpression {
+public:
+    // name borrows the compiled script's text.
+    explicit CXFuncref(CXTextSpan functionName) : name(functionName) {}
+    // Deletes the whole argument chain.
+    ~CXFuncref() override;
+
+    // funcref ::= name "(" [ arg { "," arg } ] ")"  |  "the" name
+    // Parse error 128 after the argument list's own.
+    int parse(CXScriptPoint &point, bool theForm) override;
+    // Execution errors 218 (abort key), 198 (an argument failed), 197 (no
+    // handler took the call, or it failed; the name is the text).  Runs
+    // scripts.
+    int eval(CXEvalContext &context) override;
+
+    CXTextSpan getName() const { return name; }
+
+private:
+    CXObject *object = nullptr;
+    CXTextSpan name;
+    CXArgNode *arguments = nullptr;
+};
