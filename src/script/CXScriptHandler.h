@@ -10,6 +10,7 @@
 
 class CXExpression;
 class CXVarCell;
+class CXVarref;
 
 class CXScriptHandler {
 public:
@@ -20,4 +21,9 @@ public:
     // when the slot is out of range or no call runs.
     CXVarCell *getLocalCell(uint16_t slot) const;
     CXVarCell *getParameterCell(uint16_t slot) const;
+    // The variable of that name the handler sees: 1 with a new reference,
+    // or 4.  Declaring one: 1 with a new reference to a new local (a "$"
+    // name: a global) holding initial, or 4.
+    int findVariable(CXTextSpan name, CXVarref *&reference);
+    int newVariable(CXTextSpan name, CXTextSpan initial, CXVarref *&reference);
 };
