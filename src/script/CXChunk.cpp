@@ -246,7 +246,9 @@ int CXChunk::parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
     int32_t scope = 0;
     if (type == CT_CARD || type == CT_BACKGROUND) {
         TokenClass tokenClass;
-        if (point.nextToken(tokenClass) == PS_NORMAL) {
+        const int status = point.nextToken(tokenClass);
+        if (status == PS_ERROR) return 0;
+        if (status == PS_NORMAL) {
             const CXKeywordEntry *entry = tokenClass == TC_IDENTIFIER ? factorEntry(point) : nullptr;
             if (entry && entry->type == KW_CHUNK && isControlType(entry->code)) {
                 scope = type;
@@ -296,7 +298,8 @@ int CXChunk::parseFunctionWord(CXScriptPoint &point, uint16_t code, bool the, bo
     sourceKind = kind;
     if (kind == CS_ME) scriptObject = point.getObject();
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) return 1;
+    const int status = point.nextToken(tokenClass);
+    if (status != PS_NORMAL) return status == PS_ERROR ? 0 : 1;
     if (tokenClass != TC_LPAREN) {
         point.backup();
         return 1;

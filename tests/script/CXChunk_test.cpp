@@ -456,6 +456,17 @@ TEST_F(Chunk, PutIntoBeforeAndAfterChunks) {
     }
 }
 
+TEST_F(Chunk, AnOddPrepositionPutsInto) {
+    setV("a,b");
+    auto chunk = chunkOfV("item 2 of v");
+    CXEvalContext context;
+    context.setText(CXTextSpan("x"));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(chunk->set(context, PREP_AS), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CXChunk: ERROR bad prep in gets\n");
+    EXPECT_EQ(vText(), "a,x");
+}
+
 TEST_F(Chunk, PutTakesNumbersAsText) {
     v->setNumber(12.5);
     auto chunk = chunkOfV("char 1 of v");
@@ -793,7 +804,7 @@ TEST_F(Chunk, ObjectsCannotBeResolvedYet) {
     const struct {
         const char *text;
         bool destination;
-        int action;  // 0 eval, 1 put, 2 delete, 3 getObject
+        int action;  // 0 eval, 1 put, 2 delete, 3 getObject, 4 count buttons
         const char *codes;
     } cases[] = {
         {"field 1", false, 0, "87,73"},
@@ -805,6 +816,7 @@ TEST_F(Chunk, ObjectsCannotBeResolvedYet) {
         {"url \"http://x/\"", false, 0, "75"},
         {"url \"http://x/\"", true, 1, "81"},
         {"v", true, 3, "65"},  // the text of v is read as a chunk: no resolution yet
+        {"card 1", false, 4, "87"},
     };
     setV("field 2");
     for (const auto &c : cases) {
@@ -821,7 +833,8 @@ TEST_F(Chunk, ObjectsCannotBeResolvedYet) {
         case 0: done = chunk->eval(context); break;
         case 1: done = chunk->set(context, PREP_INTO); break;
         case 2: done = chunk->remove(context); break;
-        default: done = chunk->getObject(context, object, cardId, false); break;
+        case 3: done = chunk->getObject(context, object, cardId, false); break;
+        default: done = chunk->count(CT_BUTTON, 0, context); break;
         }
         EXPECT_EQ(done, 0) << c.text;
         EXPECT_EQ(codesOf(exec), c.codes) << c.text;
