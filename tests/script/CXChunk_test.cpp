@@ -382,6 +382,36 @@ TEST_F(Chunk, ValueOfALiteralSourceAndOfANumber) {
     }
 }
 
+TEST_F(Chunk, ChunksInsideExpressions) {
+    // The chunk's source is one factor: what follows applies to the chunk.
+    const struct {
+        const char *text;
+        const char *value;
+        const char *rest;
+    } cases[] = {
+        {"item 2 of \"a,b,c\" & \"!\"", "b!", ""},
+        {"char -2 to -1 of \"hello\"", "lo", ""},
+        {"char (1+1) of \"hello\"", "e", ""},
+        {"char 1 + 1 of \"abc\"", "b", ""},
+        {"char 2 of 12345 + 1", "3", ""},
+        {"line 2 of \"a\" & return & \"b\"", "\nb", ""},
+        {"char 2 of word 2 of \"ab cd\"", "d", ""},
+        {"the last word of (\"x\" && \"y\")", "y", ""},
+        {"word 1 of \"a b\" into t", "a", "into t"},
+    };
+    for (const auto &c : cases) {
+        parse.clear();
+        CXScriptPoint point(nullptr, nullptr, c.text);
+        CXExpression *root = nullptr;
+        ASSERT_EQ(point.parseExpression(false, false, root), 1) << c.text << ": " << codesOf(parse);
+        std::unique_ptr<CXExpression> owned(root);
+        CXEvalContext context;
+        ASSERT_EQ(root->eval(context), 1) << c.text << ": " << codesOf(exec);
+        EXPECT_EQ(textOf(context), c.value) << c.text;
+        EXPECT_STREQ(point.getCurrent(), c.rest) << c.text;
+    }
+}
+
 TEST_F(Chunk, ValueNarrowsTheVariablesTextWithoutCopying) {
     setV("alpha,beta,gamma");
     auto chunk = chunkOfV("item 2 of v");

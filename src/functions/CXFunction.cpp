@@ -1,0 +1,149 @@
+// The function base: the no-argument parse, the object-parameter parser and
+// the helpers every function family uses to report errors and read operands.
+#include "CXFunction.h"
+
+#include "CXChunk.h"
+#include "CXCodes.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXOsProcess.h"
+#include "CXScriptPoint.h"
+
+#include <cerrno>
+#include <cmath>
+
+
+int CXFunction::parse(CXScriptPoint &point, bool theForm) {
+    recordPosition(point);
+    if (parseNoArguments(point, theForm)) return 1;
+    parseError(126, point);
+    return 0;
+}
+
+namespace {
+
+// Reads the reference itself; 127 when it does not parse.
+int parseReference(CXScriptPoint &point, CXChunk *&object) {
+    CXChunk *chunk = new CXChunk(false);
+    if (!chunk->parse(point, false)) {
+        delete chunk;
+        if (parseErrors) parseErrors->addAtPoint(127, point);
+        return 0;
+    }
+    object = chunk;
+    return 1;
+}
+
+}  // namespace
+
+int CXFunction::parseObjectParameter(CXScriptPoint &point, bool theForm, bool required,
+                                     CXChunk *&object) {
+    object = nullptr;
+    recordPosition(point);
+    if (theForm) {
+        const int result = point.skipToken(KT_FACTOR, KW_PREP_OF, PREP_OF);
+        if (result == PS_NORMAL) return parseReference(point, object);
+        if (result == PS_ERROR) return 0;
+        // No "of": an optional object may be left out; otherwise only the
+        // parenthesised form remains.
+        if (!required) return 1;
+    }
+    TokenClass tokenClass;
+    int result = point.nextToken(tokenClass);
+    if (result != PS_NORMAL || tokenClass != TC_LPAREN) {
+        if (result != PS_ERROR) parseError(112, point);
+        return 0;
+    }
+    if (!required) {
+        result = point.nextToken(tokenClass);
+        if (result == PS_NORMAL && tokenClass == TC_RPAREN) return 1;
+        if (result == PS_ERROR) return 0;
+        if (result == PS_NORMAL) point.backup();
+    }
+    if (!parseReference(point, object)) return 0;
+    result = point.nextToken(tokenClass);
+    if (result == PS_NORMAL && tokenClass == TC_RPAREN) return 1;
+    if (result != PS_ERROR) parseError(113, point);
+    delete object;
+    object = nullptr;
+    return 0;
+}
+
+void CXFunction::parseError(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+void CXFunction::execError(uint16_t code) const {
+    if (execErrors) execErrors->add(code, line, column);
+}
+
+void CXFunction::execError(uint16_t code, CXTextSpan text) const {
+    if (execErrors) execErrors->addWithText(code, line, column, text);
+}
+
+bool CXFunction::evalOperand(CXExpression *operand, CXEvalContext &context, uint16_t code) const {
+    if (operand && operand->eval(context)) return true;
+    execError(code);
+    return false;
+}
+
+bool CXFunction::evalReal(CXExpression *operand, CXEvalContext &context, uint16_t code,
+                          double &value) const {
+    value = 0.0;
+    if (!evalOperand(operand, context, code)) return false;
+    return context.getReal(value, line, column, code);
+}
+
+bool CXFunction::evalInt4(CXExpression *operand, CXEvalContext &context, uint16_t code,
+                          int32_t &value) const {
+    value = 0;
+    if (!evalOperand(operand, context, code)) return false;
+    return context.getInt4(value, line, column, code);
+}
+
+bool CXFunction::setNumberResult(CXEvalContext &context, long double result,
+                                 uint16_t resultCode) const {
+    const bool domainError = osGetErrno() == EDOM;
+    osSetErrno(0);
+    const double value = double(result);
+    if (resultCode && (domainError || !std::isfinite(value))) {
+        execError(resultCode);
+        return false;
+    }
+    context.setNumber(value);
+    return true;
+}
+
+// --- One operand
+
+CXOneArgFunction::~CXOneArgFunction() { delete operand; }
+
+int CXOneArgFunction::parse(CXScriptPoint &point, bool theForm) {
+    recordPosition(point);
+    if (parseOneArgument(point, theForm, operand)) return 1;
+    parseError(parseCode, point);
+    return 0;
+}
+
+bool CXOneArgFunction::evalArgument(CXEvalContext &context) const {
+    return evalOperand(operand, context, argumentCode);
+}
+
+bool CXOneArgFunction::evalArgumentText(CXEvalContext &context) const {
+    if (!evalArgument(context)) return false;
+    if (context.kind == VK_ARRAY)
+        context.clear();
+    else
+        context.ensureText();
+    return true;
+}
+
+void setCountResult(CXEvalContext &context, uint32_t count) {
+    if (count <= uint32_t(INT32_MAX)) {
+        context.setInteger(int32_t(count));
+        return;
+    }
+    context.setFormattedNumber(double(count), 0, 0, 0);
+}

@@ -1,0 +1,67 @@
+// The function factory's cases for the built-in function classes: text and
+// encoding, mathematics, statistics and finance, and format.
+#include "CXFunctionFactory.h"
+
+#include "CXCodes.h"
+#include "CXFormat.h"
+#include "CXMathFunctions.h"
+#include "CXStatsFunctions.h"
+#include "CXTextFunctions.h"
+
+CXExpression *newBuiltinFunction(int16_t code) {
+    switch (code) {
+    // Text and encoding
+    case F_LENGTH: return new CXLength;
+    case F_CHARTONUM: return new CXCharToNum;
+    case F_NUMTOCHAR: return new CXNumToChar;
+    case F_TOLOWER: return new CXToLower;
+    case F_TOUPPER: return new CXToUpper;
+    case F_ISNUMBER: return new CXIsNumber;
+    case F_OFFSET: return new CXOffset;
+    case F_LINEOFFSET: return new CXLineOffset;
+    case F_ITEMOFFSET: return new CXItemOffset;
+    case F_WORDOFFSET: return new CXWordOffset;
+    case F_BASECONVERT: return new CXBaseConvert;
+    case F_ISOTOMAC: return new CXIsoToMac;
+    case F_MACTOISO: return new CXMacToIso;
+    case F_UNIENCODE: return new CXUniEncode;
+    case F_UNIDECODE: return new CXUniDecode;
+    case F_URLENCODE: return new CXUrlEncode;
+    case F_URLDECODE: return new CXUrlDecode;
+    case F_BASE64ENCODE: return new CXBase64Encode;
+    case F_BASE64DECODE: return new CXBase64Decode;
+    case F_CXENCRYPT: return new CXEncrypt;
+    // Mathematics
+    case F_ABS: return new CXAbs;
+    case F_ACOS: return new CXAcos;
+    case F_ASIN: return new CXAsin;
+    case F_ATAN: return new CXAtan;
+    case F_ATAN2: return new CXAtan2;
+    case F_COS: return new CXCos;
+    case F_SIN: return new CXSin;
+    case F_TAN: return new CXTan;
+    case F_EXP: return new CXExp;
+    case F_EXP1: return new CXExp1;
+    case F_EXP2: return new CXExp2;
+    case F_EXP10: return new CXExp10;
+    case F_LN: return new CXLn;
+    case F_LN1: return new CXLn1;
+    case F_LOG2: return new CXLog2;
+    case F_LOG10: return new CXLog10;
+    case F_SQRT: return new CXSqrt;
+    case F_TRUNC: return new CXTrunc;
+    case F_RANDOM: return new CXRandom;
+    case F_ROUND: return new CXRound;
+    case F_STATROUND: return new CXStatRound;
+    // Statistics and finance
+    case F_AVERAGE: return new CXAverage;
+    case F_MAX: return new CXMax;
+    case F_MIN: return new CXMin;
+    case F_SUM: return new CXSum;
+    case F_ANNUITY: return new CXAnnuity;
+    case F_COMPOUND: return new CXCompound;
+    // Format
+    case F_FORMAT: return new CXFormat;
+    default: return nullptr;
+    }
+}
