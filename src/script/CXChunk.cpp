@@ -249,7 +249,8 @@ int CXChunk::parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
         const int status = point.nextToken(tokenClass);
         if (status == PS_ERROR) return 0;
         if (status == PS_NORMAL) {
-            const CXKeywordEntry *entry = tokenClass == TC_IDENTIFIER ? factorEntry(point) : nullptr;
+            const CXKeywordEntry *entry =
+                tokenClass == TC_IDENTIFIER ? factorEntry(point) : nullptr;
             if (entry && entry->type == KW_CHUNK && isControlType(entry->code)) {
                 scope = type;
                 type = entry->code;

@@ -79,7 +79,8 @@ bool evalClause(const CXChunkClause &clause, CXEvalContext &context, const CXExp
                 ClauseValue &value) {
     value.present = true;
     value.mode = clause.mode;
-    if (clause.mode == CM_EXPRESSION) return extentNumber(clause.start, context, at, 62, value.first);
+    if (clause.mode == CM_EXPRESSION)
+        return extentNumber(clause.start, context, at, 62, value.first);
     if (clause.mode == CM_RANGE)
         return extentNumber(clause.start, context, at, 67, value.first) &&
                extentNumber(clause.end, context, at, 66, value.last);
@@ -329,8 +330,9 @@ DelimitedScan scanDelimited(const RangeRequest &q, const ClauseValue &v, uint32_
     uint32_t pos = rs;
     int64_t found = 0;
     uint32_t cachedIndex, cachedOffset;
-    const bool cached = q.cell && (cacheLines ? q.cell->getLineCache(cachedIndex, cachedOffset)
-                                              : q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset));
+    const bool cached =
+        q.cell && (cacheLines ? q.cell->getLineCache(cachedIndex, cachedOffset)
+                              : q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset));
     if (cached && cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset <= re) {
         pos = cachedOffset;
         found = int64_t(cachedIndex) - 1;
@@ -370,7 +372,8 @@ bool computeRange(const CXChunk &chunk, RangeRequest q, TextRange &r) {
     uint64_t padded = 0;  // line ends added so far
     const bool innerOfLine = present(q, TS_ITEM) || present(q, TS_WORD) ||
                              present(q, TS_TOKEN) || present(q, TS_CHARACTER);
-    const bool innerOfItem = present(q, TS_WORD) || present(q, TS_TOKEN) || present(q, TS_CHARACTER);
+    const bool innerOfItem =
+        present(q, TS_WORD) || present(q, TS_TOKEN) || present(q, TS_CHARACTER);
     const bool innerOfWord = present(q, TS_TOKEN) || present(q, TS_CHARACTER);
 
     if (present(q, TS_LINE)) {
@@ -556,7 +559,8 @@ bool buildReplacement(CXEvalContext &out, CXTextSpan text, uint32_t a, uint32_t 
 void refreshCaches(CXVarCell *cell, const TextRange &r, char delimiter) {
     if (!cell) return;
     if (r.lineKnown) cell->setLineCache(r.lineIndex, r.lineStart);
-    if (r.itemKnown) cell->setUnitCache(unitKey(CT_ITEM, delimiter), r.itemBase, r.itemIndex, r.itemStart);
+    if (r.itemKnown)
+        cell->setUnitCache(unitKey(CT_ITEM, delimiter), r.itemBase, r.itemIndex, r.itemStart);
 }
 
 }  // namespace
@@ -585,8 +589,9 @@ int CXChunk::getTextRange(CXEvalContext &context, uint32_t &start, uint32_t &end
     ClauseValue values[TEXT_SLOTS];
     if (!evalClauses(*this, context, values)) return 0;
     TextRange r;
-    if (!computeRange(*this, {values, context.text, context.itemDelimiter, nullptr, pad, forDelete}, r))
-        return 0;
+    const RangeRequest request{values, context.text, context.itemDelimiter, nullptr,
+                               pad, forDelete};
+    if (!computeRange(*this, request, r)) return 0;
     if (r.padTotal()) {
         // The range is behind the padding; lines are padded at the text's
         // end, items at the end of their line.
@@ -658,7 +663,8 @@ int CXChunk::eval(CXEvalContext &context) {
         }
         // The engine has no URL client yet: nothing can be fetched.
         address.ensureText();
-        logAt(*this, 75, address.kind == VK_TEXT || address.kind == VK_BOTH ? address.text : CXTextSpan());
+        const bool hasText = address.kind == VK_TEXT || address.kind == VK_BOTH;
+        logAt(*this, 75, hasText ? address.text : CXTextSpan());
         return 0;
     } else {
         CXObject *found = nullptr;
@@ -674,7 +680,8 @@ int CXChunk::eval(CXEvalContext &context) {
     if (!narrowed) return 1;
     prepareText(context);
     TextRange r;
-    if (!computeRange(*this, {values, context.text, context.itemDelimiter, cell, false, false}, r)) {
+    const RangeRequest request{values, context.text, context.itemDelimiter, cell, false, false};
+    if (!computeRange(*this, request, r)) {
         logAt(*this, 79);
         logAt(*this, 78, context.text);
         return 0;
@@ -735,7 +742,8 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
     CXVarCell *cell = variable->getVar();
     const char delimiter = context.itemDelimiter;
     TextRange r;
-    if (!computeRange(*this, {values, current.text, delimiter, cell, true, false}, r)) {
+    const RangeRequest request{values, current.text, delimiter, cell, true, false};
+    if (!computeRange(*this, request, r)) {
         logAt(*this, 79);
         return 0;
     }
@@ -808,8 +816,9 @@ int CXChunk::remove(CXEvalContext &context) {
     // Deleting never pads: a line or item that is not there leaves the
     // text as it is.
     TextRange r;
-    if (hasTextClause() &&
-        !computeRange(*this, {values, current.text, context.itemDelimiter, variable->getVar(), false, true}, r)) {
+    const RangeRequest request{values, current.text, context.itemDelimiter, variable->getVar(),
+                               false, true};
+    if (hasTextClause() && !computeRange(*this, request, r)) {
         logAt(*this, 79);
         return 0;
     }

@@ -691,24 +691,28 @@ TEST_F(Chunk, ParsingClausesIntoTheirSlots) {
         std::function<bool(const CXChunk &)> check;
     } cases[] = {
         {"field 1 card 2", false, [](const CXChunk &c) {
-             return c.object && c.object->type == CT_FIELD && c.card && c.card->mode == CM_EXPRESSION;
+             return c.object && c.object->type == CT_FIELD && c.card &&
+                    c.card->mode == CM_EXPRESSION;
          }},
         {"field 1 of card 2", false, [](const CXChunk &c) { return c.object && c.card; }},
         {"line 2 in field 1", false, [](const CXChunk &c) {
              return c.line && c.object && c.object->type == CT_FIELD;
          }},
         {"card field 2", false, [](const CXChunk &c) {
-             return c.object && c.object->type == CT_FIELD && c.object->scope == CT_CARD && !c.card;
+             return c.object && c.object->type == CT_FIELD && c.object->scope == CT_CARD &&
+                    !c.card;
          }},
         {"bg button 3", false, [](const CXChunk &c) {
              return c.object && c.object->type == CT_BUTTON && c.object->scope == CT_BACKGROUND &&
                     !c.background;
          }},
-        {"button id 12", false, [](const CXChunk &c) { return c.object && c.object->mode == CM_ID; }},
+        {"button id 12", false,
+         [](const CXChunk &c) { return c.object && c.object->mode == CM_ID; }},
         {"first marked card", true, [](const CXChunk &c) {
              return c.card && c.card->mode == CT_FIRST && c.marked && !c.card->start;
          }},
-        {"recent card", false, [](const CXChunk &c) { return c.card && c.card->mode == CT_RECENT; }},
+        {"recent card", false,
+         [](const CXChunk &c) { return c.card && c.card->mode == CT_RECENT; }},
         {"group 1 of group 2", false, [](const CXChunk &c) {
              // outermost first
              return c.groups && c.groups->next && !c.groups->next->next &&
