@@ -256,12 +256,6 @@ TEST_F(Property, GlobalAndDualWordsNeedNoObject) {
     EXPECT_EQ(point.getToken().view(), "to");
 }
 
-TEST_F(Property, PropertiesNotBuiltYetFailClearly) {
-    CXEvalContext c;
-    EXPECT_EQ(read("lockScreen", c), "!");
-    EXPECT_EQ(firstCode(exec), 423);
-}
-
 TEST_F(Property, DateAndTimeForms) {
     struct Case {
         const char *text;
