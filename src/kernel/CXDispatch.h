@@ -1,9 +1,9 @@
 // The dispatcher: the root of the object tree and the end of the message
 // path, holder of the main stacks and of the stack file operations.  This is
 // the minimal form start-up needs: the main-stack ring, the two start-up
-// directories, the start-up open and the stack file search entry points;
-// the full dispatcher with its properties, events and stack reader
-// replaces the minimal parts.
+// directories, the start-up open, the stack file search entry points with the
+// script-file fallback, and the end of the message path; the full dispatcher
+// with its properties, events and stack reader replaces the minimal parts.
 #pragma once
 
 #include "CXObject.h"
@@ -34,8 +34,19 @@ public:
     // Minimal form: the name is opened as given, and since there is no stack
     // reader yet every file fails.
     int loadStackFile(const char *name, CXStack *&stack);
-    // Reads a stack file from an open stream; 0 or 2.  Minimal form: fails.
+    // Reads a stack file from an open stream; 0 or 2.  A first file that is
+    // no stack file (fewer than 255 bytes, or no "# Corvenax " marker in
+    // them) is a script: the engine goes into no-user-interface mode and the
+    // script becomes the script of a new, empty first main stack, which is
+    // the default stack (a failure is printed; 2).  With main stacks loaded
+    // such a file is "file is not a stack".  Minimal form: the stack record
+    // reader is not built, so a stack file fails.
     int readStackFile(const char *path, const char *requestedName, CXStream *stream, CXStack *&stack);
+
+    // The end of the message path: the back scripts, then the compiled-in
+    // externals (none in this program).  Runs scripts.
+    ExecStatus handleMessage(uint16_t kind, CXTextSpan name, CXArgNode *parameters, bool passing,
+                             bool includeBackgrounds) override;
     // Opens name in each directory of the environment variable's colon list
     // at the file offset; the first that opens gives the path and stream.
     // Empty list entries are passed over.
@@ -63,6 +74,7 @@ private:
     int finishDevelopmentOpen(CXStack *stack, const char *startName, const char *geometry);
     int openStandaloneStack();
     int readAppendedStack(CXStream *&stream, const std::string &path);
+    int readScriptFile(CXStream *stream, CXStack *&stack);
 
     friend struct CXDispatchTestAccess;
     CXStack *mainStacks = nullptr;

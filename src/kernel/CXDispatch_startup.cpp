@@ -2,6 +2,7 @@
 // appended to a standalone executable.
 #include "CXDispatch.h"
 
+#include "CXDebugHooks.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXNames.h"
@@ -58,6 +59,9 @@ void CXDispatch::fillStartDirectories() {
 
 int CXDispatch::openStartupStack(const char *startName, const char *geometry) {
     fillStartDirectories();
+    // Values put into msg reach the message box (standard output without a
+    // user interface) from the first script on.
+    installScriptHooks();
     if (isStandalone()) return openStandaloneStack();
     return openDevelopmentStack(startName, geometry);
 }

@@ -1,16 +1,35 @@
-// Core operations of the object base.
+// Core operations of the object base: lifetime, the owner chain and the
+// script text.
 #include "CXObject.h"
 
-CXObject::~CXObject() = default;
+#include "CXGlobals.h"
+#include "CXScriptCode.h"
+#include "CXStack.h"
 
-void CXObject::onTimer(const char *message, CXArgNode *parameters) {
-    sendMessage(message, parameters);
+CXObject::~CXObject() {
+    if (errorObject == this) errorObject = nullptr;
+    if (messageTarget == this) messageTarget = nullptr;
+    delete scriptCode;
 }
 
-ExecStatus CXObject::sendMessage(const char *, CXArgNode *) {
-    // Objects without an owner (the templates) never receive messages, and
-    // no handler can take one until scripts are attached.
-    return ES_NOT_HANDLED;
+CXStack *CXObject::getStack() {
+    for (CXObject *o = owner; o; o = o->owner)
+        if (o->getType() == CT_STACK) return static_cast<CXStack *>(o);
+    return defaultStack;
+}
+
+void CXObject::onTimer(const char *message, CXArgNode *parameters) {
+    sendMessage(message, parameters, true, true);
+}
+
+bool CXObject::setScript(std::string text) {
+    if (runningCount > 0) return false;
+    delete scriptCode;
+    scriptCode = nullptr;
+    handlerBits = 0;
+    script = std::move(text);
+    setFlag(!script.empty(), OF_HAS_SCRIPT);
+    return true;
 }
 
 std::string CXObject::getLongId() const {

@@ -1,33 +1,34 @@
-// A call of a function handler a script defines itself: name(arguments), or
-// "the" name.  Minimal form declared for the expression parser until user
-// function calls land with handler execution, which replaces this header
-// and defines the class (the stand-in definitions are in
-// CXExpressionParser_standin_parser.cpp).
+// A call of a function handler that a script defines itself: name(args), or
+// "the name" when the word is neither a built-in function nor a property.
+// Evaluating it sends a function message along the message path and yields
+// the value the handler returned.
 #pragma once
 
 #include "CXExpression.h"
 #include "CXTypes.h"
 
 class CXArgNode;
-class CXEvalContext;
 class CXObject;
-class CXScriptPoint;
 
 class CXFuncref : public CXExpression {
 public:
-    // The name is borrowed from the script text.
-    explicit CXFuncref(CXTextSpan name);
+    // name borrows the compiled script's text.
+    explicit CXFuncref(CXTextSpan functionName) : name(functionName) {}
     // Deletes the whole argument chain.
     ~CXFuncref() override;
-    // call ::= "(" [ arg { "," arg } ] ")"    the point before the "("
-    // With theForm ("the" name) no argument list follows.  Parse error 128
-    // after the argument list's own.
+
+    // funcref ::= name "(" [ arg { "," arg } ] ")"  |  "the" name
+    // Parse error 128 after the argument list's own.
     int parse(CXScriptPoint &point, bool theForm) override;
-    // Sends the function message and yields the handler's result.  May run
+    // Execution errors 218 (abort key), 198 (an argument failed), 197 (no
+    // handler took the call, or it failed; the name is the text).  Runs
     // scripts.
     int eval(CXEvalContext &context) override;
 
-    CXObject *object = nullptr;   // where the message starts; not owned
+    CXTextSpan getName() const { return name; }
+
+private:
+    CXObject *object = nullptr;
     CXTextSpan name;
-    CXArgNode *arguments = nullptr; // owned chain
+    CXArgNode *arguments = nullptr;
 };

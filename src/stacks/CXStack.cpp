@@ -1,6 +1,8 @@
-// Minimal stack: opening, closing and the record entry points.
+// Minimal stack: opening, closing, the record entry points and the script
+// file.
 #include "CXStack.h"
 
+#include "CXScriptCode.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 
@@ -26,7 +28,14 @@ void CXStack::close() {
     if (openStacks) openStacks->remove(this);
 }
 
-ExecStatus CXStack::sendMessage(const char *message, CXArgNode *parameters) {
-    receivedMessages.emplace_back(message);
-    return CXObject::sendMessage(message, parameters);
+bool CXStack::loadScriptFile(std::string text) {
+    setScript(std::move(text));
+    compileScript(false);
+    return scriptCode && scriptCode->hasMessageHandlers();
+}
+
+ExecStatus CXStack::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
+                                bool explicitSend) {
+    receivedMessages.emplace_back(message.text, message.length);
+    return CXObject::sendMessage(message, parameters, changeDefault, explicitSend);
 }

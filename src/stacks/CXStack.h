@@ -1,7 +1,7 @@
 // A stack: the window of cards that a stack file holds.  This is the minimal
 // form that start-up, the main loop and shutdown need (file name, geometry,
-// opening and closing, the record entry points); the stack data model, its
-// windows and its records replace it.
+// opening and closing, the record entry points, a script file as the stack's
+// script); the stack data model, its windows and its records replace it.
 #pragma once
 
 #include "CXObject.h"
@@ -20,6 +20,7 @@ public:
 
     ChunkType getType() const override { return CT_STACK; }
     const char *getTypeName() const override { return "stack"; }
+    CXStack *getStack() override { return this; }
 
     // Reads the stack record that follows its tag byte (3 or 22); 0 on
     // success.  Minimal form: there is no record reader yet, so it fails.
@@ -42,9 +43,17 @@ public:
 
     void allocateColorsForSubstacks() {}
 
-    // Minimal form of message sending: no script can handle a message yet,
-    // so the stack keeps the names it was sent and answers "not handled".
-    ExecStatus sendMessage(const char *message, CXArgNode *parameters = nullptr);
+    // The text of a script file becomes the stack's script and is compiled
+    // at once.  True when it compiled and has at least one message handler;
+    // otherwise the parse errors are logged (or the compiled script has no
+    // message handlers).
+    bool loadScriptFile(std::string text);
+
+    // Sends along the message path (CXObject::sendMessage) and keeps the
+    // names of the messages sent through the stack itself, which start-up
+    // checks look at while stacks have no cards to show what they received.
+    ExecStatus sendMessage(CXTextSpan message, CXArgNode *parameters = nullptr, bool changeDefault = true,
+                           bool explicitSend = false);
     const std::vector<std::string> &getReceivedMessages() const { return receivedMessages; }
 
 private:

@@ -103,9 +103,10 @@ TEST_F(Base, ObjectParameterForms) {
         {"()", false, false, 1, false, "", ""},
         {"", true, true, 0, false, "112", ""},
         {"field 2", false, true, 0, false, "112", ""},
-        {"()", false, true, 0, false, "127", ""},
-        {"of 7", true, true, 0, false, "127", ""},
-        {"(7)", false, false, 0, false, "127", ""},
+        {"()", false, true, 0, false, "103,32,127", ""},  // the chunk's source is missing
+        {"of word 1", true, true, 0, false, "37,127", ""},  // a chunk still needing its container
+        {"of 7", true, true, 1, true, "", ""},              // a chunk of a text names no object
+        {"(7)", false, false, 1, true, "", ""},
         {"(field 2", false, true, 0, false, "113", ""},
         {"(field 2 3)", false, false, 0, false, "113", ""},
     };

@@ -325,10 +325,14 @@ TEST_F(OpenTest, DevelopmentStartStackThatDoesNotLoad) {
         uint32_t window;
         std::string printed;
         std::string directory;
+        bool scriptStack; // the file was read as a script, which left its stack
     } cases[] = {
-        {"nosuch.cx", "cxtest", 0, "cxtest: Can't load stack or script nosuch.cx\n", ""},
-        {nullptr, "/opt/cx/bin/cx", 0, "/opt/cx/bin/cx: Can't load stack or script cxhome.cx\n", "/opt/cx/bin"},
-        {"notastack.cx", "./cx", 7, "./cx: Can't load stack or script notastack.cx\n", "."},
+        {"nosuch.cx", "cxtest", 0, "cxtest: Can't load stack or script nosuch.cx\n", "", false},
+        {nullptr, "/opt/cx/bin/cx", 0, "/opt/cx/bin/cx: Can't load stack or script cxhome.cx\n", "/opt/cx/bin",
+         false},
+        // No stack file: a script, and one without handlers.
+        {"notastack.cx", "./cx", 7,
+         "./cx: Script has no handlers\n./cx: Can't load stack or script notastack.cx\n", ".", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
@@ -342,7 +346,9 @@ TEST_F(OpenTest, DevelopmentStartStackThatDoesNotLoad) {
         EXPECT_EQ(dispatcher->startDirectory, getcwd(here, sizeof here));
         // A device made only to report the failure is gone again.
         EXPECT_EQ(screen, nullptr);
-        EXPECT_EQ(dispatcher->getStacks(), nullptr);
+        EXPECT_EQ(dispatcher->getStacks() != nullptr, c.scriptStack);
+        if (CXStack *left = dispatcher->getStacks()) dispatcher->destroyStack(left, true);
+        noUiMode = false;
     }
 }
 

@@ -1,0 +1,316 @@
+// Message sending and the message path: what stops a message, the front
+// scripts, the path up through the owners to the dispatcher, compilation on
+// demand, the recursion guard and the report of execution errors.
+#include "CXObject.h"
+
+#include "CXArgNode.h"
+#include "CXDebugHooks.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXOsProcess.h"
+#include "CXScriptCode.h"
+#include "CXScriptHandler.h"
+#include "CXStack.h"
+#include "CXStartup_standins.h"
+#include "CXUIDC.h"
+#include "CXVarCell.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+CXObject *messageTarget = nullptr;
+bool dynamicPathActive = false;
+CXStack *errorDialogStack = nullptr;
+CXObject *errorDialogObject = nullptr;
+
+namespace {
+
+constexpr uint32_t browseTool = 1;
+
+ExecStatus offerToScriptList(CXObjectList *ring, uint16_t kind, CXTextSpan message, CXArgNode *parameters) {
+    ExecStatus status = ES_NOT_HANDLED;
+    if (!ring) return status;
+    CXObjectList *entry = ring;
+    do {
+        if (!entry->removed && entry->object) {
+            status = entry->object->handleMessage(kind, message, parameters, false, false);
+            if (status != ES_NOT_HANDLED && status != ES_PASS) return status;
+        }
+        entry = listNext(entry);
+    } while (entry != ring);
+    return status;
+}
+
+// Reports the execution error a message ended with.
+void reportExecutionError(CXObject *target, CXStack *savedDefault) {
+    if (noUiMode) {
+        uint16_t line = 0, column = 0;
+        if (execErrors) execErrors->getFirstPosition(line, column);
+        std::fprintf(stderr, "%s: Script execution error at line %d, column %d\n", programPath, int(line),
+                     int(column));
+        return;
+    }
+    const std::string longName = target->getLongId();
+    if (execErrors) execErrors->addWithText(319, 0, 0, CXTextSpan(longName));
+    // An errorDialog handler may take the error; otherwise the "Execution
+    // Error" stack would open as a modal dialog over the target's stack, which
+    // comes with stacks that open in modes.
+    if (lockErrorDialogs && errorDialogObject) {
+        defaultStack = errorDialogObject->getStack();
+        errorDialogObject->sendMessage("errorDialog", nullptr, true, false);
+        defaultStack = savedDefault;
+    }
+}
+
+}  // namespace
+
+ExecStatus offerToFrontScripts(uint16_t kind, CXTextSpan message, CXArgNode *parameters) {
+    return offerToScriptList(frontScripts, kind, message, parameters);
+}
+
+bool CXObject::visitsBackgrounds() const {
+    if (getType() == CT_CARD) return true;
+    return getType() != CT_GROUP && owner && owner->getType() == CT_CARD;
+}
+
+bool CXObject::recursionTooDeep(CXObject *culprit) {
+    if (!recursionBase) return false;
+    // The frame address is the machine stack even where a sanitizer keeps
+    // locals elsewhere.
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(recursionBase);
+    if (base <= here || base - here <= CX_RECURSION_LIMIT) return false;
+    if (execErrors) execErrors->add(2, 0, 0);
+    errorObject = culprit;
+    return true;
+}
+
+ExecStatus CXObject::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
+                                 bool explicitSend) {
+    if (lockMessages || exitToTop || (state & OS_NO_MESSAGES) || !owner) return ES_NOT_HANDLED;
+    if ((flags & OF_DISABLED) && currentTool == browseTool && !explicitSend) return ES_NOT_HANDLED;
+    if (screen) screen->flush();
+
+    CXStack *const savedDefault = defaultStack;
+    CXObject *const savedTarget = messageTarget;
+    CXStack *const myStack = getStack();
+    if (changeDefault) {
+        defaultStack = myStack;
+        messageTarget = this;
+    }
+    const bool savedDynamic = dynamicPathActive;
+    dynamicPathActive = false;
+
+    ExecStatus status = ES_NOT_HANDLED;
+    if (scriptAbortRequested()) {
+        errorObject = this;
+        status = ES_ERROR;
+    } else {
+        osSetTimer(0.5);
+        if (!errorDialogStack) status = offerToFrontScripts(HK_MESSAGE, message, parameters);
+        if (status == ES_NOT_HANDLED || status == ES_PASS)
+            status = handleMessage(HK_MESSAGE, message, parameters, true, visitsBackgrounds());
+    }
+
+    // A handler of an explicit send may choose another default stack, which
+    // then stays.
+    if (!(explicitSend && changeDefault && defaultStack != myStack)) defaultStack = savedDefault;
+    messageTarget = savedTarget;
+    dynamicPathActive = savedDynamic;
+
+    if (status != ES_ERROR || errorSuppressCount != 0 || errorDialogStack) {
+        if (!explicitSend && resultVariable) resultVariable->clear();
+        return status;
+    }
+    reportExecutionError(this, savedDefault);
+    return ES_ERROR;
+}
+
+ExecStatus CXObject::sendMessageWithText(CXTextSpan message, CXTextSpan text) {
+    CXArgNode argument(text);
+    return sendMessage(message, &argument, true, false);
+}
+
+ExecStatus CXObject::sendMessageWithTexts(CXTextSpan message, CXTextSpan first, CXTextSpan second) {
+    CXArgNode one(first), two(second);
+    one.setNext(&two);
+    const ExecStatus status = sendMessage(message, &one, true, false);
+    one.setNext(nullptr);
+    return status;
+}
+
+namespace {
+
+void cacheNumber(CXArgNode &node, int32_t number) {
+    CXEvalContext value;
+    value.setNumber(double(number));
+    node.setValue(value);
+}
+
+}  // namespace
+
+ExecStatus CXObject::sendMessageWithNumber(CXTextSpan message, int32_t number) {
+    CXArgNode argument;
+    cacheNumber(argument, number);
+    return sendMessage(message, &argument, true, false);
+}
+
+ExecStatus CXObject::sendMessageWithNumbers(CXTextSpan message, int32_t first, int32_t second) {
+    CXArgNode one, two;
+    cacheNumber(one, first);
+    cacheNumber(two, second);
+    one.setNext(&two);
+    const ExecStatus status = sendMessage(message, &one, true, false);
+    one.setNext(nullptr);
+    return status;
+}
+
+ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool passing,
+                                   bool includeBackgrounds) {
+    compileScript(true);
+    if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
+
+    ExecStatus status = scriptCode ? runHandler(kind, message, parameters) : ES_NOT_HANDLED;
+    if (passing && owner) {
+        if (status == ES_PASS) {
+            const ExecStatus further = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);
+            status = further == ES_NOT_HANDLED ? ES_PASS : further;
+        } else if (status == ES_NOT_HANDLED) {
+            status = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);
+        }
+    }
+    if (status == ES_ERROR && !errorObject) errorObject = this;
+    return status;
+}
+
+ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message, CXArgNode *parameters) {
+    CXScriptHandler *handler = nullptr;
+    if (scriptCode->findHandler(kind, message, handler) != ES_NORMAL) return ES_NOT_HANDLED;
+
+    ++runningCount;
+    CXEvalContext context;
+    context.object = this;
+    context.script = scriptCode;
+    context.handler = handler;
+
+    std::string traceId;
+    bool startedTrace = false;
+    if (traceStack && traceReturn) {
+        traceId = getLongId();
+        context.traceId = traceId.c_str();
+        if (getStack() == traceStack) {
+            startedTrace = !traceActive;
+            traceActive = true;
+        }
+    }
+    const ExecStatus status = handler->exec(context, parameters);
+    if (startedTrace) {
+        sendTraceDone(context);
+        traceActive = false;
+    }
+    --runningCount;
+    return status;
+}
+
+void CXObject::compileScript(bool reportErrors) {
+    if (script.empty() || !owner) {
+        handlerBits = 0;
+        return;
+    }
+    if (scriptCode) return;
+    if (screen) screen->cancelMessages(this, "idle");
+    handlerBits = 0;
+
+    CXScriptCode *code = new CXScriptCode;
+    if (code->parse(this, script.c_str())) {
+        scriptCode = code;
+        CXScriptHandler *found = nullptr;
+        // Idle timers start when the object opens; open counts come with the
+        // object record.
+        if (code->findHandler(HK_MESSAGE, "idle", found) == ES_NORMAL) handlerBits |= HB_IDLE;
+        if (code->findHandler(HK_MESSAGE, "mouseWithin", found) == ES_NORMAL) handlerBits |= HB_MOUSE_WITHIN;
+        if (code->findHandler(HK_MESSAGE, "mouseStillDown", found) == ES_NORMAL)
+            handlerBits |= HB_MOUSE_STILL_DOWN;
+        return;
+    }
+    if (parseErrors) {
+        const std::string longId = getLongId();
+        parseErrors->addWithText(1, 0, 0, CXTextSpan(longId));
+    }
+    delete code;
+    if (reportErrors && owner) owner->sendMessage("scriptParsingError", nullptr, true, false);
+}
+
+namespace {
+
+// Compiles "on <name>\n<body>\nend <name>\n" for object; null after the
+// parse errors were logged.  text keeps the script the result borrows.
+CXScriptCode *compileWrapped(CXObject *object, const char *name, const char *prefix, CXTextSpan body,
+                             std::string &text, CXScriptHandler *&handler) {
+    text.reserve(size_t(body.length) + 64);
+    text.append("on ").append(name).append("\n").append(prefix);
+    text.append(body.text, body.length);
+    text.append("\nend ").append(name).append("\n");
+    CXScriptCode *code = new CXScriptCode;
+    if (!code->parse(object, text.c_str()) || code->findHandler(HK_MESSAGE, name, handler) != ES_NORMAL) {
+        delete code;
+        return nullptr;
+    }
+    return code;
+}
+
+}  // namespace
+
+int CXObject::executeStatements(CXTextSpan text) {
+    std::string wrapped;
+    CXScriptHandler *handler = nullptr;
+    CXScriptCode *code = compileWrapped(this, "message", "", text, wrapped, handler);
+    if (!code) return 0;
+
+    CXObject *const savedTarget = messageTarget;
+    messageTarget = this;
+    ExecStatus status;
+    {
+        CXEvalContext context;
+        context.object = this;
+        context.script = code;
+        context.handler = handler;
+        status = handler->exec(context, nullptr);
+    }
+    delete code;
+    messageTarget = savedTarget;
+    if (status == ES_NORMAL) return 1;
+    if (execErrors) execErrors->clear();
+    return 0;
+}
+
+int CXObject::evaluateExpression(CXTextSpan text, CXEvalContext &context) {
+    static const char failure[] = "Error parsing expression\n";
+    std::string wrapped;
+    CXScriptHandler *handler = nullptr;
+    CXScriptCode *code = compileWrapped(this, "eval", "return ", text, wrapped, handler);
+    if (!code) {
+        context.copyText(failure, uint32_t(sizeof failure - 1));
+        return 0;
+    }
+    CXObject *const savedObject = context.object;
+    CXScriptCode *const savedScript = context.script;
+    CXScriptHandler *const savedHandler = context.handler;
+    context.object = this;
+    context.script = code;
+    context.handler = handler;
+    const ExecStatus status = handler->exec(context, nullptr);
+    context.object = savedObject;
+    context.script = savedScript;
+    context.handler = savedHandler;
+    delete code;
+    if (status != ES_NORMAL || !resultVariable) {
+        context.copyText(failure, uint32_t(sizeof failure - 1));
+        return 0;
+    }
+    resultVariable->eval(context, false);
+    context.copyToBuffer();
+    return 1;
+}

@@ -1,0 +1,191 @@
+// The if statement: its one-line, block and mixed forms, and running the
+// branch its condition chooses.
+#include "CXControlStatements.h"
+
+#include "CXDebugHooks.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXScriptPoint.h"
+
+#include <cstdio>
+
+namespace {
+
+void logAt(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+// The branch being filled.
+enum Branch : uint16_t { BRANCH_NONE, BRANCH_THEN, BRANCH_ELSE };
+
+// Layout forms, advanced by statements and line ends:
+//   0 nothing yet on the if line
+//   1 a then-statement stands on the line of then
+//   2 a line ended without a then block (then may follow on the next line)
+//   3 inside a then block
+//   4 inside an else block
+enum IfForm : uint16_t { IF_START, IF_THEN_LINE, IF_NEXT_LINE, IF_THEN_BLOCK, IF_ELSE_BLOCK };
+
+// A value is true exactly when its text is "true" in any case.
+bool isTrue(CXEvalContext &context) {
+    context.ensureText();
+    const CXTextSpan text = context.text;
+    static const char word[] = "true";
+    if (text.length != 4) return false;
+    for (uint32_t i = 0; i < 4; ++i)
+        if ((text.text[i] | 0x20) != word[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool scriptValueIsTrue(CXEvalContext &context) { return isTrue(context); }
+
+CXIf::~CXIf() {
+    delete condition;
+    deleteStatements(thenChain);
+    deleteStatements(elseChain);
+}
+
+// Parses the statement the current token starts into the open branch and
+// advances the form.  1 to go on, 2 when the if ends after it, 0 on failure.
+int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry) {
+    CXStatement *statement = parseOne(point, entry);
+    if (!statement) {
+        logAt(171, point);
+        return 0;
+    }
+    if (branch == BRANCH_ELSE) {
+        appendStatement(elseChain, elseTail, statement);
+        return form == IF_ELSE_BLOCK ? 1 : 2;
+    }
+    appendStatement(thenChain, thenTail, statement);
+    switch (form) {
+    case IF_START:
+        form = IF_THEN_LINE;
+        open = false;
+        return 1;
+    case IF_NEXT_LINE:
+        open = false;
+        return 1;
+    case IF_THEN_BLOCK:
+        return 1;
+    default:
+        std::fputs("If: ERROR bad then format\n", stderr);
+        return 0;
+    }
+}
+
+int CXIf::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (!point.parseExpression(false, true, condition)) {
+        logAt(169, point);
+        return 0;
+    }
+    form = IF_START;
+    branch = BRANCH_NONE;
+    open = false;
+    for (;;) {
+        TokenClass tokenClass;
+        const int read = point.nextToken(tokenClass);
+        if (read == PS_EOF) return 1;
+        if (read == PS_ERROR) {
+            logAt(172, point);
+            return 0;
+        }
+        if (read == PS_EOL) {
+            switch (form) {
+            case IF_START:
+                form = branch == BRANCH_THEN ? IF_THEN_BLOCK : IF_NEXT_LINE;
+                break;
+            case IF_THEN_LINE:
+                if (branch == BRANCH_ELSE) return 1;
+                open = false;
+                form = IF_NEXT_LINE;
+                break;
+            case IF_NEXT_LINE:
+                form = branch == BRANCH_ELSE ? IF_ELSE_BLOCK : IF_THEN_BLOCK;
+                break;
+            case IF_THEN_BLOCK:
+                if (branch == BRANCH_ELSE) form = IF_ELSE_BLOCK;
+                break;
+            default:
+                break;
+            }
+            if (point.skipLine() != PS_NORMAL) {
+                logAt(170, point);
+                return 0;
+            }
+            continue;
+        }
+
+        const CXKeywordEntry *entry = nullptr;
+        if (tokenClass != TC_IDENTIFIER || point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
+        const uint32_t type = entry ? entry->type : KW_COMMAND;
+        if (type == KW_THEN || type == KW_ELSE) {
+            open = true;
+            branch = type == KW_THEN ? BRANCH_THEN : BRANCH_ELSE;
+            continue;
+        }
+        if (type == KW_END) {
+            if (!open) {
+                point.backup();
+                return 1;
+            }
+            if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "if") {
+                logAt(175, point);
+                return 0;
+            }
+            return 1;
+        }
+        if (type == KW_CASE || type == KW_CATCH || type == KW_DEFAULT || type == KW_FINALLY) {
+            point.backup();
+            return 1;
+        }
+        // A statement.
+        if (!open) {
+            if (branch == BRANCH_NONE) {
+                logAt(174, point);
+                return 0;
+            }
+            point.backup();
+            return 1;
+        }
+        if (tokenClass != TC_IDENTIFIER) {
+            logAt(173, point);
+            return 0;
+        }
+        const int placed = parseBranchStatement(point, entry);
+        if (placed != 1) return placed == 2;
+    }
+}
+
+ExecStatus CXIf::exec(CXEvalContext &context) {
+    int evaluated = condition->eval(context);
+    while (!evaluated && traceActive) {
+        sendTraceError(context, line, column, 230);
+        evaluated = condition->eval(context);
+    }
+    if (!evaluated) {
+        if (execErrors) execErrors->add(230, line, column);
+        return ES_ERROR;
+    }
+    for (CXStatement *statement = isTrue(context) ? thenChain : elseChain; statement;
+         statement = statement->getNext()) {
+        if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
+        const ExecStatus result = execTraced(statement, context, 231);
+        if (result == ES_NORMAL) {
+            if (exitToTop) return ES_NORMAL;
+            continue;
+        }
+        if (result == ES_ERROR) {
+            if (execErrors) execErrors->add(231, line, column);
+            return ES_ERROR;
+        }
+        return result;
+    }
+    return ES_NORMAL;
+}

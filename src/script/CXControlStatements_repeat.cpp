@@ -1,0 +1,469 @@
+// The repeat statement in all its forms: forever, a count, until, while, with
+// a loop variable counting up or down, and for each chunk of a value.
+#include "CXControlStatements.h"
+
+#include "CXDebugHooks.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXScriptPoint.h"
+#include "CXVarref.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void logAt(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+// Codes of the repeat form table that are no form of their own.
+constexpr uint16_t repeatEach = 1;
+constexpr uint16_t repeatStep = 4;
+
+// Codes of the unit table that walk by delimiter or by word.
+constexpr uint16_t unitItem = 6;
+constexpr uint16_t unitLine = 7;
+constexpr uint16_t unitToken = 10;
+constexpr uint16_t unitWord = 11;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The repeat-form code of the current token, or 0.
+uint16_t repeatWord(const CXScriptPoint &point) {
+    const CXKeywordEntry *entry = nullptr;
+    return point.lookupKeyword(KT_REPEAT, entry) == PS_NORMAL ? entry->code : 0;
+}
+
+// The largest count a repeat runs: counts beyond it (and infinite ones) are
+// cut to it, which no script lives to reach.
+constexpr double maximumCount = 18446744073709549568.0; // the largest double below 2^64
+
+}  // namespace
+
+CXRepeat::~CXRepeat() {
+    delete startExpression;
+    delete mainExpression;
+    delete stepExpression;
+    delete loopVariable;
+    deleteStatements(body);
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+int CXRepeat::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    TokenClass tokenClass;
+    const int read = point.nextToken(tokenClass);
+    if (read == PS_EOF || read == PS_ERROR) {
+        logAt(302, point);
+        return 0;
+    }
+    if (read == PS_EOL) {
+        form = RF_FOREVER;
+        if (point.skipLine() != PS_NORMAL) {
+            logAt(301, point);
+            return 0;
+        }
+        return parseBody(point);
+    }
+    if (!parseForm(point)) return 0;
+    if (point.skipLine() != PS_NORMAL) {
+        logAt(303, point);
+        return 0;
+    }
+    return parseBody(point);
+}
+
+// The form after "repeat"; its first token has been read.
+int CXRepeat::parseForm(CXScriptPoint &point) {
+    const uint16_t word = repeatWord(point);
+    switch (word) {
+    case RF_FOREVER:
+        form = RF_FOREVER;
+        return 1;
+    case RF_UNTIL:
+    case RF_WHILE:
+        form = word;
+        if (point.parseExpression(false, true, mainExpression)) return 1;
+        logAt(300, point);
+        return 0;
+    case RF_FOR:
+        return parseFor(point);
+    case RF_WITH:
+        return parseWith(point);
+    case repeatEach:
+    case repeatStep:
+        std::fputs("Repeat: ERROR bad control form\n", stderr);
+        return 0;
+    default:
+        // repeat 10, repeat 10 times
+        point.backup();
+        form = RF_FOR;
+        if (point.parseExpression(false, true, mainExpression)) return 1;
+        logAt(300, point);
+        return 0;
+    }
+}
+
+// for ::= "for" count | "for" "each" unit name "in" expr
+int CXRepeat::parseFor(CXScriptPoint &point) {
+    TokenClass tokenClass;
+    const int read = point.nextToken(tokenClass);
+    if (read != PS_NORMAL || repeatWord(point) != repeatEach) {
+        if (read == PS_NORMAL) point.backup();
+        form = RF_FOR;
+        if (point.parseExpression(false, true, mainExpression)) return 1;
+        logAt(300, point);
+        return 0;
+    }
+    form = RF_EACH;
+    const CXKeywordEntry *unit = nullptr;
+    if (point.nextToken(tokenClass) != PS_NORMAL || point.lookupKeyword(KT_UNIT, unit) != PS_NORMAL ||
+        point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_IDENTIFIER) {
+        logAt(300, point);
+        return 0;
+    }
+    eachUnit = unit->code;
+    if (!findOrDeclareLocal(point, point.getToken(), loopVariable)) {
+        logAt(310, point);
+        return 0;
+    }
+    if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "in") {
+        logAt(313, point);
+        return 0;
+    }
+    if (point.parseExpression(false, true, mainExpression)) return 1;
+    logAt(300, point);
+    return 0;
+}
+
+// with ::= "with" name "=" expr ( "to" | "down" "to" ) expr [ "step" expr ]
+int CXRepeat::parseWith(CXScriptPoint &point) {
+    form = RF_WITH;
+    TokenClass tokenClass;
+    if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_IDENTIFIER) {
+        logAt(318, point);
+        return 0;
+    }
+    if (!findOrDeclareLocal(point, point.getToken(), loopVariable)) {
+        logAt(310, point);
+        return 0;
+    }
+    int read = point.nextToken(tokenClass);
+    if (read != PS_NORMAL) {
+        logAt(312, point);
+        return 0;
+    }
+    if (point.getTokenLowercase().view() != "=") {
+        logAt(315, point);
+        return 0;
+    }
+    if (!point.parseExpression(false, true, startExpression)) {
+        logAt(308, point);
+        return 0;
+    }
+    read = point.nextToken(tokenClass);
+    const CXKeywordEntry *entry = nullptr;
+    const bool inFactors = read == PS_NORMAL && point.lookupKeyword(KT_FACTOR, entry) == PS_NORMAL;
+    if (inFactors && entry->type == KW_PREP_TO) {
+        step = 1.0;
+    } else if (read == PS_NORMAL && point.getTokenLowercase().view() == "down") {
+        if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "to") {
+            logAt(311, point);
+            return 0;
+        }
+        step = -1.0;
+    } else {
+        logAt(inFactors ? 316 : 317, point);
+        return 0;
+    }
+    if (!point.parseExpression(false, true, mainExpression)) {
+        logAt(307, point);
+        return 0;
+    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return 1;
+    if (repeatWord(point) != repeatStep) {
+        point.backup();
+        return 1;
+    }
+    if (point.parseExpression(false, true, stepExpression)) return 1;
+    logAt(308, point);
+    return 0;
+}
+
+// body ::= { statement LF } "end" "repeat"
+int CXRepeat::parseBody(CXScriptPoint &point) {
+    for (;;) {
+        TokenClass tokenClass;
+        const int read = point.nextToken(tokenClass);
+        if (read == PS_EOL) {
+            point.skipLine();
+            continue;
+        }
+        if (read == PS_EOF) {
+            logAt(306, point);
+            return 0;
+        }
+        if (read == PS_ERROR) {
+            logAt(299, point);
+            return 0;
+        }
+        if (tokenClass != TC_IDENTIFIER) {
+            logAt(314, point);
+            return 0;
+        }
+        const CXKeywordEntry *entry = nullptr;
+        if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
+        if (entry && entry->type == KW_END) {
+            if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "repeat") {
+                logAt(319, point);
+                return 0;
+            }
+            return 1;
+        }
+        if (entry && entry->type != KW_COMMAND) {
+            logAt(305, point);
+            return 0;
+        }
+        CXStatement *statement = parseOne(point, entry);
+        if (!statement) {
+            logAt(299, point);
+            return 0;
+        }
+        appendStatement(body, bodyTail, statement);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+ExecStatus CXRepeat::exec(CXEvalContext &context) {
+    switch (form) {
+    case RF_EACH:
+        return execEach(context);
+    case RF_FOR:
+        return execCount(context);
+    case RF_UNTIL:
+    case RF_WHILE:
+        return execCondition(context);
+    case RF_WITH:
+        return execWith(context);
+    default:
+        for (;;) {
+            const ExecStatus result = runBody(context);
+            if (result == ES_EXIT_REPEAT) return ES_NORMAL;
+            if (result != ES_NORMAL) return result;
+            if (afterPass(context) != ES_NORMAL) return ES_ERROR;
+        }
+    }
+}
+
+ExecStatus CXRepeat::runBody(CXEvalContext &context) {
+    for (CXStatement *statement = body; statement; statement = statement->getNext()) {
+        if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
+        const ExecStatus result = execTraced(statement, context, 454);
+        switch (result) {
+        case ES_NORMAL:
+            if (exitToTop) return ES_EXIT_REPEAT;
+            break;
+        case ES_NEXT_REPEAT:
+            return ES_NORMAL;
+        case ES_EXIT_REPEAT:
+            return ES_EXIT_REPEAT;
+        case ES_ERROR:
+            if (execErrors) execErrors->add(454, line, column);
+            return ES_ERROR;
+        default:
+            return result;
+        }
+    }
+    return ES_NORMAL;
+}
+
+ExecStatus CXRepeat::afterPass(CXEvalContext &context) {
+    if (scriptAbortRequested()) {
+        if (execErrors) execErrors->add(452, line, column);
+        return ES_ERROR;
+    }
+    if (traceActive) sendTrace(context, line, column);
+    return ES_NORMAL;
+}
+
+// Runs the body and the end of the pass: ES_NORMAL for the next pass, else
+// what the repeat returns.
+#define CX_REPEAT_PASS(context)                                        \
+    do {                                                               \
+        const ExecStatus passResult = runBody(context);                \
+        if (passResult == ES_EXIT_REPEAT) return ES_NORMAL;            \
+        if (passResult != ES_NORMAL) return passResult;                \
+        if (afterPass(context) != ES_NORMAL) return ES_ERROR;          \
+    } while (0)
+
+int CXRepeat::evalNumber(CXExpression *expression, CXEvalContext &context, uint16_t code, double &value) {
+    int evaluated = expression->eval(context);
+    while (!evaluated && traceActive) {
+        sendTraceError(context, line, column, code);
+        evaluated = expression->eval(context);
+    }
+    if (!evaluated) {
+        if (execErrors) execErrors->add(code, line, column);
+        return 0;
+    }
+    if (!context.getReal(value, line, column, code)) return 0;
+    if (std::isnan(value)) {
+        if (execErrors) execErrors->add(code, line, column);
+        return 0;
+    }
+    return 1;
+}
+
+ExecStatus CXRepeat::execCount(CXEvalContext &context) {
+    double value = 0.0;
+    if (!evalNumber(mainExpression, context, 453, value)) return ES_ERROR;
+    // Half away from zero; a count below one half (negative ones included)
+    // runs no pass.
+    uint64_t count = 0;
+    if (value >= maximumCount)
+        count = UINT64_MAX;
+    else if (value >= 0.5)
+        count = uint64_t(std::round(value));
+    for (; count > 0; --count) CX_REPEAT_PASS(context);
+    return ES_NORMAL;
+}
+
+ExecStatus CXRepeat::execCondition(CXEvalContext &context) {
+    const uint16_t code = form == RF_UNTIL ? 455 : 456;
+    for (;;) {
+        int evaluated = mainExpression->eval(context);
+        while (!evaluated && traceActive) {
+            sendTraceError(context, line, column, code);
+            evaluated = mainExpression->eval(context);
+        }
+        if (!evaluated) {
+            if (execErrors) execErrors->add(code, line, column);
+            return ES_ERROR;
+        }
+        if (scriptValueIsTrue(context) == (form == RF_UNTIL)) return ES_NORMAL;
+        CX_REPEAT_PASS(context);
+    }
+}
+
+int CXRepeat::setLoopNumber(CXEvalContext &context, double value) {
+    context.setNumber(value);
+    if (loopVariable->set(context, false)) return 1;
+    if (execErrors) execErrors->add(460, line, column);
+    return 0;
+}
+
+ExecStatus CXRepeat::execWith(CXEvalContext &context) {
+    double stepValue = step;
+    if (stepExpression && !evalNumber(stepExpression, context, 459, stepValue)) return ES_ERROR;
+    double start = 0.0, end = 0.0;
+    if (!evalNumber(startExpression, context, 458, start)) return ES_ERROR;
+    if (!setLoopNumber(context, start - stepValue)) return ES_ERROR;
+    if (!evalNumber(mainExpression, context, 457, end)) return ES_ERROR;
+    for (;;) {
+        // The body may change the variable; each test reads it again.
+        double value = 0.0;
+        if (!loopVariable->eval(context) || !context.getReal(value, line, column, 460)) {
+            if (execErrors) execErrors->add(460, line, column);
+            return ES_ERROR;
+        }
+        const bool done = stepValue < 0 ? !(end < value) : !(value < end);
+        if (done) return ES_NORMAL;
+        if (!setLoopNumber(context, value + stepValue)) return ES_ERROR;
+        CX_REPEAT_PASS(context);
+    }
+}
+
+ExecStatus CXRepeat::execEach(CXEvalContext &context) {
+    // The container is evaluated once and its text kept apart, so that the
+    // body may change the variable it came from.
+    CXEvalContext container(context);
+    int evaluated = mainExpression->eval(container);
+    while (!evaluated && traceActive) {
+        sendTraceError(context, line, column, 453);
+        evaluated = mainExpression->eval(container);
+    }
+    if (!evaluated) {
+        if (execErrors) execErrors->add(453, line, column);
+        return ES_ERROR;
+    }
+    container.ensureText();
+    if (!container.copyToBuffer()) {
+        if (execErrors) execErrors->add(453, line, column);
+        return ES_ERROR;
+    }
+    const char *p = container.text.text;
+    const char *const end = p + container.text.length;
+
+    // Tokens come from a tokenizer over the text; its own parse errors mean
+    // nothing to the running script.
+    CXScriptPoint tokens(eachUnit == unitToken ? container.text : CXTextSpan());
+    bool tokensLeft = false;
+    TokenClass tokenClass;
+    if (eachUnit == unitToken) {
+        ++errorSuppressCount;
+        tokensLeft = tokens.nextTokenOverLines(tokenClass) == PS_NORMAL;
+        --errorSuppressCount;
+    } else if (eachUnit == unitWord) {
+        while (p < end && isBlank(*p)) ++p;
+    }
+    CXEvalContext chunkValue(context);
+
+    for (;;) {
+        CXTextSpan chunk;
+        if (eachUnit == unitToken) {
+            if (!tokensLeft) return ES_NORMAL;
+            chunk = tokens.getToken();
+        } else {
+            if (p >= end) return ES_NORMAL;
+            if (eachUnit == unitItem || eachUnit == unitLine) {
+                const char delimiter = eachUnit == unitItem ? context.itemDelimiter : '\n';
+                const char *stop = static_cast<const char *>(std::memchr(p, delimiter, size_t(end - p)));
+                chunk = CXTextSpan(p, uint32_t((stop ? stop : end) - p));
+                p = stop ? stop + 1 : end;
+            } else if (eachUnit == unitWord) {
+                const char *q = p;
+                if (*q == '"') {
+                    ++q;
+                    while (q < end && *q != '"' && *q != '\n') ++q;
+                    if (q < end) ++q;
+                } else {
+                    while (q < end && !isBlank(*q)) ++q;
+                }
+                chunk = CXTextSpan(p, uint32_t(q - p));
+                p = q;
+                while (p < end && isBlank(*p)) ++p;
+            } else {
+                chunk = CXTextSpan(p, 1);
+                ++p;
+            }
+        }
+        bool assigned;
+        if (traceActive) {
+            chunkValue.setText(chunk);
+            assigned = loopVariable->set(chunkValue, false) != 0;
+        } else {
+            assigned = loopVariable->assignText(chunk);
+        }
+        if (!assigned) {
+            if (execErrors) execErrors->add(454, line, column);
+            return ES_ERROR;
+        }
+        if (eachUnit == unitToken) {
+            ++errorSuppressCount;
+            tokensLeft = tokens.nextTokenOverLines(tokenClass) == PS_NORMAL;
+            --errorSuppressCount;
+        }
+        CX_REPEAT_PASS(context);
+    }
+}
+
+#undef CX_REPEAT_PASS

@@ -1,0 +1,187 @@
+// The switch statement: case labels over one statement chain, so that a
+// matching case falls through into the later ones until break.
+#include "CXControlStatements.h"
+
+#include "CXDebugHooks.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXScriptHandler.h"
+#include "CXScriptPoint.h"
+
+namespace {
+
+void logAt(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+int evalTraced(CXExpression *expression, CXEvalContext &context, uint16_t line, uint16_t column,
+               uint16_t code) {
+    int evaluated = expression->eval(context);
+    while (!evaluated && traceActive) {
+        sendTraceError(context, line, column, code);
+        evaluated = expression->eval(context);
+    }
+    if (!evaluated && execErrors) execErrors->add(code, line, column);
+    return evaluated;
+}
+
+}  // namespace
+
+CXSwitch::~CXSwitch() {
+    delete expression;
+    for (Case &c : cases) delete c.expression;
+    deleteStatements(body);
+}
+
+void CXSwitch::labelPending(CXStatement *statement) {
+    for (; pendingFrom < cases.size(); ++pendingFrom) cases[pendingFrom].start = statement;
+    if (defaultPending) {
+        defaultStart = statement;
+        defaultPending = false;
+    }
+}
+
+int CXSwitch::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    TokenClass tokenClass;
+    const int read = point.nextToken(tokenClass);
+    if (read == PS_ERROR) {
+        logAt(385, point);
+        return 0;
+    }
+    if (read == PS_NORMAL) {
+        point.backup();
+        if (!point.parseExpression(false, true, expression)) {
+            logAt(385, point);
+            return 0;
+        }
+    }
+    if (point.skipLine() != PS_NORMAL) {
+        logAt(389, point);
+        return 0;
+    }
+    for (;;) {
+        bool done = false;
+        if (!parseLine(point, done)) return 0;
+        if (done) return 1;
+    }
+}
+
+// One token of the body: a label, a statement, a line end or the end.
+int CXSwitch::parseLine(CXScriptPoint &point, bool &done) {
+    TokenClass tokenClass;
+    const int read = point.nextToken(tokenClass);
+    if (read == PS_EOF) {
+        done = true;
+        return 1;
+    }
+    if (read == PS_ERROR) {
+        logAt(387, point);
+        return 0;
+    }
+    if (read == PS_EOL) {
+        if (point.skipLine() != PS_NORMAL) {
+            logAt(389, point);
+            return 0;
+        }
+        return 1;
+    }
+    if (tokenClass != TC_IDENTIFIER) {
+        logAt(388, point);
+        return 0;
+    }
+    const CXKeywordEntry *entry = nullptr;
+    if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
+    const uint32_t type = entry ? entry->type : KW_COMMAND;
+    switch (type) {
+    case KW_CASE: {
+        CXExpression *value = nullptr;
+        if (!point.parseExpression(false, true, value)) {
+            delete value;
+            logAt(384, point);
+            return 0;
+        }
+        cases.push_back({value, nullptr});
+        return 1;
+    }
+    case KW_DEFAULT:
+        hasDefault = true;
+        defaultPending = true;
+        defaultStart = nullptr;
+        return 1;
+    case KW_END:
+        if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "switch") {
+            logAt(389, point);
+            return 0;
+        }
+        done = true;
+        return 1;
+    case KW_COMMAND: {
+        CXStatement *statement = parseOne(point, entry);
+        if (!statement) {
+            logAt(386, point);
+            return 0;
+        }
+        appendStatement(body, bodyTail, statement);
+        labelPending(statement);
+        return 1;
+    }
+    default: // then, else, catch, finally
+        logAt(384, point);
+        return 0;
+    }
+}
+
+namespace {
+
+bool sameTextIgnoringCase(CXTextSpan a, CXTextSpan b) { return namesEqual(a, b); }
+
+}  // namespace
+
+ExecStatus CXSwitch::exec(CXEvalContext &context) {
+    CXEvalContext value(context);
+    if (expression) {
+        if (!evalTraced(expression, value, line, column, 538)) return ES_ERROR;
+        value.ensureText();
+        // The case values are evaluated after it and may change its source.
+        value.copyToBuffer();
+    } else {
+        value.setText(CXTextSpan("true", 4));
+    }
+
+    bool chosen = false;
+    CXStatement *start = nullptr;
+    for (const Case &c : cases) {
+        if (!evalTraced(c.expression, context, line, column, 539)) return ES_ERROR;
+        context.ensureText();
+        if (sameTextIgnoringCase(value.text, context.text)) {
+            chosen = true;
+            start = c.start;
+            break;
+        }
+    }
+    if (!chosen && hasDefault) {
+        chosen = true;
+        start = defaultStart;
+    }
+    for (CXStatement *statement = chosen ? start : nullptr; statement; statement = statement->getNext()) {
+        if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
+        const ExecStatus result = execTraced(statement, context, 540);
+        switch (result) {
+        case ES_NORMAL:
+            if (exitToTop) return ES_NORMAL;
+            break;
+        case ES_EXIT_SWITCH:
+            return ES_NORMAL;
+        case ES_ERROR:
+            if (execErrors) execErrors->add(540, line, column);
+            return ES_ERROR;
+        default:
+            return result;
+        }
+    }
+    return ES_NORMAL;
+}

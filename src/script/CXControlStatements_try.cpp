@@ -1,0 +1,152 @@
+// The try statement: a failing try section hands the execution-error log to
+// the catch variable and runs the catch section; the finally section runs
+// after either.
+#include "CXControlStatements.h"
+
+#include "CXDebugHooks.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXScriptPoint.h"
+#include "CXVarref.h"
+
+namespace {
+
+void logAt(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+}  // namespace
+
+CXTry::~CXTry() {
+    for (CXStatement *chain : heads) deleteStatements(chain);
+    delete catchVariable;
+}
+
+int CXTry::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (point.skipLine() != PS_NORMAL) {
+        logAt(402, point);
+        return 0;
+    }
+    Section section = SECTION_TRY;
+    for (;;) {
+        bool done = false;
+        if (!parseLine(point, section, done)) return 0;
+        if (done) return 1;
+    }
+}
+
+int CXTry::parseLine(CXScriptPoint &point, Section &section, bool &done) {
+    TokenClass tokenClass;
+    const int read = point.nextToken(tokenClass);
+    if (read == PS_EOF) {
+        done = true;
+        return 1;
+    }
+    if (read == PS_ERROR) {
+        logAt(400, point);
+        return 0;
+    }
+    if (read == PS_EOL) {
+        if (point.skipLine() != PS_NORMAL) {
+            logAt(402, point);
+            return 0;
+        }
+        return 1;
+    }
+    if (tokenClass != TC_IDENTIFIER) {
+        logAt(401, point);
+        return 0;
+    }
+    const CXKeywordEntry *entry = nullptr;
+    if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
+    const uint32_t type = entry ? entry->type : KW_COMMAND;
+    switch (type) {
+    case KW_CATCH: {
+        section = SECTION_CATCH;
+        const CXKeywordEntry *factor = nullptr;
+        if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_IDENTIFIER ||
+            point.lookupKeyword(KT_FACTOR, factor) == PS_NORMAL || catchVariable ||
+            !findOrDeclareLocal(point, point.getToken(), catchVariable)) {
+            logAt(204, point);
+            return 0;
+        }
+        return 1;
+    }
+    case KW_FINALLY:
+        section = SECTION_FINALLY;
+        return 1;
+    case KW_END:
+        if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "try") {
+            logAt(402, point);
+            return 0;
+        }
+        done = true;
+        return 1;
+    case KW_COMMAND: {
+        CXStatement *statement = parseOne(point, entry);
+        if (!statement) {
+            logAt(399, point);
+            return 0;
+        }
+        appendStatement(heads[section], tails[section], statement);
+        return 1;
+    }
+    default: // then, else, case, default
+        logAt(399, point);
+        return 0;
+    }
+}
+
+ExecStatus CXTry::runSection(CXStatement *chain, CXEvalContext &context) {
+    for (CXStatement *statement = chain; statement; statement = statement->getNext()) {
+        if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
+        const ExecStatus result = execTraced(statement, context, 553);
+        if (result != ES_NORMAL) return result;
+        if (exitToTop) return ES_NORMAL;
+    }
+    return ES_NORMAL;
+}
+
+ExecStatus CXTry::runFinally(CXEvalContext &context) {
+    const ExecStatus result = runSection(heads[SECTION_FINALLY], context);
+    if (result == ES_ERROR && execErrors) execErrors->add(553, line, column);
+    return result;
+}
+
+// pass inside catch: the caught value becomes the error again.
+ExecStatus CXTry::rethrow(CXEvalContext &context) {
+    CXEvalContext caught(context);
+    if (catchVariable->eval(caught)) {
+        caught.ensureText();
+        if (execErrors) execErrors->setText(caught.text, false);
+    }
+    if (execErrors) execErrors->add(553, line, column);
+    return ES_ERROR;
+}
+
+ExecStatus CXTry::exec(CXEvalContext &context) {
+    ExecStatus result = runSection(heads[SECTION_TRY], context);
+    if (result == ES_ERROR) {
+        if (!catchVariable) {
+            if (execErrors) execErrors->clear();
+            return ES_NORMAL;
+        }
+        CXEvalContext caught(context);
+        caught.setText(execErrors ? execErrors->getText() : CXTextSpan());
+        const int assigned = catchVariable->set(caught, false);
+        if (execErrors) execErrors->clear();
+        if (!assigned) return ES_ERROR;
+        result = runSection(heads[SECTION_CATCH], context);
+        if (result == ES_PASS) return rethrow(context);
+        if (result == ES_ERROR) {
+            if (execErrors) execErrors->add(553, line, column);
+            return ES_ERROR;
+        }
+    }
+    if (result != ES_NORMAL) return result;
+    if (exitToTop) return ES_NORMAL;
+    return runFinally(context);
+}

@@ -1,0 +1,194 @@
+// Compilation of an object's script into handlers, the handler lookup and
+// the script-level variable scope.
+#include "CXScriptCode.h"
+
+#include "CXDebugHooks.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXScriptHandler.h"
+#include "CXScriptPoint.h"
+#include "CXStatement.h"
+#include "CXVarCell.h"
+#include "CXVarref.h"
+
+CXScriptCode::~CXScriptCode() {
+    for (CXScriptHandler *&chain : chains) deleteHandlerChain(chain);
+    while (scriptLocals) {
+        CXVarCell *following = scriptLocals->next;
+        delete scriptLocals;
+        scriptLocals = following;
+    }
+}
+
+void deleteHandlerChain(CXScriptHandler *&chain) {
+    while (chain) {
+        CXScriptHandler *following = chain->next;
+        delete chain;
+        chain = following;
+    }
+}
+
+void CXScriptCode::appendHandler(CXScriptHandler *&chain, CXScriptHandler *handler) {
+    CXScriptHandler **link = &chain;
+    while (*link) link = &(*link)->next;
+    *link = handler;
+}
+
+namespace {
+
+void logAt(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+}  // namespace
+
+int CXScriptCode::parse(CXObject *o, const char *text) {
+    object = o;
+    CXScriptPoint point(o, this, text);
+    for (;;) {
+        TokenClass tokenClass;
+        const int read = point.nextToken(tokenClass);
+        if (read == PS_EOF) return 1;
+        if (read == PS_ERROR) {
+            logAt(148, point);
+            return 0;
+        }
+        if (read == PS_EOL) {
+            if (point.skipLine() != PS_NORMAL) {
+                logAt(149, point);
+                return 0;
+            }
+            continue;
+        }
+        const CXKeywordEntry *entry = nullptr;
+        if (point.lookupKeyword(KT_HANDLER, entry) != PS_NORMAL) {
+            // Text between handlers is ignored line by line.
+            if (point.skipLine() == PS_EOF) return 1;
+            continue;
+        }
+        if (entry->type == KW_HANDLER) {
+            const uint16_t kind = entry->code;
+            CXScriptHandler *handler = new CXScriptHandler;
+            if (!handler->parse(point, kind == HK_GETPROP || kind == HK_SETPROP)) {
+                delete handler;
+                logAt(150, point);
+                return 0;
+            }
+            appendHandler(chains[kind - 1], handler);
+            continue;
+        }
+        if (!parseDeclaration(point, entry->code)) {
+            logAt(157, point);
+            return 0;
+        }
+    }
+}
+
+// A declaration outside any handler records itself in this script.
+int CXScriptCode::parseDeclaration(CXScriptPoint &point, uint16_t commandCode) {
+    point.setHandler(nullptr);
+    CXStatement *declaration = newStatement(int16_t(commandCode));
+    const int parsed = declaration->parse(point);
+    delete declaration;
+    return parsed;
+}
+
+int CXScriptCode::findHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const {
+    handler = nullptr;
+    if (kind < HK_MESSAGE || kind > HK_SETPROP) return ES_NOT_FOUND;
+    for (CXScriptHandler *h = chains[kind - 1]; h; h = h->next) {
+        if (namesEqual(h->getName(), name)) {
+            handler = h;
+            return ES_NORMAL;
+        }
+    }
+    return ES_NOT_FOUND;
+}
+
+CXScriptHandler *CXScriptCode::getHandlers(uint16_t kind) const {
+    return kind >= HK_MESSAGE && kind <= HK_SETPROP ? chains[kind - 1] : nullptr;
+}
+
+int CXScriptCode::findVariable(CXTextSpan name, CXVarref *&reference) {
+    reference = nullptr;
+    for (CXVarCell *cell = scriptLocals; cell; cell = cell->next) {
+        if (namesEqual(cell->getName(), name)) {
+            reference = new CXVarref(cell);
+            return PS_NORMAL;
+        }
+    }
+    for (CXVarCell *cell : globals) {
+        if (namesEqual(cell->getName(), name)) {
+            reference = new CXVarref(cell);
+            return PS_NORMAL;
+        }
+    }
+    if (messageBoxVariable && namesEqual(name, CXTextSpan("msg"))) {
+        reference = new CXVarref(messageBoxVariable);
+        return PS_NORMAL;
+    }
+    if (eachVariable && namesEqual(name, CXTextSpan("each"))) {
+        reference = new CXVarref(eachVariable);
+        return PS_NORMAL;
+    }
+    // While debugdo runs, the handler that issued it lends its variables;
+    // its own script level ends that search.
+    if (doContext && doContext->handler && doContext->handler->getScript() != this)
+        return doContext->handler->findVariable(name, reference);
+    return PS_NO_MATCH;
+}
+
+int CXScriptCode::addLocal(CXTextSpan name, CXTextSpan initial, CXVarref *&reference) {
+    reference = nullptr;
+    uint32_t count = 0;
+    CXVarCell **link = &scriptLocals;
+    while (*link) {
+        link = &(*link)->next;
+        ++count;
+    }
+    if (count >= CX_MAX_SLOTS) return 0;
+    CXVarCell *cell = new CXVarCell(name, false);
+    cell->setBorrowedText(initial);
+    *link = cell;
+    reference = new CXVarref(cell);
+    return 1;
+}
+
+int CXScriptCode::addGlobal(CXTextSpan name) {
+    if (globals.size() >= CX_MAX_SLOTS) return 0;
+    globals.push_back(findOrCreateGlobalVariable(name));
+    return 1;
+}
+
+int CXScriptCode::findConstant(CXTextSpan name, CXExpression *&expression) const {
+    expression = nullptr;
+    for (const CXNamedValue &constant : constants) {
+        if (namesEqual(constant.name, name)) {
+            expression = new CXLiteral(constant.value);
+            return PS_NORMAL;
+        }
+    }
+    return PS_NO_MATCH;
+}
+
+bool CXScriptCode::hasConstant(CXTextSpan name) const {
+    for (const CXNamedValue &constant : constants)
+        if (namesEqual(constant.name, name)) return true;
+    return false;
+}
+
+int CXScriptCode::addConstant(CXTextSpan name, CXTextSpan value) {
+    if (constants.size() >= CX_MAX_SLOTS) return 0;
+    constants.push_back({name, value});
+    return 1;
+}
+
+void CXScriptCode::listLocalNames(CXEvalContext &context) const {
+    bool first = true;
+    for (const CXVarCell *cell = scriptLocals; cell; cell = cell->next) {
+        context.concat(cell->getName(), CD_COMMA, first);
+        first = false;
+    }
+}

@@ -1,0 +1,76 @@
+// A compiled object script: its handlers grouped by kind, and the script-level
+// declarations (locals, globals, constants) that form the outermost variable
+// scope of those handlers.  Names and values borrow the script text, which
+// must stay unchanged while the compiled script exists.
+#pragma once
+
+#include "CXScriptHandler.h"
+#include "CXTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class CXExpression;
+class CXEvalContext;
+class CXObject;
+class CXScriptPoint;
+class CXVarCell;
+class CXVarref;
+
+class CXScriptCode {
+public:
+    CXScriptCode() = default;
+    // Deletes the handlers and the script-local cells.
+    ~CXScriptCode();
+    CXScriptCode(const CXScriptCode &) = delete;
+    CXScriptCode &operator=(const CXScriptCode &) = delete;
+
+    // script ::= { handler | declaration LF | other-line }
+    // Compiles the NUL-terminated text for object.  1, or 0 after logging
+    // parse errors (148-150, 157 behind the failing part's own); the record
+    // may then hold handlers parsed before the failure.
+    int parse(CXObject *object, const char *text);
+
+    // The first handler of that kind named name (case-insensitive): 1 with it,
+    // or ES_NOT_FOUND.
+    int findHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const;
+    bool hasMessageHandlers() const { return chains[0] != nullptr; }
+    CXObject *getObject() const { return object; }
+    // The first handler of a kind (1 to 4), or null.
+    CXScriptHandler *getHandlers(uint16_t kind) const;
+
+    // Script level of the variable lookup: script locals, script globals,
+    // msg, each, then the handler of a running debugdo of another script.
+    // 1 with a new reference, or 4.
+    int findVariable(CXTextSpan name, CXVarref *&reference);
+    // Appends a script local borrowing name and initial text; 1 with a new
+    // reference, or 0 when the script has the most locals.
+    int addLocal(CXTextSpan name, CXTextSpan initial, CXVarref *&reference);
+    // Lists the global of that name (found or created) among the script
+    // globals; 0 when the list is full.
+    int addGlobal(CXTextSpan name);
+    // 1 with a new CXLiteral of the constant's value, or 4.
+    int findConstant(CXTextSpan name, CXExpression *&expression) const;
+    bool hasConstant(CXTextSpan name) const;
+    // 1, or 0 when the script has the most constants.
+    int addConstant(CXTextSpan name, CXTextSpan value);
+    // Appends the script-local names to the context's text, comma-separated.
+    void listLocalNames(CXEvalContext &context) const;
+    const std::vector<CXVarCell *> &getGlobals() const { return globals; }
+
+    // Appends a handler at the end of a chain.
+    static void appendHandler(CXScriptHandler *&chain, CXScriptHandler *handler);
+
+private:
+    int parseDeclaration(CXScriptPoint &point, uint16_t commandCode);
+
+    // One chain per kind, indexed by kind - 1.
+    CXScriptHandler *chains[4] = {nullptr, nullptr, nullptr, nullptr};
+    CXObject *object = nullptr;
+    CXVarCell *scriptLocals = nullptr; // owned chain, in declaration order
+    std::vector<CXVarCell *> globals;  // cells live in the global chain
+    std::vector<CXNamedValue> constants;
+};
+
+// Deletes each handler of the chain and empties the head.
+void deleteHandlerChain(CXScriptHandler *&chain);

@@ -1,0 +1,497 @@
+// The statement base, the parsing operations commands share, user handler
+// calls and the declarations.
+#include "CXStatement.h"
+
+#include "CXArgNode.h"
+#include "CXChunk.h"
+#include "CXCodes.h"
+#include "CXDebugHooks.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXObject.h"
+#include "CXScriptCode.h"
+#include "CXScriptHandler.h"
+#include "CXScriptPoint.h"
+#include "CXVarCell.h"
+#include "CXVarref.h"
+
+#include <cstdio>
+
+CXEvalContext *currentContext = nullptr;
+
+namespace {
+
+void logAt(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+// Whether the last token read is the word (lowercase).
+bool tokenIs(const CXScriptPoint &point, const char *word) {
+    return point.getTokenLowercase().view() == word;
+}
+
+}  // namespace
+
+CXStatement::~CXStatement() = default;
+
+int CXStatement::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    return 1;
+}
+
+ExecStatus CXStatement::exec(CXEvalContext &) {
+    std::fputs("ERROR: tried to exec a statement\n", stderr);
+    return ES_ERROR;
+}
+
+void CXStatement::recordPosition(const CXScriptPoint &point) {
+    line = point.getLine();
+    column = point.getTokenColumn();
+}
+
+void CXStatement::deleteStatements(CXStatement *chain) {
+    while (chain) {
+        CXStatement *following = chain->next;
+        delete chain;
+        chain = following;
+    }
+}
+
+void CXStatement::deleteTargets(CXChunk *&chain) {
+    while (chain) {
+        CXChunk *following = chain->next;
+        delete chain;
+        chain = following;
+    }
+}
+
+void appendStatement(CXStatement *&head, CXStatement *&tail, CXStatement *statement) {
+    if (!head)
+        head = statement;
+    else
+        tail->setNext(statement);
+    tail = statement;
+}
+
+ExecStatus CXStatement::execTraced(CXStatement *statement, CXEvalContext &context, uint16_t code) {
+    ExecStatus result = statement->exec(context);
+    while (result == ES_ERROR && traceActive) {
+        sendTraceError(context, statement->line, statement->column, code);
+        result = statement->exec(context);
+    }
+    return result;
+}
+
+CXStatement *CXStatement::parseOne(CXScriptPoint &point, const CXKeywordEntry *entry) {
+    CXStatement *statement = entry ? newStatement(int16_t(entry->code)) : new CXComref(point.getToken());
+    if (statement->parse(point)) return statement;
+    delete statement;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Shared parsing operations
+
+int CXStatement::parseTargets(CXScriptPoint &point, CXChunk *&chain, bool destination) {
+    chain = nullptr;
+    TokenClass tokenClass;
+    const int first = point.nextToken(tokenClass);
+    if (first == PS_EOL || first == PS_EOF) return 1;
+    if (first == PS_ERROR) {
+        logAt(367, point);
+        return 0;
+    }
+    if (tokenIs(point, "else")) {
+        point.backup();
+        return 1;
+    }
+    point.backup();
+    CXChunk *tail = nullptr;
+    for (;;) {
+        CXChunk *target = new CXChunk(destination);
+        if (!target->parse(point, false)) {
+            delete target;
+            deleteTargets(chain);
+            logAt(367, point);
+            return 0;
+        }
+        if (tail)
+            tail->next = target;
+        else
+            chain = target;
+        tail = target;
+
+        const int read = point.nextToken(tokenClass);
+        if (read == PS_EOL || read == PS_EOF) return 1;
+        if (read == PS_NORMAL && (tokenIs(point, "else") || tokenIs(point, "to"))) {
+            point.backup();
+            return 1;
+        }
+        if (read == PS_NORMAL && tokenIs(point, "and")) {
+            const int after = point.nextToken(tokenClass);
+            if (after != PS_NORMAL) {
+                deleteTargets(chain);
+                logAt(367, point);
+                return 0;
+            }
+            point.backup();
+            continue;
+        }
+        deleteTargets(chain);
+        logAt(374, point);
+        return 0;
+    }
+}
+
+int CXStatement::parseArguments(CXScriptPoint &point, CXArgNode *&chain) {
+    TokenClass tokenClass;
+    const int first = point.nextToken(tokenClass);
+    if (first == PS_EOL || first == PS_EOF) return 1;
+    if (first == PS_ERROR) {
+        logAt(375, point);
+        return 0;
+    }
+    const bool atElse = tokenIs(point, "else");
+    point.backup();
+    if (atElse) return 1;
+    for (;;) {
+        CXArgNode *argument = new CXArgNode;
+        if (!argument->parse(point)) {
+            delete argument;
+            logAt(370, point);
+            return 0;
+        }
+        CXArgNode::appendToChain(chain, argument);
+
+        const int read = point.nextToken(tokenClass);
+        if (read == PS_EOL || read == PS_EOF) return 1;
+        if (read == PS_ERROR) {
+            logAt(375, point);
+            return 0;
+        }
+        if (tokenClass == TC_COMMA) {
+            const int after = point.nextToken(tokenClass);
+            if (after != PS_NORMAL) {
+                logAt(370, point);
+                return 0;
+            }
+            point.backup();
+            continue;
+        }
+        if (tokenIs(point, "else")) {
+            point.backup();
+            return 1;
+        }
+        logAt(372, point);
+        return 0;
+    }
+}
+
+namespace {
+
+// The modifier bit of a key function word, or 0.
+uint16_t modifierBit(const CXScriptPoint &point) {
+    const CXKeywordEntry *entry = nullptr;
+    if (point.lookupKeyword(KT_FACTOR, entry) != PS_NORMAL || entry->type != KW_FUNCTION) return 0;
+    switch (entry->code) {
+    case F_SHIFTKEY:
+        return 1;
+    case F_COMMANDKEY:
+    case F_CONTROLKEY:
+        return 2;
+    case F_OPTIONKEY:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+int CXStatement::parseModifierKeys(CXScriptPoint &point, uint16_t &mask) {
+    mask = 0;
+    TokenClass tokenClass;
+    const int first = point.nextToken(tokenClass);
+    if (first != PS_NORMAL || tokenIs(point, "else")) {
+        if (first == PS_NORMAL) point.backup();
+        logAt(373, point);
+        return 0;
+    }
+    for (;;) {
+        const uint16_t bit = modifierBit(point);
+        if (!bit) {
+            logAt(369, point);
+            return 0;
+        }
+        mask |= bit;
+        const int read = point.nextToken(tokenClass);
+        if (read == PS_EOL || read == PS_EOF) return 1;
+        if (read == PS_NORMAL && tokenIs(point, "else")) {
+            point.backup();
+            return 1;
+        }
+        if (read != PS_NORMAL || tokenClass != TC_COMMA) {
+            logAt(372, point);
+            return 0;
+        }
+        if (point.nextToken(tokenClass) != PS_NORMAL) {
+            logAt(369, point);
+            return 0;
+        }
+    }
+}
+
+namespace {
+
+// Function codes of the duration units.
+constexpr uint16_t unitMilliseconds = F_MILLISECONDS;
+constexpr uint16_t unitSeconds = F_SECONDS;
+constexpr uint16_t unitTicks = F_TICKS;
+
+uint16_t durationUnit(const CXScriptPoint &point) {
+    static const struct {
+        const char *word;
+        uint16_t unit;
+    } units[] = {
+        {"milliseconds", unitMilliseconds}, {"millisecond", unitMilliseconds}, {"millisecs", unitMilliseconds},
+        {"millisec", unitMilliseconds},     {"seconds", unitSeconds},          {"secs", unitSeconds},
+        {"sec", unitSeconds},               {"second", unitSeconds},           {"ticks", unitTicks},
+        {"tick", unitTicks},
+    };
+    for (const auto &u : units)
+        if (tokenIs(point, u.word)) return u.unit;
+    return 0;
+}
+
+}  // namespace
+
+int CXStatement::parseDuration(CXScriptPoint &point, CXExpression *&expression, uint16_t &unit) {
+    expression = nullptr;
+    unit = unitTicks;
+    TokenClass tokenClass;
+    if (point.nextToken(tokenClass) != PS_NORMAL) return 1;
+    if (!tokenIs(point, "in")) {
+        point.backup();
+        return 1;
+    }
+    if (!point.parseExpression(false, true, expression)) {
+        delete expression;
+        expression = nullptr;
+        logAt(368, point);
+        return 0;
+    }
+    if (point.nextToken(tokenClass) == PS_NORMAL) {
+        const uint16_t named = durationUnit(point);
+        if (named)
+            unit = named;
+        else
+            point.backup();
+    }
+    return 1;
+}
+
+int CXStatement::findOrDeclareLocal(CXScriptPoint &point, CXTextSpan name, CXVarref *&reference) {
+    reference = nullptr;
+    CXScriptHandler *handler = point.getHandler();
+    if (!handler) return 0;
+    if (handler->findVariable(name, reference) == PS_NORMAL) return 1;
+    return handler->newVariable(name, CXTextSpan(), reference);
+}
+
+int CXStatement::getIt(CXScriptPoint &point, CXVarref *&reference) {
+    return findOrDeclareLocal(point, CXTextSpan("it", 2), reference);
+}
+
+// ---------------------------------------------------------------------------
+// User handler calls
+
+CXComref::~CXComref() { CXArgNode::deleteChain(arguments); }
+
+int CXComref::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (parseArguments(point, arguments)) return 1;
+    logAt(371, point);
+    return 0;
+}
+
+// Evaluates every argument that is not a plain variable into its node, so
+// that the handler reads values fixed before the call while a reference
+// parameter can still bind to a variable.  False after code was logged.
+bool evaluateCallArguments(CXArgNode *arguments, CXEvalContext &context, uint16_t line, uint16_t column,
+                           uint16_t code) {
+    for (CXArgNode *argument = arguments; argument; argument = argument->getNext()) {
+        if (argument->getVar()) continue;
+        argument->clearValue();
+        int evaluated = argument->eval(context);
+        while (!evaluated && traceActive) {
+            sendTraceError(context, line, column, code);
+            evaluated = argument->eval(context);
+        }
+        if (!evaluated) {
+            if (execErrors) execErrors->add(code, line, column);
+            return false;
+        }
+        // The value may borrow storage that evaluating a later argument
+        // changes; the node keeps its own copy.
+        if (context.kind == VK_TEXT || context.kind == VK_BOTH) context.copyToBuffer();
+        argument->setValue(context);
+    }
+    return true;
+}
+
+ExecStatus CXComref::exec(CXEvalContext &context) {
+    if (scriptAbortRequested()) {
+        if (execErrors) execErrors->add(218, 0, 0);
+        return ES_ERROR;
+    }
+    if (!evaluateCallArguments(arguments, context, line, column, 528)) return ES_ERROR;
+
+    CXEvalContext *const savedContext = currentContext;
+    currentContext = &context;
+    ExecStatus status = offerToFrontScripts(HK_MESSAGE, name, arguments);
+    const bool savedDynamic = dynamicPathActive;
+    dynamicPathActive = dynamicPathCard != nullptr;
+    if ((status == ES_PASS || status == ES_NOT_HANDLED) && context.object)
+        status = context.object->handleMessage(HK_MESSAGE, name, arguments, true,
+                                               context.object->visitsBackgrounds());
+    currentContext = savedContext;
+    dynamicPathActive = savedDynamic;
+
+    switch (status) {
+    case ES_ERROR:
+    case ES_NOT_HANDLED:
+    case ES_NOT_FOUND:
+        if (execErrors) execErrors->addWithText(529, line, column, name);
+        return ES_ERROR;
+    case ES_EXIT_HANDLER:
+    case ES_PASS:
+        return ES_NORMAL;
+    default:
+        return status;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+namespace {
+
+// An identifier that the factor table does not hold: a name a script may
+// declare.
+bool isDeclarableName(const CXScriptPoint &point, int read, TokenClass tokenClass) {
+    const CXKeywordEntry *entry = nullptr;
+    return read == PS_NORMAL && tokenClass == TC_IDENTIFIER &&
+           point.lookupKeyword(KT_FACTOR, entry) != PS_NORMAL;
+}
+
+// After a declared name: 1 for a comma, 2 at the line end, 0 after 375.
+int afterDeclaredName(CXScriptPoint &point) {
+    TokenClass tokenClass;
+    const int read = point.nextToken(tokenClass);
+    if (read == PS_EOL || read == PS_EOF) return 2;
+    if (read == PS_NORMAL && tokenClass == TC_COMMA) return 1;
+    logAt(375, point);
+    return 0;
+}
+
+}  // namespace
+
+int CXGlobal::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    for (;;) {
+        TokenClass tokenClass;
+        const int read = point.nextToken(tokenClass);
+        if (read == PS_EOL || read == PS_EOF) return 1;
+        if (read == PS_ERROR) {
+            logAt(375, point);
+            return 0;
+        }
+        if (!isDeclarableName(point, read, tokenClass)) {
+            logAt(133, point);
+            return 0;
+        }
+        CXScriptHandler *handler = point.getHandler();
+        CXScriptCode *script = point.getScript();
+        const CXTextSpan globalName = point.getToken();
+        const int added = handler ? handler->addGlobal(globalName) : script ? script->addGlobal(globalName) : 0;
+        if (!added) {
+            logAt(133, point);
+            return 0;
+        }
+        const int after = afterDeclaredName(point);
+        if (after != 1) return after == 2;
+    }
+}
+
+ExecStatus CXGlobal::exec(CXEvalContext &) { return ES_NORMAL; }
+
+bool CXLocaltoken::isVisible(CXScriptPoint &point, CXTextSpan name) const {
+    CXScriptHandler *handler = point.getHandler();
+    CXScriptCode *script = point.getScript();
+    if (constant)
+        return (handler && handler->hasOwnConstant(name)) || (script && script->hasConstant(name));
+    if (name.length && name.text[0] == '$') return true;
+    CXVarref *reference = nullptr;
+    const bool found = handler ? handler->findVariable(name, reference) == PS_NORMAL
+                               : script && script->findVariable(name, reference) == PS_NORMAL;
+    delete reference;
+    return found;
+}
+
+int CXLocaltoken::parseOneName(CXScriptPoint &point) {
+    TokenClass tokenClass;
+    int read = point.nextToken(tokenClass);
+    if (!isDeclarableName(point, read, tokenClass)) {
+        logAt(204, point);
+        return 0;
+    }
+    const CXTextSpan name = point.getToken();
+    if (isVisible(point, name) || (explicitVariables && findGlobalVariable(name))) {
+        logAt(205, point);
+        return 0;
+    }
+    CXTextSpan initial;
+    bool hasValue = false;
+    read = point.nextToken(tokenClass);
+    if (read == PS_NORMAL && tokenIs(point, "=")) {
+        if (point.nextToken(tokenClass) != PS_NORMAL) {
+            logAt(constant ? 52 : 203, point);
+            return 0;
+        }
+        initial = point.getToken();
+        hasValue = true;
+    } else if (read == PS_NORMAL) {
+        point.backup();
+    }
+    if (constant && !hasValue) {
+        logAt(53, point);
+        return 0;
+    }
+
+    CXScriptHandler *handler = point.getHandler();
+    CXScriptCode *script = point.getScript();
+    int declared = 0;
+    if (constant) {
+        declared = handler ? handler->addConstant(name, initial) : script ? script->addConstant(name, initial) : 0;
+    } else {
+        CXVarref *reference = nullptr;
+        declared = handler ? handler->newVariable(name, initial, reference)
+                           : script ? script->addLocal(name, initial, reference) : 0;
+        delete reference;
+    }
+    if (!declared) logAt(204, point);
+    return declared;
+}
+
+int CXLocaltoken::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    for (;;) {
+        if (!parseOneName(point)) return 0;
+        const int after = afterDeclaredName(point);
+        if (after != 1) return after == 2;
+    }
+}
+
+ExecStatus CXLocaltoken::exec(CXEvalContext &) { return ES_NORMAL; }
