@@ -45,3 +45,9 @@ int CXChunk::parse(CXScriptPoint &point, bool) {
 int CXChunk::eval(CXEvalContext &) { return 0; }
 
 CXVarCell *CXChunk::getVar() { return nullptr; }
+
+int CXChunk::getObject(CXEvalContext &, CXObject *&found, uint32_t &cardId, bool) {
+    found = nullptr;
+    cardId = 0;
+    return 0;
+}

@@ -24,6 +24,7 @@ uint16_t dragSpeed = 0;
 CXCard *dynamicPathCard = nullptr;
 bool exitToTop = false;
 bool traceActive = false;
+bool explicitVariables = false;
 
 uint32_t idleRate = 200;
 uint32_t socketTimeoutInterval = 10000;

@@ -44,6 +44,9 @@ extern bool exitToTop;
 // Set while a handler of the stack the script debugger traces runs:
 // statements and assignments then call the debugger hooks.
 extern bool traceActive;
+// Set by the explicitVariables property: an undeclared name in a script is
+// a parse error instead of a new local variable.
+extern bool explicitVariables;
 
 // Timing settings, in milliseconds.
 extern uint32_t idleRate;              // 200

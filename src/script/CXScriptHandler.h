@@ -10,6 +10,7 @@
 
 class CXExpression;
 class CXVarCell;
+class CXVarref;
 
 class CXScriptHandler {
 public:
@@ -20,4 +21,11 @@ public:
     // when the slot is out of range or no call runs.
     CXVarCell *getLocalCell(uint16_t slot) const;
     CXVarCell *getParameterCell(uint16_t slot) const;
+    // The variable a name means here (locals, parameters, declared globals,
+    // "$" globals, then the script level), case-insensitive: 1 with a new
+    // reference, or 4.
+    int findVariable(CXTextSpan name, CXVarref *&reference);
+    // Declares a local (a "$" name: a global) with the initial text: 1 with
+    // a new reference to it.
+    int newVariable(CXTextSpan name, CXTextSpan initial, CXVarref *&reference);
 };

@@ -1,0 +1,258 @@
+// The grouping, logical, bitwise and arithmetic operators, and the value
+// helpers all operators share.
+#include "CXOperators.h"
+
+#include "CXEvalContext.h"
+#include "CXOperators_internal.h"
+#include "CXTextConv.h"
+#include "CXVarref.h"
+
+#include <cmath>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+bool valueIsTrue(const CXEvalContext &context) {
+    if (context.kind != VK_TEXT && context.kind != VK_BOTH) return false;
+    return textIsWord(context.text, "true");
+}
+
+CXTextSpan valueText(CXEvalContext &context, char *scratch) {
+    switch (context.kind) {
+    case VK_TEXT:
+    case VK_BOTH:
+        return context.text;
+    case VK_NUMBER:
+        if (context.number != CX_NO_NUMBER &&
+            doubleToTextSize(context.width, context.maxDecimals) <= CX_NUMBER_SCRATCH)
+            return CXTextSpan(scratch, doubleToTextInto(scratch, CX_NUMBER_SCRATCH, context.number,
+                                                        context.width, context.maxDecimals,
+                                                        context.minDecimals));
+        return valueTextInPlace(context);
+    default:
+        return CXTextSpan();
+    }
+}
+
+bool evaluatesWithoutScripts(const CXExpression *node) {
+    if (dynamic_cast<const CXLiteral *>(node) || dynamic_cast<const CXConstant *>(node))
+        return true;
+    const CXVarref *reference = dynamic_cast<const CXVarref *>(node);
+    return reference && !reference->hasKey();
+}
+
+bool keepLeftText(const CXExpression &node, CXEvalContext &context, uint16_t code) {
+    if (evaluatesWithoutScripts(node.right) || context.copyToBuffer()) return true;
+    logExec(node, code);
+    return false;
+}
+
+CXTextSpan valueTextInPlace(CXEvalContext &context) {
+    context.ensureText();
+    if (context.kind != VK_TEXT && context.kind != VK_BOTH) return CXTextSpan();
+    return context.text;
+}
+
+namespace {
+
+// Numbers below this magnitude that are whole convert to int64_t and back
+// exactly, so integer division and remainder give the same results as the
+// floating-point forms, only faster.
+constexpr double EXACT_INTEGER_LIMIT = 9007199254740992.0;  // 2^53
+
+bool exactInteger(double value, int64_t &out) {
+    if (!(std::fabs(value) < EXACT_INTEGER_LIMIT)) return false;
+    out = int64_t(value);
+    return double(out) == value;
+}
+
+// Both operands as numbers; a missing left operand reads as 0 (prefix
+// plus and minus).
+bool evalNumbers(const CXExpression &node, CXEvalContext &context, uint16_t leftCode,
+                 uint16_t rightCode, double &a, double &b) {
+    if (!stackGuard(node)) return false;
+    a = 0.0;
+    if (node.left && !evalNumber(node, node.left, context, leftCode, a)) return false;
+    return evalNumber(node, node.right, context, rightCode, b);
+}
+
+// Stores a finite result as a number (negative zero as zero); anything
+// else is the operator's error.
+int numberResult(const CXExpression &node, CXEvalContext &context, double result,
+                 uint16_t code) {
+    if (!std::isfinite(result)) {
+        logExec(node, code);
+        return 0;
+    }
+    context.setNumber(result == 0.0 ? 0.0 : result);
+    return 1;
+}
+
+// An operand of a bitwise operator: rounded half away from zero to a 64-bit
+// integer, of which the low 32 bits are kept.  NaN and values beyond the
+// 64-bit range fail with the operand's code and its text.
+bool evalBits(const CXExpression &node, CXExpression *operand, CXEvalContext &context,
+              uint16_t code, uint32_t &bits) {
+    double value;
+    if (!evalNumber(node, operand, context, code, value)) return false;
+    const double rounded = std::round(value);
+    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) {
+        char scratch[CX_NUMBER_SCRATCH];
+        logExecText(node, code, valueText(context, scratch));
+        return false;
+    }
+    bits = uint32_t(uint64_t(int64_t(rounded)));
+    return true;
+}
+
+template <class Combine>
+int evalBitwise(const CXExpression &node, CXEvalContext &context, uint16_t leftCode,
+                uint16_t rightCode, Combine combine) {
+    if (!stackGuard(node)) return 0;
+    uint32_t a, b;
+    if (!evalBits(node, node.left, context, leftCode, a)) return 0;
+    if (!evalBits(node, node.right, context, rightCode, b)) return 0;
+    context.setNumber(double(combine(a, b)));
+    return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Grouping and logic
+
+int CXGrouping::eval(CXEvalContext &context) {
+    if (!stackGuard(*this)) return 0;
+    if (!right) {
+        logExec(*this, 217);
+        return 0;
+    }
+    return right->eval(context);
+}
+
+int CXOr::eval(CXEvalContext &context) {
+    if (!stackGuard(*this)) return 0;
+    if (!evalOperand(*this, left, context, 337)) return 0;
+    if (!valueIsTrue(context)) {
+        if (!evalOperand(*this, right, context, 338)) return 0;
+        setBoolean(context, valueIsTrue(context));
+        return 1;
+    }
+    setBoolean(context, true);
+    return 1;
+}
+
+int CXAnd::eval(CXEvalContext &context) {
+    if (!stackGuard(*this)) return 0;
+    if (!evalOperand(*this, left, context, 11)) return 0;
+    if (valueIsTrue(context)) {
+        if (!evalOperand(*this, right, context, 12)) return 0;
+        setBoolean(context, valueIsTrue(context));
+        return 1;
+    }
+    setBoolean(context, false);
+    return 1;
+}
+
+int CXNot::eval(CXEvalContext &context) {
+    if (!stackGuard(*this)) return 0;
+    if (!evalOperand(*this, right, context, 305)) return 0;
+    setBoolean(context, !valueIsTrue(context));
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Bitwise operators
+
+int CXOrBits::eval(CXEvalContext &context) {
+    return evalBitwise(*this, context, 339, 340, [](uint32_t a, uint32_t b) { return a | b; });
+}
+
+int CXXorBits::eval(CXEvalContext &context) {
+    return evalBitwise(*this, context, 577, 578, [](uint32_t a, uint32_t b) { return a ^ b; });
+}
+
+int CXAndBits::eval(CXEvalContext &context) {
+    return evalBitwise(*this, context, 13, 14, [](uint32_t a, uint32_t b) { return a & b; });
+}
+
+int CXNotBits::eval(CXEvalContext &context) {
+    if (!stackGuard(*this)) return 0;
+    uint32_t bits;
+    if (!evalBits(*this, right, context, 306, bits)) return 0;
+    context.setNumber(double(~bits));
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Arithmetic
+
+int CXPlus::eval(CXEvalContext &context) {
+    double a, b;
+    if (!evalNumbers(*this, context, 361, 362, a, b)) return 0;
+    return numberResult(*this, context, a + b, 363);
+}
+
+int CXMinus::eval(CXEvalContext &context) {
+    double a, b;
+    if (!evalNumbers(*this, context, 283, 284, a, b)) return 0;
+    return numberResult(*this, context, a - b, 285);
+}
+
+int CXTimes::eval(CXEvalContext &context) {
+    double a, b;
+    if (!evalNumbers(*this, context, 546, 547, a, b)) return 0;
+    return numberResult(*this, context, a * b, 548);
+}
+
+int CXOver::eval(CXEvalContext &context) {
+    double a, b;
+    if (!evalNumbers(*this, context, 341, 342, a, b)) return 0;
+    if (b == 0.0) {
+        logExec(*this, 344);
+        return 0;
+    }
+    return numberResult(*this, context, a / b, 343);
+}
+
+int CXDiv::eval(CXEvalContext &context) {
+    double a, b;
+    if (!evalNumbers(*this, context, 141, 142, a, b)) return 0;
+    if (b == 0.0) {
+        logExec(*this, 144);
+        return 0;
+    }
+    int64_t x, y;
+    if (exactInteger(a, x) && exactInteger(b, y)) {
+        context.setNumber(double(x / y));
+        return 1;
+    }
+    const double quotient = a / b;
+    if (!std::isfinite(quotient)) {
+        logExec(*this, 143);
+        return 0;
+    }
+    return numberResult(*this, context, std::trunc(quotient), 143);
+}
+
+int CXMod::eval(CXEvalContext &context) {
+    double a, b;
+    if (!evalNumbers(*this, context, 287, 288, a, b)) return 0;
+    if (b == 0.0) {
+        logExec(*this, 290);
+        return 0;
+    }
+    int64_t x, y;
+    if (exactInteger(a, x) && exactInteger(b, y)) {
+        context.setNumber(double(x % y));
+        return 1;
+    }
+    return numberResult(*this, context, std::fmod(a, b), 289);
+}
+
+int CXPow::eval(CXEvalContext &context) {
+    double a, b;
+    if (!evalNumbers(*this, context, 367, 368, a, b)) return 0;
+    return numberResult(*this, context, std::pow(a, b), 369);
+}

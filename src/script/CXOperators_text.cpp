@@ -1,0 +1,142 @@
+// The comparison operators, "contains" and the text joins (&, && and the
+// item comma).
+#include "CXOperators.h"
+
+#include "CXEvalContext.h"
+#include "CXOperators_internal.h"
+#include "CXTextConv.h"
+
+namespace {
+
+// Runs the shared comparison; a failure appends code after the
+// comparison's own 179 or 180.
+bool compareOperands(CXExpression &node, CXEvalContext &context, uint16_t code,
+                     int16_t &result) {
+    if (!stackGuard(node)) return false;
+    if (node.compare(context, result)) return true;
+    logExec(node, code);
+    return false;
+}
+
+// Evaluates the right operand into a second context and appends its text
+// to the left value already in context, after the delimiter.  Kept out of
+// line so that the scratch space is on the stack only while the right
+// operand runs, not through the whole left-hand chain.
+__attribute__((noinline)) int appendRight(const CXExpression &node, CXEvalContext &context,
+                                          uint8_t delimiter, uint16_t rightCode) {
+    CXEvalContext other(context);
+    other.clear();
+    if (!evalOperand(node, node.right, other, rightCode)) return 0;
+    char scratch[CX_NUMBER_SCRATCH];
+    if (!context.concat(valueText(other, scratch), delimiter, false)) {
+        logExec(node, rightCode);
+        return 0;
+    }
+    return 1;
+}
+
+int joinTexts(const CXExpression &node, CXEvalContext &context, uint8_t delimiter,
+              uint16_t leftCode, uint16_t rightCode) {
+    if (!stackGuard(node)) return 0;
+    if (!evalOperand(node, node.left, context, leftCode)) return 0;
+    // The result is built in the own buffer, so the left text moves there
+    // now, before the right operand (which may run scripts that change the
+    // variable the text lies in) is evaluated; a number on the left is
+    // formatted straight into it.
+    valueTextInPlace(context);
+    if (!context.copyToBuffer()) {
+        logExec(node, leftCode);
+        return 0;
+    }
+    return appendRight(node, context, delimiter, rightCode);
+}
+
+__attribute__((noinline)) int containsRight(const CXExpression &node, CXEvalContext &context) {
+    CXEvalContext other(context);
+    other.clear();
+    if (!evalOperand(node, node.right, other, 115)) return 0;
+    char leftScratch[CX_NUMBER_SCRATCH];
+    char rightScratch[CX_NUMBER_SCRATCH];
+    const CXTextSpan text = valueText(context, leftScratch);
+    const CXTextSpan pattern = valueText(other, rightScratch);
+    uint32_t offset;
+    setBoolean(context, textFind(pattern, text, offset, context.caseSensitive));
+    return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Comparisons
+
+int CXEqual::eval(CXEvalContext &context) {
+    int16_t r;
+    if (!compareOperands(*this, context, 163, r)) return 0;
+    setBoolean(context, r == 0);
+    return 1;
+}
+
+int CXNotEqual::eval(CXEvalContext &context) {
+    int16_t r;
+    if (!compareOperands(*this, context, 304, r)) return 0;
+    setBoolean(context, r != 0);
+    return 1;
+}
+
+int CXLessThan::eval(CXEvalContext &context) {
+    int16_t r;
+    if (!compareOperands(*this, context, 261, r)) return 0;
+    setBoolean(context, r < 0);
+    return 1;
+}
+
+int CXLessThanEqual::eval(CXEvalContext &context) {
+    int16_t r;
+    if (!compareOperands(*this, context, 260, r)) return 0;
+    setBoolean(context, r <= 0);
+    return 1;
+}
+
+int CXGreaterThanEqual::eval(CXEvalContext &context) {
+    int16_t r;
+    if (!compareOperands(*this, context, 212, r)) return 0;
+    setBoolean(context, r >= 0);
+    return 1;
+}
+
+int CXGreaterThan::eval(CXEvalContext &context) {
+    int16_t r;
+    if (!compareOperands(*this, context, 213, r)) return 0;
+    setBoolean(context, r > 0);
+    return 1;
+}
+
+int CXContains::eval(CXEvalContext &context) {
+    if (!stackGuard(*this)) return 0;
+    if (!evalOperand(*this, left, context, 114)) return 0;
+    if (!keepLeftText(*this, context, 114)) return 0;
+    return containsRight(*this, context);
+}
+
+// ---------------------------------------------------------------------------
+// Text joins
+
+int CXConcat::eval(CXEvalContext &context) {
+    return joinTexts(*this, context, CD_NONE, 112, 113);
+}
+
+int CXConcatSpace::eval(CXEvalContext &context) {
+    return joinTexts(*this, context, CD_SPACE, 110, 111);
+}
+
+int CXItem::eval(CXEvalContext &context) {
+    if (right) return joinTexts(*this, context, CD_COMMA, 253, 254);
+    if (!stackGuard(*this)) return 0;
+    if (!evalOperand(*this, left, context, 253)) return 0;
+    valueTextInPlace(context);
+    if (!context.concat(CXTextSpan(), CD_COMMA, false)) {
+        logExec(*this, 254);
+        return 0;
+    }
+    return 1;
+}
