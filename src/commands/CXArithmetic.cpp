@@ -106,12 +106,12 @@ bool CXArithmetic::evalNumber(CXExpression *node, CXEvalContext &context, uint16
     return true;
 }
 
-// The context holds the result as a number only.  A plain variable keeps
-// it so (no formatting on every pass of a loop); a text chunk gets it as
-// text in the handler's number format.
+// The context holds the result as a number only.  A variable or array
+// element keeps it so (no formatting on every pass of a loop); a text chunk
+// or an object gets it as text in the handler's number format.
 bool CXArithmetic::store(CXEvalContext &context) {
     if (destinationVariable) return destinationVariable->set(context, false) != 0;
-    if (!destinationChunk->getVar()) context.numberToText();
+    if (!destinationChunk->variable || destinationChunk->hasTextClause()) context.numberToText();
     return destinationChunk->set(context, PREP_INTO) != 0;
 }
 
@@ -147,8 +147,8 @@ ExecStatus CXArithmetic::exec(CXEvalContext &context) {
         result = target / by;
         break;
     }
-    // Infinity and NaN are never stored as if they were numbers: they would
-    // read back as text that no later arithmetic accepts.
+    // Infinity and NaN are never stored: an overflow or a division by zero
+    // is the command's failure, not a value.
     if (!std::isfinite(result) || osGetErrno() != 0) {
         osSetErrno(0);
         const uint16_t code =

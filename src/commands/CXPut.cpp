@@ -50,9 +50,11 @@ ExecStatus CXPut::exec(CXEvalContext &context) {
         if (execErrors) execErrors->add(432, getLine(), getColumn());
         return ES_ERROR;
     }
-    // A number goes into a variable as it is; anywhere else it becomes text
-    // by the handler's number format, here and now.
-    if (!destination || !destination->getVar()) context.ensureText();
+    // A number goes into a variable or array element as it is; anywhere
+    // else it becomes text by the handler's number format, here and now.
+    const bool wholeVariable = destination && destination->variable &&
+                               !destination->hasTextClause();
+    if (!wholeVariable) context.ensureText();
     if (destination) {
         if (destination->set(context, preposition)) return ES_NORMAL;
         if (execErrors) execErrors->add(433, getLine(), getColumn());

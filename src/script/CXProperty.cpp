@@ -193,12 +193,13 @@ int CXProperty::parseBracketKey(CXScriptPoint &point) {
 }
 
 // A property word with neither "the" nor "of" is a variable of that name:
-// one the handler can see, or a new local holding its own name.
+// one the handler can see, or (unless variables must be declared) a new
+// local holding its own name.
 int CXProperty::parseAsVariable(CXScriptPoint &point, CXTextSpan name) {
     CXScriptHandler *handler = point.getHandler();
     CXVarref *reference = nullptr;
     if (handler && (handler->findVariable(name, reference) == 1 ||
-                    handler->newVariable(name, name, reference) == 1)) {
+                    (!explicitVariables && handler->newVariable(name, name, reference) == 1))) {
         variable = reference;
         return 1;
     }
