@@ -4,6 +4,7 @@
 #include "CXArithmetic.h"
 #include "CXCodes.h"
 #include "CXConvert.h"
+#include "CXDelete.h"
 #include "CXGet.h"
 #include "CXPut.h"
 #include "CXSet.h"
@@ -14,6 +15,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXAdd();
     case CMD_CONVERT:
         return new CXConvert();
+    case CMD_DELETE:
+        return new CXDelete();
     case CMD_DIVIDE:
         return new CXDivide();
     case CMD_GET:

@@ -26,6 +26,7 @@ public:
     int eval(CXEvalContext &context) override;
 
     CXTextSpan getName() const { return name; }
+    const CXArgNode *getArguments() const { return arguments; }
 
 private:
     CXObject *object = nullptr;

@@ -142,16 +142,15 @@ int CXScriptCode::findVariable(CXTextSpan name, CXVarref *&reference) {
 
 int CXScriptCode::addLocal(CXTextSpan name, CXTextSpan initial, CXVarref *&reference) {
     reference = nullptr;
-    uint32_t count = 0;
-    CXVarCell **link = &scriptLocals;
-    while (*link) {
-        link = &(*link)->next;
-        ++count;
-    }
-    if (count >= CX_MAX_SLOTS) return 0;
+    if (scriptLocalCount >= CX_MAX_SLOTS) return 0;
     CXVarCell *cell = new CXVarCell(name, false);
     cell->setBorrowedText(initial);
-    *link = cell;
+    if (lastScriptLocal)
+        lastScriptLocal->next = cell;
+    else
+        scriptLocals = cell;
+    lastScriptLocal = cell;
+    ++scriptLocalCount;
     reference = new CXVarref(cell);
     return 1;
 }

@@ -68,6 +68,8 @@ private:
     CXScriptHandler *chains[4] = {nullptr, nullptr, nullptr, nullptr};
     CXObject *object = nullptr;
     CXVarCell *scriptLocals = nullptr; // owned chain, in declaration order
+    CXVarCell *lastScriptLocal = nullptr;
+    uint32_t scriptLocalCount = 0;
     std::vector<CXVarCell *> globals;  // cells live in the global chain
     std::vector<CXNamedValue> constants;
 };
