@@ -100,24 +100,34 @@ bool nextValue(FormatValues &values) {
     return node->eval(values.context) != 0;
 }
 
-// The value as a number; a value that is no number logs 569 with its text.
+// Error 569 with the value's text.
+void logNotANumber(const FormatValues &values) {
+    if (!execErrors) return;
+    const CXEvalContext &context = values.context;
+    const bool hasText = context.kind == VK_TEXT || context.kind == VK_BOTH;
+    execErrors->addWithText(569, values.line, values.column,
+                            hasText ? context.text : CXTextSpan());
+}
+
+// The value as a number; a value that is no number logs 569.
 bool valueNumber(FormatValues &values, double &x) {
     CXEvalContext &context = values.context;
     if (context.kind != VK_ARRAY && context.textToNumber()) {
         x = context.number;
         return true;
     }
-    if (execErrors) {
-        const bool hasText = context.kind == VK_TEXT || context.kind == VK_BOTH;
-        execErrors->addWithText(569, values.line, values.column,
-                                hasText ? context.text : CXTextSpan());
-    }
+    logNotANumber(values);
     return false;
 }
 
-// The next value rounded half away from zero into [low, high]; NaN fails.
+// The next value rounded half away from zero into [low, high]; NaN is no
+// integer (569).
 bool nextInteger(FormatValues &values, double low, double high, double &x) {
-    if (!nextValue(values) || !valueNumber(values, x) || std::isnan(x)) return false;
+    if (!nextValue(values) || !valueNumber(values, x)) return false;
+    if (std::isnan(x)) {
+        logNotANumber(values);
+        return false;
+    }
     x = std::round(x);
     if (x < low) x = low;
     if (x > high) x = high;

@@ -83,6 +83,11 @@ void CXFunction::execError(uint16_t code, CXTextSpan text) const {
     if (execErrors) execErrors->addWithText(code, line, column, text);
 }
 
+void CXFunction::execErrorWithValue(uint16_t code, const CXEvalContext &context) const {
+    const bool hasText = context.kind == VK_TEXT || context.kind == VK_BOTH;
+    execError(code, hasText ? context.text : CXTextSpan());
+}
+
 bool CXFunction::evalOperand(CXExpression *operand, CXEvalContext &context, uint16_t code) const {
     if (operand && operand->eval(context)) return true;
     execError(code);

@@ -31,6 +31,8 @@ protected:
     // An execution error at the function's own line and column.
     void execError(uint16_t code) const;
     void execError(uint16_t code, CXTextSpan text) const;
+    // The same with the context's value text, when the value has one.
+    void execErrorWithValue(uint16_t code, const CXEvalContext &context) const;
 
     // Evaluates an operand into the context; code is logged when it fails.
     // May run scripts.

@@ -4,6 +4,7 @@
 
 #include "CXCodes.h"
 #include "CXFormat.h"
+#include "CXIntrospectionFunctions.h"
 #include "CXMathFunctions.h"
 #include "CXStatsFunctions.h"
 #include "CXTextFunctions.h"
@@ -11,6 +12,7 @@
 CXExpression *newBuiltinFunction(int16_t code) {
     switch (code) {
     // Text and encoding
+    case F_RESULT: return new CXTheResult;
     case F_LENGTH: return new CXLength;
     case F_CHARTONUM: return new CXCharToNum;
     case F_NUMTOCHAR: return new CXNumToChar;

@@ -92,7 +92,7 @@ int CXMathFunction::eval(CXEvalContext &context) {
     double x;
     if (!evalReal(operand, context, row.argumentCode, x)) return 0;
     if (row.resultCode == 0 && !std::isfinite(x)) {
-        execError(row.argumentCode, context.text);
+        execErrorWithValue(row.argumentCode, context);
         return 0;
     }
     osSetErrno(0);
@@ -174,7 +174,7 @@ int CXRounding::eval(CXEvalContext &context) {
         double d;
         if (!evalReal(places, context, ROUND_ERROR, d)) return 0;
         if (std::isnan(d)) {
-            execError(ROUND_ERROR, context.text);
+            execErrorWithValue(ROUND_ERROR, context);
             return 0;
         }
         left = d < 0;
@@ -183,7 +183,7 @@ int CXRounding::eval(CXEvalContext &context) {
     double x;
     if (!evalReal(value, context, ROUND_ERROR, x)) return 0;
     if (!std::isfinite(x)) {
-        execError(ROUND_ERROR, context.text);
+        execErrorWithValue(ROUND_ERROR, context);
         return 0;
     }
     const long double y = left ? (long double)x / scale : (long double)x * scale;

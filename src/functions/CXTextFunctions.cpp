@@ -47,10 +47,12 @@ std::string &codingScratch() {
     return scratch;
 }
 
-// The coded text becomes the value; a very large scratch is given back.
+// The coded text becomes the value (false when it is too long for one or
+// memory runs out); a very large scratch is given back.
 bool takeScratch(CXEvalContext &context) {
     std::string &scratch = codingScratch();
-    const bool ok = context.copyText(scratch.data(), uint32_t(scratch.size()));
+    const bool ok = scratch.size() <= UINT32_MAX - 256 &&
+                    context.copyText(scratch.data(), uint32_t(scratch.size()));
     if (scratch.capacity() > (1u << 20))
         std::string().swap(scratch);
     else
@@ -109,7 +111,7 @@ int CXNumToChar::eval(CXEvalContext &context) {
     double value;
     if (!evalReal(operand, context, argumentCode, value)) return 0;
     if (!std::isfinite(value)) {
-        execError(argumentCode, context.text);
+        execErrorWithValue(argumentCode, context);
         return 0;
     }
     double low = std::fmod(std::round(value), 256.0);

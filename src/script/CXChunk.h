@@ -9,6 +9,8 @@
 #include "CXTypes.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class CXEvalContext;
 class CXObject;
@@ -44,6 +46,9 @@ enum ChunkSourceKind : int32_t {
 
 // One clause such as "item 3", "card id 7" or "char 2 to 5".
 struct CXChunkClause {
+    CXChunkClause() = default;
+    CXChunkClause(const CXChunkClause &) = delete;
+    CXChunkClause &operator=(const CXChunkClause &) = delete;
     ~CXChunkClause();          // deletes start and end, not next
     int32_t mode = CM_NONE;    // ordinal 8-24, CM_ID, CM_EXPRESSION or CM_RANGE
     int32_t type = CT_UNDEFINED;
@@ -60,34 +65,58 @@ public:
     ~CXChunk() override;
 
     // chunk ::= { clause ("of" | "in") } container
+    // clause ::= [ordinal] type [ "id" ] start [ "to" end ]
+    // A text chunk ends after the one factor it reads its text from, so
+    // "word 1 of s into t" leaves "into t" to the command.
     int parse(CXScriptPoint &point, bool theForm) override;
-    // The chunk's value.  May run scripts (through its source expression).
+    // The chunk's value: the source's text narrowed to the text clauses
+    // (without copying).  May run scripts (source and clause expressions).
     int eval(CXEvalContext &context) override;
     // The variable behind a chunk that is a plain variable with no clauses.
     CXVarCell *getVar() override;
 
-    // Puts the context's text into (7), before (4) or after (1) the chunk.
+    // Puts the context's text into (7), before (4) or after (1) the chunk;
+    // missing lines and items of the destination are added.  Sets a
+    // variable (with its message-box and debugger side effects) and may run
+    // scripts.  The context's text may be left dangling when it was
+    // borrowed from the variable written.
     int set(CXEvalContext &context, int preposition);
-    // Deletes the chunk's text (the delete command).
+    // Deletes the chunk's text (the delete command), with the delimiter or
+    // white space the deletion must take along.  May run scripts.
     int remove(CXEvalContext &context);
-    // The number of units of a type inside the chunk (the number of lines of x).
+    // The number of units of a type inside the chunk (the number of lines
+    // of x) as the context's number.  May run scripts.
     int count(int chunkType, int scope, CXEvalContext &context);
 
     // The zero-based start index and count of one clause over text whose
-    // unit count is n.
+    // unit count is n.  Evaluates the clause's expressions (may run scripts).
     int getClauseExtent(const CXChunkClause &clause, CXEvalContext &context, int32_t n,
                         int32_t &start, int32_t &count);
-    // Applies the text clauses to the context's text: a byte range [start, end).
+    // Applies the text clauses to the context's text: a byte range [start,
+    // end).  With pad, missing lines and items are added to the context's
+    // text; with forDelete, the range takes the delimiter or white space a
+    // deletion removes.  The clause expressions are evaluated first (they
+    // may run scripts), and a text the context borrows is copied into it
+    // before it is scanned.
     int getTextRange(CXEvalContext &context, uint32_t &start, uint32_t &end, bool pad,
                      bool forDelete);
 
     // Resolves the object part; 1 with the object, 0 when none (after an
-    // execution error, or silently when the chunk names no object).
+    // execution error, or silently when the chunk names no object).  May
+    // run scripts (a variable or expression holding a chunk's text).
     int getObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId, bool reread);
-    // Moves the other chunk's text clauses into this one.
+    // Moves the other chunk's text clauses into this one, replacing this
+    // chunk's clauses of the same kinds (and the text they were parsed from).
     void takeTextClauses(CXChunk &other);
 
     bool hasTextClause() const { return line || token || item || word || character; }
+    bool hasObjectClause() const {
+        return url || stacks || background || card || groups || object;
+    }
+
+    // The number of units of a text chunk type (56 to 60) in text, as the
+    // number function counts them: an empty text has none.
+    static uint32_t countUnits(int chunkType, CXTextSpan text, char itemDelimiter);
 
     CXChunkClause *url = nullptr;
     CXChunkClause *stacks = nullptr; // chain, outermost first
@@ -107,4 +136,22 @@ public:
     int32_t function = 0;
     bool marked = false;
     CXChunk *next = nullptr; // next target of a command's target list; not owned
+
+private:
+    // Parse steps; each returns the parse status (1, or 0 after an error).
+    int parseError(uint16_t code, const CXScriptPoint &point);
+    int parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind);
+    int parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
+                    int32_t &previousType, CXChunkClause *&last, bool &open);
+    int parseFunctionWord(CXScriptPoint &point, uint16_t code, bool the, bool open);
+    // Stores a parsed clause in its slot; false when the slot is taken.
+    bool storeClause(CXChunkClause *clause);
+    // Resolves a chunk read from the text of the variable or source.
+    int rereadObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId);
+
+    // A chunk parsed from a variable's text (rereadObject) points into its
+    // own copy of that text; each text clause taken from it keeps the copy
+    // alive, in the order character, token, word, item, line.
+    std::shared_ptr<const std::string> parsedText;
+    std::shared_ptr<const std::string> clauseTexts[5];
 };

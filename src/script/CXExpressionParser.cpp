@@ -16,6 +16,7 @@
 #include "CXKeywords.h"
 #include "CXOperators.h"
 #include "CXOperators_internal.h"
+#include "CXProperty.h"
 #include "CXScriptHandler.h"
 #include "CXTextConv.h"
 #include "CXVarref.h"
@@ -43,6 +44,7 @@ private:
     Step closeParenthesis();
     Step functionWord(uint16_t code);
     Step propertyWord();
+    bool tryProperty();
     Step unknownWord(TokenClass tokenClass);
     Step existingName(CXTextSpan name);
     Step newLocal(CXTextSpan name, CXTextSpan initial);
@@ -349,12 +351,31 @@ Step ExpressionBuilder::functionWord(uint16_t code) {
     return leaf(new CXLiteral(word));
 }
 
-// Property expressions are not built yet: a property word stands for
-// itself, as the fallback of a failed property clause does.
+// A property word: the property clause, tried with errors suppressed; when
+// it does not parse the word stands for itself.
 Step ExpressionBuilder::propertyWord() {
+    const CXScriptPoint afterWord(point);
     const CXTextSpan word = point.getToken();
+    point.backup();
+    if (tryProperty()) return STEP_CONTINUE;
+    point = afterWord;
     if (explicitVariables) return failWithText(107, word);
     return leaf(new CXLiteral(word));
+}
+
+// The property clause from the point on, parsed quietly; true when it
+// parsed and became the operand.
+bool ExpressionBuilder::tryProperty() {
+    CXExpression *node = newPropertyNode();
+    ++errorSuppressCount;
+    const int parsed = node->parse(point, theFlag);
+    --errorSuppressCount;
+    if (!parsed) {
+        delete node;
+        return false;
+    }
+    operand(node);
+    return true;
 }
 
 // A word the factor table does not hold.
@@ -363,7 +384,13 @@ Step ExpressionBuilder::unknownWord(TokenClass tokenClass) {
     const CXTextSpan name = point.getToken();
     // "the" and an unknown name: the user function of that name (the
     // property clause that custom properties will try first is not built).
-    if (theFlag) return userFunction(name, true);
+    if (theFlag) {
+        const CXScriptPoint afterWord(point);
+        point.backup();
+        if (tryProperty()) return STEP_CONTINUE;
+        point = afterWord;
+        return userFunction(name, true);
+    }
     CXExpression *constant = nullptr;
     if (point.lookupConstant(constant) == PS_NORMAL && constant) return leaf(constant);
     return existingName(name);

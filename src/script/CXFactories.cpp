@@ -1,40 +1,15 @@
-// The statement, function and operator factories.  Command and function
-// classes add their case lines as they are built; every code without one
-// falls back to a plain node that fails visibly when executed or evaluated.
+// The function and operator factories.  Function classes add their case
+// lines to newFunction as they are built; every code without one falls back
+// to a plain node that fails visibly when evaluated.
 #include "CXFactories.h"
 
 #include "CXCodes.h"
+#include "CXCommandFactory.h"
 #include "CXControlStatements.h"
 #include "CXExpression.h"
 #include "CXFunctionFactory.h"
 #include "CXOperators.h"
 #include "CXStatement.h"
-
-// Minimal stand-ins of put and return (src/commands/*_standin_exec.cpp)
-// until the commands land with their own classes.
-CXStatement *newPutStatement();
-CXStatement *newReturnStatement();
-
-// The statement classes by CommandCode.
-CXStatement *newStatement(int16_t code) {
-    switch (code) {
-    case CMD_BREAK: return new CXBreak;
-    case CMD_CONSTANT: return new CXLocalConstant;
-    case CMD_EXIT: return new CXExit;
-    case CMD_GLOBAL: return new CXGlobal;
-    case CMD_IF: return new CXIf;
-    case CMD_LOCAL: return new CXLocalVariable;
-    case CMD_NEXT: return new CXNext;
-    case CMD_PASS: return new CXPass;
-    case CMD_PUT: return newPutStatement();
-    case CMD_REPEAT: return new CXRepeat;
-    case CMD_RETURN: return newReturnStatement();
-    case CMD_SWITCH: return new CXSwitch;
-    case CMD_THROW: return new CXThrow;
-    case CMD_TRY: return new CXTry;
-    default: return new CXStatement;
-    }
-}
 
 // The built-in function classes come from the functions' own factory; the
 // template words (F_TEMPLATEBUTTON to F_TEMPLATESTACK) have no function
@@ -77,3 +52,43 @@ CXExpression *newOperator(int16_t code) {
     }
 }
 static_assert(MAX_OPERATOR_CODE == OP_OR, "newOperator has a case for every operator code");
+
+// The return command's minimal form (until the script-control commands land).
+CXStatement *newReturnStatement();
+
+// The statement classes by CommandCode: the commands come from their own
+// factory, the control structures and declarations are made here; a code
+// without a class gives a plain statement, whose execution fails.
+CXStatement *newStatement(int16_t code) {
+    if (CXStatement *command = newCommandStatement(code)) return command;
+    switch (code) {
+    case CMD_BREAK:
+        return new CXBreak;
+    case CMD_CONSTANT:
+        return new CXLocalConstant;
+    case CMD_EXIT:
+        return new CXExit;
+    case CMD_GLOBAL:
+        return new CXGlobal;
+    case CMD_IF:
+        return new CXIf;
+    case CMD_LOCAL:
+        return new CXLocalVariable;
+    case CMD_NEXT:
+        return new CXNext;
+    case CMD_PASS:
+        return new CXPass;
+    case CMD_REPEAT:
+        return new CXRepeat;
+    case CMD_RETURN:
+        return newReturnStatement();
+    case CMD_SWITCH:
+        return new CXSwitch;
+    case CMD_THROW:
+        return new CXThrow;
+    case CMD_TRY:
+        return new CXTry;
+    default:
+        return new CXStatement;
+    }
+}

@@ -25,7 +25,11 @@ public:
     // scripts.
     int eval(CXEvalContext &context) override;
 
-    CXObject *object = nullptr;     // where the message starts; not owned
+    CXTextSpan getName() const { return name; }
+    const CXArgNode *getArguments() const { return arguments; }
+
+private:
+    CXObject *object = nullptr;
     CXTextSpan name;
-    CXArgNode *arguments = nullptr; // owned chain
+    CXArgNode *arguments = nullptr;
 };

@@ -163,6 +163,24 @@ public:
         lastLineIndex = index;
         lastLineOffset = offset;
     }
+    // The same for one other unit (items, words): unit names the kind and
+    // its delimiter, base the offset where the enclosing range (a line)
+    // starts.  Units are counted from 1 within that range.
+    bool getUnitCache(uint32_t unit, uint32_t base, uint32_t &index, uint32_t &offset) const {
+        if (unitCacheVersion != version || lastUnitIndex == 0 || unit != cachedUnit ||
+            base != cachedUnitBase)
+            return false;
+        index = lastUnitIndex;
+        offset = lastUnitOffset;
+        return true;
+    }
+    void setUnitCache(uint32_t unit, uint32_t base, uint32_t index, uint32_t offset) {
+        unitCacheVersion = version;
+        cachedUnit = unit;
+        cachedUnitBase = base;
+        lastUnitIndex = index;
+        lastUnitOffset = offset;
+    }
 
     // Next cell of the chain it belongs to (global chain, script locals,
     // custom property sets); not owned.
@@ -190,6 +208,11 @@ private:
     uint32_t lineCacheVersion = UINT32_MAX;
     uint32_t lastLineIndex = 0;
     uint32_t lastLineOffset = 0;
+    uint32_t unitCacheVersion = UINT32_MAX;
+    uint32_t cachedUnit = 0;
+    uint32_t cachedUnitBase = 0;
+    uint32_t lastUnitIndex = 0;
+    uint32_t lastUnitOffset = 0;
 };
 
 // --- Global variables

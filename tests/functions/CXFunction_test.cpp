@@ -1,17 +1,14 @@
 // The function base: the no-argument call forms, the object-parameter
-// parser, the operand helpers and their errors, the result check, and the
-// factory's coverage of the function codes.
+// parser, the operand helpers and their errors, and the result check.
 #include "CXFunction.h"
 
 #include "CXChunk.h"
-#include "CXCodes.h"
 #include "CXFunction_testsupport.h"
 #include "CXVarCell.h"
 
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <set>
 
 namespace {
 
@@ -103,9 +100,10 @@ TEST_F(Base, ObjectParameterForms) {
         {"()", false, false, 1, false, "", ""},
         {"", true, true, 0, false, "112", ""},
         {"field 2", false, true, 0, false, "112", ""},
-        {"()", false, true, 0, false, "127", ""},
-        {"of 7", true, true, 0, false, "127", ""},
-        {"(7)", false, false, 0, false, "127", ""},
+        {"()", false, true, 0, false, "103,32,127", ""},  // the chunk's source is missing
+        {"of word 1", true, true, 0, false, "37,127", ""},  // a chunk still needing its container
+        {"of 7", true, true, 1, true, "", ""},              // a chunk of a text names no object
+        {"(7)", false, false, 1, true, "", ""},
         {"(field 2", false, true, 0, false, "113", ""},
         {"(field 2 3)", false, false, 0, false, "113", ""},
     };
@@ -211,21 +209,6 @@ TEST_F(Base, ResultCheckRefusesNonFiniteNumbersAndDomainErrors) {
         if (c.ok) {
             EXPECT_EQ(context.kind, VK_NUMBER);
         }
-    }
-}
-
-TEST(FunctionFactory, BuildsTheFamiliesOfThisModuleOnly) {
-    const std::set<int> built = {
-        F_ABS, F_ACOS, F_ANNUITY, F_ASIN, F_ATAN, F_ATAN2, F_AVERAGE, F_BASECONVERT,
-        F_BASE64DECODE, F_BASE64ENCODE, F_CHARTONUM, F_COMPOUND, F_COS, F_CXENCRYPT, F_EXP,
-        F_EXP1, F_EXP10, F_EXP2, F_FORMAT, F_ISNUMBER, F_ISOTOMAC, F_ITEMOFFSET, F_LENGTH,
-        F_LINEOFFSET, F_LN, F_LN1, F_LOG10, F_LOG2, F_MACTOISO, F_MAX, F_MIN, F_NUMTOCHAR,
-        F_OFFSET, F_RANDOM, F_ROUND, F_SIN, F_SQRT, F_STATROUND, F_SUM, F_TAN, F_TOLOWER,
-        F_TOUPPER, F_TRUNC, F_UNIDECODE, F_UNIENCODE, F_URLDECODE, F_URLENCODE, F_WORDOFFSET,
-    };
-    for (int code = -1; code <= MAX_FUNCTION_CODE + 1; ++code) {
-        std::unique_ptr<CXExpression> node(newBuiltinFunction(int16_t(code)));
-        EXPECT_EQ(node != nullptr, built.count(code) == 1) << code;
     }
 }
 

@@ -65,8 +65,8 @@ std::string shape(const CXExpression *e) {
     if (auto l = dynamic_cast<const CXLiteral *>(e)) return "'" + std::string(l->text.view()) + "'";
     if (auto v = dynamic_cast<const CXVarref *>(e)) return v->hasKey() ? "var[]" : "var";
     if (auto f = dynamic_cast<const CXFuncref *>(e))
-        return std::string(f->name.view()) + "(" +
-               std::to_string(CXArgNode::chainLength(f->arguments)) + ")";
+        return std::string(f->getName().view()) + "(" +
+               std::to_string(CXArgNode::chainLength(f->getArguments())) + ")";
     if (dynamic_cast<const CXGrouping *>(e)) return "[" + shape(e->right) + "]";
     if (!e->left) return std::string("(") + symbolOf(*e) + shape(e->right) + ")";
     return "(" + shape(e->left) + symbolOf(*e) + shape(e->right) + ")";

@@ -86,7 +86,7 @@ TEST_F(SharedParse, Targets) {
         {"field 1 and button 2 else", 1, 2, "else", 0},
         {"field 1 to 3", 1, 1, "to", 0},
         {"field 1 and", 0, 0, "", 367},
-        {"field 1 field 2", 0, 0, "", 374},
+        {"field 1, field 2", 0, 0, "", 374},
         {")", 0, 0, "", 367},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,163 @@
+// The arithmetic commands add, subtract, multiply and divide.
+#include "CXArithmetic.h"
+
+#include "CXChunk.h"
+#include "CXCodes.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXOsProcess.h"
+#include "CXScriptHandler.h"
+#include "CXScriptPoint.h"
+#include "CXVarref.h"
+
+#include <cmath>
+
+namespace {
+
+// The words and error codes of each command, by ArithmeticOperation.
+struct ArithmeticForm {
+    uint32_t prepositionType;  // keyword type of the optional word
+    bool destinationFirst;     // multiply and divide name the destination first
+    uint16_t operandParse, prepositionParse, destinationParse;
+    uint16_t operandValue, destinationValue, storing;
+    uint16_t overflow, divideByZero;  // results that are not finite
+};
+
+constexpr ArithmeticForm arithmeticForms[] = {
+    {KW_PREP_TO, false, 6, 7, 5, 9, 8, 10, 10, 10},                  // add
+    {KW_PREP_FROM, false, 380, 381, 379, 533, 532, 534, 534, 534},   // subtract
+    {KW_PREP, true, 234, 235, 233, 301, 300, 302, 303, 303},         // multiply
+    {KW_PREP, true, 73, 74, 72, 137, 136, 138, 139, 140},            // divide
+};
+static_assert(sizeof(arithmeticForms) / sizeof(arithmeticForms[0]) == AO_DIVIDE + 1,
+              "one form per ArithmeticOperation");
+
+void parseError(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+}  // namespace
+
+CXArithmetic::~CXArithmetic() {
+    delete operand;
+    delete destinationChunk;
+    delete destinationVariable;
+}
+
+int CXArithmetic::parse(CXScriptPoint &point) {
+    const ArithmeticForm &form = arithmeticForms[operation];
+    recordPosition(point);
+    if (form.destinationFirst && !parseDestination(point)) {
+        parseError(form.destinationParse, point);
+        return 0;
+    }
+    if (!form.destinationFirst && !point.parseExpression(false, true, operand)) {
+        parseError(form.operandParse, point);
+        return 0;
+    }
+    // The preposition may be left out; only a failing token read is an error.
+    if (point.skipToken(KT_FACTOR, form.prepositionType, 0) == PS_ERROR) {
+        parseError(form.prepositionParse, point);
+        return 0;
+    }
+    if (form.destinationFirst && !point.parseExpression(false, true, operand)) {
+        parseError(form.operandParse, point);
+        return 0;
+    }
+    if (!form.destinationFirst && !parseDestination(point)) {
+        parseError(form.destinationParse, point);
+        return 0;
+    }
+    return 1;
+}
+
+// destination ::= visible-variable [ "[" expr "]" ] | container
+// A name the handler already sees is taken as the variable directly (so a
+// keyed element works as a destination); anything else is a chunk.
+int CXArithmetic::parseDestination(CXScriptPoint &point) {
+    TokenClass tokenClass;
+    const int status = point.nextToken(tokenClass);
+    if (status == PS_ERROR) return 0;
+    if (status == PS_NORMAL) {
+        CXScriptHandler *handler = point.getHandler();
+        CXVarref *reference = nullptr;
+        if (tokenClass == TC_IDENTIFIER && handler &&
+            handler->findVariable(point.getToken(), reference) == 1) {
+            destinationVariable = reference;
+            return destinationVariable->parseKey(point);
+        }
+        delete reference;
+        point.backup();
+    }
+    destinationChunk = new CXChunk(true);
+    return destinationChunk->parse(point, false);
+}
+
+bool CXArithmetic::evalNumber(CXExpression *node, CXEvalContext &context, uint16_t code,
+                              double &value) {
+    if (!node->eval(context) || !context.textToNumber()) {
+        if (execErrors) execErrors->add(code, getLine(), getColumn());
+        return false;
+    }
+    value = context.number;
+    return true;
+}
+
+// The context holds the result as a number only.  A variable or array
+// element keeps it so (no formatting on every pass of a loop); a text chunk
+// or an object gets it as text in the handler's number format.
+bool CXArithmetic::store(CXEvalContext &context) {
+    if (destinationVariable) return destinationVariable->set(context, false) != 0;
+    if (!destinationChunk->variable || destinationChunk->hasTextClause()) context.numberToText();
+    return destinationChunk->set(context, PREP_INTO) != 0;
+}
+
+ExecStatus CXArithmetic::exec(CXEvalContext &context) {
+    const ArithmeticForm &form = arithmeticForms[operation];
+    CXExpression *destination = destinationVariable
+                                    ? static_cast<CXExpression *>(destinationVariable)
+                                    : static_cast<CXExpression *>(destinationChunk);
+    double target = 0.0;
+    double by = 0.0;
+    if (form.destinationFirst) {
+        if (!evalNumber(destination, context, form.destinationValue, target) ||
+            !evalNumber(operand, context, form.operandValue, by))
+            return ES_ERROR;
+    } else if (!evalNumber(operand, context, form.operandValue, by) ||
+               !evalNumber(destination, context, form.destinationValue, target)) {
+        return ES_ERROR;
+    }
+
+    osSetErrno(0);
+    double result;
+    switch (operation) {
+    case AO_ADD:
+        result = target + by;
+        break;
+    case AO_SUBTRACT:
+        result = target - by;
+        break;
+    case AO_MULTIPLY:
+        result = target * by;
+        break;
+    default:
+        result = target / by;
+        break;
+    }
+    // Infinity and NaN are never stored: an overflow or a division by zero
+    // is the command's failure, not a value.
+    if (!std::isfinite(result) || osGetErrno() != 0) {
+        osSetErrno(0);
+        const uint16_t code =
+            operation == AO_DIVIDE && by == 0.0 ? form.divideByZero : form.overflow;
+        if (execErrors) execErrors->add(code, getLine(), getColumn());
+        return ES_ERROR;
+    }
+    context.setNumber(result);
+    if (store(context)) return ES_NORMAL;
+    if (execErrors) execErrors->add(form.storing, getLine(), getColumn());
+    return ES_ERROR;
+}

@@ -1,0 +1,35 @@
+// Command classes by command code, for the statement factory.
+#include "CXCommandFactory.h"
+
+#include "CXArithmetic.h"
+#include "CXCodes.h"
+#include "CXConvert.h"
+#include "CXDelete.h"
+#include "CXGet.h"
+#include "CXPut.h"
+#include "CXSet.h"
+
+CXStatement *newCommandStatement(int16_t code) {
+    switch (code) {
+    case CMD_ADD:
+        return new CXAdd();
+    case CMD_CONVERT:
+        return new CXConvert();
+    case CMD_DELETE:
+        return new CXDelete();
+    case CMD_DIVIDE:
+        return new CXDivide();
+    case CMD_GET:
+        return new CXGet();
+    case CMD_MULTIPLY:
+        return new CXMultiply();
+    case CMD_PUT:
+        return new CXPut();
+    case CMD_SET:
+        return new CXSet();
+    case CMD_SUBTRACT:
+        return new CXSubtract();
+    default:
+        return nullptr;
+    }
+}

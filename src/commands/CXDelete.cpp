@@ -1,0 +1,103 @@
+// The delete command.
+#include "CXDelete.h"
+
+#include "CXChunk.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXOsFiles.h"
+#include "CXOsProcess.h"
+#include "CXScriptHandler.h"
+#include "CXScriptPoint.h"
+#include "CXVarCell.h"
+#include "CXVarref.h"
+
+#include <string>
+
+namespace {
+
+void parseError(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+void setResult(const char *text) {
+    if (resultVariable) resultVariable->setText(CXTextSpan(text));
+}
+
+} // namespace
+
+CXDelete::~CXDelete() {
+    delete path;
+    deleteTargets(targets);
+    delete variable;
+}
+
+int CXDelete::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (point.skipToken(KT_HANDLER, KW_DECLARATION, 0) == PS_NORMAL) {
+        TokenClass tokenClass;
+        CXScriptHandler *handler = point.getHandler();
+        if (point.nextToken(tokenClass) != PS_NORMAL || !handler ||
+            handler->findVariable(point.getToken(), variable) != PS_NORMAL || !variable) {
+            parseError(70, point);
+            return 0;
+        }
+        if (!variable->parseKey(point)) {
+            parseError(70, point);
+            return 0;
+        }
+        return 1;
+    }
+    TokenClass tokenClass;
+    if (point.nextToken(tokenClass) == PS_NORMAL) {
+        const CXKeywordEntry *entry = nullptr;
+        if (point.lookupKeyword(KT_THERE, entry) == PS_NORMAL && entry->code <= 2) {
+            directory = entry->code == 1;
+            if (!point.parseExpression(false, true, path)) {
+                parseError(69, point);
+                return 0;
+            }
+            return 1;
+        }
+        point.backup();
+    }
+    // Targets are tried as command destinations; their absence is no error.
+    if (!parseTargets(point, targets, true)) deleteTargets(targets);
+    return 1;
+}
+
+ExecStatus CXDelete::deleteFile(CXEvalContext &context) {
+    if (secureMode || !path->eval(context)) {
+        if (execErrors) execErrors->add(132, getLine(), getColumn());
+        return ES_ERROR;
+    }
+    context.ensureText();
+    const std::string name(context.text.text, context.text.length);
+    bool deleted = false;
+    if (osPathExists(name.c_str(), !directory)) {
+        if (directory) {
+            deleted = osRemoveDirectory(name.c_str());
+        } else {
+            openFileClose(CXTextSpan(name.c_str()));
+            deleted = osDeleteFile(name.c_str());
+        }
+    }
+    setResult(deleted ? "" : "Can't delete that file.");
+    return ES_NORMAL;
+}
+
+ExecStatus CXDelete::exec(CXEvalContext &context) {
+    if (variable) return variable->deleteVariable(context) ? ES_NORMAL : ES_ERROR;
+    if (path) return deleteFile(context);
+    for (CXChunk *target = targets; target; target = target->next) {
+        if (!target->remove(context)) {
+            if (execErrors) execErrors->add(133, getLine(), getColumn());
+            return ES_ERROR;
+        }
+    }
+    // Without targets the selection is deleted: no field text, paint
+    // selection or object can be selected until those exist, so nothing is.
+    return ES_NORMAL;
+}

@@ -1,0 +1,37 @@
+// The get command.
+#include "CXGet.h"
+
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXGlobals.h"
+#include "CXScriptPoint.h"
+#include "CXVarref.h"
+
+CXGet::~CXGet() {
+    delete value;
+    delete it;
+}
+
+// get ::= "get" expr
+int CXGet::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (!point.parseExpression(false, true, value)) {
+        if (parseErrors) parseErrors->addAtPoint(132, point);
+        return 0;
+    }
+    return getIt(point, it);
+}
+
+ExecStatus CXGet::exec(CXEvalContext &context) {
+    if (!value->eval(context)) {
+        if (execErrors) execErrors->add(201, getLine(), getColumn());
+        return ES_ERROR;
+    }
+    if (it->set(context, false)) return ES_NORMAL;
+    context.ensureText();
+    if (execErrors)
+        execErrors->addWithText(202, getLine(), getColumn(),
+                                context.kind == VK_ARRAY ? CXTextSpan() : context.text);
+    return ES_ERROR;
+}

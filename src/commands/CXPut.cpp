@@ -1,0 +1,67 @@
+// The put command.
+#include "CXPut.h"
+
+#include "CXChunk.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXScriptPoint.h"
+#include "CXVarCell.h"
+
+CXPut::~CXPut() {
+    delete value;
+    delete destination;
+}
+
+// put ::= "put" expr [ ("into" | "onto" | "after" | "before") container ]
+int CXPut::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (!point.parseExpression(false, true, value)) {
+        if (parseErrors) parseErrors->addAtPoint(282, point);
+        return 0;
+    }
+    TokenClass tokenClass;
+    const int status = point.nextToken(tokenClass);
+    if (status == PS_ERROR) return 0;
+    if (status != PS_NORMAL) return 1;  // into the message box
+
+    const CXKeywordEntry *entry = nullptr;
+    if (point.lookupKeyword(KT_FACTOR, entry) != PS_NORMAL || entry->type != KW_PREP) {
+        point.backup();  // the put ends before a word it does not know
+        return 1;
+    }
+    if (entry->code != PREP_INTO && entry->code != PREP_AFTER && entry->code != PREP_BEFORE) {
+        if (parseErrors) parseErrors->addAtPoint(283, point);
+        return 0;
+    }
+    preposition = entry->code;
+    destination = new CXChunk(true);
+    if (!destination->parse(point, false)) {
+        if (parseErrors) parseErrors->addAtPoint(281, point);
+        return 0;
+    }
+    return 1;
+}
+
+ExecStatus CXPut::exec(CXEvalContext &context) {
+    if (!value->eval(context)) {
+        if (execErrors) execErrors->add(432, getLine(), getColumn());
+        return ES_ERROR;
+    }
+    // A number goes into a variable or array element as it is; anywhere
+    // else it becomes text by the handler's number format, here and now.
+    const bool wholeVariable = destination && destination->variable &&
+                               !destination->hasTextClause();
+    if (!wholeVariable) context.ensureText();
+    if (destination) {
+        if (destination->set(context, preposition)) return ES_NORMAL;
+        if (execErrors) execErrors->add(433, getLine(), getColumn());
+        return ES_ERROR;
+    }
+    if (messageBoxVariable && messageBoxVariable->set(context, CXTextSpan(), false, true, false))
+        return ES_NORMAL;
+    if (execErrors) execErrors->add(434, getLine(), getColumn());
+    return ES_ERROR;
+}

@@ -1,0 +1,489 @@
+// Chunk expressions: their clauses, the parser that reads them from the
+// innermost clause outward, and the resolution of their object part.
+#include "CXChunk.h"
+
+#include "CXCodes.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXScriptHandler.h"
+#include "CXScriptPoint.h"
+#include "CXVarCell.h"
+#include "CXVarref.h"
+
+#include <cstdio>
+#include <cstring>
+
+// Set by the explicitVariables property: names must be declared.
+extern bool explicitVariables;
+
+namespace {
+
+// The function words the chunk parser takes as objects, with the source
+// kind each gives.  Every other function word ends the object part.
+struct ObjectFunction {
+    uint16_t code;
+    int32_t kind;
+};
+
+const ObjectFunction objectFunctions[] = {
+    {F_CLICKCHUNK, CS_FIELD_FUNCTION},     {F_CLICKFIELD, CS_FIELD_FUNCTION},
+    {F_CLICKLINE, CS_FIELD_FUNCTION},      {F_CLICKSTACK, CS_CLICK_STACK},
+    {F_CLICKTEXT, CS_FIELD_FUNCTION},      {F_ERROROBJECT, CS_ERROR_OBJECT},
+    {F_FOCUSEDOBJECT, CS_FIELD_FUNCTION},  {F_FOUNDCHUNK, CS_FIELD_FUNCTION},
+    {F_FOUNDFIELD, CS_FIELD_FUNCTION},     {F_FOUNDLINE, CS_FIELD_FUNCTION},
+    {F_FOUNDTEXT, CS_FIELD_FUNCTION},      {F_ME, CS_ME},
+    {F_MENUOBJECT, CS_MENU_OBJECT},        {F_MOUSECHUNK, CS_FIELD_FUNCTION},
+    {F_MOUSECONTROL, CS_FIELD_FUNCTION},   {F_MOUSESTACK, CS_MOUSE_STACK},
+    {F_MOUSETEXT, CS_FIELD_FUNCTION},      {F_SELECTEDCHUNK, CS_FIELD_FUNCTION},
+    {F_SELECTEDFIELD, CS_FIELD_FUNCTION},  {F_SELECTEDLINE, CS_FIELD_FUNCTION},
+    {F_SELECTEDOBJECT, CS_SELECTED_OBJECT}, {F_SELECTEDTEXT, CS_FIELD_FUNCTION},
+    {F_TARGET, CS_TARGET},                 {F_TOPSTACK, CS_TOP_STACK},
+};
+
+// The template words follow the source kinds 7 to 18 in order.
+static_assert(F_TEMPLATESTACK - F_TEMPLATEBUTTON == CS_TEMPLATE_STACK - CS_TEMPLATE_BUTTON,
+              "template function codes and source kinds must line up");
+
+// The source kind of an object function word, or 0.
+int32_t objectFunctionKind(uint16_t code) {
+    if (code >= F_TEMPLATEBUTTON && code <= F_TEMPLATESTACK)
+        return CS_TEMPLATE_BUTTON + int32_t(code - F_TEMPLATEBUTTON);
+    for (const ObjectFunction &f : objectFunctions)
+        if (f.code == code) return f.kind;
+    return 0;
+}
+
+bool isOrdinal(int32_t code) { return code >= CT_RECENT && code <= CT_ANY; }
+bool isObjectType(int32_t type) { return type <= CT_FIELD; }
+bool isControlType(int32_t type) { return type >= CT_LAYER && type <= CT_FIELD; }
+
+// The factor-table entry of the token just read, or null.
+const CXKeywordEntry *factorEntry(const CXScriptPoint &point) {
+    const CXKeywordEntry *entry = nullptr;
+    return point.lookupKeyword(KT_FACTOR, entry) == PS_NORMAL ? entry : nullptr;
+}
+
+// Reads the next token and keeps it when it is an identifier of the factor
+// table with that keyword type; otherwise steps back over it (when one was
+// read) and answers null.
+const CXKeywordEntry *takeFactorWord(CXScriptPoint &point, uint32_t type) {
+    TokenClass tokenClass;
+    if (point.nextToken(tokenClass) != PS_NORMAL) return nullptr;
+    if (tokenClass == TC_IDENTIFIER) {
+        const CXKeywordEntry *entry = factorEntry(point);
+        if (entry && entry->type == type) return entry;
+    }
+    point.backup();
+    return nullptr;
+}
+
+// The destination variable named by the current token: a variable the
+// handler sees, else (names need no declaration) a new empty local of the
+// handler.  Without a handler only the global variables are visible.
+CXVarref *destinationVariable(CXScriptPoint &point) {
+    const CXTextSpan name = point.getToken();
+    CXVarref *reference = nullptr;
+    if (CXScriptHandler *handler = point.getHandler()) {
+        if (handler->findVariable(name, reference) == PS_NORMAL && reference) return reference;
+        delete reference;
+        reference = nullptr;
+        if (!explicitVariables && handler->newVariable(name, CXTextSpan(), reference) == PS_NORMAL)
+            return reference;
+        delete reference;
+        return nullptr;
+    }
+    if (CXVarCell *cell = findGlobalVariable(name)) return new CXVarref(cell);
+    return nullptr;
+}
+
+// Appends an execution error at the node's place (a chunk's own "line" is
+// its line clause).
+void logExec(const CXExpression &node, uint16_t code, CXTextSpan text = CXTextSpan()) {
+    if (execErrors) execErrors->addWithText(code, node.line, node.column, text);
+}
+
+void deleteChain(CXChunkClause *chain) {
+    while (chain) {
+        CXChunkClause *next = chain->next;
+        delete chain;
+        chain = next;
+    }
+}
+
+// Whether only blanks, comments and line ends remain at the point.
+bool onlyBlanksRemain(CXScriptPoint &point) {
+    for (;;) {
+        const int status = point.skipSpace();
+        if (status == PS_EOF) return true;
+        if (status != PS_EOL) return false;
+        if (point.skipLine() == PS_EOF) return true;
+    }
+}
+
+}  // namespace
+
+CXChunkClause::~CXChunkClause() {
+    delete start;
+    delete end;
+}
+
+CXChunk::CXChunk(bool destination) : sourceKind(destination ? CS_DESTINATION : CS_PARSED) {}
+
+CXChunk::~CXChunk() {
+    delete url;
+    deleteChain(stacks);
+    delete background;
+    delete card;
+    deleteChain(groups);
+    delete object;
+    delete line;
+    delete item;
+    delete word;
+    delete token;
+    delete character;
+    delete source;
+    delete variable;
+}
+
+CXVarCell *CXChunk::getVar() {
+    if (hasTextClause() || hasObjectClause()) return nullptr;
+    if (variable) return variable->getVar();
+    if (source && sourceKind == CS_EXPRESSION) return source->getVar();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+int CXChunk::parseError(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+    return 0;
+}
+
+// source ::= factor      (the token just read, and "the" before it, are
+// read again as the start of the factor)
+int CXChunk::parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind) {
+    point.backup();
+    if (stepOverThe) point.backup();
+    CXExpression *root = nullptr;
+    if (!point.parseExpression(true, true, root)) {
+        delete root;
+        return parseError(32, point);
+    }
+    source = root;
+    if (kind != CS_PARSED) sourceKind = kind;
+    return 1;
+}
+
+bool CXChunk::storeClause(CXChunkClause *clause) {
+    CXChunkClause **slot = nullptr;
+    switch (clause->type) {
+    case CT_URL:
+    case CT_URL_HEADER:
+        slot = &url;
+        break;
+    case CT_STACK:
+        clause->next = stacks;
+        stacks = clause;
+        return true;
+    case CT_BACKGROUND:
+        slot = &background;
+        break;
+    case CT_CARD:
+        slot = &card;
+        break;
+    case CT_GROUP:
+        clause->next = groups;
+        groups = clause;
+        return true;
+    case CT_AUDIO_CLIP:
+    case CT_VIDEO_CLIP:
+        slot = &object;
+        break;
+    case CT_LINE:
+        slot = &line;
+        break;
+    case CT_ITEM:
+        slot = &item;
+        break;
+    case CT_WORD:
+        slot = &word;
+        break;
+    case CT_TOKEN:
+        slot = &token;
+        break;
+    case CT_CHARACTER:
+        slot = &character;
+        break;
+    default:
+        if (isControlType(clause->type)) {
+            slot = &object;
+            break;
+        }
+        std::fprintf(stderr, "CXChunk: ERROR bad chunk type %d\n", int(clause->type));
+        delete clause;
+        return true;
+    }
+    // A second clause for one slot (field 1 of button 2, urlheader x of
+    // url y) would lose the first: it is refused as out of order.
+    if (*slot) return false;
+    *slot = clause;
+    return true;
+}
+
+// clause ::= [ordinal] type [ ("card" | "bg") control ] [ "id" ] start
+// Object clauses take one factor as their start, text clauses a whole
+// expression (which stops before "of", "to" and "in").
+int CXChunk::parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
+                         int32_t &previousType, CXChunkClause *&last, bool &open) {
+    const auto outOfOrder = [&](int32_t t) {
+        return previousType != CT_UNDEFINED &&
+               (previousType < t || (previousType == t && t != CT_GROUP && t != CT_STACK));
+    };
+    if (outOfOrder(type)) return parseError(33, point);
+    int32_t scope = 0;
+    if (type == CT_CARD || type == CT_BACKGROUND) {
+        TokenClass tokenClass;
+        const int status = point.nextToken(tokenClass);
+        if (status == PS_ERROR) return 0;
+        if (status == PS_NORMAL) {
+            const CXKeywordEntry *entry =
+                tokenClass == TC_IDENTIFIER ? factorEntry(point) : nullptr;
+            if (entry && entry->type == KW_CHUNK && isControlType(entry->code)) {
+                scope = type;
+                type = entry->code;
+                if (outOfOrder(type)) return parseError(33, point);
+            } else {
+                point.backup();
+            }
+        }
+    }
+    CXChunkClause *clause = new CXChunkClause;
+    clause->type = type;
+    clause->scope = scope;
+    if (ordinal) {
+        clause->mode = ordinal;
+        ordinal = 0;
+    } else {
+        clause->mode = takeFactorWord(point, KW_PROPERTY) ? CM_ID : CM_EXPRESSION;
+        if (!point.parseExpression(isObjectType(type), false, clause->start)) {
+            delete clause;
+            return parseError(39, point);
+        }
+    }
+    if (!storeClause(clause)) {
+        delete clause;
+        return parseError(33, point);
+    }
+    if (isObjectType(type)) open = false;
+    previousType = type;
+    last = clause;
+    return 1;
+}
+
+// objectfunction ::= ("me" | "target" | "selectedfield" | ...) [ "(" ")" ]
+int CXChunk::parseFunctionWord(CXScriptPoint &point, uint16_t code, bool the, bool open) {
+    const int32_t kind = objectFunctionKind(code);
+    if (!kind) {
+        // A function of text (word 2 of length(x), char 1 of the date).
+        if (open && sourceKind != CS_DESTINATION && (the || hasTextClause()))
+            return parseSource(point, the, CS_PARSED);
+        point.backup();
+        return open ? 0 : 1;
+    }
+    if (kind == CS_FIELD_FUNCTION && sourceKind != CS_DESTINATION && hasTextClause())
+        return parseSource(point, the, CS_PARSED);  // word 2 of the selection
+    function = code;
+    sourceKind = kind;
+    if (kind == CS_ME) scriptObject = point.getObject();
+    TokenClass tokenClass;
+    const int status = point.nextToken(tokenClass);
+    if (status != PS_NORMAL) return status == PS_ERROR ? 0 : 1;
+    if (tokenClass != TC_LPAREN) {
+        point.backup();
+        return 1;
+    }
+    if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_RPAREN)
+        return parseError(32, point);
+    return 1;
+}
+
+int CXChunk::parse(CXScriptPoint &point, bool theForm) {
+    recordPosition(point);
+    bool open = true;  // a container is still needed
+    bool the = theForm;
+    int32_t ordinal = 0;
+    int32_t previousType = CT_UNDEFINED;
+    CXChunkClause *last = nullptr;
+    for (;;) {
+        TokenClass tokenClass;
+        const int status = point.nextToken(tokenClass);
+        if (status == PS_ERROR) return 0;
+        if (status != PS_NORMAL) return open ? parseError(37, point) : 1;
+
+        if (tokenClass != TC_IDENTIFIER) {
+            // A number, quoted text, parenthesis or operator: the text
+            // source (item 2 of "a,b,c", char 1 of (x & y)).
+            if (!open) {
+                point.backup();
+                return 1;
+            }
+            if (hasObjectClause()) return parseError(37, point);
+            if (sourceKind != CS_PARSED) return parseError(31, point);
+            return parseSource(point, false, CS_PARSED);
+        }
+
+        const CXKeywordEntry *entry = factorEntry(point);
+        if (!entry || entry->type == KW_PROPERTY) {
+            // A name: the destination variable, or the source factor.
+            if (!open) {
+                point.backup();
+                return 1;
+            }
+            if (sourceKind == CS_DESTINATION) {
+                if (the) return parseError(40, point);
+                variable = destinationVariable(point);
+                if (!variable) return parseError(40, point);
+                sourceKind = CS_VARIABLE;
+                return variable->parseKey(point);
+            }
+            return parseSource(point, the, CS_EXPRESSION);
+        }
+
+        switch (entry->type) {
+        case KW_THE:
+            if (!open) {
+                point.backup();
+                return 1;
+            }
+            if (sourceKind != CS_DESTINATION && hasTextClause())
+                return parseSource(point, false, CS_PARSED);  // word 1 of the result
+            the = true;
+            continue;
+        case KW_CHUNK:
+            if (isOrdinal(entry->code)) {
+                ordinal = entry->code;
+                continue;
+            }
+            if (entry->code < CT_URL) return parseError(30, point);
+            if (!parseClause(point, entry->code, ordinal, previousType, last, open)) return 0;
+            the = false;
+            continue;
+        case KW_FUNCTION:
+            return parseFunctionWord(point, entry->code, the, open);
+        case KW_PREP_OF:
+            open = true;
+            continue;
+        case KW_PREP_IN:
+            if (open) continue;
+            point.backup();
+            return 1;
+        case KW_PREP:
+            if (open) return parseError(34, point);
+            point.backup();
+            return 1;
+        case KW_PREP_TO:
+            if (!last || isObjectType(previousType)) {
+                point.backup();
+                return 1;
+            }
+            if (last->mode == CM_RANGE) return parseError(35, point);
+            // An ordinal has no start to range from (first char to 3).
+            if (!last->start) return parseError(37, point);
+            if (!point.parseExpression(false, false, last->end)) return parseError(38, point);
+            last->mode = CM_RANGE;
+            continue;
+        case KW_PLURAL_CHUNK:
+            if (entry->code != CT_MARKED) return parseError(37, point);
+            marked = true;
+            continue;
+        default:
+            // Operator words and the like: the end of a complete chunk, or
+            // the start of the source factor (char 1 of not x).
+            if (!open) {
+                point.backup();
+                return 1;
+            }
+            if (hasObjectClause()) return parseError(37, point);
+            if (sourceKind != CS_PARSED) return parseError(31, point);
+            return parseSource(point, the, CS_PARSED);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Object resolution
+
+void CXChunk::takeTextClauses(CXChunk &other) {
+    CXChunkClause *CXChunk::*const slots[5] = {&CXChunk::character, &CXChunk::token,
+                                               &CXChunk::word, &CXChunk::item, &CXChunk::line};
+    for (int i = 0; i < 5; ++i) {
+        CXChunkClause *CXChunk::*slot = slots[i];
+        if (!(other.*slot)) continue;
+        delete (this->*slot);
+        this->*slot = other.*slot;
+        other.*slot = nullptr;
+        // The clause's literals point into the text it was parsed from.
+        clauseTexts[i] = other.clauseTexts[i] ? other.clauseTexts[i] : other.parsedText;
+        other.clauseTexts[i].reset();
+    }
+}
+
+int CXChunk::rereadObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId) {
+    CXEvalContext value(context);
+    const int evaluated = variable ? variable->eval(value) : (source ? source->eval(value) : 0);
+    if (!evaluated) {
+        logExec(*this, 65);
+        return 0;
+    }
+    value.ensureText();
+    const CXTextSpan text =
+        (value.kind == VK_TEXT || value.kind == VK_BOTH) ? value.text : CXTextSpan();
+    // The tokenizer stops at a NUL, which would hide what follows it.
+    if (text.length && std::memchr(text.text, '\0', text.length)) {
+        logExec(*this, 65, text);
+        return 0;
+    }
+    // The inner chunk's literals point into its own copy of the text.
+    CXChunk inner(false);
+    inner.parsedText = std::make_shared<const std::string>(text.text, text.length);
+    CXScriptPoint point(context.object, context.script, inner.parsedText->c_str());
+    point.setHandler(context.handler);
+    ++errorSuppressCount;
+    const bool parsed = inner.parse(point, false) && onlyBlanksRemain(point);
+    --errorSuppressCount;
+    if (parsed && inner.getObject(context, result, cardId, false)) {
+        takeTextClauses(inner);
+        return 1;
+    }
+    logExec(*this, 65, CXTextSpan(*inner.parsedText));
+    return 0;
+}
+
+int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId, bool reread) {
+    result = nullptr;
+    cardId = 0;
+    switch (sourceKind) {
+    case CS_PARSED:
+    case CS_DESTINATION:
+        if (url || !(stacks || background || card || groups || object)) return 0;
+        // Objects are found from the default stack; until stacks hold
+        // their objects there is none to search.
+        logExec(*this, 87);
+        return 0;
+    case CS_VARIABLE:
+    case CS_EXPRESSION:
+        if (!reread) {
+            logExec(*this, 65);
+            return 0;
+        }
+        return rereadObject(context, result, cardId);
+    default:
+        // me, the target, the template objects, the field functions: none
+        // is known to the script engine until objects exist.
+        logExec(*this, 88);
+        return 0;
+    }
+}

@@ -1,0 +1,854 @@
+// Chunk text ranges and the actions on them: the byte range that the line,
+// item, word, token and character clauses select inside a text, the value
+// of a chunk, putting text into, before or after it, deleting it, and
+// counting units.
+#include "CXChunk.h"
+
+#include "CXCodes.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXRandom.h"
+#include "CXScriptPoint.h"
+#include "CXVarCell.h"
+#include "CXVarref.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Clause values
+
+// The text clauses in the order they apply (the outermost first), with the
+// error each appends when it fails.
+enum TextSlot : int { TS_LINE = 0, TS_ITEM = 1, TS_WORD = 2, TS_TOKEN = 3, TS_CHARACTER = 4 };
+constexpr int TEXT_SLOTS = 5;
+
+struct TextSlotInfo {
+    CXChunkClause *CXChunk::*slot;
+    uint16_t failure;
+};
+const TextSlotInfo textSlots[TEXT_SLOTS] = {
+    {&CXChunk::line, 64}, {&CXChunk::item, 63}, {&CXChunk::word, 71},
+    {&CXChunk::token, 70}, {&CXChunk::character, 60},
+};
+
+// Extents are clamped here: no text is longer, so a larger value acts as
+// the text's end, and the arithmetic below stays far inside int64_t.
+constexpr double EXTENT_LIMIT = 17179869184.0;  // 2^34
+
+// A clause with its expressions evaluated and rounded.
+struct ClauseValue {
+    bool present = false;
+    int32_t mode = CM_NONE;
+    int64_t first = 0;  // expression and range modes
+    int64_t last = 0;   // range end
+};
+
+void logAt(const CXExpression &node, uint16_t code, CXTextSpan text = CXTextSpan()) {
+    if (execErrors) execErrors->addWithText(code, node.line, node.column, text);
+}
+
+// Evaluates one extent expression: rounded half away from zero and clamped;
+// NaN and non-numbers fail with code.
+bool extentNumber(CXExpression *expression, CXEvalContext &context, const CXExpression &at,
+                  uint16_t code, int64_t &out) {
+    CXEvalContext value(context);
+    if (!expression || !expression->eval(value)) {
+        logAt(at, code);
+        return false;
+    }
+    double number = 0.0;
+    if (!value.getReal(number, at.line, at.column, code)) return false;
+    if (std::isnan(number)) {
+        logAt(at, code);
+        return false;
+    }
+    number = std::round(number);
+    if (number > EXTENT_LIMIT) number = EXTENT_LIMIT;
+    if (number < -EXTENT_LIMIT) number = -EXTENT_LIMIT;
+    out = int64_t(number);
+    return true;
+}
+
+bool evalClause(const CXChunkClause &clause, CXEvalContext &context, const CXExpression &at,
+                ClauseValue &value) {
+    value.present = true;
+    value.mode = clause.mode;
+    if (clause.mode == CM_EXPRESSION)
+        return extentNumber(clause.start, context, at, 62, value.first);
+    if (clause.mode == CM_RANGE)
+        return extentNumber(clause.start, context, at, 67, value.first) &&
+               extentNumber(clause.end, context, at, 66, value.last);
+    return true;
+}
+
+// Evaluates every text clause's expressions before any text is scanned:
+// they may run scripts that change the variable the text comes from.
+bool evalClauses(CXChunk &chunk, CXEvalContext &context, ClauseValue (&values)[TEXT_SLOTS]) {
+    for (int i = 0; i < TEXT_SLOTS; ++i) {
+        const CXChunkClause *clause = chunk.*textSlots[i].slot;
+        if (!clause) continue;
+        if (!evalClause(*clause, context, chunk, values[i])) {
+            logAt(chunk, textSlots[i].failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the extent depends on the number of units.
+bool needsCount(const ClauseValue &v) {
+    switch (v.mode) {
+    case CT_LAST:
+    case CT_MIDDLE:
+    case CT_ANY:
+        return true;
+    case CM_EXPRESSION:
+        return v.first < 0;
+    case CM_RANGE:
+        return v.first < 0 || v.last < 0;
+    default:
+        return false;
+    }
+}
+
+// The zero-based start and the count of a clause over n units.
+void extentOf(const ClauseValue &v, int64_t n, int64_t &start, int64_t &count) {
+    count = 1;
+    switch (v.mode) {
+    case CT_LAST:
+        start = n - 1;
+        break;
+    case CT_MIDDLE:
+        start = n / 2;
+        break;
+    case CT_ANY:
+        start = randomInteger(int32_t(n < INT32_MAX ? n : INT32_MAX));
+        break;
+    case CM_EXPRESSION:
+        start = v.first < 0 ? v.first + n : v.first - 1;
+        break;
+    case CM_RANGE: {
+        start = v.first < 0 ? v.first + n : v.first - 1;
+        const int64_t end = v.last < 0 ? v.last + n + 1 : v.last;
+        count = end - start;
+        break;
+    }
+    default:
+        if (v.mode >= CT_FIRST && v.mode <= CT_TENTH) {
+            start = v.mode - CT_FIRST;
+            break;
+        }
+        std::fputs("CXChunk: ERROR bad extents\n", stderr);
+        start = 0;
+        break;
+    }
+    if (start < 0) {
+        count += start;
+        start = 0;
+    }
+    if (count < 0) count = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Units
+
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Lines or items of t[from, to): one more than the delimiters that are not
+// the last byte (so the empty text has one).
+int64_t countDelimited(const char *t, uint32_t from, uint32_t to, char delimiter) {
+    int64_t n = 1;
+    const char *p = t + from;
+    const char *const end = t + to;
+    while (p < end) {
+        const char *hit = static_cast<const char *>(std::memchr(p, delimiter, size_t(end - p)));
+        if (!hit) break;
+        p = hit + 1;
+        if (p < end) ++n;
+    }
+    return n;
+}
+
+// Steps over up to k delimiters from pos; found tells how many there were.
+uint32_t skipDelimited(const char *t, uint32_t pos, uint32_t to, char delimiter, int64_t k,
+                       int64_t &found) {
+    found = 0;
+    while (found < k) {
+        const char *hit =
+            static_cast<const char *>(std::memchr(t + pos, delimiter, size_t(to - pos)));
+        if (!hit) break;
+        pos = uint32_t(hit - t) + 1;
+        ++found;
+    }
+    return pos;
+}
+
+// The end of count units starting at pos: at the last one's delimiter, or
+// at to.
+uint32_t takeDelimited(const char *t, uint32_t pos, uint32_t to, char delimiter, int64_t count) {
+    if (count <= 0) return pos;
+    for (int64_t k = 1;; ++k) {
+        const char *hit =
+            static_cast<const char *>(std::memchr(t + pos, delimiter, size_t(to - pos)));
+        if (!hit) return to;
+        if (k == count) return uint32_t(hit - t);
+        pos = uint32_t(hit - t) + 1;
+    }
+}
+
+uint32_t skipBlanks(const char *t, uint32_t p, uint32_t to) {
+    while (p < to && isBlank(t[p])) ++p;
+    return p;
+}
+
+// The end of the word starting at p (not a blank): a run of non-blanks, or
+// from a double quote through the next one, stopping before a line end.
+uint32_t wordEnd(const char *t, uint32_t p, uint32_t to) {
+    if (t[p] == '"') {
+        uint32_t q = p + 1;
+        while (q < to && t[q] != '"' && t[q] != '\n') ++q;
+        return (q < to && t[q] == '"') ? q + 1 : q;
+    }
+    while (p < to && !isBlank(t[p])) ++p;
+    return p;
+}
+
+int64_t countWords(const char *t, uint32_t from, uint32_t to) {
+    int64_t n = 0;
+    for (uint32_t p = skipBlanks(t, from, to); p < to; p = skipBlanks(t, p, to)) {
+        p = wordEnd(t, p, to);
+        ++n;
+    }
+    return n;
+}
+
+// Calls f(start, end) with the offsets of each script token of t[from, to)
+// until it answers false.  Line ends and comments are skipped; a quoted
+// literal left open runs to its line end.
+template <class F>
+void forEachToken(const char *t, uint32_t from, uint32_t to, F f) {
+    CXScriptPoint point(CXTextSpan(t + from, to - from));
+    const char *const base = point.getCurrent();
+    ++errorSuppressCount;
+    for (;;) {
+        const int spaced = point.skipSpace();
+        if (spaced == PS_EOF) break;
+        if (spaced == PS_EOL) {
+            if (point.skipLine() == PS_EOF) break;
+            continue;
+        }
+        const uint32_t start = uint32_t(point.getCurrent() - base);
+        TokenClass tokenClass;
+        point.nextToken(tokenClass);
+        const uint32_t end = uint32_t(point.getCurrent() - base);
+        if (end <= start) break;
+        if (!f(from + start, from + end)) break;
+    }
+    --errorSuppressCount;
+}
+
+int64_t countTokens(const char *t, uint32_t from, uint32_t to) {
+    int64_t n = 0;
+    forEachToken(t, from, to, [&](uint32_t, uint32_t) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+// The cache keys of units other than lines: the unit and its delimiter.
+uint32_t unitKey(int32_t type, char delimiter) { return uint32_t(type) << 8 | uint8_t(delimiter); }
+
+// ---------------------------------------------------------------------------
+// Ranges
+
+// Bytes a padded text may grow to, leaving the buffers' rounding room.
+constexpr uint64_t TEXT_LIMIT = UINT32_MAX - 1024;
+
+// The range the clauses select in a text, and what padding the text needs
+// for it (padLines line ends, then padItems delimiters, inserted at padAt;
+// the range is then empty, right behind them).  Line and item starts are
+// kept (in the padded text) for the position caches: a put inside the
+// range leaves everything before it alone.
+struct TextRange {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t padAt = 0;
+    uint32_t padLines = 0;
+    uint32_t padItems = 0;
+    bool lineKnown = false;
+    uint32_t lineIndex = 0;
+    uint32_t lineStart = 0;
+    bool itemKnown = false;
+    uint32_t itemBase = 0;
+    uint32_t itemIndex = 0;
+    uint32_t itemStart = 0;
+
+    uint32_t padTotal() const { return padLines + padItems; }
+};
+
+struct RangeRequest {
+    const ClauseValue *values;
+    CXTextSpan text;
+    char delimiter;
+    CXVarCell *cell;  // whose text this is, for the position caches; may be null
+    bool pad;
+    bool forDelete;
+};
+
+bool present(const RangeRequest &q, int slot) { return q.values[slot].present; }
+
+// The extent of a clause over the units of t[from, to), counted only when
+// the extent needs their number.
+template <class Count>
+void extentIn(const ClauseValue &v, Count countUnits, int64_t &start, int64_t &count) {
+    extentOf(v, needsCount(v) ? countUnits() : 0, start, count);
+}
+
+// Lines or items: the shared scan.  On return [rs, re) is the unit range;
+// missing is the number of units that were not there.
+struct DelimitedScan {
+    uint32_t pos;
+    uint32_t end;
+    int64_t missing;
+    int64_t index;  // one-based number of the first unit
+};
+
+DelimitedScan scanDelimited(const RangeRequest &q, const ClauseValue &v, uint32_t rs, uint32_t re,
+                            char delimiter, bool cacheLines, uint32_t key) {
+    const char *t = q.text.text;
+    int64_t start, count;
+    extentIn(v, [&] { return countDelimited(t, rs, re, delimiter); }, start, count);
+    uint32_t pos = rs;
+    int64_t found = 0;
+    uint32_t cachedIndex, cachedOffset;
+    const bool cached =
+        q.cell && (cacheLines ? q.cell->getLineCache(cachedIndex, cachedOffset)
+                              : q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset));
+    if (cached && cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset <= re) {
+        pos = cachedOffset;
+        found = int64_t(cachedIndex) - 1;
+    }
+    int64_t more = 0;
+    pos = skipDelimited(t, pos, re, delimiter, start - found, more);
+    found += more;
+    DelimitedScan scan;
+    scan.missing = start - found;
+    scan.index = start + 1;
+    if (scan.missing) {
+        scan.pos = scan.end = re;
+        return scan;
+    }
+    if (q.cell && scan.index <= UINT32_MAX) {
+        if (cacheLines)
+            q.cell->setLineCache(uint32_t(scan.index), pos);
+        else
+            q.cell->setUnitCache(key, rs, uint32_t(scan.index), pos);
+    }
+    scan.pos = pos;
+    scan.end = takeDelimited(t, pos, re, delimiter, count);
+    if (count == 0) scan.index = 0;  // nothing selected: nothing to delete or keep
+    return scan;
+}
+
+// Applies the text clauses; false (after the failing clause's error) when
+// the padding would make the text too long.
+bool computeRange(const CXChunk &chunk, RangeRequest q, TextRange &r) {
+    const char *t = q.text.text;
+    if (q.cell) {
+        const CXTextSpan own = q.cell->getText();
+        if (own.text != t || own.length != q.text.length || own.length == 0) q.cell = nullptr;
+    }
+    uint32_t rs = 0;
+    uint32_t re = q.text.length;
+    uint64_t padded = 0;  // line ends added so far
+    const bool innerOfLine = present(q, TS_ITEM) || present(q, TS_WORD) ||
+                             present(q, TS_TOKEN) || present(q, TS_CHARACTER);
+    const bool innerOfItem =
+        present(q, TS_WORD) || present(q, TS_TOKEN) || present(q, TS_CHARACTER);
+    const bool innerOfWord = present(q, TS_TOKEN) || present(q, TS_CHARACTER);
+
+    if (present(q, TS_LINE)) {
+        const DelimitedScan s = scanDelimited(q, q.values[TS_LINE], rs, re, '\n', true, 0);
+        if (s.missing && q.pad) {
+            if (q.text.length + uint64_t(s.missing) > TEXT_LIMIT) {
+                logAt(chunk, 64);
+                return false;
+            }
+            r.padAt = re;
+            r.padLines = uint32_t(s.missing);
+            padded = r.padLines;
+        }
+        if (s.index && (!s.missing || q.pad)) {
+            r.lineKnown = true;
+            r.lineIndex = uint32_t(s.index);
+            r.lineStart = uint32_t(s.pos + padded);
+        }
+        if (q.forDelete && !innerOfLine) {
+            r.start = s.pos;
+            r.end = s.end;
+            // The line goes with one line end: the one after it, or (the
+            // last line) the one before it.
+            if (!s.missing && s.index) {
+                if (r.end < re)
+                    ++r.end;
+                else if (r.start > 0)
+                    --r.start;
+            }
+            return true;
+        }
+        rs = s.pos;
+        re = s.end;
+    }
+
+    if (present(q, TS_ITEM)) {
+        const uint32_t key = unitKey(CT_ITEM, q.delimiter);
+        const DelimitedScan s =
+            scanDelimited(q, q.values[TS_ITEM], rs, re, q.delimiter, false, key);
+        if (s.missing && q.pad) {
+            if (q.text.length + padded + uint64_t(s.missing) > TEXT_LIMIT) {
+                logAt(chunk, 63);
+                return false;
+            }
+            r.padAt = re;
+            r.padItems = uint32_t(s.missing);
+        }
+        if (s.index && (!s.missing || q.pad)) {
+            r.itemKnown = true;
+            r.itemBase = uint32_t(rs + padded);
+            r.itemIndex = uint32_t(s.index);
+            r.itemStart = uint32_t(s.pos + padded + (s.missing ? r.padItems : 0));
+        }
+        if (q.forDelete && !innerOfItem) {
+            r.start = s.pos;
+            r.end = s.end;
+            if (!s.missing && s.index) {
+                if (r.end < re)
+                    ++r.end;
+                else if (r.start > rs)
+                    --r.start;
+            }
+            return true;
+        }
+        rs = s.pos;
+        re = s.end;
+    }
+
+    if (present(q, TS_WORD)) {
+        int64_t start, count;
+        extentIn(q.values[TS_WORD], [&] { return countWords(t, rs, re); }, start, count);
+        const uint32_t key = unitKey(CT_WORD, present(q, TS_ITEM) ? q.delimiter : 0);
+        uint32_t p = skipBlanks(t, rs, re);
+        int64_t skipped = 0;
+        uint32_t cachedIndex, cachedOffset;
+        if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
+            cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset < re) {
+            p = cachedOffset;
+            skipped = int64_t(cachedIndex) - 1;
+        }
+        for (; skipped < start && p < re; ++skipped) p = skipBlanks(t, wordEnd(t, p, re), re);
+        if (skipped < start) p = re;
+        if (q.cell && p < re && start + 1 <= UINT32_MAX)
+            q.cell->setUnitCache(key, rs, uint32_t(start + 1), p);
+        uint32_t end = p;
+        int64_t taken = 0;
+        for (uint32_t w = p; taken < count && w < re; ++taken) {
+            end = wordEnd(t, w, re);
+            w = skipBlanks(t, end, re);
+        }
+        if (q.forDelete && !innerOfWord) {
+            // The blanks after the words go too; at the end of the range,
+            // the blanks before them instead.
+            uint32_t first = p;
+            if (taken) {
+                if (end < re)
+                    end = skipBlanks(t, end, re);
+                else
+                    while (first > rs && isBlank(t[first - 1])) --first;
+            }
+            r.start = first;
+            r.end = end;
+            return true;
+        }
+        rs = p;
+        re = end;
+    }
+
+    if (present(q, TS_TOKEN)) {
+        int64_t start, count;
+        extentIn(q.values[TS_TOKEN], [&] { return countTokens(t, rs, re); }, start, count);
+        uint32_t first = re;
+        uint32_t last = re;
+        bool found = false;
+        int64_t k = 0;
+        forEachToken(t, rs, re, [&](uint32_t a, uint32_t b) {
+            if (k == start) {
+                found = true;
+                first = last = a;
+                if (count == 0) return false;
+            }
+            if (found) last = b;
+            ++k;
+            return k < start + count;
+        });
+        rs = first;
+        re = found ? last : first;
+    }
+
+    if (present(q, TS_CHARACTER)) {
+        int64_t start, count;
+        extentIn(q.values[TS_CHARACTER], [&] { return int64_t(re - rs); }, start, count);
+        const uint64_t a = std::min<uint64_t>(uint64_t(rs) + uint64_t(start), re);
+        const uint64_t b = std::min<uint64_t>(a + uint64_t(count), re);
+        rs = uint32_t(a);
+        re = uint32_t(b);
+    }
+
+    r.start = rs;
+    r.end = re;
+    return true;
+}
+
+// The padding a range needs, appended to a context's text.
+bool appendPadding(CXEvalContext &context, const TextRange &r, char delimiter) {
+    if (r.padLines && !context.appendChars('\n', r.padLines)) return false;
+    if (r.padItems && !context.appendChars(delimiter, r.padItems)) return false;
+    return true;
+}
+
+// The text of a context, taking an array as empty and making a number text.
+void prepareText(CXEvalContext &context) {
+    if (context.kind == VK_ARRAY) context.clear();
+    context.ensureText();
+}
+
+// out becomes text[0, a), the padding, add, text[b, end): the whole new
+// value of a destination.  out must be another context than the ones
+// text and add lie in.
+bool buildReplacement(CXEvalContext &out, CXTextSpan text, uint32_t a, uint32_t b,
+                      const TextRange &r, char delimiter, CXTextSpan add) {
+    const uint64_t length = uint64_t(a) + r.padTotal() + add.length + (text.length - b);
+    if (length > TEXT_LIMIT) return false;
+    char *bytes = out.getBuffer(uint32_t(length));
+    if (!bytes) return false;
+    char *p = bytes;
+    if (a) std::memcpy(p, text.text, a);
+    p += a;
+    std::memset(p, '\n', r.padLines);
+    p += r.padLines;
+    std::memset(p, delimiter, r.padItems);
+    p += r.padItems;
+    if (add.length) std::memcpy(p, add.text, add.length);
+    p += add.length;
+    if (text.length > b) std::memcpy(p, text.text + b, text.length - b);
+    out.text = CXTextSpan(bytes, uint32_t(length));
+    out.kind = VK_TEXT;
+    return true;
+}
+
+// After a put inside the range, the lines and items before it have not
+// moved: the caches may point at the range's line and item again.
+void refreshCaches(CXVarCell *cell, const TextRange &r, char delimiter) {
+    if (!cell) return;
+    if (r.lineKnown) cell->setLineCache(r.lineIndex, r.lineStart);
+    if (r.itemKnown)
+        cell->setUnitCache(unitKey(CT_ITEM, delimiter), r.itemBase, r.itemIndex, r.itemStart);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Extents and ranges
+
+int CXChunk::getClauseExtent(const CXChunkClause &clause, CXEvalContext &context, int32_t n,
+                             int32_t &start, int32_t &count) {
+    start = 0;
+    count = 0;
+    ClauseValue value;
+    if (!evalClause(clause, context, *this, value)) return 0;
+    int64_t s, c;
+    extentOf(value, n, s, c);
+    start = int32_t(s < INT32_MAX ? s : INT32_MAX);
+    count = int32_t(c < INT32_MAX ? c : INT32_MAX);
+    return 1;
+}
+
+int CXChunk::getTextRange(CXEvalContext &context, uint32_t &start, uint32_t &end, bool pad,
+                          bool forDelete) {
+    start = end = 0;
+    prepareText(context);
+    if (!context.isTextInBuffer() && !context.copyToBuffer()) return 0;
+    ClauseValue values[TEXT_SLOTS];
+    if (!evalClauses(*this, context, values)) return 0;
+    TextRange r;
+    const RangeRequest request{values, context.text, context.itemDelimiter, nullptr,
+                               pad, forDelete};
+    if (!computeRange(*this, request, r)) return 0;
+    if (r.padTotal()) {
+        // The range is behind the padding; lines are padded at the text's
+        // end, items at the end of their line.
+        CXEvalContext padding(context);
+        padding.clear();
+        if (!appendPadding(padding, r, context.itemDelimiter) ||
+            !context.replaceRange(padding.text, r.padAt, r.padAt))
+            return 0;
+        start = end = r.padAt + r.padTotal();
+        return 1;
+    }
+    start = r.start;
+    end = r.end;
+    return 1;
+}
+
+uint32_t CXChunk::countUnits(int chunkType, CXTextSpan text, char itemDelimiter) {
+    if (text.length == 0) return 0;
+    int64_t n = 0;
+    switch (chunkType) {
+    case CT_LINE:
+        n = countDelimited(text.text, 0, text.length, '\n');
+        break;
+    case CT_ITEM:
+        n = countDelimited(text.text, 0, text.length, itemDelimiter);
+        break;
+    case CT_WORD:
+        n = countWords(text.text, 0, text.length);
+        break;
+    case CT_TOKEN:
+        n = countTokens(text.text, 0, text.length);
+        break;
+    default:
+        n = text.length;
+        break;
+    }
+    return uint32_t(n);
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+int CXChunk::eval(CXEvalContext &context) {
+    const bool narrowed = hasTextClause();
+    ClauseValue values[TEXT_SLOTS];
+    if (narrowed && !evalClauses(*this, context, values)) {
+        logAt(*this, 79);
+        logAt(*this, 78);
+        return 0;
+    }
+    CXVarCell *cell = nullptr;
+    if (source) {
+        if (!source->eval(context)) {
+            logAt(*this, 77);
+            return 0;
+        }
+        cell = source->getVar();
+    } else if (variable) {
+        if (!variable->eval(context)) {
+            logAt(*this, 75);
+            return 0;
+        }
+        cell = variable->getVar();
+    } else if (url) {
+        CXEvalContext address(context);
+        if (!url->start || !url->start->eval(address)) {
+            logAt(*this, 75);
+            return 0;
+        }
+        // The engine has no URL client yet: nothing can be fetched.
+        address.ensureText();
+        const bool hasText = address.kind == VK_TEXT || address.kind == VK_BOTH;
+        logAt(*this, 75, hasText ? address.text : CXTextSpan());
+        return 0;
+    } else {
+        CXObject *found = nullptr;
+        uint32_t cardId = 0;
+        if (!getObject(context, found, cardId, true)) {
+            logAt(*this, 73);
+            return 0;
+        }
+        // No object holds text the script engine can read yet.
+        logAt(*this, 89);
+        return 0;
+    }
+    if (!narrowed) return 1;
+    prepareText(context);
+    TextRange r;
+    const RangeRequest request{values, context.text, context.itemDelimiter, cell, false, false};
+    if (!computeRange(*this, request, r)) {
+        logAt(*this, 79);
+        logAt(*this, 78, context.text);
+        return 0;
+    }
+    context.substring(r.start, r.end);
+    return 1;
+}
+
+int CXChunk::set(CXEvalContext &context, int preposition) {
+    if (!variable) {
+        if (url) {
+            CXEvalContext address(context);
+            if (!url->start || !url->start->eval(address)) {
+                logAt(*this, 62);
+                return 0;
+            }
+            // The engine has no URL client yet: nothing can be stored.
+            logAt(*this, 81);
+            return 0;
+        }
+        CXObject *found = nullptr;
+        uint32_t cardId = 0;
+        if (!getObject(context, found, cardId, true)) {
+            logAt(*this, 90);
+            return 0;
+        }
+        logAt(*this, 92);  // no object takes text yet
+        return 0;
+    }
+    const bool narrowed = hasTextClause();
+    if (!narrowed && preposition == PREP_INTO) {
+        if (variable->set(context, false)) return 1;
+        logAt(*this, 81);
+        return 0;
+    }
+    if (context.kind == VK_ARRAY) {
+        logAt(*this, 81);
+        return 0;
+    }
+    context.ensureText();
+    if (!narrowed && preposition == PREP_AFTER) {
+        if (variable->set(context, true)) return 1;
+        logAt(*this, 81);
+        return 0;
+    }
+
+    ClauseValue values[TEXT_SLOTS];
+    if (!evalClauses(*this, context, values)) {
+        logAt(*this, 79);
+        return 0;
+    }
+    CXEvalContext current(context);
+    if (!variable->eval(current)) {
+        logAt(*this, 91);
+        return 0;
+    }
+    prepareText(current);
+    CXVarCell *cell = variable->getVar();
+    const char delimiter = context.itemDelimiter;
+    TextRange r;
+    const RangeRequest request{values, current.text, delimiter, cell, true, false};
+    if (!computeRange(*this, request, r)) {
+        logAt(*this, 79);
+        return 0;
+    }
+    uint32_t a = r.start;
+    uint32_t b = r.end;
+    switch (preposition) {
+    case PREP_AFTER:
+        a = b;
+        break;
+    case PREP_BEFORE:
+        b = a;
+        break;
+    case PREP_INTO:
+        break;
+    default:
+        std::fputs("CXChunk: ERROR bad prep in gets\n", stderr);
+        break;
+    }
+    if (r.padTotal()) a = b = r.padAt;
+
+    const CXTextSpan old = current.text;
+    bool written;
+    if (a == old.length && b == old.length) {
+        // At the end: an append, so the variable grows geometrically.
+        if (!r.padTotal()) {
+            written = variable->set(context, true);
+        } else {
+            CXEvalContext tail(context);
+            tail.clear();
+            written = appendPadding(tail, r, delimiter) &&
+                      tail.concat(context.text, CD_NONE, true) && variable->set(tail, true);
+        }
+    } else {
+        CXEvalContext whole(context);
+        whole.clear();
+        written = buildReplacement(whole, old, a, b, r, delimiter, context.text) &&
+                  variable->set(whole, false);
+    }
+    if (!written) {
+        logAt(*this, 81);
+        return 0;
+    }
+    refreshCaches(cell, r, delimiter);
+    return 1;
+}
+
+int CXChunk::remove(CXEvalContext &context) {
+    if (!variable) {
+        CXObject *found = nullptr;
+        uint32_t cardId = 0;
+        if (!getObject(context, found, cardId, true)) {
+            logAt(*this, 73);
+            return 0;
+        }
+        // No object can be deleted or lose text yet.
+        logAt(*this, hasTextClause() ? 61 : 72);
+        return 0;
+    }
+    ClauseValue values[TEXT_SLOTS];
+    if (!evalClauses(*this, context, values)) {
+        logAt(*this, 79);
+        return 0;
+    }
+    CXEvalContext current(context);
+    if (!variable->eval(current)) {
+        logAt(*this, 91);
+        return 0;
+    }
+    prepareText(current);
+    // Deleting never pads: a line or item that is not there leaves the
+    // text as it is.
+    TextRange r;
+    const RangeRequest request{values, current.text, context.itemDelimiter, variable->getVar(),
+                               false, true};
+    if (hasTextClause() && !computeRange(*this, request, r)) {
+        logAt(*this, 79);
+        return 0;
+    }
+    if (!hasTextClause()) r.end = current.text.length;
+    CXEvalContext whole(context);
+    whole.clear();
+    if (!buildReplacement(whole, current.text, r.start, r.end, TextRange(), context.itemDelimiter,
+                          CXTextSpan()) ||
+        !variable->set(whole, false)) {
+        logAt(*this, 81);
+        return 0;
+    }
+    return 1;
+}
+
+int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
+    if (chunkType >= CT_LINE && chunkType <= CT_CHARACTER) {
+        if (!eval(context)) return 0;
+        prepareText(context);
+        context.setNumber(double(countUnits(chunkType, context.text, context.itemDelimiter)));
+        return 1;
+    }
+    (void)scope;
+    // Objects are counted in the object named, else in the default stack;
+    // until stacks hold their objects there is nothing to count in.
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    ++errorSuppressCount;
+    getObject(context, found, cardId, true);
+    --errorSuppressCount;
+    logAt(*this, 87);
+    return 0;
+}

@@ -1,0 +1,89 @@
+// Function words inside whole expressions: the parser finds each word (and
+// its synonyms) in the factor table, the factory gives its class, and calls
+// nest and take number-only values from operators and other functions.
+#include "CXFunctionFactory.h"
+
+#include "CXCodes.h"
+#include "CXFunction_testsupport.h"
+
+#include <set>
+
+namespace {
+
+using FunctionWords = FunctionTest;
+
+// Parses text as one expression and evaluates it; the value as text, or
+// "parse:<codes>" / "exec:<codes>" when a step fails.
+std::string evaluateExpression(const std::string &text, CXErrorLog &parse, CXErrorLog &exec) {
+    parse.clear();
+    exec.clear();
+    CXScriptPoint point(nullptr, nullptr, text.c_str());
+    CXExpression *root = nullptr;
+    if (!point.parseExpression(false, false, root)) {
+        delete root;
+        return "parse:" + codesOf(parse);
+    }
+    std::unique_ptr<CXExpression> tree(root);
+    CXEvalContext context;
+    if (!tree->eval(context)) return "exec:" + codesOf(exec);
+    context.ensureText();
+    return std::string(context.text.view());
+}
+
+TEST_F(FunctionWords, CallsInExpressions) {
+    struct Case {
+        const char *text;
+        const char *value;
+    } cases[] = {
+        {"abs(-3) + 1", "4"},
+        {"the abs of -2.5 * 2", "5"},           // the-form takes one factor
+        {"length(1/3)", "8"},                   // "0.333333"
+        {"len(\"ab\") & upper(\"x\") & lower(\"Y\")", "2Xy"},
+        {"avg(1, 3) + average(\"1,2,3\")", "4"},
+        {"sum(1/4)", "0.25"},                   // a single number is read as its text
+        {"max(sqrt(16), exp2(3), -1)", "8"},
+        {"round(sqrt(2), 2) * 100", "141"},
+        {"baseConvert(-12, 10, 16)", "-C"},
+        {"format(\"%03d|%s\", 2 + 3, 1/4)", "005|0.25"},
+        {"format(\"a\\\"b\") & \"c\"", "a\"bc"},  // the escaped quote stays inside
+        {"offset(\"c\", \"abc\") * 10", "30"},
+        {"charToNum(numToChar(200))", "200"},
+        {"compound(0.05, 2) - 1", "0.1025"},
+        {"the length of \"abc\" + 1", "4"},
+        {"isNumber(3 * 4)", "true"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(evaluateExpression(c.text, parse, exec), c.value) << c.text;
+}
+
+TEST_F(FunctionWords, FailuresReachTheExpression) {
+    struct Case {
+        const char *text;
+        const char *outcome;
+    } cases[] = {
+        {"sqrt(-1) + 1", "exec:511"},
+        {"abs(\"x\") & \"y\"", "exec:569,3"},
+        {"max(1, \"2,3\") * 2", "exec:198,280"},
+        {"format(\"%d\") & \"x\"", "exec:196"},
+    };
+    for (const Case &c : cases) {
+        const std::string outcome = evaluateExpression(c.text, parse, exec);
+        EXPECT_EQ(outcome.substr(0, std::string(c.outcome).size()), c.outcome) << c.text;
+    }
+}
+
+TEST(FunctionFactory, BuildsTheFamiliesOfThisModuleOnly) {
+    const std::set<int> built = {
+        F_ABS, F_ACOS, F_ANNUITY, F_ASIN, F_ATAN, F_ATAN2, F_AVERAGE, F_BASECONVERT,
+        F_BASE64DECODE, F_BASE64ENCODE, F_CHARTONUM, F_COMPOUND, F_COS, F_CXENCRYPT, F_EXP,
+        F_EXP1, F_EXP10, F_EXP2, F_FORMAT, F_ISNUMBER, F_ISOTOMAC, F_ITEMOFFSET, F_LENGTH,
+        F_LINEOFFSET, F_LN, F_LN1, F_LOG10, F_LOG2, F_MACTOISO, F_MAX, F_MIN, F_NUMTOCHAR,
+        F_OFFSET, F_RANDOM, F_RESULT, F_ROUND, F_SIN, F_SQRT, F_STATROUND, F_SUM, F_TAN, F_TOLOWER,
+        F_TOUPPER, F_TRUNC, F_UNIDECODE, F_UNIENCODE, F_URLDECODE, F_URLENCODE, F_WORDOFFSET,
+    };
+    for (int code = -1; code <= MAX_FUNCTION_CODE + 1; ++code) {
+        std::unique_ptr<CXExpression> node(newBuiltinFunction(int16_t(code)));
+        EXPECT_EQ(node != nullptr, built.count(code) == 1) << code;
+    }
+}
+
+}  // namespace
