@@ -155,4 +155,29 @@ TEST_F(Handler, VariableNamesListParametersLocalsAndScriptLocals) {
     EXPECT_EQ(names.text.view(), "a,b\nl1,l2\ns1,s2\ng1");
 }
 
+TEST_F(Handler, ExpressionsEvaluateInTheHandlersScope) {
+    CXScriptHandler *handler = compile("constant k = \"seven\"\non f\nend f\n", HK_MESSAGE, "f");
+    CXEvalContext value;
+    value.copyText("k & 1 + 2", 9);
+    EXPECT_EQ(handler->evalExpression(value), 1);
+    EXPECT_EQ(value.text.view(), "seven3");
+    EXPECT_TRUE(value.isTextInBuffer());
+    value.copyText("(", 1);
+    EXPECT_EQ(handler->evalExpression(value), 0);
+}
+
+TEST_F(Handler, NamesDeclaredAfterCompilationOutliveTheTextThatNamedThem) {
+    CXScriptHandler *handler = compile("on f\nend f\n", HK_MESSAGE, "f");
+    {
+        CXEvalContext value;
+        value.copyText("freshName", 9);
+        // No call runs, so the new local has no cell and the value fails; the
+        // declaration stays.
+        EXPECT_EQ(handler->evalExpression(value), 0);
+    }
+    CXEvalContext names;
+    handler->listVariableNames(names, false);
+    EXPECT_EQ(names.text.view(), "\nfreshName\n");
+}
+
 }  // namespace
