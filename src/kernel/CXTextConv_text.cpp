@@ -166,8 +166,38 @@ bool textFind(CXTextSpan pattern, CXTextSpan text, uint32_t &offset, bool caseSe
         offset = uint32_t(at);
         return true;
     }
-    unsigned char first = lower(pattern.text[0]);
-    uint32_t last = text.length - pattern.length;
+    const unsigned char first = lower(pattern.text[0]);
+    const uint32_t last = text.length - pattern.length;
+    // The bytes that fold to the first pattern byte: in every usual locale
+    // the byte itself and its upper case. Two or fewer are found with memchr,
+    // each candidate then compared in full.
+    unsigned char cases[2] = {0, 0};
+    int caseCount = 0;
+    for (int c = 0; c < 256 && caseCount <= 2; ++c) {
+        if (lower(char(c)) != first) continue;
+        if (caseCount < 2) cases[caseCount] = static_cast<unsigned char>(c);
+        ++caseCount;
+    }
+    if (caseCount <= 2) {
+        const char *const base = text.text;
+        const char *const end = base + last + 1;
+        const char *const rest = pattern.text + 1;
+        const uint32_t restLength = pattern.length - 1;
+        const void *nextA = caseCount > 0 ? std::memchr(base, cases[0], last + 1) : nullptr;
+        const void *nextB = caseCount > 1 ? std::memchr(base, cases[1], last + 1) : nullptr;
+        while (nextA || nextB) {
+            const bool takeA = nextA && (!nextB || nextA < nextB);
+            const char *at = static_cast<const char *>(takeA ? nextA : nextB);
+            if (textEqualNoCase(at + 1, rest, restLength)) {
+                offset = uint32_t(at - base);
+                return true;
+            }
+            const void *next = at + 1 < end ? std::memchr(at + 1, *at, size_t(end - at - 1))
+                                             : nullptr;
+            (takeA ? nextA : nextB) = next;
+        }
+        return false;
+    }
     for (uint32_t i = 0; i <= last; ++i) {
         if (lower(text.text[i]) == first &&
             textEqualNoCase(text.text + i + 1, pattern.text + 1, pattern.length - 1)) {

@@ -102,18 +102,7 @@ char *valueBufferResize(char *block, size_t oldSize, size_t newSize) {
 // ---------------------------------------------------------------------------
 // Life
 
-CXEvalContext::CXEvalContext(const CXEvalContext &other)
-    : object(other.object), script(other.script), handler(other.handler), traceId(other.traceId),
-      text(other.text), number(other.number), kind(other.kind), width(other.width),
-      maxDecimals(other.maxDecimals), minDecimals(other.minDecimals),
-      centuryCutoff(other.centuryCutoff), convertOctals(other.convertOctals),
-      caseSensitive(other.caseSensitive), wholeMatches(other.wholeMatches),
-      itemDelimiter(other.itemDelimiter), array(other.array) {}
-
-CXEvalContext::~CXEvalContext() {
-    releaseArray();
-    memFree(buffer);
-}
+void CXEvalContext::freeBuffer() { memFree(buffer); }
 
 void CXEvalContext::copySettings(const CXEvalContext &other) {
     width = other.width;
@@ -126,20 +115,14 @@ void CXEvalContext::copySettings(const CXEvalContext &other) {
     itemDelimiter = other.itemDelimiter;
 }
 
-void CXEvalContext::releaseArray() {
-    if (ownsArray) delete array;
-    array = nullptr;
+void CXEvalContext::deleteOwnedArray() {
+    delete array;
     ownsArray = false;
 }
 
 // ---------------------------------------------------------------------------
 // Setting the value
 
-void CXEvalContext::clear() {
-    releaseArray();
-    text = CXTextSpan(buffer ? buffer : "", 0);
-    kind = VK_TEXT;
-}
 
 void CXEvalContext::setArray(CXVarCell *variable, bool owned) {
     if (variable == array) {
@@ -243,26 +226,6 @@ void CXEvalContext::setFormattedNumber(double value, uint16_t w, uint16_t decima
     kind = VK_BOTH;
 }
 
-void CXEvalContext::setText(CXTextSpan span) {
-    releaseArray();
-    text = span;
-    kind = VK_TEXT;
-}
-
-void CXEvalContext::setNumber(double value) {
-    releaseArray();
-    number = value;
-    kind = VK_NUMBER;
-}
-
-void CXEvalContext::setTextAndNumber(CXTextSpan span, double value) {
-    releaseArray();
-    text = span;
-    number = value;
-    kind = VK_BOTH;
-}
-
-void CXEvalContext::setEmpty() { setTextAndNumber(CXTextSpan(), 0.0); }
 
 // ---------------------------------------------------------------------------
 // Reading the value
@@ -353,8 +316,7 @@ bool CXEvalContext::numberToText() {
     return kind == VK_BOTH;
 }
 
-bool CXEvalContext::textToNumber() {
-    if (hasNumber()) return number != CX_NO_NUMBER;
+bool CXEvalContext::convertTextToNumber() {
     if (kind == VK_NONE) {
         setEmpty();
         return true;
@@ -372,7 +334,7 @@ bool CXEvalContext::textToNumber() {
     return true;
 }
 
-void CXEvalContext::ensureText() {
+void CXEvalContext::makeTextOfNumber() {
     switch (kind) {
     case VK_NUMBER:
         if (!numberToText()) clear();

@@ -68,10 +68,19 @@ public:
     // field is copied, then the buffer and the array ownership are dropped,
     // so the copy shares the settings (and, until it is written, may borrow
     // the original's text) but never its storage.
-    CXEvalContext(const CXEvalContext &other);
+    CXEvalContext(const CXEvalContext &other)
+        : object(other.object), script(other.script), handler(other.handler),
+          traceId(other.traceId), text(other.text), number(other.number), kind(other.kind),
+          width(other.width), maxDecimals(other.maxDecimals), minDecimals(other.minDecimals),
+          centuryCutoff(other.centuryCutoff), convertOctals(other.convertOctals),
+          caseSensitive(other.caseSensitive), wholeMatches(other.wholeMatches),
+          itemDelimiter(other.itemDelimiter), array(other.array) {}
     CXEvalContext &operator=(const CXEvalContext &) = delete;
     // Frees the buffer and an owned array variable.
-    ~CXEvalContext();
+    ~CXEvalContext() {
+        releaseArray();
+        if (buffer) freeBuffer();
+    }
 
     // Copies the conversion settings (number format, century cut-off,
     // convertOctals, caseSensitive, wholeMatches, itemDelimiter) only.
@@ -81,7 +90,11 @@ public:
 
     // The empty text at the start of the own buffer (kind 1); an owned array
     // variable is deleted.
-    void clear();
+    void clear() {
+        releaseArray();
+        text = CXTextSpan(buffer ? buffer : "", 0);
+        kind = VK_TEXT;
+    }
     // Clear, then kind 4 referring to the variable, deleted with the value
     // when owned.
     void setArray(CXVarCell *variable, bool owned);
@@ -104,10 +117,23 @@ public:
 
     // Borrowing setters: the span must outlive the value.  They release an
     // owned array variable first, so the span must not lie in it.
-    void setText(CXTextSpan span);                          // kind 1
-    void setNumber(double value);                           // kind 2
-    void setTextAndNumber(CXTextSpan span, double value);   // kind 3
-    void setEmpty();                                        // kind 3: "" and 0
+    void setText(CXTextSpan span) {  // kind 1
+        releaseArray();
+        text = span;
+        kind = VK_TEXT;
+    }
+    void setNumber(double value) {  // kind 2
+        releaseArray();
+        number = value;
+        kind = VK_NUMBER;
+    }
+    void setTextAndNumber(CXTextSpan span, double value) {  // kind 3
+        releaseArray();
+        text = span;
+        number = value;
+        kind = VK_BOTH;
+    }
+    void setEmpty() { setTextAndNumber(CXTextSpan(), 0.0); }  // kind 3: "" and 0
 
     // --- Reading the value
     //
@@ -130,7 +156,10 @@ public:
     bool numberToText();
     // The whole text as a number (honouring convertOctals); an empty text is
     // 0.  Kind 3 on success; false with nothing changed otherwise.
-    bool textToNumber();
+    bool textToNumber() {
+        if (hasNumber()) return number != CX_NO_NUMBER;
+        return convertTextToNumber();
+    }
     // Lower- or upper-cased copy in the own buffer (in place when the text
     // already lies there); kind 1.
     void toLower();
@@ -142,7 +171,9 @@ public:
     bool hasNumber() const { return kind == VK_NUMBER || kind == VK_BOTH; }
     // Makes a number-only value text as well (kind 3); kind 0 becomes the
     // empty text.  Other kinds are left alone.
-    void ensureText();
+    void ensureText() {
+        if (kind == VK_NUMBER || kind == VK_NONE) makeTextOfNumber();
+    }
 
     // --- Building text (all make the value kind 1)
 
@@ -206,7 +237,18 @@ public:
 
 private:
     // Deletes an owned array variable and forgets the array.
-    void releaseArray();
+    void releaseArray() {
+        if (ownsArray) deleteOwnedArray();
+        array = nullptr;
+    }
+    // textToNumber for a value without a number.
+    bool convertTextToNumber();
+    // ensureText for a number-only or empty value.
+    void makeTextOfNumber();
+    // Deletes the owned array variable and drops the ownership.
+    void deleteOwnedArray();
+    // Gives the own buffer back to the allocator.
+    void freeBuffer();
     // Grows the buffer to hold n bytes, keeping the first keep bytes.
     bool growKeeping(uint32_t n, uint32_t keep);
     // Puts the text at the start of the own buffer with room for extra

@@ -26,8 +26,7 @@ void queueForDeletion(CXExpression *node) {
 // Whether a side's value counts as a number for comparison: it has one
 // already, or its text (after leading blanks) starts like a number and
 // converts completely.  The conversion leaves the number in the value.
-bool sideIsNumber(CXEvalContext &side) {
-    if (side.hasNumber()) return side.number != CX_NO_NUMBER;
+bool textSideIsNumber(CXEvalContext &side) {
     if (side.kind != VK_TEXT) return false;
     const CXTextSpan t = side.text;
     uint32_t i = 0;
@@ -36,6 +35,11 @@ bool sideIsNumber(CXEvalContext &side) {
     const char c = t.text[i];
     if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
     return side.textToNumber();
+}
+
+inline bool sideIsNumber(CXEvalContext &side) {
+    if (side.hasNumber()) return side.number != CX_NO_NUMBER;
+    return textSideIsNumber(side);
 }
 
 int16_t compareTexts(CXTextSpan a, CXTextSpan b, bool caseSensitive) {

@@ -199,7 +199,7 @@ bool valueAssign(CXValue &target, CXEvalContext &context, bool append) {
 
 // Puts a value into the context.  With copy the text is copied into the
 // context (it is about to lose its source), else borrowed.
-void valueToContext(const CXValue &v, CXEvalContext &context, bool copy) {
+inline void valueToContext(const CXValue &v, CXEvalContext &context, bool copy) {
     switch (v.kind) {
     case VK_TEXT:
         if (copy)

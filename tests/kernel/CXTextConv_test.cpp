@@ -634,6 +634,11 @@ TEST(TextConv, Find) {
         {"", "abc", false, false, 0},    {"a", "", false, false, 0},
         {"abcd", "abc", false, false, 0}, {"c", "abc", false, true, 2},
         {"aab", "aaab", true, true, 1},  {"AAB", "aaab", false, true, 1},
+        // False starts in both cases before the match, and a match at the end.
+        {"nEEdle", "nNeNeeNeedLenabc", false, true, 6},
+        {"ab", "aAaAaAb", false, true, 5}, {"ab", "aAaAaAc", false, false, 0},
+        {"Xy", "abxY", false, true, 2},   {"1x", "11X1", false, true, 1},
+        {"a", "Ba", false, true, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " in " + c.text);
