@@ -31,7 +31,8 @@ enum IfForm : uint16_t { IF_START, IF_THEN_LINE, IF_NEXT_LINE, IF_THEN_BLOCK, IF
 
 // A value is true exactly when its text is "true" in any case.
 bool isTrue(CXEvalContext &context) {
-    context.ensureText();
+    // A number or nothing never reads as "true"; only those need converting.
+    if (context.kind == VK_NUMBER || context.kind == VK_NONE) return false;
     const CXTextSpan text = context.text;
     static const char word[] = "true";
     if (text.length != 4) return false;

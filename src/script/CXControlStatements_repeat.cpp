@@ -396,13 +396,28 @@ ExecStatus CXRepeat::execWith(CXEvalContext &context) {
     if (!evalNumber(startExpression, context, 458, start)) return ES_ERROR;
     if (!setLoopNumber(context, start - stepValue)) return ES_ERROR;
     if (!evalNumber(mainExpression, context, 457, end)) return ES_ERROR;
+    // Whether the cell last seen behind the variable takes a number directly;
+    // worked out again only when another cell stands there.
+    CXVarCell *knownCell = nullptr;
+    bool knownPlain = false;
     for (;;) {
         // The body may change the variable; each test reads it again.
+        CXVarCell *cell = loopVariable->getVar();
         double value = 0.0;
-        if (!loopNumber(context, value)) return ES_ERROR;
+        if (cell && cell->getKind() == VK_NUMBER)
+            value = cell->getNumber();
+        else if (!loopNumber(context, value))
+            return ES_ERROR;
         const bool done = stepValue < 0 ? !(end < value) : !(value < end);
         if (done) return ES_NORMAL;
-        if (!setLoopNumber(context, value + stepValue)) return ES_ERROR;
+        if (cell != knownCell) {
+            knownCell = cell;
+            knownPlain = cell && plainNumberCell(loopVariable) == cell;
+        }
+        if (knownPlain && !traceActive)
+            cell->setNumber(value + stepValue);
+        else if (!setLoopNumber(context, value + stepValue))
+            return ES_ERROR;
         CX_REPEAT_PASS(context);
     }
 }
