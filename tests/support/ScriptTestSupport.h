@@ -99,11 +99,6 @@ protected:
         parseErrors = savedParse;
     }
 
-    // The value of text, or "parse:<codes>" / "exec:<codes>".
-    std::string evaluate(const std::string &text, bool itemMode = false) {
-        return evaluateExpression(text, parse, exec, itemMode);
-    }
-
     CXErrorLog exec, parse;
 
 private:
