@@ -12,24 +12,6 @@ namespace {
 
 using FunctionWords = FunctionTest;
 
-// Parses text as one expression and evaluates it; the value as text, or
-// "parse:<codes>" / "exec:<codes>" when a step fails.
-std::string evaluateExpression(const std::string &text, CXErrorLog &parse, CXErrorLog &exec) {
-    parse.clear();
-    exec.clear();
-    CXScriptPoint point(nullptr, nullptr, text.c_str());
-    CXExpression *root = nullptr;
-    if (!point.parseExpression(false, false, root)) {
-        delete root;
-        return "parse:" + codesOf(parse);
-    }
-    std::unique_ptr<CXExpression> tree(root);
-    CXEvalContext context;
-    if (!tree->eval(context)) return "exec:" + codesOf(exec);
-    context.ensureText();
-    return std::string(context.text.view());
-}
-
 TEST_F(FunctionWords, CallsInExpressions) {
     struct Case {
         const char *text;

@@ -1,36 +1,17 @@
-// Shared fixture of the function tests: installs fresh error logs, parses a
+// Shared fixture of the function tests: on top of the fresh error logs, parses a
 // call text as if the function word had just been read, and evaluates the
 // node into a context.  Arguments are numbers and quoted literals (negative
 // numbers quoted), which every expression parser reads without a handler.
 #pragma once
 
-#include "CXErrorLog.h"
-#include "CXEvalContext.h"
-#include "CXExpression.h"
 #include "CXFunctionFactory.h"
-#include "CXGlobals.h"
-#include "CXScriptPoint.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-
-// The codes of a log, one per line, joined by commas.
-inline std::string codesOf(const CXErrorLog &log) {
-    const std::string text(log.getText().view());
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const size_t comma = text.find(',', start);
-        out += (out.empty() ? "" : ",") + text.substr(start, std::min(comma, end) - start);
-        start = end + 1;
-    }
-    return out;
-}
 
 // An operand that puts a fixed value: a text (its own copy, zero bytes
 // allowed), a number alone, or nothing at all (it fails).
@@ -79,18 +60,8 @@ struct CallResult {
     std::string execCodes;
 };
 
-class FunctionTest : public testing::Test {
+class FunctionTest : public ScriptTest {
 protected:
-    void SetUp() override {
-        savedExec = execErrors;
-        savedParse = parseErrors;
-        execErrors = &exec;
-        parseErrors = &parse;
-    }
-    void TearDown() override {
-        execErrors = savedExec;
-        parseErrors = savedParse;
-    }
 
     // Parses args (the text after the function word: "(...)", or "of ..."
     // with theForm) and, when that succeeds, evaluates the node into a fresh
@@ -131,9 +102,6 @@ protected:
                                              << r.execCodes;
         return r.text;
     }
-
-    CXErrorLog exec, parse;
-    CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
 
 private:
     static void evaluate(CXExpression &node, CallResult &r,

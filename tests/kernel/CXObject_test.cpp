@@ -14,6 +14,7 @@
 #include "CXStack.h"
 #include "CXStartup_standins.h"
 #include "CXVarCell.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string globalText(const char *name) {
-    CXVarCell *cell = findGlobalVariable(name);
-    if (!cell) return "";
-    CXEvalContext value;
-    cell->eval(value, false);
-    value.ensureText();
-    return std::string(value.text.view());
-}
 
 // An object whose message handling only records what it saw.
 struct Probe : CXObject {
@@ -48,13 +40,10 @@ struct Probe : CXObject {
     ExecStatus answer = ES_NORMAL;
 };
 
-class Messages : public testing::Test {
+class Messages : public ScriptTest {
 protected:
     void SetUp() override {
-        savedParse = parseErrors;
-        savedExec = execErrors;
-        parseErrors = &parse;
-        execErrors = &exec;
+        ScriptTest::SetUp();
         createSpecialVariables();
         dispatcher = new CXDispatch;
         stack = new CXStack;
@@ -73,14 +62,13 @@ protected:
         while (frontScripts) delete listRemove(frontScripts, frontScripts);
         while (backScripts) delete listRemove(backScripts, backScripts);
         deleteGlobalVariables();
-        parseErrors = savedParse;
-        execErrors = savedExec;
         defaultStack = savedDefaultStack = nullptr;
         noUiMode = false;
         lockMessages = exitToTop = false;
         currentTool = 1;
         errorSuppressCount = 0;
         messageTarget = nullptr;
+        ScriptTest::TearDown();
     }
     // An object with a script, owned by the fixture.
     CXObject *scripted(const char *script, CXObject *owner) {
@@ -93,8 +81,6 @@ protected:
     static const char *recordingScript() {
         return "on hello\n  global trail\n  put \"[obj]\" after trail\nend hello\n";
     }
-    CXErrorLog parse, exec;
-    CXErrorLog *savedParse = nullptr, *savedExec = nullptr;
     CXStack *stack = nullptr;
     CXCard *card = nullptr;
     std::vector<CXObject *> extras;

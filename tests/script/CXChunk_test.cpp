@@ -11,6 +11,7 @@
 #include "CXScriptPoint.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,6 @@
 #include <string>
 
 namespace {
-
-// The codes of a log, one per line, joined by commas.
-std::string codesOf(const CXErrorLog &log) {
-    const std::string text(log.getText().view());
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out += (out.empty() ? "" : ",") + text.substr(start, text.find(',', start) - start);
-        start = end + 1;
-    }
-    return out;
-}
 
 std::string textOf(CXEvalContext &c) {
     c.ensureText();
@@ -66,19 +53,15 @@ public:
     int eval(CXEvalContext &) override { return 0; }
 };
 
-class Chunk : public testing::Test {
+class Chunk : public ScriptTest {
 protected:
     void SetUp() override {
-        savedExec = execErrors;
-        savedParse = parseErrors;
-        execErrors = &exec;
-        parseErrors = &parse;
+        ScriptTest::SetUp();
         v = addGlobalVariable(CXTextSpan("v"), CXTextSpan());
     }
     void TearDown() override {
         deleteGlobalVariables();
-        execErrors = savedExec;
-        parseErrors = savedParse;
+        ScriptTest::TearDown();
     }
 
     // Parses text (which must outlive the chunk) as a chunk.
@@ -109,8 +92,6 @@ protected:
         return textOf(c);
     }
 
-    CXErrorLog exec, parse;
-    CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
     CXVarCell *v = nullptr;
     const char *rest = "";
 };

@@ -10,21 +10,13 @@
 #include "CXGlobals.h"
 #include "CXStack.h"
 #include "CXVarCell.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string globalText(const char *name) {
-    CXVarCell *cell = findGlobalVariable(name);
-    if (!cell) return "";
-    CXEvalContext value;
-    cell->eval(value, false);
-    value.ensureText();
-    return std::string(value.text.view());
-}
 
 const char *debuggerScript =
     "on trace id, handlerName, l, c\n"
@@ -46,13 +38,10 @@ const char *tracedScript = "on work\n"
                            "  return \"traced\"\n"
                            "end work\n";
 
-class Trace : public testing::Test {
+class Trace : public ScriptTest {
 protected:
     void SetUp() override {
-        savedParse = parseErrors;
-        savedExec = execErrors;
-        parseErrors = &parse;
-        execErrors = &exec;
+        ScriptTest::SetUp();
         createSpecialVariables();
         installScriptHooks();
         dispatcher = new CXDispatch;
@@ -65,13 +54,12 @@ protected:
         deleteGlobalVariables();
         messageBoxPutHook = nullptr;
         updateVariableHook = nullptr;
-        parseErrors = savedParse;
-        execErrors = savedExec;
         traceStack = nullptr;
         traceReturn = traceActive = false;
         debuggerCard = nullptr;
         debugDepth = 0;
         defaultStack = nullptr;
+        ScriptTest::TearDown();
     }
     CXStack *mainStack(const char *name, const char *script) {
         CXStack *stack = new CXStack;
@@ -81,8 +69,6 @@ protected:
         dispatcher->addStack(stack);
         return stack;
     }
-    CXErrorLog parse, exec;
-    CXErrorLog *savedParse = nullptr, *savedExec = nullptr;
     CXStack *traced = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "CXGlobals.h"
 #include "CXObject.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -124,16 +125,13 @@ TEST(CXErrorLog, KeptTextSurvivesLinesAddedBehindIt) {
 TEST(CXErrorLog, ClearingTheExecutionLogForgetsTheErrorObject) {
     CXErrorLog exec, parse;
     CXObject failed;
-    CXErrorLog *savedExec = execErrors;
-    execErrors = &exec;
+    SavedGlobal<CXErrorLog *> savedExec(execErrors, &exec);
 
     errorObject = &failed;
     parse.clear();
     EXPECT_EQ(errorObject, &failed);
     exec.clear();
     EXPECT_EQ(errorObject, nullptr);
-
-    execErrors = savedExec;
 }
 
 } // namespace

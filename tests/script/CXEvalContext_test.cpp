@@ -6,6 +6,7 @@
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
 #include "CXVarCell.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,8 @@ namespace {
 std::string textOf(const CXEvalContext &c) { return std::string(c.text.view()); }
 std::string logText(const CXErrorLog *log) { return std::string(log->getText().view()); }
 
-class EvalContext : public testing::Test {
+class EvalContext : public ScriptTest {
 protected:
-    void SetUp() override {
-        savedExec = execErrors;
-        savedParse = parseErrors;
-        execErrors = &exec;
-        parseErrors = &parse;
-    }
-    void TearDown() override {
-        execErrors = savedExec;
-        parseErrors = savedParse;
-    }
-    CXErrorLog exec, parse;
-    CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
 };
 
 // A value given as text (kind 1) or as a number only (kind 2).

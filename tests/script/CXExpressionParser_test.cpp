@@ -11,6 +11,7 @@
 #include "CXScriptPoint.h"
 #include "CXVarref.h"
 #include "CXArgNode.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@
 #include <typeinfo>
 
 namespace {
-
-std::string codesOf(const CXErrorLog &log) {
-    const std::string text(log.getText().view());
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out += (out.empty() ? "" : ",") + text.substr(start, text.find(',', start) - start);
-        start = end + 1;
-    }
-    return out;
-}
 
 const char *symbolOf(const CXExpression &e) {
     static const struct {
@@ -86,19 +74,11 @@ CXScriptHandler *freshHandler() {
     return &pool[used++ % 64];
 }
 
-class ExpressionParser : public testing::Test {
+class ExpressionParser : public ScriptTest {
 protected:
-    void SetUp() override {
-        savedExec = execErrors;
-        savedParse = parseErrors;
-        execErrors = &exec;
-        parseErrors = &parse;
-    }
     void TearDown() override {
-        execErrors = savedExec;
-        parseErrors = savedParse;
         explicitVariables = false;
-        recursionBase = savedBase;
+        ScriptTest::TearDown();
     }
 
     // Parses text and reports the result, the tree, the parse error codes
@@ -128,9 +108,7 @@ protected:
         return o;
     }
 
-    CXErrorLog exec, parse;
-    CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
-    const char *savedBase = recursionBase;
+    SavedGlobal<const char *> savedBase{recursionBase};
 };
 
 TEST_F(ExpressionParser, PrecedenceAndAssociativity) {

@@ -10,6 +10,7 @@
 #include "CXScriptPoint.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,6 @@ namespace {
 
 // Arguments are numbers and quoted literals: bare words would need a
 // handler to become variables in.
-
-// The codes of a log, one per line, joined by commas.
-std::string codesOf(const CXErrorLog &log) {
-    const std::string text(log.getText().view());
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out += (out.empty() ? "" : ",") + text.substr(start, text.find(',', start) - start);
-        start = end + 1;
-    }
-    return out;
-}
 
 std::string valueOf(CXExpression *e) {
     if (!e) return "-";
@@ -50,20 +37,8 @@ public:
     int eval(CXEvalContext &) override { return 0; }
 };
 
-class Expression : public testing::Test {
+class Expression : public ScriptTest {
 protected:
-    void SetUp() override {
-        savedExec = execErrors;
-        savedParse = parseErrors;
-        execErrors = &exec;
-        parseErrors = &parse;
-    }
-    void TearDown() override {
-        execErrors = savedExec;
-        parseErrors = savedParse;
-    }
-    CXErrorLog exec, parse;
-    CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
 };
 
 TEST_F(Expression, ArgumentListsOfUpToFive) {

@@ -9,6 +9,7 @@
 #include "CXGlobals.h"
 #include "CXOperators.h"
 #include "CXScriptPoint.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,37 +21,14 @@
 
 namespace {
 
-std::string codesOf(const CXErrorLog &log) {
-    const std::string text(log.getText().view());
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out += (out.empty() ? "" : ",") + text.substr(start, text.find(',', start) - start);
-        start = end + 1;
-    }
-    return out;
-}
-
 struct Case {
     const char *text;
     const char *value;  // "!" when evaluation fails
     const char *codes;  // execution error codes, in order
 };
 
-class Operators : public testing::Test {
+class Operators : public ScriptTest {
 protected:
-    void SetUp() override {
-        savedExec = execErrors;
-        savedParse = parseErrors;
-        execErrors = &exec;
-        parseErrors = &parse;
-    }
-    void TearDown() override {
-        execErrors = savedExec;
-        parseErrors = savedParse;
-    }
 
     // Parses text in item mode and evaluates it into context; the value's
     // text, or "!" when evaluation fails.
@@ -85,8 +63,6 @@ protected:
         check(cases, N);
     }
 
-    CXErrorLog exec, parse;
-    CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
 };
 
 TEST_F(Operators, Logic) {

@@ -10,6 +10,7 @@
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
 #include "CXScriptPoint.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,23 +27,11 @@ std::string textOf(CXEvalContext &c) {
     return std::string(c.text.view());
 }
 
-std::string logText(const CXErrorLog &log) { return std::string(log.getText().view()); }
-
 // The first error code of a log, 0 when it is empty.
 int firstCode(const CXErrorLog &log) { return std::atoi(logText(log).c_str()); }
 
-class Property : public testing::Test {
+class Property : public ScriptTest {
 protected:
-    void SetUp() override {
-        savedExec = execErrors;
-        savedParse = parseErrors;
-        execErrors = &exec;
-        parseErrors = &parse;
-    }
-    void TearDown() override {
-        execErrors = savedExec;
-        parseErrors = savedParse;
-    }
 
     // Parses text (what follows "the", or the bare word) with no handler.
     std::unique_ptr<CXProperty> parsed(const char *text, bool theForm, int expected = 1) {
@@ -66,8 +55,6 @@ protected:
         return property->set(c);
     }
 
-    CXErrorLog exec, parse;
-    CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
 };
 
 TEST_F(Property, CodeTablesCoverTheGlobalRangeOnce) {

@@ -11,6 +11,7 @@
 #include "CXStatement.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 namespace {
 
 // The codes of the log's lines, in order.
-std::vector<int> codesOf(const CXErrorLog &log) {
+std::vector<int> codeNumbers(const CXErrorLog &log) {
     std::vector<int> codes;
     const std::string text(log.getText().view());
     size_t at = 0;
@@ -33,20 +34,16 @@ std::vector<int> codesOf(const CXErrorLog &log) {
     return codes;
 }
 
-class Compile : public testing::Test {
+class Compile : public ScriptTest {
 protected:
     void SetUp() override {
-        savedParse = parseErrors;
-        savedExec = execErrors;
-        parseErrors = &parse;
-        execErrors = &exec;
+        ScriptTest::SetUp();
         createSpecialVariables();
     }
     void TearDown() override {
         deleteGlobalVariables();
-        parseErrors = savedParse;
-        execErrors = savedExec;
         explicitVariables = false;
+        ScriptTest::TearDown();
     }
     // Compiles text (kept alive by the fixture) into a fresh record.
     CXScriptCode &compile(const std::string &text, int expected = 1) {
@@ -56,8 +53,6 @@ protected:
         EXPECT_EQ(code->parse(&object, texts.back().c_str()), expected) << text;
         return *code;
     }
-    CXErrorLog parse, exec;
-    CXErrorLog *savedParse = nullptr, *savedExec = nullptr;
     CXObject object;
     std::vector<std::string> texts;
     std::unique_ptr<CXScriptCode> code;
@@ -138,7 +133,7 @@ TEST_F(Compile, ParseErrorsNameTheFailureAndEachEnclosingPart) {
     };
     for (const Case &c : cases) {
         compile(c.script, 0);
-        EXPECT_EQ(codesOf(parse), c.codes) << c.script << "log:\n" << parse.getText().view();
+        EXPECT_EQ(codeNumbers(parse), c.codes) << c.script << "log:\n" << parse.getText().view();
     }
 }
 
@@ -237,7 +232,7 @@ TEST_F(Compile, ListsStopAtTheirSixteenBitLimitWithAnError) {
     };
     for (const Case &c : cases) {
         compile(c.script, c.codes.empty() ? 1 : 0);
-        EXPECT_EQ(codesOf(parse), c.codes) << c.script.substr(0, 40);
+        EXPECT_EQ(codeNumbers(parse), c.codes) << c.script.substr(0, 40);
     }
 }
 
@@ -269,7 +264,7 @@ TEST_F(Compile, ExplicitVariablesForbidDeclaringAGlobalsName) {
     addGlobalVariable("taken", CXTextSpan());
     explicitVariables = true;
     compile("local taken\n", 0);
-    EXPECT_EQ(codesOf(parse), (std::vector<int>{205, 157}));
+    EXPECT_EQ(codeNumbers(parse), (std::vector<int>{205, 157}));
     explicitVariables = false;
     compile("local taken\n");
 }

@@ -9,6 +9,7 @@
 #include "CXGlobals.h"
 #include "CXScriptCode.h"
 #include "CXVarCell.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string globalText(const char *name) {
-    CXVarCell *cell = findGlobalVariable(name);
-    if (!cell) return "<none>";
-    CXEvalContext value;
-    cell->eval(value, false);
-    value.ensureText();
-    return std::string(value.text.view());
-}
 
 // An argument chain of texts; deleted with the fixture.
 struct Arguments {
@@ -43,19 +35,15 @@ struct Arguments {
     CXArgNode *head = nullptr;
 };
 
-class Handler : public testing::Test {
+class Handler : public ScriptTest {
 protected:
     void SetUp() override {
-        savedParse = parseErrors;
-        savedExec = execErrors;
-        parseErrors = &parse;
-        execErrors = &exec;
+        ScriptTest::SetUp();
         createSpecialVariables();
     }
     void TearDown() override {
         deleteGlobalVariables();
-        parseErrors = savedParse;
-        execErrors = savedExec;
+        ScriptTest::TearDown();
     }
     // The first handler of kind in the compiled text.
     CXScriptHandler *compile(const char *text, uint16_t kind, const char *name) {
@@ -71,8 +59,6 @@ protected:
         context.handler = handler;
         return handler->exec(context, arguments);
     }
-    CXErrorLog parse, exec;
-    CXErrorLog *savedParse = nullptr, *savedExec = nullptr;
     std::unique_ptr<CXScriptCode> code;
 };
 
@@ -97,8 +83,8 @@ TEST_F(Handler, PropertyHandlersBindTheFirstArgumentOnlyToAKeyParameter) {
         ASSERT_NE(handler, nullptr);
         Arguments arguments(c.arguments);
         EXPECT_EQ(run(handler, arguments.head), ES_NORMAL) << c.script;
-        EXPECT_EQ(globalText("k"), c.key) << c.script;
-        EXPECT_EQ(globalText("v"), c.value) << c.script;
+        EXPECT_EQ(globalText("k", "<none>"), c.key) << c.script;
+        EXPECT_EQ(globalText("v", "<none>"), c.value) << c.script;
     }
 }
 
@@ -119,7 +105,7 @@ TEST_F(Handler, ArgumentsThatCannotBindFailTheCallBeforeAnyStatement) {
         exec.clear();
         EXPECT_EQ(run(handler, arguments.head), ES_ERROR);
         EXPECT_EQ(exec.getText().view(), "220,0,1,p");
-        EXPECT_EQ(globalText("ran"), "");
+        EXPECT_EQ(globalText("ran", "<none>"), "");
         EXPECT_FALSE(handler->isRunning());
     }
 }
@@ -130,7 +116,7 @@ TEST_F(Handler, TheLargestArgumentCountStillBinds) {
     texts[0] = "first";
     Arguments arguments(texts);
     EXPECT_EQ(run(handler, arguments.head), ES_NORMAL);
-    EXPECT_EQ(globalText("seen"), "first");
+    EXPECT_EQ(globalText("seen", "<none>"), "first");
 }
 
 TEST_F(Handler, ParametersOutsideACallAndOutOfRange) {

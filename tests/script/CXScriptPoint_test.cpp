@@ -8,6 +8,7 @@
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXVarref.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string logText(const CXErrorLog &log) { return std::string(log.getText().view()); }
 
 // Every token of a text as "class:token", with "EOL" for line ends and
 // "ERR" for a tokenizer error; stops at the end of the text.
@@ -46,16 +45,7 @@ Strings tokensOf(const std::string &text, bool escapes = false) {
     return out;
 }
 
-class ScriptPoint : public testing::Test {
-protected:
-    void SetUp() override {
-        savedParse = parseErrors;
-        parseErrors = &parse;
-    }
-    void TearDown() override { parseErrors = savedParse; }
-    CXErrorLog parse;
-    CXErrorLog *savedParse = nullptr;
-};
+class ScriptPoint : public ScriptTest {};
 
 TEST_F(ScriptPoint, EveryByteHasItsClass) {
     auto expected = [](int b) -> int {

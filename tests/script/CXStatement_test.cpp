@@ -8,6 +8,7 @@
 #include "CXExpression.h"
 #include "CXGlobals.h"
 #include "CXScriptPoint.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,8 @@ std::string rest(CXScriptPoint &point) {
     return point.nextToken(tokenClass) == PS_NORMAL ? std::string(point.getToken().view()) : "";
 }
 
-class SharedParse : public testing::Test {
+class SharedParse : public ScriptTest {
 protected:
-    void SetUp() override {
-        saved = parseErrors;
-        parseErrors = &log;
-    }
-    void TearDown() override { parseErrors = saved; }
-    CXErrorLog log;
-    CXErrorLog *saved = nullptr;
     CXStatement statement;
 };
 
@@ -59,11 +53,11 @@ TEST_F(SharedParse, ArgumentLists) {
         {"1, )", 0, 0, "", 370},
     };
     for (const Case &c : cases) {
-        log.clear();
+        parse.clear();
         CXScriptPoint point(nullptr, nullptr, c.text);
         CXArgNode *chain = nullptr;
         EXPECT_EQ(statement.parseArguments(point, chain), c.result) << c.text;
-        EXPECT_EQ(lastCode(log), c.error) << c.text;
+        EXPECT_EQ(lastCode(parse), c.error) << c.text;
         if (c.result) {
             EXPECT_EQ(CXArgNode::chainLength(chain), c.count) << c.text;
             EXPECT_EQ(rest(point), c.left) << c.text;
@@ -90,11 +84,11 @@ TEST_F(SharedParse, Targets) {
         {")", 0, 0, "", 367},
     };
     for (const Case &c : cases) {
-        log.clear();
+        parse.clear();
         CXScriptPoint point(nullptr, nullptr, c.text);
         CXChunk *chain = nullptr;
         EXPECT_EQ(statement.parseTargets(point, chain, true), c.result) << c.text;
-        EXPECT_EQ(lastCode(log), c.error) << c.text;
+        EXPECT_EQ(lastCode(parse), c.error) << c.text;
         uint32_t count = 0;
         for (CXChunk *target = chain; target; target = target->next) ++count;
         EXPECT_EQ(count, c.count) << c.text;
@@ -125,11 +119,11 @@ TEST_F(SharedParse, ModifierKeys) {
         {"shiftKey,", 0, 0, "", 369},
     };
     for (const Case &c : cases) {
-        log.clear();
+        parse.clear();
         CXScriptPoint point(nullptr, nullptr, c.text);
         uint16_t mask = 99;
         EXPECT_EQ(statement.parseModifierKeys(point, mask), c.result) << c.text;
-        EXPECT_EQ(lastCode(log), c.error) << c.text;
+        EXPECT_EQ(lastCode(parse), c.error) << c.text;
         if (c.result) {
             EXPECT_EQ(mask, c.mask) << c.text;
             EXPECT_EQ(rest(point), c.left) << c.text;
@@ -158,12 +152,12 @@ TEST_F(SharedParse, Durations) {
         {"in", 0, false, 184, "", 368},
     };
     for (const Case &c : cases) {
-        log.clear();
+        parse.clear();
         CXScriptPoint point(nullptr, nullptr, c.text);
         CXExpression *expression = nullptr;
         uint16_t unit = 0;
         EXPECT_EQ(statement.parseDuration(point, expression, unit), c.result) << c.text;
-        EXPECT_EQ(lastCode(log), c.error) << c.text;
+        EXPECT_EQ(lastCode(parse), c.error) << c.text;
         EXPECT_EQ(expression != nullptr, c.expression) << c.text;
         EXPECT_EQ(unit, c.unit) << c.text;
         if (c.result) {

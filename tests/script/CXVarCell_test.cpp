@@ -10,6 +10,7 @@
 #include "CXScriptPoint.h"
 #include "CXStream.h"
 #include "CXVarref.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@ namespace {
 using Bytes = std::string;
 
 std::string textOf(const CXEvalContext &c) { return std::string(c.text.view()); }
-std::string logText(const CXErrorLog &log) { return std::string(log.getText().view()); }
-
 // Assigns text (or, with number set, a number-only value) to the cell.
 int assign(CXVarCell &cell, const std::string &text, const char *key = nullptr,
            bool append = false, bool caseSensitive = false) {
@@ -75,24 +74,15 @@ Bytes be16(uint32_t v) { return Bytes{char(v >> 8), char(v)}; }
 Bytes be32(uint32_t v) { return Bytes{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 Bytes key(const std::string &k) { return Bytes(1, char(k.size() + 1)) + k + Bytes(1, '\0'); }
 
-class VarCell : public testing::Test {
+class VarCell : public ScriptTest {
 protected:
-    void SetUp() override {
-        savedExec = execErrors;
-        savedParse = parseErrors;
-        execErrors = &exec;
-        parseErrors = &parse;
-    }
     void TearDown() override {
-        execErrors = savedExec;
-        parseErrors = savedParse;
         traceActive = false;
         messageBoxPutHook = nullptr;
         updateVariableHook = nullptr;
         stringScrambleKey = nullptr;
+        ScriptTest::TearDown();
     }
-    CXErrorLog exec, parse;
-    CXErrorLog *savedExec = nullptr, *savedParse = nullptr;
 };
 
 // --- The table
