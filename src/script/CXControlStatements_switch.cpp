@@ -72,30 +72,15 @@ int CXSwitch::parse(CXScriptPoint &point) {
 
 // One token of the body: a label, a statement, a line end or the end.
 int CXSwitch::parseLine(CXScriptPoint &point, bool &done) {
-    TokenClass tokenClass;
-    const int read = point.nextToken(tokenClass);
-    if (read == PS_EOF) {
-        done = true;
-        return 1;
-    }
-    if (read == PS_ERROR) {
-        logAt(387, point);
-        return 0;
-    }
-    if (read == PS_EOL) {
-        if (point.skipLine() != PS_NORMAL) {
-            logAt(389, point);
-            return 0;
-        }
-        return 1;
-    }
-    if (tokenClass != TC_IDENTIFIER) {
-        logAt(388, point);
-        return 0;
-    }
     const CXKeywordEntry *entry = nullptr;
-    if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
+    switch (readBodyToken(point, {387, 389, 388}, entry)) {
+    case BODY_ERROR: return 0;
+    case BODY_END: done = true; return 1;
+    case BODY_BLANK: return 1;
+    case BODY_WORD: break;
+    }
     const uint32_t type = entry ? entry->type : KW_COMMAND;
+    TokenClass tokenClass;
     switch (type) {
     case KW_CASE: {
         CXExpression *value = nullptr;

@@ -39,30 +39,15 @@ int CXTry::parse(CXScriptPoint &point) {
 }
 
 int CXTry::parseLine(CXScriptPoint &point, Section &section, bool &done) {
-    TokenClass tokenClass;
-    const int read = point.nextToken(tokenClass);
-    if (read == PS_EOF) {
-        done = true;
-        return 1;
-    }
-    if (read == PS_ERROR) {
-        logAt(400, point);
-        return 0;
-    }
-    if (read == PS_EOL) {
-        if (point.skipLine() != PS_NORMAL) {
-            logAt(402, point);
-            return 0;
-        }
-        return 1;
-    }
-    if (tokenClass != TC_IDENTIFIER) {
-        logAt(401, point);
-        return 0;
-    }
     const CXKeywordEntry *entry = nullptr;
-    if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
+    switch (readBodyToken(point, {400, 402, 401}, entry)) {
+    case BODY_ERROR: return 0;
+    case BODY_END: done = true; return 1;
+    case BODY_BLANK: return 1;
+    case BODY_WORD: break;
+    }
     const uint32_t type = entry ? entry->type : KW_COMMAND;
+    TokenClass tokenClass;
     switch (type) {
     case KW_CATCH: {
         section = SECTION_CATCH;

@@ -499,3 +499,27 @@ int CXLocaltoken::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXLocaltoken::exec(CXEvalContext &) { return ES_NORMAL; }
+
+CXStatement::BodyToken CXStatement::readBodyToken(CXScriptPoint &point, const BodyErrorCodes &codes,
+                                                  const CXKeywordEntry *&entry) {
+    entry = nullptr;
+    TokenClass tokenClass;
+    const int read = point.nextToken(tokenClass);
+    uint16_t error = 0;
+    if (read == PS_EOF) return BODY_END;
+    if (read == PS_ERROR) {
+        error = codes.tokenError;
+    } else if (read == PS_EOL) {
+        if (point.skipLine() == PS_NORMAL) return BODY_BLANK;
+        error = codes.lineEnd;
+    } else if (tokenClass != TC_IDENTIFIER) {
+        error = codes.notWord;
+    }
+    if (error) {
+        if (parseErrors) parseErrors->addAtPoint(error, point);
+        return BODY_ERROR;
+    }
+    if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
+    return BODY_WORD;
+}
+

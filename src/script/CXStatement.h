@@ -86,6 +86,22 @@ protected:
     }
     static ExecStatus retryTraced(CXStatement *statement, CXEvalContext &context, uint16_t code);
 
+    // One line-level token of a structure's body (switch, try).
+    enum BodyToken { BODY_ERROR, BODY_END, BODY_BLANK, BODY_WORD };
+    // The parse errors a body reports: a tokenizer error, a line end that
+    // cannot be skipped, a token that is no word.
+    struct BodyErrorCodes {
+        uint16_t tokenError;
+        uint16_t lineEnd;
+        uint16_t notWord;
+    };
+    // BODY_END at the end of the text; BODY_BLANK after a line end, which is
+    // skipped; BODY_WORD with the word's entry in the command table (null for
+    // a word the table lacks: a call of a user handler); BODY_ERROR after
+    // logging the matching code.
+    static BodyToken readBodyToken(CXScriptPoint &point, const BodyErrorCodes &codes,
+                                   const CXKeywordEntry *&entry);
+
     uint16_t line = 0;
     uint16_t column = 0;
     CXStatement *next = nullptr;
