@@ -11,6 +11,7 @@
 #include "CXOsProcess.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
+#include "CXVarCell.h"
 #include "CXVarref.h"
 
 #include <cmath>
@@ -106,6 +107,20 @@ bool CXArithmetic::evalNumber(CXExpression *node, CXEvalContext &context, uint16
     return true;
 }
 
+// The destination's number: a plain variable holding a number only is read
+// directly, anything else is evaluated.
+bool CXArithmetic::destinationNumber(CXExpression *destination, CXEvalContext &context,
+                                     uint16_t code, double &value) {
+    if (destinationVariable && !destinationVariable->hasKey()) {
+        const CXVarCell *cell = destinationVariable->resolve();
+        if (cell && cell->getKind() == VK_NUMBER && cell->getNumber() != CX_NO_NUMBER) {
+            value = cell->getNumber();
+            return true;
+        }
+    }
+    return evalNumber(destination, context, code, value);
+}
+
 // The context holds the result as a number only.  A variable or array
 // element keeps it so (no formatting on every pass of a loop); a text chunk
 // or an object gets it as text in the handler's number format.
@@ -123,11 +138,11 @@ ExecStatus CXArithmetic::exec(CXEvalContext &context) {
     double target = 0.0;
     double by = 0.0;
     if (form.destinationFirst) {
-        if (!evalNumber(destination, context, form.destinationValue, target) ||
+        if (!destinationNumber(destination, context, form.destinationValue, target) ||
             !evalNumber(operand, context, form.operandValue, by))
             return ES_ERROR;
     } else if (!evalNumber(operand, context, form.operandValue, by) ||
-               !evalNumber(destination, context, form.destinationValue, target)) {
+               !destinationNumber(destination, context, form.destinationValue, target)) {
         return ES_ERROR;
     }
 

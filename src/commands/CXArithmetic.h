@@ -43,6 +43,8 @@ private:
     int parseDestination(CXScriptPoint &point);
     // Evaluates node as a number (an empty text is 0); logs code on failure.
     bool evalNumber(CXExpression *node, CXEvalContext &context, uint16_t code, double &value);
+    bool destinationNumber(CXExpression *destination, CXEvalContext &context, uint16_t code,
+                           double &value);
     bool store(CXEvalContext &context);
 
     CXExpression *operand = nullptr;

@@ -297,10 +297,11 @@ uint32_t arrayKeyHash(CXTextSpan key) {
 CXVarCell::CXVarCell(CXTextSpan newName, bool ownName) {
     if (!ownName) {
         name = newName;
-        return;
+    } else {
+        ownedName = copyOfName(newName);
+        name = ownedName ? CXTextSpan(ownedName, newName.length) : CXTextSpan();
     }
-    ownedName = copyOfName(newName);
-    name = ownedName ? CXTextSpan(ownedName, newName.length) : CXTextSpan();
+    classifyName();
 }
 
 CXVarCell::CXVarCell(const CXVarCell &other) {
@@ -310,6 +311,7 @@ CXVarCell::CXVarCell(const CXVarCell &other) {
     } else {
         name = other.name;
     }
+    classifyName();
     switch (other.value.kind) {
     case VK_ARRAY:
         copyArray(other);
@@ -341,6 +343,13 @@ void CXVarCell::adoptName(char *ownedText) {
     memFree(ownedName);
     ownedName = ownedText;
     name = ownedText ? CXTextSpan(ownedText) : CXTextSpan();
+    classifyName();
+}
+
+void CXVarCell::classifyName() {
+    dollarName = name.length && name.text[0] == '$';
+    environmentName = isEnvironmentName();
+    messageBoxName = isNamed("msg");
 }
 
 bool CXVarCell::isNamed(const char *lowercaseName) const {
@@ -554,8 +563,20 @@ int CXVarCell::set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool not
         return 1;
     }
 
+    // The common case, a number into a plain variable: nothing but the
+    // value changes unless the name or a debugger asks for more.
+    if (context.kind == VK_NUMBER && !append && !buckets &&
+        (!hasKey || dollarName) && !environmentName && !messageBoxName) {
+        value.kind = VK_NUMBER;
+        value.number = context.number;
+        value.text = CXTextSpan();
+        changed();
+        if (notify && traceActive && updateVariableHook) updateVariableHook(context, *this);
+        return 1;
+    }
+
     CXValue *target = &value;
-    if (!hasKey || (name.length && name.text[0] == '$')) {
+    if (!hasKey || dollarName) {
         if (buckets) {
             // The value may be one of the elements about to be freed.
             if (!context.isTextInBuffer()) context.copyToBuffer();
@@ -572,9 +593,9 @@ int CXVarCell::set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool not
     if (!valueAssign(*target, context, append)) return 0;
     changed();
 
-    if (target == &value && isEnvironmentName()) setEnvironment();
+    if (target == &value && environmentName) setEnvironment();
 
-    const bool showInBox = messageBoxPutHook && isNamed("msg");
+    const bool showInBox = messageBoxPutHook && messageBoxName;
     const bool report = notify && traceActive && updateVariableHook;
     if (append && (showInBox || report)) valueToContext(*target, context, false);
     if (showInBox) messageBoxPutHook(context);
@@ -594,6 +615,10 @@ void CXVarCell::setEnvironment() {
 }
 
 int CXVarCell::eval(CXEvalContext &context, bool hasKey) {
+    if (!hasKey && value.kind == VK_NUMBER) {
+        context.setNumber(value.number);
+        return 1;
+    }
     // A context that owns this cell would free it on taking the value.
     const bool ownedByContext = context.getArray() == this && context.ownsArrayValue();
     if (hasKey) {
@@ -639,7 +664,7 @@ void CXVarCell::remove(CXEvalContext &context, bool hasKey) {
     memFree(value.buffer);
     value.buffer = nullptr;
     value.bufferSize = 0;
-    if (isEnvironmentName()) {
+    if (environmentName) {
         const std::string variable(name.text + 1, name.length - 1);
         osUnsetEnv(variable.c_str());
     }

@@ -192,12 +192,20 @@ private:
     void changed() { ++version; }
     bool isNamed(const char *lowercaseName) const;
     bool isEnvironmentName() const;
+    // Works out the name flags below; called whenever the name changes.
+    void classifyName();
     void setEnvironment();
     // Element insertion of the record reader: a duplicate key replaces.
     CXArrayEntry *loadElement(const char *key, uint32_t keyLength);
 
     CXTextSpan name;
     char *ownedName = nullptr;
+    // Kept from the name so that assignment need not look at it each time:
+    // it starts with "$" (elements are not kept apart), it names an
+    // environment variable, it is msg (case-insensitive).
+    bool dollarName = false;
+    bool environmentName = false;
+    bool messageBoxName = false;
     CXValue value;
     CXArrayEntry **buckets = nullptr;
     uint32_t bucketCount = 0;
