@@ -17,16 +17,15 @@ CXVarref::CXVarref(CXVarCell *c) : cell(c) {}
 
 CXVarref::~CXVarref() { delete keyExpression; }
 
-CXVarCell *CXVarref::resolve() const {
-    if (cell) return cell;
-    if (!handler) return nullptr;
-    return isParameter ? handler->getParameterCell(slot) : handler->getLocalCell(slot);
+// The impossible-state report, kept out of the callers' way.
+__attribute__((noinline)) static void reportNoCell() {
+    std::fprintf(stderr, "CXVarref: ERROR no variable behind a reference\n");
 }
 
 // The cell, or null after the impossible-state report.
-static CXVarCell *cellOrReport(const CXVarref &ref) {
+static inline CXVarCell *cellOrReport(const CXVarref &ref) {
     CXVarCell *c = ref.resolve();
-    if (!c) std::fprintf(stderr, "CXVarref: ERROR no variable behind a reference\n");
+    if (!c) reportNoCell();
     return c;
 }
 

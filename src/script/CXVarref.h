@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CXExpression.h"
+#include "CXScriptHandler.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -45,7 +46,11 @@ public:
     // Takes over a parsed key expression (replacing one it had).
     void setKeyExpression(CXExpression *key);
     // The cell now meant (for a local or parameter, the running call's).
-    CXVarCell *resolve() const;
+    CXVarCell *resolve() const {
+        if (cell) return cell;
+        if (!handler) return nullptr;
+        return isParameter ? handler->getParameterCell(slot) : handler->getLocalCell(slot);
+    }
 
 private:
     // Evaluates the key into context (number made text); logs 568.
