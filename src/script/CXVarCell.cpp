@@ -410,9 +410,12 @@ void CXVarCell::setBorrowedText(CXTextSpan span) {
 }
 
 void CXVarCell::setNumber(double number) {
-    clear();
+    // clear() without the work a scalar does not need.
+    if (buckets) freeTable();
+    value.text = CXTextSpan();
     value.number = number;
     value.kind = VK_NUMBER;
+    changed();
 }
 
 CXTextSpan CXVarCell::getText() const {
@@ -545,7 +548,8 @@ void CXVarCell::getKeys(CXEvalContext &context) const {
 // ---------------------------------------------------------------------------
 // Script operations
 
-int CXVarCell::set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append) {
+int CXVarCell::assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify,
+                      bool append) {
     if (context.kind == VK_ARRAY) {
         if (hasKey) {
             if (execErrors) execErrors->add(568, 0, 0);
@@ -558,18 +562,6 @@ int CXVarCell::set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool not
             else
                 clear();
         }
-        changed();
-        if (notify && traceActive && updateVariableHook) updateVariableHook(context, *this);
-        return 1;
-    }
-
-    // The common case, a number into a plain variable: nothing but the
-    // value changes unless the name or a debugger asks for more.
-    if (context.kind == VK_NUMBER && !append && !buckets &&
-        (!hasKey || dollarName) && !environmentName && !messageBoxName) {
-        value.kind = VK_NUMBER;
-        value.number = context.number;
-        value.text = CXTextSpan();
         changed();
         if (notify && traceActive && updateVariableHook) updateVariableHook(context, *this);
         return 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CXEvalContext.h"
+#include "CXGlobals.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -112,7 +113,19 @@ public:
     // appending); with notify while traceActive, updateVariableHook reports
     // the new value (may run the debugger's scripts).  1, or 0 after
     // execution error 568 (an array cannot be an element).
-    int set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append);
+    int set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append) {
+        // The common case, a number into a plain scalar: nothing but the
+        // value changes unless the name or a tracing debugger asks for more.
+        if (context.kind == VK_NUMBER && !append && !buckets && (!hasKey || dollarName) &&
+            !environmentName && !messageBoxName && !(notify && traceActive)) {
+            value.kind = VK_NUMBER;
+            value.number = context.number;
+            value.text = CXTextSpan();
+            changed();
+            return 1;
+        }
+        return assign(context, key, hasKey, notify, append);
+    }
     // Reads the value (or the element named by the context's text) into the
     // context, borrowing the text; a missing element reads as "" and 0.  1.
     int eval(CXEvalContext &context, bool hasKey);
@@ -187,6 +200,8 @@ public:
     CXVarCell *next = nullptr;
 
 private:
+    // set, in full.
+    int assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append);
     void freeTable();
     bool growTable();
     void changed() { ++version; }

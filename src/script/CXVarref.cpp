@@ -76,7 +76,7 @@ int CXVarref::eval(CXEvalContext &context) {
 
 CXVarCell *CXVarref::getVar() { return keyExpression ? nullptr : resolve(); }
 
-int CXVarref::set(CXEvalContext &context, bool append) {
+int CXVarref::setElement(CXEvalContext &context, bool append) {
     CXVarCell *c = cellOrReport(*this);
     if (!c) return 0;
     if (!keyExpression) return c->set(context, CXTextSpan(), false, true, append);

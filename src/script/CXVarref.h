@@ -5,13 +5,13 @@
 #include "CXExpression.h"
 #include "CXScriptHandler.h"
 #include "CXTypes.h"
+#include "CXVarCell.h"
 
 #include <cstdint>
 
 class CXEvalContext;
 class CXScriptHandler;
 class CXScriptPoint;
-class CXVarCell;
 
 class CXVarref : public CXExpression {
 public:
@@ -34,7 +34,11 @@ public:
     // Assigns the context's value (appending when asked), to the element
     // named by the key when there is one; always notifies the debugger.
     // Side effects of CXVarCell::set.  0 after execution error 568.
-    int set(CXEvalContext &context, bool append);
+    int set(CXEvalContext &context, bool append) {
+        CXVarCell *c = resolve();
+        if (c && !keyExpression) return c->set(context, CXTextSpan(), false, true, append);
+        return setElement(context, append);
+    }
     void clear();
     // Removes the element named by the key, or the whole value.
     int deleteVariable(CXEvalContext &context);
@@ -53,6 +57,8 @@ public:
     }
 
 private:
+    // set for a keyed reference (and the report of a missing cell).
+    int setElement(CXEvalContext &context, bool append);
     // Evaluates the key into context (number made text); logs 568.
     int evalKey(CXEvalContext &context);
 
