@@ -72,6 +72,7 @@ int CXArithmetic::parse(CXScriptPoint &point) {
         parseError(form.destinationParse, point);
         return 0;
     }
+    operandVariable = dynamic_cast<CXVarref *>(operand);
     return 1;
 }
 
@@ -107,18 +108,19 @@ bool CXArithmetic::evalNumber(CXExpression *node, CXEvalContext &context, uint16
     return true;
 }
 
-// The destination's number: a plain variable holding a number only is read
-// directly, anything else is evaluated.
-bool CXArithmetic::destinationNumber(CXExpression *destination, CXEvalContext &context,
-                                     uint16_t code, double &value) {
-    if (destinationVariable && !destinationVariable->hasKey()) {
-        const CXVarCell *cell = destinationVariable->resolve();
+// The number of an operand or destination: a plain variable holding a
+// number only is read directly (variable is node when node is a variable
+// reference), anything else is evaluated.
+bool CXArithmetic::numberOf(CXExpression *node, CXVarref *variable, CXEvalContext &context,
+                            uint16_t code, double &value) {
+    if (variable && !variable->hasKey()) {
+        const CXVarCell *cell = variable->resolve();
         if (cell && cell->getKind() == VK_NUMBER && cell->getNumber() != CX_NO_NUMBER) {
             value = cell->getNumber();
             return true;
         }
     }
-    return evalNumber(destination, context, code, value);
+    return evalNumber(node, context, code, value);
 }
 
 // The context holds the result as a number only.  A variable or array
@@ -138,11 +140,12 @@ ExecStatus CXArithmetic::exec(CXEvalContext &context) {
     double target = 0.0;
     double by = 0.0;
     if (form.destinationFirst) {
-        if (!destinationNumber(destination, context, form.destinationValue, target) ||
-            !evalNumber(operand, context, form.operandValue, by))
+        if (!numberOf(destination, destinationVariable, context, form.destinationValue, target) ||
+            !numberOf(operand, operandVariable, context, form.operandValue, by))
             return ES_ERROR;
-    } else if (!evalNumber(operand, context, form.operandValue, by) ||
-               !destinationNumber(destination, context, form.destinationValue, target)) {
+    } else if (!numberOf(operand, operandVariable, context, form.operandValue, by) ||
+               !numberOf(destination, destinationVariable, context, form.destinationValue,
+                         target)) {
         return ES_ERROR;
     }
 

@@ -606,11 +606,7 @@ void CXVarCell::setEnvironment() {
     osSetEnv(variable.c_str(), contents.c_str());
 }
 
-int CXVarCell::eval(CXEvalContext &context, bool hasKey) {
-    if (!hasKey && value.kind == VK_NUMBER) {
-        context.setNumber(value.number);
-        return 1;
-    }
+int CXVarCell::evalValue(CXEvalContext &context, bool hasKey) {
     // A context that owns this cell would free it on taking the value.
     const bool ownedByContext = context.getArray() == this && context.ownsArrayValue();
     if (hasKey) {

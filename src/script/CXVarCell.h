@@ -128,7 +128,13 @@ public:
     }
     // Reads the value (or the element named by the context's text) into the
     // context, borrowing the text; a missing element reads as "" and 0.  1.
-    int eval(CXEvalContext &context, bool hasKey);
+    int eval(CXEvalContext &context, bool hasKey) {
+        if (!hasKey && value.kind == VK_NUMBER) {
+            context.setNumber(value.number);
+            return 1;
+        }
+        return evalValue(context, hasKey);
+    }
     // Removes the element named by the context's text, or without key the
     // whole value (and for "$X" the environment variable X).
     void remove(CXEvalContext &context, bool hasKey);
@@ -200,6 +206,8 @@ public:
     CXVarCell *next = nullptr;
 
 private:
+    // eval, in full.
+    int evalValue(CXEvalContext &context, bool hasKey);
     // set, in full.
     int assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append);
     void freeTable();
