@@ -68,6 +68,12 @@ int CXVarref::evalKey(CXEvalContext &context) {
 }
 
 int CXVarref::eval(CXEvalContext &context) {
+    CXVarCell *c = resolve();
+    if (c && !keyExpression) return c->eval(context, false);
+    return evalElement(context);
+}
+
+int CXVarref::evalElement(CXEvalContext &context) {
     CXVarCell *c = cellOrReport(*this);
     if (!c) return 0;
     if (keyExpression && !evalKey(context)) return 0;

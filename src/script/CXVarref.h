@@ -57,6 +57,8 @@ public:
     }
 
 private:
+    // eval for a keyed reference (and the report of a missing cell).
+    int evalElement(CXEvalContext &context);
     // set for a keyed reference (and the report of a missing cell).
     int setElement(CXEvalContext &context, bool append);
     // Evaluates the key into context (number made text); logs 568.
