@@ -111,7 +111,7 @@ bool CXArithmetic::evalNumber(CXExpression *node, CXEvalContext &context, uint16
 // The number of an operand or destination: a plain variable holding a
 // number only is read directly (variable is node when node is a variable
 // reference), anything else is evaluated.
-bool CXArithmetic::numberOf(CXExpression *node, CXVarref *variable, CXEvalContext &context,
+inline bool CXArithmetic::numberOf(CXExpression *node, CXVarref *variable, CXEvalContext &context,
                             uint16_t code, double &value) {
     if (variable && !variable->hasKey()) {
         const CXVarCell *cell = variable->resolve();
@@ -166,8 +166,9 @@ ExecStatus CXArithmetic::exec(CXEvalContext &context) {
         break;
     }
     // Infinity and NaN are never stored: an overflow or a division by zero
-    // is the command's failure, not a value.
-    if (!std::isfinite(result) || osGetErrno() != 0) {
+    // is the command's failure, not a value.  (The operations themselves
+    // never set errno; it is only left cleared, as every path does.)
+    if (!std::isfinite(result)) {
         osSetErrno(0);
         const uint16_t code =
             operation == AO_DIVIDE && by == 0.0 ? form.divideByZero : form.overflow;
