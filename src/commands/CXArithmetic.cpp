@@ -11,6 +11,7 @@
 #include "CXOsProcess.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
+#include "CXVarCell.h"
 #include "CXVarref.h"
 
 #include <cmath>
@@ -71,6 +72,7 @@ int CXArithmetic::parse(CXScriptPoint &point) {
         parseError(form.destinationParse, point);
         return 0;
     }
+    operandVariable = dynamic_cast<CXVarref *>(operand);
     return 1;
 }
 
@@ -106,6 +108,21 @@ bool CXArithmetic::evalNumber(CXExpression *node, CXEvalContext &context, uint16
     return true;
 }
 
+// The number of an operand or destination: a plain variable holding a
+// number only is read directly (variable is node when node is a variable
+// reference), anything else is evaluated.
+inline bool CXArithmetic::numberOf(CXExpression *node, CXVarref *variable, CXEvalContext &context,
+                            uint16_t code, double &value) {
+    if (variable && !variable->hasKey()) {
+        const CXVarCell *cell = variable->resolve();
+        if (cell && cell->getKind() == VK_NUMBER && cell->getNumber() != CX_NO_NUMBER) {
+            value = cell->getNumber();
+            return true;
+        }
+    }
+    return evalNumber(node, context, code, value);
+}
+
 // The context holds the result as a number only.  A variable or array
 // element keeps it so (no formatting on every pass of a loop); a text chunk
 // or an object gets it as text in the handler's number format.
@@ -123,11 +140,12 @@ ExecStatus CXArithmetic::exec(CXEvalContext &context) {
     double target = 0.0;
     double by = 0.0;
     if (form.destinationFirst) {
-        if (!evalNumber(destination, context, form.destinationValue, target) ||
-            !evalNumber(operand, context, form.operandValue, by))
+        if (!numberOf(destination, destinationVariable, context, form.destinationValue, target) ||
+            !numberOf(operand, operandVariable, context, form.operandValue, by))
             return ES_ERROR;
-    } else if (!evalNumber(operand, context, form.operandValue, by) ||
-               !evalNumber(destination, context, form.destinationValue, target)) {
+    } else if (!numberOf(operand, operandVariable, context, form.operandValue, by) ||
+               !numberOf(destination, destinationVariable, context, form.destinationValue,
+                         target)) {
         return ES_ERROR;
     }
 
@@ -148,8 +166,9 @@ ExecStatus CXArithmetic::exec(CXEvalContext &context) {
         break;
     }
     // Infinity and NaN are never stored: an overflow or a division by zero
-    // is the command's failure, not a value.
-    if (!std::isfinite(result) || osGetErrno() != 0) {
+    // is the command's failure, not a value.  (The operations themselves
+    // never set errno; it is only left cleared, as every path does.)
+    if (!std::isfinite(result)) {
         osSetErrno(0);
         const uint16_t code =
             operation == AO_DIVIDE && by == 0.0 ? form.divideByZero : form.overflow;

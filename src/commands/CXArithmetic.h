@@ -43,11 +43,14 @@ private:
     int parseDestination(CXScriptPoint &point);
     // Evaluates node as a number (an empty text is 0); logs code on failure.
     bool evalNumber(CXExpression *node, CXEvalContext &context, uint16_t code, double &value);
+    bool numberOf(CXExpression *node, CXVarref *variable, CXEvalContext &context, uint16_t code,
+                  double &value);
     bool store(CXEvalContext &context);
 
     CXExpression *operand = nullptr;
     CXChunk *destinationChunk = nullptr;      // exactly one of the two is set
     CXVarref *destinationVariable = nullptr;
+    CXVarref *operandVariable = nullptr;      // the operand, when it is a variable
     ArithmeticOperation operation;
 };
 

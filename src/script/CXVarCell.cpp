@@ -297,10 +297,11 @@ uint32_t arrayKeyHash(CXTextSpan key) {
 CXVarCell::CXVarCell(CXTextSpan newName, bool ownName) {
     if (!ownName) {
         name = newName;
-        return;
+    } else {
+        ownedName = copyOfName(newName);
+        name = ownedName ? CXTextSpan(ownedName, newName.length) : CXTextSpan();
     }
-    ownedName = copyOfName(newName);
-    name = ownedName ? CXTextSpan(ownedName, newName.length) : CXTextSpan();
+    classifyName();
 }
 
 CXVarCell::CXVarCell(const CXVarCell &other) {
@@ -310,6 +311,7 @@ CXVarCell::CXVarCell(const CXVarCell &other) {
     } else {
         name = other.name;
     }
+    classifyName();
     switch (other.value.kind) {
     case VK_ARRAY:
         copyArray(other);
@@ -341,6 +343,13 @@ void CXVarCell::adoptName(char *ownedText) {
     memFree(ownedName);
     ownedName = ownedText;
     name = ownedText ? CXTextSpan(ownedText) : CXTextSpan();
+    classifyName();
+}
+
+void CXVarCell::classifyName() {
+    dollarName = name.length && name.text[0] == '$';
+    environmentName = isEnvironmentName();
+    messageBoxName = isNamed("msg");
 }
 
 bool CXVarCell::isNamed(const char *lowercaseName) const {
@@ -401,9 +410,12 @@ void CXVarCell::setBorrowedText(CXTextSpan span) {
 }
 
 void CXVarCell::setNumber(double number) {
-    clear();
+    // clear() without the work a scalar does not need.
+    if (buckets) freeTable();
+    value.text = CXTextSpan();
     value.number = number;
     value.kind = VK_NUMBER;
+    changed();
 }
 
 CXTextSpan CXVarCell::getText() const {
@@ -536,7 +548,8 @@ void CXVarCell::getKeys(CXEvalContext &context) const {
 // ---------------------------------------------------------------------------
 // Script operations
 
-int CXVarCell::set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append) {
+int CXVarCell::assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify,
+                      bool append) {
     if (context.kind == VK_ARRAY) {
         if (hasKey) {
             if (execErrors) execErrors->add(568, 0, 0);
@@ -555,7 +568,7 @@ int CXVarCell::set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool not
     }
 
     CXValue *target = &value;
-    if (!hasKey || (name.length && name.text[0] == '$')) {
+    if (!hasKey || dollarName) {
         if (buckets) {
             // The value may be one of the elements about to be freed.
             if (!context.isTextInBuffer()) context.copyToBuffer();
@@ -572,9 +585,9 @@ int CXVarCell::set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool not
     if (!valueAssign(*target, context, append)) return 0;
     changed();
 
-    if (target == &value && isEnvironmentName()) setEnvironment();
+    if (target == &value && environmentName) setEnvironment();
 
-    const bool showInBox = messageBoxPutHook && isNamed("msg");
+    const bool showInBox = messageBoxPutHook && messageBoxName;
     const bool report = notify && traceActive && updateVariableHook;
     if (append && (showInBox || report)) valueToContext(*target, context, false);
     if (showInBox) messageBoxPutHook(context);
@@ -593,7 +606,7 @@ void CXVarCell::setEnvironment() {
     osSetEnv(variable.c_str(), contents.c_str());
 }
 
-int CXVarCell::eval(CXEvalContext &context, bool hasKey) {
+int CXVarCell::evalValue(CXEvalContext &context, bool hasKey) {
     // A context that owns this cell would free it on taking the value.
     const bool ownedByContext = context.getArray() == this && context.ownsArrayValue();
     if (hasKey) {
@@ -639,7 +652,7 @@ void CXVarCell::remove(CXEvalContext &context, bool hasKey) {
     memFree(value.buffer);
     value.buffer = nullptr;
     value.bufferSize = 0;
-    if (isEnvironmentName()) {
+    if (environmentName) {
         const std::string variable(name.text + 1, name.length - 1);
         osUnsetEnv(variable.c_str());
     }

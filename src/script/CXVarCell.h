@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CXEvalContext.h"
+#include "CXGlobals.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -112,10 +113,28 @@ public:
     // appending); with notify while traceActive, updateVariableHook reports
     // the new value (may run the debugger's scripts).  1, or 0 after
     // execution error 568 (an array cannot be an element).
-    int set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append);
+    int set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append) {
+        // The common case, a number into a plain scalar: nothing but the
+        // value changes unless the name or a tracing debugger asks for more.
+        if (context.kind == VK_NUMBER && !append && !buckets && (!hasKey || dollarName) &&
+            !environmentName && !messageBoxName && !(notify && traceActive)) {
+            value.kind = VK_NUMBER;
+            value.number = context.number;
+            value.text = CXTextSpan();
+            changed();
+            return 1;
+        }
+        return assign(context, key, hasKey, notify, append);
+    }
     // Reads the value (or the element named by the context's text) into the
     // context, borrowing the text; a missing element reads as "" and 0.  1.
-    int eval(CXEvalContext &context, bool hasKey);
+    int eval(CXEvalContext &context, bool hasKey) {
+        if (!hasKey && value.kind == VK_NUMBER) {
+            context.setNumber(value.number);
+            return 1;
+        }
+        return evalValue(context, hasKey);
+    }
     // Removes the element named by the context's text, or without key the
     // whole value (and for "$X" the environment variable X).
     void remove(CXEvalContext &context, bool hasKey);
@@ -187,17 +206,29 @@ public:
     CXVarCell *next = nullptr;
 
 private:
+    // eval, in full.
+    int evalValue(CXEvalContext &context, bool hasKey);
+    // set, in full.
+    int assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append);
     void freeTable();
     bool growTable();
     void changed() { ++version; }
     bool isNamed(const char *lowercaseName) const;
     bool isEnvironmentName() const;
+    // Works out the name flags below; called whenever the name changes.
+    void classifyName();
     void setEnvironment();
     // Element insertion of the record reader: a duplicate key replaces.
     CXArrayEntry *loadElement(const char *key, uint32_t keyLength);
 
     CXTextSpan name;
     char *ownedName = nullptr;
+    // Kept from the name so that assignment need not look at it each time:
+    // it starts with "$" (elements are not kept apart), it names an
+    // environment variable, it is msg (case-insensitive).
+    bool dollarName = false;
+    bool environmentName = false;
+    bool messageBoxName = false;
     CXValue value;
     CXArrayEntry **buckets = nullptr;
     uint32_t bucketCount = 0;

@@ -17,16 +17,15 @@ CXVarref::CXVarref(CXVarCell *c) : cell(c) {}
 
 CXVarref::~CXVarref() { delete keyExpression; }
 
-CXVarCell *CXVarref::resolve() const {
-    if (cell) return cell;
-    if (!handler) return nullptr;
-    return isParameter ? handler->getParameterCell(slot) : handler->getLocalCell(slot);
+// The impossible-state report, kept out of the callers' way.
+__attribute__((noinline)) static void reportNoCell() {
+    std::fprintf(stderr, "CXVarref: ERROR no variable behind a reference\n");
 }
 
 // The cell, or null after the impossible-state report.
-static CXVarCell *cellOrReport(const CXVarref &ref) {
+static inline CXVarCell *cellOrReport(const CXVarref &ref) {
     CXVarCell *c = ref.resolve();
-    if (!c) std::fprintf(stderr, "CXVarref: ERROR no variable behind a reference\n");
+    if (!c) reportNoCell();
     return c;
 }
 
@@ -69,6 +68,12 @@ int CXVarref::evalKey(CXEvalContext &context) {
 }
 
 int CXVarref::eval(CXEvalContext &context) {
+    CXVarCell *c = resolve();
+    if (c && !keyExpression) return c->eval(context, false);
+    return evalElement(context);
+}
+
+int CXVarref::evalElement(CXEvalContext &context) {
     CXVarCell *c = cellOrReport(*this);
     if (!c) return 0;
     if (keyExpression && !evalKey(context)) return 0;
@@ -77,7 +82,7 @@ int CXVarref::eval(CXEvalContext &context) {
 
 CXVarCell *CXVarref::getVar() { return keyExpression ? nullptr : resolve(); }
 
-int CXVarref::set(CXEvalContext &context, bool append) {
+int CXVarref::setElement(CXEvalContext &context, bool append) {
     CXVarCell *c = cellOrReport(*this);
     if (!c) return 0;
     if (!keyExpression) return c->set(context, CXTextSpan(), false, true, append);

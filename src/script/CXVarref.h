@@ -3,14 +3,15 @@
 #pragma once
 
 #include "CXExpression.h"
+#include "CXScriptHandler.h"
 #include "CXTypes.h"
+#include "CXVarCell.h"
 
 #include <cstdint>
 
 class CXEvalContext;
 class CXScriptHandler;
 class CXScriptPoint;
-class CXVarCell;
 
 class CXVarref : public CXExpression {
 public:
@@ -33,7 +34,11 @@ public:
     // Assigns the context's value (appending when asked), to the element
     // named by the key when there is one; always notifies the debugger.
     // Side effects of CXVarCell::set.  0 after execution error 568.
-    int set(CXEvalContext &context, bool append);
+    int set(CXEvalContext &context, bool append) {
+        CXVarCell *c = resolve();
+        if (c && !keyExpression) return c->set(context, CXTextSpan(), false, true, append);
+        return setElement(context, append);
+    }
     void clear();
     // Removes the element named by the key, or the whole value.
     int deleteVariable(CXEvalContext &context);
@@ -45,9 +50,17 @@ public:
     // Takes over a parsed key expression (replacing one it had).
     void setKeyExpression(CXExpression *key);
     // The cell now meant (for a local or parameter, the running call's).
-    CXVarCell *resolve() const;
+    CXVarCell *resolve() const {
+        if (cell) return cell;
+        if (!handler) return nullptr;
+        return isParameter ? handler->getParameterCell(slot) : handler->getLocalCell(slot);
+    }
 
 private:
+    // eval for a keyed reference (and the report of a missing cell).
+    int evalElement(CXEvalContext &context);
+    // set for a keyed reference (and the report of a missing cell).
+    int setElement(CXEvalContext &context, bool append);
     // Evaluates the key into context (number made text); logs 568.
     int evalKey(CXEvalContext &context);
 

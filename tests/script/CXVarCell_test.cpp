@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -319,7 +320,13 @@ TEST_F(VarCell, TheMessageBoxShowsTheWholeNewValue) {
     assign(local, "x");
     CXVarCell other(CXTextSpan("msgs"), false);
     assign(other, "y");
-    EXPECT_EQ(shown, (std::vector<std::string>{"Hello", "Hello, world", "x"}));
+    CXEvalContext number;  // numbers too, also after the cell is renamed
+    number.setNumber(7);
+    msg.set(number, CXTextSpan(), false, false, false);
+    other.adoptName(static_cast<char *>(std::memcpy(std::malloc(4), "Msg", 4)));
+    number.setNumber(8);
+    other.set(number, CXTextSpan(), false, false, false);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Hello", "Hello, world", "x", "7", "8"}));
 }
 
 TEST_F(VarCell, TheDebuggerHearsOfNotifiedAssignmentsWhileTracing) {
