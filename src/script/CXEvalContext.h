@@ -75,6 +75,17 @@ public:
           centuryCutoff(other.centuryCutoff), convertOctals(other.convertOctals),
           caseSensitive(other.caseSensitive), wholeMatches(other.wholeMatches),
           itemDelimiter(other.itemDelimiter), array(other.array) {}
+    // A temporary with the other's settings and an empty text value (kind
+    // 1): what a copy followed by clear() gives, without touching the value
+    // fields twice.  Used for the right side of a comparison.
+    struct EmptyValue {};
+    CXEvalContext(const CXEvalContext &other, EmptyValue)
+        : object(other.object), script(other.script), handler(other.handler),
+          traceId(other.traceId), text("", 0), number(other.number), kind(VK_TEXT),
+          width(other.width), maxDecimals(other.maxDecimals), minDecimals(other.minDecimals),
+          centuryCutoff(other.centuryCutoff), convertOctals(other.convertOctals),
+          caseSensitive(other.caseSensitive), wholeMatches(other.wholeMatches),
+          itemDelimiter(other.itemDelimiter) {}
     CXEvalContext &operator=(const CXEvalContext &) = delete;
     // Frees the buffer and an owned array variable.
     ~CXEvalContext() {

@@ -99,8 +99,7 @@ int CXExpression::compare(CXEvalContext &context, int16_t &result) {
         if (execErrors) execErrors->add(179, line, column);
         return 0;
     }
-    CXEvalContext other(context);
-    other.clear();
+    CXEvalContext other(context, CXEvalContext::EmptyValue());
     if (!right || !right->eval(other)) {
         if (execErrors) execErrors->add(180, line, column);
         return 0;

@@ -176,8 +176,7 @@ int CXIs::evalIsA(CXEvalContext &context) {
 // The forms that need both texts at once: among, in, within.  The left
 // value is in context already.
 __attribute__((noinline)) int CXIs::evalTwoTexts(CXEvalContext &context) {
-    CXEvalContext other(context);
-    other.clear();
+    CXEvalContext other(context, CXEvalContext::EmptyValue());
     if (!evalOperand(*this, right, other, 247)) return 0;
     char leftScratch[CX_NUMBER_SCRATCH];
     char rightScratch[CX_NUMBER_SCRATCH];

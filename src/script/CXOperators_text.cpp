@@ -24,8 +24,7 @@ bool compareOperands(CXExpression &node, CXEvalContext &context, uint16_t code,
 // operand runs, not through the whole left-hand chain.
 __attribute__((noinline)) int appendRight(const CXExpression &node, CXEvalContext &context,
                                           uint8_t delimiter, uint16_t rightCode) {
-    CXEvalContext other(context);
-    other.clear();
+    CXEvalContext other(context, CXEvalContext::EmptyValue());
     if (!evalOperand(node, node.right, other, rightCode)) return 0;
     char scratch[CX_NUMBER_SCRATCH];
     if (!context.concat(valueText(other, scratch), delimiter, false)) {
@@ -52,8 +51,7 @@ int joinTexts(const CXExpression &node, CXEvalContext &context, uint8_t delimite
 }
 
 __attribute__((noinline)) int containsRight(const CXExpression &node, CXEvalContext &context) {
-    CXEvalContext other(context);
-    other.clear();
+    CXEvalContext other(context, CXEvalContext::EmptyValue());
     if (!evalOperand(node, node.right, other, 115)) return 0;
     char leftScratch[CX_NUMBER_SCRATCH];
     char rightScratch[CX_NUMBER_SCRATCH];
