@@ -259,40 +259,29 @@ bool CXEvalContext::getReal(double &value, uint16_t line, uint16_t column, uint1
     return realValue(value, line, column, code);
 }
 
+// The value rounded half away from zero and clamped to T; NaN is no number.
 template <class T>
-static bool integerValue(T &value, bool ok, double real) {
+bool CXEvalContext::getInteger(T &value, uint16_t line, uint16_t column, uint16_t code) {
+    double real;
+    bool ok = realValue(real, line, column, code);
+    if (ok && std::isnan(real)) {
+        logNotANumber(line, column, code);
+        ok = false;
+    }
     value = ok ? roundClamp<T>(real) : T(0);
     return ok;
 }
 
 bool CXEvalContext::getInt2(int16_t &value, uint16_t line, uint16_t column, uint16_t code) {
-    double real;
-    bool ok = realValue(real, line, column, code);
-    if (ok && std::isnan(real)) {
-        logNotANumber(line, column, code);
-        ok = false;
-    }
-    return integerValue(value, ok, real);
+    return getInteger(value, line, column, code);
 }
 
 bool CXEvalContext::getInt4(int32_t &value, uint16_t line, uint16_t column, uint16_t code) {
-    double real;
-    bool ok = realValue(real, line, column, code);
-    if (ok && std::isnan(real)) {
-        logNotANumber(line, column, code);
-        ok = false;
-    }
-    return integerValue(value, ok, real);
+    return getInteger(value, line, column, code);
 }
 
 bool CXEvalContext::getUint4(uint32_t &value, uint16_t line, uint16_t column, uint16_t code) {
-    double real;
-    bool ok = realValue(real, line, column, code);
-    if (ok && std::isnan(real)) {
-        logNotANumber(line, column, code);
-        ok = false;
-    }
-    return integerValue(value, ok, real);
+    return getInteger(value, line, column, code);
 }
 
 bool CXEvalContext::getBoolean(bool &value, uint16_t line, uint16_t column, uint16_t code) {

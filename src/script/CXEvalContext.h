@@ -270,6 +270,9 @@ private:
     // The number of the value, converting a text-only value; false (after
     // logging) when there is none.
     bool realValue(double &value, uint16_t line, uint16_t column, uint16_t code);
+    // The integer getters' shared body.
+    template <class T>
+    bool getInteger(T &value, uint16_t line, uint16_t column, uint16_t code);
 
     CXVarCell *array = nullptr;
     char *buffer = nullptr;
