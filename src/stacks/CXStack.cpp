@@ -14,12 +14,11 @@ int CXStack::load(CXStream *, const char *, uint8_t) { return 2; }
 
 int CXStack::loadSubstacks(CXStream *, const char *) { return 2; }
 
-bool CXStack::open() {
+void CXStack::open() {
     if (mode == 0) {
         mode = 1;
         if (openStacks) openStacks->add(this);
     }
-    return true;
 }
 
 void CXStack::close() {

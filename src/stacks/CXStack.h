@@ -35,9 +35,9 @@ public:
     const std::string &getGeometry() const { return geometryText; }
 
     // Opens the stack as a toplevel stack: it joins the open stacks.
-    bool open();
+    void open() override;
     // Closes the stack: it leaves the open stacks.
-    void close();
+    void close() override;
     // 0 closed, 1 toplevel.
     uint16_t getMode() const { return mode; }
 
