@@ -282,6 +282,12 @@ protected:
     // The name property written from the context's text; "nameChanged" is
     // sent when it changes.  Runs scripts.
     int setNameFromContext(CXEvalContext &context);
+    // Parts of loadObjectRecord: the font reference (by index, or by name
+    // in old files), and the colour and pattern entries with the extras
+    // word, after which mask and counts agree.
+    StreamStatus loadFontReference(CXStream *stream, const char *version);
+    StreamStatus loadColorsAndPatterns(CXStream *stream, uint16_t &extras);
+    void makeSlotsConsistent();
     // Drops the custom property sets.
     void freeCustomPropertySets();
     // The default (empty-named) set, created first in the chain when absent.
