@@ -39,8 +39,8 @@ CXStack *CXObject::getStack() {
     return defaultStack;
 }
 
-void CXObject::onTimer(const char *message, CXArgNode *parameters) {
-    sendMessage(message, parameters, true, true);
+ExecStatus CXObject::onTimer(CXTextSpan message, CXArgNode *parameters) {
+    return sendMessage(message, parameters, true, true);
 }
 
 bool CXObject::setScript(std::string text) {

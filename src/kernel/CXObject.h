@@ -41,9 +41,13 @@ public:
     // answer themselves); an object without owner answers the default stack.
     virtual CXStack *getStack();
 
+    // Redraws the part rect of the object, at once with now set.
+    virtual void redrawRect(const CXRect &rect, bool now);                   // 19
     // Called by the display's wait when a pending message of this object is
     // due.  Sends the message along the message path, so it may run a script.
-    virtual void onTimer(const char *message, CXArgNode *parameters);
+    virtual ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters);   // 20
+    // Places the object: its new position and size.
+    virtual void setRect(const CXRect &rect);                                // 21
 
     // --- Messages
 

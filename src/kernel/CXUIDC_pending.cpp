@@ -219,10 +219,6 @@ void CXUIDC::sendDueMessages(double &now, double &wake, bool dispatch) {
     if (movingObjects) stepMovingObjects(now, wake);
 }
 
-void CXUIDC::stepMovingObjects(double, double &) {
-    // Stepping along paths arrives with moves themselves (control base).
-}
-
 void CXUIDC::handleSignals() {
     static const char *const parameterText[2] = {"1", "2"};
     for (int which = 0; which < 2; ++which) {

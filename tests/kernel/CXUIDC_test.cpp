@@ -39,9 +39,10 @@ struct Delivery {
 class Recorder : public CXObject {
 public:
     explicit Recorder(uint32_t newId = 1) { setId(newId); }
-    void onTimer(const char *message, CXArgNode *parameters) override {
-        calls.push_back({message, chainTexts(parameters), lockMessages});
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override {
+        calls.push_back({std::string(message.view()), chainTexts(parameters), lockMessages});
         if (action) action(*this, parameters);
+        return ES_NORMAL;
     }
     std::vector<Delivery> calls;
     std::function<void(Recorder &, CXArgNode *)> action;
