@@ -93,9 +93,6 @@ public:
     bool callerWaits = false;   // the mover waits for the end: no "moveStopped"
 };
 
-// Set by the script engine: receives the id of a message queued with
-// addMessage, as decimal text, for the result variable.  Null: dropped.
-extern void (*queuedMessageResult)(CXTextSpan idText);
 // Set by the stack module: the object "signal" messages go to (the current
 // card of the default stack).  Null, or a null answer: signals are dropped.
 extern CXObject *(*signalTarget)();
@@ -314,8 +311,8 @@ public:
     // otherwise whether a complete click of it is queued (consumed).
     virtual bool getMouseButton(uint16_t button, bool currentState);
     // Queues message for target, due at the absolute time, taking over the
-    // parameter chain; it gets the next id, which goes to the result as
-    // decimal text (queuedMessageResult).  A null target is refused and the
+    // parameter chain; it gets the next id, which becomes the value of the
+    // result variable as decimal text.  A null target is refused and the
     // parameters freed.  Answers the id, 0 when refused.
     virtual uint32_t addMessage(CXObject *target, CXTextSpan message, double due,
                                 CXArgNode *parameters);
