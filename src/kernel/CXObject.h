@@ -14,6 +14,7 @@ class CXArgNode;
 class CXEvalContext;
 class CXScriptCode;
 class CXStack;
+class CXUndoRecord;
 
 // Flag-word bits the message path reads.
 constexpr uint32_t OF_HAS_SCRIPT = 0x00000010;
@@ -44,6 +45,8 @@ public:
     // Called by the display's wait when a pending message of this object is
     // due.  Sends the message along the message path, so it may run a script.
     virtual void onTimer(const char *message, CXArgNode *parameters);
+    virtual void undo(CXUndoRecord *record);                                 // 30
+    virtual void freeUndo(CXUndoRecord *record);                             // 31
 
     // --- Messages
 
