@@ -14,6 +14,7 @@ class CXArgNode;
 class CXEvalContext;
 class CXScriptCode;
 class CXStack;
+enum PropertyCode : uint16_t;
 
 // Flag-word bits the message path reads.
 constexpr uint32_t OF_HAS_SCRIPT = 0x00000010;
@@ -40,6 +41,8 @@ public:
     // The stack the object belongs to: found along the owner chain (stacks
     // answer themselves); an object without owner answers the default stack.
     virtual CXStack *getStack();
+    virtual int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                            bool effective);
 
     // Called by the display's wait when a pending message of this object is
     // due.  Sends the message along the message path, so it may run a script.
