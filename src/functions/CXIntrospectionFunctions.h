@@ -36,6 +36,7 @@ protected:
 class CXParam : public CXOneArgFunction {
 public:
     CXParam() : CXOneArgFunction(247, 347) {}
+    // param ::= "(" expr ")"  |  the-form: "of" factor     (247)
     int parse(CXScriptPoint &point, bool theForm) override;
     int eval(CXEvalContext &context) override;
 
@@ -205,6 +206,7 @@ public:
 class CXFontStyles : public CXFunction {
 public:
     ~CXFontStyles() override;
+    // fontStyles ::= "(" expr "," expr ")"     (123)
     int parse(CXScriptPoint &point, bool theForm) override;
     int eval(CXEvalContext &context) override;
 

@@ -207,7 +207,7 @@ TEST_F(Trace, TheDebuggerWaitEndsOnQuitAndWhenTheDebuggerIsGone) {
     } cases[] = {
         {"the debugger lets go at the second wait", [](CXStack *, int n) { traceReturn = n == 2; }, 2},
         {"quit", [](CXStack *, int) { quitRequested = true; }, 1},
-        {"the debugger stack is deleted", [this](CXStack *d, int) { dispatcher->destroyStack(d, true); }, 1},
+        {"the debugger stack is deleted", [](CXStack *d, int) { dispatcher->destroyStack(d, true); }, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
