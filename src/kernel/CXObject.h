@@ -4,6 +4,7 @@
 // object record and properties grow on top of it.
 #pragma once
 
+#include "CXCodes.h"
 #include "CXDLlist.h"
 #include "CXTypes.h"
 
@@ -37,6 +38,22 @@ public:
 
     virtual ChunkType getType() const { return CT_UNDEFINED; }
     virtual const char *getTypeName() const { return "object"; }
+    virtual void close();                                                    // 4
+    virtual void takeKeyFocus();                                             // 5
+    virtual void dropKeyFocus();                                             // 8
+    virtual bool onKeyDown(CXTextSpan keyText, uint32_t keysym);             // 9
+    virtual bool onKeyUp(CXTextSpan keyText, uint32_t keysym);               // 10
+    virtual bool onMouseMove(int16_t x, int16_t y);                          // 11
+    virtual void onMouseLeave();                                             // 13
+    virtual bool onMouseDown(uint16_t button);                               // 14
+    virtual bool onMouseUp(uint16_t button);                                 // 15
+    virtual bool onDoubleDown(uint16_t button);                              // 16
+    virtual bool onDoubleUp(uint16_t button);                                // 17
+    virtual int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                            bool effective);                                 // 22  1 or 0
+    virtual int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                            CXTextSpan index);                               // 23  1 or 0
+    virtual void closePopupMenu(bool dropFocus);                             // 34
     // The stack the object belongs to: found along the owner chain (stacks
     // answer themselves); an object without owner answers the default stack.
     virtual CXStack *getStack();
