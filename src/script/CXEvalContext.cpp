@@ -255,10 +255,6 @@ bool CXEvalContext::realValue(double &value, uint16_t line, uint16_t column, uin
     return false;
 }
 
-bool CXEvalContext::getReal(double &value, uint16_t line, uint16_t column, uint16_t code) {
-    return realValue(value, line, column, code);
-}
-
 // The value rounded half away from zero and clamped to T; NaN is no number.
 template <class T>
 bool CXEvalContext::getInteger(T &value, uint16_t line, uint16_t column, uint16_t code) {

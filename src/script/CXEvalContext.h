@@ -154,7 +154,13 @@ public:
     // false returned (the output is 0).  Integers round half away from zero;
     // numbers beyond the type's range give its nearest end and NaN fails like
     // a non-number.
-    bool getReal(double &value, uint16_t line, uint16_t column, uint16_t code);
+    bool getReal(double &value, uint16_t line, uint16_t column, uint16_t code) {
+        if (hasNumber() && number != CX_NO_NUMBER) {
+            value = number;
+            return true;
+        }
+        return realValue(value, line, column, code);
+    }
     bool getInt2(int16_t &value, uint16_t line, uint16_t column, uint16_t code);
     bool getInt4(int32_t &value, uint16_t line, uint16_t column, uint16_t code);
     bool getUint4(uint32_t &value, uint16_t line, uint16_t column, uint16_t code);
