@@ -151,9 +151,10 @@ TEST_F(Introspection, ParameterErrors) {
 }
 
 TEST_F(Introspection, MeAndTheTargetNameTheObjectsOrGiveATextControlsText) {
-    const std::string fieldName = field.getLongId();
-    const std::string buttonName = button.getLongId();
-    const std::string cardName = card.getLongId();
+    // Unnamed objects: the name property is the abbreviated id.
+    const std::string fieldName = "field id " + std::to_string(field.getId());
+    const std::string buttonName = "button id " + std::to_string(button.getId());
+    const std::string cardName = "card id " + std::to_string(card.getId());
     const struct Case {
         const char *label;
         CXObject *scripted;
