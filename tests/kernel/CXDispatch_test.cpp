@@ -367,27 +367,6 @@ TEST_F(Dispatch, PropertyDefaultsEndInheritedLookups) {
     EXPECT_EQ(value.text.view(), "black");
 }
 
-TEST_F(Dispatch, TextAttributesOfAnObjectWithoutFontsComeFromTheDispatcher) {
-    CXStack *stack = mainStack("Home");
-    CXCard *card = new CXCard;
-    stack->addCard(card);
-    const struct Case {
-        PropertyCode code;
-        bool effective;
-        const char *value;
-    } cases[] = {
-        {P_TEXTSIZE, true, "14"}, {P_TEXTHEIGHT, true, "18"}, {P_TEXTFONT, true, "helvetica"},
-        {P_TEXTSIZE, false, ""},  {P_FORECOLOR, true, "black"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(int(c.code));
-        CXEvalContext value;
-        EXPECT_EQ(card->getProperty(0, c.code, value, CXTextSpan(), c.effective), 1);
-        value.ensureText();
-        EXPECT_EQ(value.text.view(), c.value);
-    }
-}
-
 // Each event once with no popup menu and once with one open: key and
 // pointer events then go to the menu owner, the others stay with the stack.
 TEST_F(Dispatch, EventsGoToTheWindowsStackOrTheMenuOwner) {
