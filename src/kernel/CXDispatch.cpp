@@ -118,7 +118,7 @@ void CXDispatch::listMainStacks(CXEvalContext &context) {
     do {
         stack->getProperty(0, P_SHORT_NAME, name, CXTextSpan(), false);
         name.ensureText();
-        context.concat(name.text, '\n', stack == mainStacks);
+        context.concat(name.text, CD_LF, stack == mainStacks);
         stack = listNext(stack);
     } while (stack != mainStacks);
 }
@@ -291,8 +291,14 @@ bool CXDispatch::isMainStack(const CXStack *stack) const {
 void CXDispatch::destroyStack(CXStack *stack, bool unlink) {
     if (!stack) return;
     if (unlink) removeStack(stack);
-    if (savedDefaultStack == stack) savedDefaultStack = mainStacks;
+    // Without unlinking the stack may still head the ring: the defaults then
+    // move to the main stack after it, never to the stack being deleted.
+    CXStack *first = mainStacks;
+    if (first == stack) first = listNext(stack) != stack ? listNext(stack) : nullptr;
+    if (savedDefaultStack == stack) savedDefaultStack = first;
     if (defaultStack == stack) defaultStack = savedDefaultStack;
+    // A playing sound would forget this stack as the one it notifies here;
+    // nothing plays yet.
     bool wasLocked = lockMessages;
     lockMessages = true;
     delete stack;

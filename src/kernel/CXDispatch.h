@@ -44,7 +44,12 @@ void activateButtonFromKey(CXButton *button, uint32_t keysym);
 
 class CXDispatch : public CXObject {
 public:
-    CXDispatch() { setName("dispatch"); }
+    // Named "dispatch", with an empty flag word (neither visible nor
+    // disabled: no object flag applies to the root).
+    CXDispatch() {
+        setName("dispatch");
+        flags = 0;
+    }
     // Deletes every main stack and the font list.
     ~CXDispatch() override;
 

@@ -15,6 +15,8 @@
 
 CXStack::~CXStack() {
     if (mode != 0) close();
+    // A menu stack is not owned by the dispatcher, which must not keep it.
+    if (dispatcher) dispatcher->removeMenuStack(this);
     destroyList(substacks);
     currentCard = nullptr;
     destroyList(cards);

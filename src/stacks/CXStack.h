@@ -25,7 +25,8 @@ constexpr uint32_t SF_DESTROY_STACK = 0x20000000;
 class CXStack : public CXObject {
 public:
     CXStack() = default;
-    // Closes the stack when it is open; deletes its cards and substacks.
+    // Closes the stack when it is open, takes it off the dispatcher's menu
+    // stacks, deletes its cards and substacks.
     ~CXStack() override;
 
     ChunkType getType() const override { return CT_STACK; }
