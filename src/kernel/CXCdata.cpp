@@ -155,3 +155,27 @@ int CXCdata::saveText(CXStream *stream) {
     } while (p != paragraphs);
     return IO_NORMAL;
 }
+
+int CXCdata::loadRing(CXStream *stream, uint8_t tag, const char *version, CXCdata *&ring) {
+    for (;;) {
+        uint8_t next = 0;
+        if (StreamStatus s = streamReadUint8(next, stream)) return s;
+        if (next != tag) return osStreamSkip(stream, -1);
+        CXCdata *d = new CXCdata;
+        if (int s = d->load(stream, tag, version)) {
+            delete d;
+            return s;
+        }
+        listAppend(ring, d);
+    }
+}
+
+int CXCdata::saveRing(CXStream *stream, uint8_t tag, CXCdata *ring) {
+    if (!ring) return IO_NORMAL;
+    CXCdata *d = ring;
+    do {
+        if (int s = d->save(stream, tag)) return s;
+        d = listNext(d);
+    } while (d != ring);
+    return IO_NORMAL;
+}

@@ -61,6 +61,16 @@ public:
     // 0, or the status of the first write that failed.
     int save(CXStream *stream, uint8_t tag);
 
+    // The loop behind a control's own record: reads the records of tag (9
+    // for a button, 11 for a field) that follow, appending each to ring,
+    // up to the first byte of another tag, which is pushed back (a field
+    // reads its scrollbar record there and calls again).  A record that
+    // fails is deleted and its status returned; the records read before it
+    // stay in ring, which the caller owns.
+    static int loadRing(CXStream *stream, uint8_t tag, const char *version, CXCdata *&ring);
+    // Writes every record of ring (none for an empty ring) with its tag.
+    static int saveRing(CXStream *stream, uint8_t tag, CXCdata *ring);
+
 private:
     void freeText();
     int loadText(CXStream *stream, const char *version);

@@ -67,19 +67,24 @@ int loadFrom(CXCdata &d, const Bytes &bytes, uint8_t tag, Bytes *rest = nullptr)
     return status;
 }
 
-// Saves a record into a file; the bytes written, with the status in status.
-Bytes saveOf(CXCdata &d, uint8_t tag, int &status) {
+// Runs write over a stream into a file; the bytes written, with the status
+// in status.
+Bytes writtenBy(const std::function<int(CXStream *)> &write, int &status) {
     // Test cases run as parallel processes: each writes its own file.
     const std::string path = testing::TempDir() + "cxcdata_" + std::to_string(getpid());
     CXStream *s = osStreamOpen(path.c_str(), "w");
     EXPECT_NE(s, nullptr);
     if (!s) return Bytes();
-    status = d.save(s, tag);
+    status = write(s);
     osStreamClose(s);
     std::ifstream in(path, std::ios::binary);
     const Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(path.c_str());
     return written;
+}
+
+Bytes saveOf(CXCdata &d, uint8_t tag, int &status) {
+    return writtenBy([&](CXStream *s) { return d.save(s, tag); }, status);
 }
 
 TEST(CardData, RawTextBecomesOneParagraphPerNonEmptyLine) {
@@ -267,6 +272,51 @@ TEST(CardData, WrongTagsAndFailedWritesAreReported) {
     Closer c{osStreamOpenMemory(CXTextSpan(nothing.data(), 0))};
     EXPECT_NE(d.save(c.stream, TAG_CARD_TEXT), 0);
     EXPECT_NE(d.save(c.stream, TAG_CARD_HILITE), 0);
+}
+
+TEST(CardData, AControlsRecordsLoadAsOneRingUpToAnotherTag) {
+    struct Case {
+        const char *name;
+        uint8_t tag;
+        Bytes records;  // as stored, each with its tag byte
+        Bytes after;    // the byte that ends the ring
+        Lines ids;
+    } cases[] = {
+        {"hilites", TAG_CARD_HILITE, "\x09" + be32(0) + "\x01" + "\x09" + be32(5) + Bytes(1, 0), "\x08", {"0", "5"}},
+        {"texts", TAG_CARD_TEXT, "\x0b" + be32(3) + paragraph("a") + "\x0b" + be32(CDATA_RAW_TEXT | 4) + string1("b"),
+         "\x0f", {"3", "4"}},
+        {"none", TAG_CARD_TEXT, "", "\x0a", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stored = c.records + c.after;
+        CXStream *s = osStreamOpenMemory(CXTextSpan(stored.data(), uint32_t(stored.size())));
+        CXCdata *ring = nullptr;
+        EXPECT_EQ(CXCdata::loadRing(s, c.tag, "2.3", ring), 0);
+        uint8_t next = 0;
+        EXPECT_EQ(streamReadUint8(next, s), IO_NORMAL);
+        EXPECT_EQ(Bytes(1, char(next)), c.after);
+        osStreamClose(s);
+        Lines ids;
+        for (CXCdata *d = ring; d; d = listNext(d) == ring ? nullptr : listNext(d))
+            ids.push_back(std::to_string(d->getId()));
+        EXPECT_EQ(ids, c.ids);
+        int status = -1;
+        EXPECT_EQ(writtenBy([&](CXStream *out) { return CXCdata::saveRing(out, c.tag, ring); }, status), c.records);
+        EXPECT_EQ(status, 0);
+        destroyList(ring);
+    }
+}
+
+TEST(CardData, ARingStopsAtTheFirstRecordThatFails) {
+    const Bytes stored = "\x09" + be32(1) + "\x01" + "\x09" + be32(2);
+    CXStream *s = osStreamOpenMemory(CXTextSpan(stored.data(), uint32_t(stored.size())));
+    CXCdata *ring = nullptr;
+    EXPECT_EQ(CXCdata::loadRing(s, TAG_CARD_HILITE, "2.3", ring), IO_EOF);
+    osStreamClose(s);
+    ASSERT_EQ(listCount(ring), 1u);
+    EXPECT_EQ(ring->getId(), 1u);
+    destroyList(ring);
 }
 
 }  // namespace

@@ -148,6 +148,16 @@ TEST_F(UndoLogTest, AddWithoutObjectIsRefused) {
     EXPECT_TRUE(log.isEmpty());
 }
 
+TEST_F(UndoLogTest, AnObjectWithoutUndoOfItsOwnReportsTheRequest) {
+    CXObject plain;
+    plain.setName("Plain");
+    log.add(&plain, CXUndoRecord::moved(1, 1));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(log.undo());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Object: ERROR tried to undo Plain\n");
+    log.clear();
+}
+
 // The first entry (a deleted control, a) runs an action during its undo;
 // b, moved, comes second.  The sanitizer build turns any entry freed under
 // the walk into a failure.
