@@ -2,6 +2,7 @@
 // still being written (see CXObject_standins.h).
 #include "CXObject_standins.h"
 
+#include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXObject.h"
 
@@ -40,4 +41,10 @@ CXObject *menuCascadeButton(CXStack *, CXStack *&submenu) {
     return nullptr;
 }
 uint32_t stackWindow(CXStack *) { return 0; }
-void dispatcherSetMenuOwner(CXObject *) {}
+void dispatcherSetMenuOwner(CXObject *object) {
+    if (!dispatcher) return;
+    if (object)
+        dispatcher->setMenuOwner(object);
+    else
+        dispatcher->clearMenuOwner();
+}
