@@ -9,6 +9,7 @@
 #include "CXExpression.h"
 #include "CXGlobals.h"
 #include "CXObject.h"
+#include "CXObject_messages.h"
 #include "CXOsFiles.h"
 #include "CXOsProcess.h"
 #include "CXScriptCode.h"
@@ -228,6 +229,7 @@ ExecStatus CXMessage::sendToObject(CXEvalContext &context, CXObject *object, con
     // A script's message goes out even while messages are locked.
     const bool savedLock = lockMessages;
     lockMessages = false;
+    senderReportsError = true;
     ExecStatus status = object->sendMessage(name, parameters, sendFlag != 0, true);
     if (status == ES_NOT_HANDLED) {
         // No handler took it: the text runs as statements in the target.

@@ -10,6 +10,7 @@
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXObject.h"
+#include "CXObject_messages.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
 #include "CXUIDC.h"
@@ -296,7 +297,12 @@ int CXQuit::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXQuit::exec(CXEvalContext &context) {
-    if (defaultStack && defaultStack->sendMessage("quitCX", nullptr, true, false) == ES_ERROR) return ES_ERROR;
+    if (defaultStack) {
+        // A failing quitCX handler fails the command; its error is reported
+        // once, by the message running the command.
+        senderReportsError = true;
+        if (defaultStack->sendMessage("quitCX", nullptr, true, false) == ES_ERROR) return ES_ERROR;
+    }
     if (exitCodeValue) {
         ++errorSuppressCount;
         double code = 0.0;

@@ -29,6 +29,7 @@ CXObject *errorDialogObject = nullptr;
 
 const char mouseDownMessage[] = "mouseDown";
 const char idleMessage[] = "idle";
+bool senderReportsError = false;
 
 namespace {
 
@@ -135,6 +136,8 @@ bool CXObject::recursionTooDeep(CXObject *culprit) {
 
 ExecStatus CXObject::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
                                  bool explicitSend) {
+    const bool senderReports = senderReportsError;
+    senderReportsError = false;
     if (lockMessages || exitToTop || (state & OS_NO_MESSAGES) || !owner) return ES_NOT_HANDLED;
     CXStack *const myStack = getStack();
     if ((flags & OF_DISABLED) && effectiveTool(myStack) == browseTool && !explicitSend) return ES_NOT_HANDLED;
@@ -169,7 +172,7 @@ ExecStatus CXObject::sendMessage(CXTextSpan message, CXArgNode *parameters, bool
     messageTarget = savedTarget;
     dynamicPathActive = savedDynamic;
 
-    if (status != ES_ERROR || errorSuppressCount != 0 || errorDialogStack) {
+    if (status != ES_ERROR || errorSuppressCount != 0 || errorDialogStack || senderReports) {
         if (!explicitSend && resultVariable) resultVariable->clear();
         return status;
     }

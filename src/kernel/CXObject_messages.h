@@ -11,3 +11,10 @@ extern const char mouseDownMessage[];
 // "idle": the timer message of objects with an idle handler (and of the
 // mouseStillDown repetition).  Timers are matched by this pointer.
 extern const char idleMessage[];
+
+// Set by a command right before it sends a message whose failure it hands
+// on to its own handler (send, call, quit): that sendMessage then leaves the
+// report of an execution error to the message that runs the command, so an
+// error is reported once, and not at all when a try catches it.  sendMessage
+// takes the flag as it starts, so the messages sent meanwhile report as usual.
+extern bool senderReportsError;
