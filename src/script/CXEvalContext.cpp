@@ -182,8 +182,7 @@ bool CXEvalContext::copyText(const char *bytes, uint32_t n) {
     return true;
 }
 
-bool CXEvalContext::copyToBuffer() {
-    if (kind != VK_TEXT && kind != VK_BOTH) return true;
+bool CXEvalContext::copyTextToBuffer() {
     if (isTextInBuffer()) return true;
     const ValueKind keep = kind;
     const double keepNumber = number;

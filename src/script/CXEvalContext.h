@@ -119,7 +119,7 @@ public:
     bool copyText(const char *bytes, uint32_t n);
     // Moves a text that lies elsewhere into the own buffer, kind unchanged;
     // used before the value's source may go away.
-    bool copyToBuffer();
+    bool copyToBuffer() { return (kind != VK_TEXT && kind != VK_BOTH) || copyTextToBuffer(); }
     // Text "%d" and the number; kind 3.
     void setInteger(int32_t value);
     // Text "%0*.*f" with the given format, trailing zeros trimmed down to
@@ -258,6 +258,8 @@ private:
         if (ownsArray) deleteOwnedArray();
         array = nullptr;
     }
+    // copyToBuffer for a value with text.
+    bool copyTextToBuffer();
     // textToNumber for a value without a number.
     bool convertTextToNumber();
     // ensureText for a number-only or empty value.
