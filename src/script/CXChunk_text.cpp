@@ -4,12 +4,16 @@
 // counting units.
 #include "CXChunk.h"
 
+#include "CXCard.h"
 #include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXRandom.h"
 #include "CXScriptPoint.h"
+#include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
@@ -798,9 +802,19 @@ int CXChunk::remove(CXEvalContext &context) {
             logAt(*this, 73);
             return 0;
         }
-        // No object can be deleted or lose text yet.
-        logAt(*this, hasTextClause() ? 61 : 72);
-        return 0;
+        if (hasTextClause()) {
+            logAt(*this, 61);  // no object holds text yet
+            return 0;
+        }
+        if (!found->remove()) {
+            logAt(*this, 72);
+            return 0;
+        }
+        // The main loop deletes it, once no handler can still be using it.
+        if (found->getType() == CT_STACK && stacksToDestroy)
+            stacksToDestroy->remove(static_cast<CXStack *>(found));
+        listAppend(objectsToDelete, found);
+        return 1;
     }
     ClauseValue values[TEXT_SLOTS];
     if (!evalClauses(*this, context, values)) {
@@ -841,14 +855,30 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         context.setNumber(double(countUnits(chunkType, context.text, context.itemDelimiter)));
         return 1;
     }
-    (void)scope;
-    // Objects are counted in the object named, else in the default stack;
-    // until stacks hold their objects there is nothing to count in.
+    // Objects are counted in the object named, else in the default stack.
     CXObject *found = nullptr;
     uint32_t cardId = 0;
     ++errorSuppressCount;
-    getObject(context, found, cardId, true);
+    const int resolved = getObject(context, found, cardId, true);
     --errorSuppressCount;
-    logAt(*this, 87);
-    return 0;
+    if (!resolved) found = defaultStack;
+    if (!found) {
+        logAt(*this, 87);
+        return 0;
+    }
+    uint32_t n = 0;
+    CXStack *stack = found->getStack();
+    if (chunkType == CT_MARKED) {
+        // Groups do not know their cards yet: every stack card counts.
+        if (!stack) return 0;
+        stack->setMarkedOnly();
+        stack->countObjects(CT_CARD, nullptr, n);
+        stack->clearMarkedOnly();
+    } else if (found->getType() == CT_STACK) {
+        static_cast<CXStack *>(found)->countObjects(ChunkType(chunkType), nullptr, n);
+    } else if (found->getType() == CT_CARD) {
+        static_cast<CXCard *>(found)->countControls(ChunkType(chunkType), scope, nullptr, n, true);
+    }
+    context.setNumber(double(n));
+    return 1;
 }

@@ -4,10 +4,34 @@
 
 #include "CXObject.h"
 
+// Flag-word bits of a card.
+constexpr uint32_t CF_CANT_DELETE = 0x4000;
+constexpr uint32_t CF_MARKED = 0x8000;
+
 class CXCard : public CXObject {
 public:
     ChunkType getType() const override { return CT_CARD; }
     const char *getTypeName() const override { return "card"; }
+
+    // --- Minimal forms of the card operations that chunk references and
+    // the object commands use (CXStack_standin_objchunks.cpp); the card's
+    // data and references replace them.
+
+    // A copy of source: with insert it joins the default stack after its
+    // current card, becomes current and gets "newCard" (which runs
+    // scripts); without, it is detached (owned by the caller).
+    static CXCard *cloneCard(CXCard *source, bool insert, bool withContents);
+    // Cards hold no controls yet: none is found or counted.
+    CXObject *findControl(int32_t mode, CXTextSpan text, ChunkType type, int32_t scope);
+    bool countControls(ChunkType type, int32_t scope, CXObject *upTo, uint32_t &count,
+                       bool hcDefaults);
+    // Whether the card passes the stack's card filters.
+    bool matchesFilter(uint32_t groupId, bool markedOnly) const;
+    bool getMarked() const { return getFlag(CF_MARKED); }
+    void setMarked(bool on) { setFlag(on, CF_MARKED); }
+    // Takes the card out of its stack after "closeCard" and "deleteCard"
+    // (which run scripts); false after execution error 313 when refused.
+    bool remove() override;
 
     // Whether the card is tracking a press of a mouse button on it.  Minimal
     // form of the card's pointer state, which the card's mouse handling sets.

@@ -8,4 +8,8 @@ class CXGroup : public CXObject {
 public:
     ChunkType getType() const override { return CT_GROUP; }
     const char *getTypeName() const override { return "group"; }
+
+    // The child control by mode, id, number or name.  Minimal form: groups
+    // hold no controls yet (CXStack_standin_objchunks.cpp), so none.
+    CXObject *findControl(int32_t mode, CXTextSpan text, ChunkType type);
 };

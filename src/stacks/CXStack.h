@@ -17,6 +17,7 @@
 class CXButton;
 class CXCard;
 class CXControl;
+class CXGroup;
 struct CXStream;
 
 // Flag-word bit: a closed stack is deleted (the destroyStack property).
@@ -66,6 +67,55 @@ public:
     ExecStatus sendMessage(CXTextSpan message, CXArgNode *parameters = nullptr, bool changeDefault = true,
                            bool explicitSend = false);
     const std::vector<std::string> &getReceivedMessages() const { return receivedMessages; }
+
+    // --- Minimal forms of the card lookups and card list operations that
+    // chunk references and the object commands use; the stack data model
+    // replaces them (they are defined in CXStack_standin_objchunks.cpp).
+
+    // The card by mode (9 this, 10-24 ordinals, 26 id, 27 name or number),
+    // honouring the marked-only and background filters.  A stack without
+    // cards first gets one copied from the template card.
+    CXCard *findCard(int32_t mode, CXTextSpan text);
+    // Stacks hold no backgrounds, controls or clips yet: these find none.
+    CXGroup *findBackground(int32_t mode, CXTextSpan text);
+    CXObject *findClip(int32_t mode, CXTextSpan text, ChunkType type);
+    CXObject *findObjectByName(ChunkType type, CXTextSpan objectName);
+    CXObject *getControlById(ChunkType type, uint32_t controlId);
+    CXObject *getControlByName(ChunkType type, CXTextSpan controlName);
+    // This stack's family first, then every stack the dispatcher knows.
+    CXStack *findStackByName(CXTextSpan stackName);
+    CXStack *findStackById(uint32_t stackId);
+    CXStack *findSubstackById(uint32_t stackId);
+    void setBackgroundFilter(CXGroup *group);
+    void clearBackgroundFilter();
+    void setMarkedOnly();
+    void clearMarkedOnly();
+    // Substacks (38), cards (42) passing the filters up to and including
+    // upTo; no other objects exist yet.
+    void countObjects(ChunkType type, CXObject *upTo, uint32_t &count);
+    // The first card of the ring (null for a stack without cards).
+    CXCard *getFirstCard() const { return cards; }
+    // Unlinks the card; a current card first gives way to the next one, and
+    // the only card is replaced by a copy of the template card.
+    void removeCard(CXCard *card);
+    // Makes the card current; no messages are sent yet.
+    bool setCurrentCard(CXCard *card);
+    // Objects and text may not be changed; whether a protected stack's
+    // objects may be cut or copied.
+    bool getCantModify() const;
+    bool isUnlocked() const;
+    // Sends "saveStackRequest" to the current card and, unless a handler
+    // takes it, writes the stack.  Minimal form: there is no writer, so the
+    // result tells that the stack was not saved.  Runs scripts.
+    void saveToFile(CXTextSpan path);
+    // Drops per-card data of cards no longer in the stack (none kept yet).
+    void purgeCardData();
+
+private:
+    uint32_t backgroundFilter = 0;
+    bool markedOnly = false;
+
+public:
 
     // --- Minimal forms of the stack data model the dispatcher uses
 
