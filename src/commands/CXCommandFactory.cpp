@@ -4,10 +4,13 @@
 #include "CXArithmetic.h"
 #include "CXCodes.h"
 #include "CXConvert.h"
+#include "CXCreate.h"
 #include "CXDelete.h"
 #include "CXGet.h"
+#include "CXLock.h"
 #include "CXMessaging.h"
 #include "CXPut.h"
+#include "CXSave.h"
 #include "CXScriptControl.h"
 #include "CXSet.h"
 
@@ -19,6 +22,12 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXBreakPoint();
     case CMD_CALL:
         return new CXCall();
+    case CMD_CLONE:
+        return new CXClone();
+    case CMD_COMPACT:
+        return new CXCompact();
+    case CMD_CREATE:
+        return new CXCreate();
     case CMD_CANCEL:
         return new CXCancel();
     case CMD_CONVERT:
@@ -33,6 +42,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXRegularDo();
     case CMD_GET:
         return new CXGet();
+    case CMD_LOCK:
+        return new CXLock();
     case CMD_MULTIPLY:
         return new CXMultiply();
     case CMD_PUT:
@@ -41,12 +52,16 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXQuit();
     case CMD_RETURN:
         return new CXReturn();
+    case CMD_SAVE:
+        return new CXSave();
     case CMD_SEND:
         return new CXSend();
     case CMD_SET:
         return new CXSet();
     case CMD_SUBTRACT:
         return new CXSubtract();
+    case CMD_UNLOCK:
+        return new CXUnlock();
     case CMD_WAIT:
         return new CXWait();
     default:

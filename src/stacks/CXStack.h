@@ -110,6 +110,9 @@ public:
     void saveToFile(CXTextSpan path);
     // Drops per-card data of cards no longer in the stack (none kept yet).
     void purgeCardData();
+    // A copy of this stack (name, script, flags, rect; no cards yet) that
+    // joins the main stacks and gets "newStack", which runs scripts.
+    CXStack *cloneStack();
 
 private:
     uint32_t backgroundFilter = 0;

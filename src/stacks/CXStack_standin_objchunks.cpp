@@ -210,6 +210,20 @@ void CXStack::saveToFile(CXTextSpan) {
 
 void CXStack::purgeCardData() {}
 
+CXStack *CXStack::cloneStack() {
+    CXStack *copy = new CXStack;
+    copy->setName(getName());
+    copy->setScript(getScript());
+    copy->flags = flags;
+    copy->rect = rect;
+    if (dispatcher) {
+        copy->setOwner(dispatcher);
+        dispatcher->addStack(copy);
+    }
+    copy->sendMessage("newStack");
+    return copy;
+}
+
 // ---------------------------------------------------------------------------
 // Card
 
