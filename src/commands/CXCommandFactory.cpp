@@ -4,6 +4,7 @@
 #include "CXArithmetic.h"
 #include "CXCodes.h"
 #include "CXConvert.h"
+#include "CXCopy.h"
 #include "CXCreate.h"
 #include "CXDelete.h"
 #include "CXGet.h"
@@ -26,8 +27,12 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXClone();
     case CMD_COMPACT:
         return new CXCompact();
+    case CMD_COPY:
+        return new CXCopyCmd();
     case CMD_CREATE:
         return new CXCreate();
+    case CMD_CUT:
+        return new CXCutCmd();
     case CMD_CANCEL:
         return new CXCancel();
     case CMD_CONVERT:
@@ -46,6 +51,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXLock();
     case CMD_MULTIPLY:
         return new CXMultiply();
+    case CMD_PASTE:
+        return new CXPasteCmd();
     case CMD_PUT:
         return new CXPut();
     case CMD_QUIT:

@@ -88,6 +88,13 @@ public:
     // Deletes the chunk's text (the delete command), with the delimiter or
     // white space the deletion must take along.  May run scripts.
     int remove(CXEvalContext &context);
+    // Cuts or copies the object the chunk names onto the clipboard (the
+    // caller clears it first).  Text ranges of fields are refused (error
+    // 61) until fields exist; a stack cannot be cut (73).  Copying from a
+    // locked stack is error 122; cutting from one sets the result and
+    // succeeds.  May run scripts (closeCard, deleteCard).
+    int cut(CXEvalContext &context);
+    int copy(CXEvalContext &context);
     // The number of units of a type inside the chunk (the number of lines
     // of x) as the context's number.  May run scripts.
     int count(int chunkType, int scope, CXEvalContext &context);

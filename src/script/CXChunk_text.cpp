@@ -848,6 +848,48 @@ int CXChunk::remove(CXEvalContext &context) {
     return 1;
 }
 
+int CXChunk::cut(CXEvalContext &context) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getObject(context, found, cardId, true) || found->getType() == CT_STACK) {
+        logAt(*this, 73);
+        return 0;
+    }
+    if (hasTextClause()) {
+        logAt(*this, 61);
+        return 0;
+    }
+    CXStack *stack = found->getStack();
+    if (stack && !stack->isUnlocked()) {
+        if (resultVariable) resultVariable->setText(CXTextSpan("Can't cut object (stack is password protected)"));
+        return 1;
+    }
+    if (found->cut(false)) return 1;
+    logAt(*this, 73);
+    return 0;
+}
+
+int CXChunk::copy(CXEvalContext &context) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getObject(context, found, cardId, true)) {
+        logAt(*this, 73);
+        return 0;
+    }
+    if (hasTextClause()) {
+        logAt(*this, 61);
+        return 0;
+    }
+    CXStack *stack = found->getStack();
+    if (stack && !stack->isUnlocked()) {
+        logAt(*this, 122);
+        return 0;
+    }
+    if (found->copy(false)) return 1;
+    logAt(*this, 73);
+    return 0;
+}
+
 int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
     if (chunkType >= CT_LINE && chunkType <= CT_CHARACTER) {
         if (!eval(context)) return 0;

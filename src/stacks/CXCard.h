@@ -32,6 +32,13 @@ public:
     // Takes the card out of its stack after "closeCard" and "deleteCard"
     // (which run scripts); false after execution error 313 when refused.
     bool remove() override;
+    // Copy puts a detached copy on the clipboard, cut the card itself
+    // (after remove); both clear the clipboard first.  Paste inserts a copy
+    // of the card into the default stack (unless it cannot be modified)
+    // and answers it; it sends "newCard".
+    bool copy(bool clear) override;
+    bool cut(bool clear) override;
+    CXObject *paste() override;
 
     // Whether the card is tracking a press of a mouse button on it.  Minimal
     // form of the card's pointer state, which the card's mouse handling sets.

@@ -4,6 +4,7 @@
 // backgrounds, controls or clips yet, so every lookup of those finds none.
 // The stack data model, the card and the group replace this file.
 #include "CXCard.h"
+#include "CXClipStore.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
@@ -220,6 +221,7 @@ CXStack *CXStack::cloneStack() {
         copy->setOwner(dispatcher);
         dispatcher->addStack(copy);
     }
+    ensureFirstCard(copy);
     copy->sendMessage("newStack");
     return copy;
 }
@@ -251,22 +253,55 @@ bool CXCard::matchesFilter(uint32_t groupId, bool markedOnly) const {
     return groupId == 0;  // cards carry no backgrounds yet
 }
 
+// Whether the card is one of the stack's cards (not a detached copy on the
+// clipboard, which keeps the stack as its owner).
+static bool isStackCard(const CXStack *stack, const CXCard *card) {
+    const CXCard *first = stack->getFirstCard();
+    if (!first) return false;
+    const CXCard *c = first;
+    do {
+        if (c == card) return true;
+        c = listNext(c);
+    } while (c != first);
+    return false;
+}
+
 bool CXCard::remove() {
     CXObject *up = getOwner();
     CXStack *stack = up && up->getType() == CT_STACK ? static_cast<CXStack *>(up) : nullptr;
-    if (!stack || runningCount > 0 || stack->getCantModify() || getFlag(CF_CANT_DELETE)) {
+    if (!stack || !isStackCard(stack, this) || runningCount > 0 || stack->getCantModify() ||
+        getFlag(CF_CANT_DELETE)) {
         if (execErrors) execErrors->add(313, 0, 0);
         return false;
     }
     sendMessage("closeCard");
     sendMessage("deleteCard");
     // A handler may have taken the card out already.
-    if (getOwner() != stack) return false;
+    if (getOwner() != stack || !isStackCard(stack, this)) return false;
     if (undoLog) undoLog->clear();
     allowMessages(false);
     stack->removeCard(this);
     allowMessages(true);
     return true;
+}
+
+bool CXCard::copy(bool clear) {
+    if (!clipboard) return false;
+    if (clear) clipboard->clear();
+    clipboard->copyObject(cloneCard(this, false, true), 0);
+    return true;
+}
+
+bool CXCard::cut(bool clear) {
+    if (!clipboard || !remove()) return false;
+    if (clear) clipboard->clear();
+    clipboard->copyObject(this, 0);
+    return true;
+}
+
+CXObject *CXCard::paste() {
+    if (!defaultStack || defaultStack->getCantModify()) return nullptr;
+    return cloneCard(this, true, true);
 }
 
 // ---------------------------------------------------------------------------
