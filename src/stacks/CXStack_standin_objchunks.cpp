@@ -235,6 +235,9 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool) {
     copy->setMarked(false);
     CXStack *stack = defaultStack;
     if (!insert || !stack) return copy;
+    // The card goes after the current one, which a stack without cards
+    // gets first.
+    stack->findCard(CT_THIS, CXTextSpan());
     copy->setId(stackNewId(stack));
     stack->addCard(copy);
     copy->sendMessage("newCard");
