@@ -585,14 +585,15 @@ int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &card
         CXObject *start = nullptr;
         uint32_t startCard = 0;
         if (!getStartObject(context, start, startCard, reread)) return 0;
-        if (!startWalk(start, startCard, walk)) {
-            // A control or clip named by a function or text is the answer.
-            if (!stacks && !background && !card && !groups && !object) {
-                result = start;
-                cardId = startCard;
-                return 1;
-            }
-            walk.stack = currentCardStack(start);
+        const bool fromText = sourceKind == CS_VARIABLE || sourceKind == CS_EXPRESSION;
+        // A control or clip is the answer, seen on the current card of its
+        // stack (or on the card a reread reference named).
+        if (!startWalk(start, walk)) {
+            result = start;
+            CXStack *stack = currentCardStack(start);
+            CXCard *current = stack ? stack->getCurrentCard() : nullptr;
+            cardId = fromText ? startCard : (current ? current->getId() : 0);
+            return 1;
         }
         if (!stacks && !background && !card && !groups && !object) {
             result = start;
@@ -621,8 +622,7 @@ int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &card
 
 // A stack, card or group named by a function or a text sets where the
 // clauses start; false for a control or clip (or anything else).
-bool CXChunk::startWalk(CXObject *start, uint32_t startCard, ObjectWalk &walk) {
-    (void)startCard;
+bool CXChunk::startWalk(CXObject *start, ObjectWalk &walk) {
     switch (start->getType()) {
     case CT_STACK:
         walk.stack = static_cast<CXStack *>(start);

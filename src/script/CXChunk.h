@@ -178,7 +178,7 @@ private:
     };
     // The steps of getObject; each returns 1, or 0 after an execution error.
     int getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &cardId, bool reread);
-    static bool startWalk(CXObject *start, uint32_t startCard, ObjectWalk &walk);
+    static bool startWalk(CXObject *start, ObjectWalk &walk);
     int resolveStacks(CXEvalContext &context, ObjectWalk &walk);
     int resolveClip(CXEvalContext &context, ObjectWalk &walk, CXObject *&result);
     int resolveBackground(CXEvalContext &context, ObjectWalk &walk);

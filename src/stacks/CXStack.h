@@ -98,8 +98,9 @@ public:
     // Unlinks the card; a current card first gives way to the next one, and
     // the only card is replaced by a copy of the template card.
     void removeCard(CXCard *card);
-    // Makes the card current; no messages are sent yet.
-    bool setCurrentCard(CXCard *card);
+    // Makes the card current.  Minimal form: no messages are sent, and
+    // neither the recent cards nor the dynamic path are kept yet.
+    bool setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath);
     // Objects and text may not be changed; whether a protected stack's
     // objects may be cut or copied.
     bool getCantModify() const;

@@ -192,7 +192,7 @@ void CXStack::removeCard(CXCard *card) {
     listRemove(cards, card);
 }
 
-bool CXStack::setCurrentCard(CXCard *card) {
+bool CXStack::setCurrentCard(CXCard *card, bool, bool) {
     if (!card || card->getOwner() != this) return false;
     currentCard = card;
     return true;

@@ -34,7 +34,7 @@ protected:
         }
         card("B")->setMarked(true);
         card("D")->setMarked(true);
-        main->setCurrentCard(card("B"));
+        main->setCurrentCard(card("B"), false, false);
         sub = new CXStack;
         sub->setName("Sub");
         sub->setAltId(77);
