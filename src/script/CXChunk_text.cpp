@@ -898,12 +898,15 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         return 1;
     }
     // Objects are counted in the object named, else in the default stack.
+    // A reference that finds nothing is an error rather than a count of
+    // the default stack's objects, which would be a wrong answer.
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    ++errorSuppressCount;
-    const int resolved = getObject(context, found, cardId, true);
-    --errorSuppressCount;
-    if (!resolved) found = defaultStack;
+    const bool namesObject = hasObjectClause() || (sourceKind != CS_PARSED && sourceKind != CS_DESTINATION);
+    if (!getObject(context, found, cardId, true)) {
+        if (namesObject) return 0;
+        found = defaultStack;
+    }
     if (!found) {
         logAt(*this, 87);
         return 0;

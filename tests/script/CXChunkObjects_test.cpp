@@ -194,7 +194,11 @@ TEST_F(ChunkObjects, CountingCards) {
         {"the number of cards of stack \"Sub\"", 1},
         {"the number of marked cards of stack \"Sub\"", 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(evaluateExpression(c.text, parse, exec), std::to_string(int(c.count))) << c.text;
+    for (const Case &c : cases)
+        EXPECT_EQ(evaluateExpression(c.text, parse, exec), std::to_string(int(c.count))) << c.text;
+    // A stack that is not there has no cards to count, rather than the
+    // default stack's.
+    EXPECT_EQ(evaluateExpression("the number of cards of stack \"Nowhere\"", parse, exec), "exec:87,385");
     // Counting leaves the marked restriction lifted.
     EXPECT_EQ(resolve("card 1"), "A");
 }
