@@ -7,6 +7,9 @@
 // Flag-word bits of a card.
 constexpr uint32_t CF_CANT_DELETE = 0x4000;
 constexpr uint32_t CF_MARKED = 0x8000;
+// State-word bit: the card is being deleted (its close and delete messages
+// are out); a second deletion meanwhile is refused.
+constexpr uint32_t CS_BEING_DELETED = 0x01000000;
 
 class CXCard : public CXObject {
 public:

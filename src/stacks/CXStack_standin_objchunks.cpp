@@ -273,12 +273,16 @@ bool CXCard::remove() {
     CXObject *up = getOwner();
     CXStack *stack = up && up->getType() == CT_STACK ? static_cast<CXStack *>(up) : nullptr;
     if (!stack || !isStackCard(stack, this) || runningCount > 0 || stack->getCantModify() ||
-        getFlag(CF_CANT_DELETE)) {
+        getFlag(CF_CANT_DELETE) || getStateBit(CS_BEING_DELETED)) {
         if (execErrors) execErrors->add(313, 0, 0);
         return false;
     }
+    // A handler of these messages that deletes the card again is refused
+    // rather than sending them again without end.
+    setState(true, CS_BEING_DELETED);
     sendMessage("closeCard");
     sendMessage("deleteCard");
+    setState(false, CS_BEING_DELETED);
     // A handler may have taken the card out already.
     if (getOwner() != stack || !isStackCard(stack, this)) return false;
     if (undoLog) undoLog->clear();
