@@ -7,26 +7,26 @@
 #include "CXCard.h"
 #include "CXCodes.h"
 #include "CXEPS.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
 #include "CXField.h"
+#include "CXGlobals.h"
 #include "CXGraphic.h"
 #include "CXGroup.h"
 #include "CXImage.h"
+#include "CXKeywords.h"
+#include "CXObject_standins.h"
 #include "CXPlayer.h"
+#include "CXScriptHandler.h"
+#include "CXScriptPoint.h"
 #include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXUIDC.h"
-#include "CXVideoClip.h"
-#include "CXObject_standins.h"
-#include "CXErrorLog.h"
-#include "CXEvalContext.h"
-#include "CXGlobals.h"
-#include "CXKeywords.h"
-#include "CXScriptHandler.h"
-#include "CXScriptPoint.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
+#include "CXVideoClip.h"
 
 #include <cmath>
 #include <cstdio>
@@ -557,7 +557,8 @@ int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &
     case CS_FIELD_FUNCTION:
         // Cards hold no fields or controls yet: only "the focusedObject"
         // answers, with the current card of the default stack.
-        if (function == F_FOCUSEDOBJECT && defaultStack) start = defaultStack->findCard(CT_THIS, CXTextSpan());
+        if (function == F_FOCUSEDOBJECT && defaultStack)
+            start = defaultStack->findCard(CT_THIS, CXTextSpan());
         break;
     default:
         // The selection, the top, click and mouse stacks are not kept yet.

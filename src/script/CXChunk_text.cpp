@@ -861,7 +861,8 @@ int CXChunk::cut(CXEvalContext &context) {
     }
     CXStack *stack = found->getStack();
     if (stack && !stack->isUnlocked()) {
-        if (resultVariable) resultVariable->setText(CXTextSpan("Can't cut object (stack is password protected)"));
+        if (resultVariable)
+            resultVariable->setText(CXTextSpan("Can't cut object (stack is password protected)"));
         return 1;
     }
     if (found->cut(false)) return 1;

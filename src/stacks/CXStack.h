@@ -111,15 +111,10 @@ public:
     void saveToFile(CXTextSpan path);
     // Drops per-card data of cards no longer in the stack (none kept yet).
     void purgeCardData();
-    // A copy of this stack (name, script, flags, rect; no cards yet) that
-    // joins the main stacks and gets "newStack", which runs scripts.
+    // A copy of this stack (name, script, flags, rect, and a first card
+    // from the template card) that joins the main stacks and gets
+    // "newStack", which runs scripts.
     CXStack *cloneStack();
-
-private:
-    uint32_t backgroundFilter = 0;
-    bool markedOnly = false;
-
-public:
 
     // --- Minimal forms of the stack data model the dispatcher uses
 
@@ -203,4 +198,7 @@ private:
     std::string geometryText;
     std::vector<std::string> receivedMessages;
     uint16_t mode = 0;
+    // Card lookup filters: a background's id (0 none), marked cards only.
+    uint32_t backgroundFilter = 0;
+    bool markedOnly = false;
 };
