@@ -77,10 +77,12 @@ const char *keyMessageText(const KeyMessage &k) {
     return k.plain;
 }
 
-// Control with these letters names an editing message of its own.
-const char *controlLetterMessage(CXTextSpan keyText) {
-    if (keyText.empty()) return nullptr;
-    switch (keyText.text[0]) {
+// Control with these letters names an editing message of its own.  The
+// keysym tells the letter, since with Control held the key text is a
+// control character.
+const char *controlLetterMessage(CXTextSpan keyText, uint32_t keysym) {
+    int letter = keysym < 256 ? int(keysym) : keyText.empty() ? 0 : keyText.text[0];
+    switch (letter) {
     case 'C': case 'c': return "copyKey";
     case 'V': case 'v': return "pasteKey";
     case 'X': case 'x': return "cutKey";
@@ -205,7 +207,7 @@ bool CXObject::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     }
 
     if (!emacsKeyBindings && (modifierState & MS_CONTROL)) {
-        const char *message = controlLetterMessage(keyText);
+        const char *message = controlLetterMessage(keyText, keysym);
         if (message && handled(sendMessage(message))) return true;
     }
 
