@@ -191,6 +191,30 @@ bool CXObject::isVisible() const {
     return true;
 }
 
+void CXObject::sendHelp() {
+    sendMessage("help");
+    currentTool = previousTool;
+    stackResetCursor(getStack(), true);
+}
+
+CXCard *CXObject::getCard(uint32_t cardId) {
+    CXStack *stack = getStack();
+    return cardId == 0 ? stackCurrentCard(stack) : stackFindCardById(stack, cardId);
+}
+
+CXWindow CXObject::getStackWindow() { return stackWindow(getStack()); }
+
+CXWindow CXObject::getStackDrawable() {
+    CXStack *stack = getStack();
+    if (CXWindow drawable = stackDrawable(stack)) return drawable;
+    if (CXWindow window = stackWindow(stack)) return window;
+    return screen ? screen->getRootWindow() : 0;
+}
+
+bool CXObject::fitParentGroup(bool redraw) {
+    return owner && owner->getType() == CT_GROUP && groupFitToChildren(owner, redraw);
+}
+
 void CXObject::editScript() {
     std::string longId = getLongId();
     CXCard *card = stackCurrentCard(getStack());

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CXArgNode;
+class CXCard;
 class CXEvalContext;
 class CXScriptCode;
 class CXStack;
@@ -209,6 +210,19 @@ public:
     void setPropertyFromText(PropertyCode code, CXTextSpan text);
     // Whether the object and every group enclosing it are visible.
     bool isVisible() const;
+    // The help-tool click: sends "help", goes back to the previous tool and
+    // has the stack show its cursor again.  Runs scripts.
+    void sendHelp();
+    // The card of the object's stack with that id; 0 is the current card.
+    CXCard *getCard(uint32_t cardId);
+    // The window of the object's stack (0 while it has none), and the
+    // drawable image drawing uses: the stack's own, else its window, else
+    // the root window.
+    CXWindow getStackWindow();
+    CXWindow getStackDrawable();
+    // When the owner is a group, it fits itself around its children; true
+    // when its rectangle changed.  May redraw.
+    bool fitParentGroup(bool redraw);
     // Sends "editScript" with the long id to the current card of the
     // object's stack.  Runs scripts.
     void editScript();

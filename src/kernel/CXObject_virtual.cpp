@@ -139,19 +139,18 @@ void CXObject::close() {
 void CXObject::allocateColorsAndPatterns() {
     if (screen)
         for (CXColor &colour : colors) screen->allocColor(colour);
-    patternPixmaps.assign(patternIds.size(), 0);
-    if (screen)
-        for (size_t i = 0; i < patternIds.size(); ++i) {
-            CXPixmap pixmap = 0;
-            if (screen->idToPixmap(patternIds[i], pixmap)) patternPixmaps[i] = pixmap;
-        }
+    patternPixmaps.resize(patternIds.size());
+    for (size_t i = 0; i < patternIds.size(); ++i) patternPixmaps[i] = pixmapCacheGetPixmap(patternIds[i]);
 }
 
 void CXObject::releaseColorsAndPatterns() {
     if (screen)
         for (CXColor &colour : colors) screen->freeColor(colour);
-    // The pixmaps belong to the cache, which keeps them for other users.
-    patternPixmaps.assign(patternIds.size(), 0);
+    // The pixmaps are shared through the cache, which counts their users.
+    for (CXPixmap &pixmap : patternPixmaps) {
+        if (pixmap) pixmapCacheRelease(pixmap);
+        pixmap = 0;
+    }
 }
 
 // --- Keyboard focus
@@ -178,7 +177,10 @@ bool CXObject::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (message && handled(sendMessage(message))) return true;
     } else if (keysym == XK_TAB) {
         if (handled(sendMessage("tabKey"))) return true;
-        if (CXCard *card = stackCurrentCard(getStack())) cardMoveFocus(card, (modifierState & MS_SHIFT) != 0);
+        if (CXCard *card = stackCurrentCard(getStack())) {
+            if (modifierState & MS_SHIFT) card->focusPrevious();
+            else card->focusNext();
+        }
     } else if (keysym >= XK_LEFT && keysym <= XK_DOWN) {
         if (handled(sendMessageWithText("arrowKey", arrowNames[keysym - XK_LEFT]))) return true;
     } else if (keysym >= XK_F1 && keysym <= XK_F35) {

@@ -361,6 +361,14 @@ TEST_F(ObjectOperations, SmallOperations) {
     CXObject orphan;
     EXPECT_EQ(orphan.getStack(), &stack);
     EXPECT_TRUE(orphan.isUncovered(nullptr, CXRect{}));
+    EXPECT_FALSE(object.fitParentGroup(false)) << "the owner is no group";
+
+    SavedGlobal<uint32_t> savedTool(currentTool, 7);
+    SavedGlobal<uint32_t> savedPrevious(previousTool, 1);
+    object.seen.clear();
+    object.sendHelp();
+    EXPECT_EQ(joined(object.seen), "help()");
+    EXPECT_EQ(currentTool, 1u);
 }
 
 }  // namespace
