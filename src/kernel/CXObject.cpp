@@ -72,6 +72,7 @@ CXObject::CXObject(const CXObject &other)
 }
 
 CXObject::~CXObject() {
+    if (state & OS_POPUP_MENU) releasePopupMenu(false, false);
     while (openCount > 0) close();
     if (errorObject == this) errorObject = nullptr;
     if (messageTarget == this) messageTarget = nullptr;
@@ -103,6 +104,11 @@ CXVarCell *CXObject::defaultPropertySet() {
     return set;
 }
 
+const std::string &CXObject::getColorName(uint16_t i) const {
+    static const std::string none;
+    return i < colorNames.size() ? colorNames[i] : none;
+}
+
 bool CXObject::setScript(std::string text) {
     if (runningCount > 0) return false;
     delete scriptCode;
@@ -130,7 +136,8 @@ std::string CXObject::getLongId() const {
     if (!owner) {
         std::string out = "the template";
         out += getTypeName();
-        out[12] = char(std::toupper(static_cast<unsigned char>(out[12])));
+        const size_t first = sizeof "the template" - 1;
+        if (out.size() > first) out[first] = char(std::toupper(static_cast<unsigned char>(out[first])));
         return out;
     }
     std::string out = typeWord(true) + " id " + std::to_string(id);

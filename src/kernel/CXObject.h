@@ -260,7 +260,7 @@ public:
     const CXColor *getColors() const { return colors.data(); }
     // The name the colour of entry i was given by, empty when given as
     // numbers.
-    const std::string &getColorName(uint16_t i) const { return colorNames[i]; }
+    const std::string &getColorName(uint16_t i) const;
     const uint32_t *getPatternIds() const { return patternIds.data(); }
     uint8_t getBorderWidth() const { return borderWidth; }
     void setBorderWidth(uint8_t value) { borderWidth = value; }
@@ -291,6 +291,9 @@ protected:
     // their release (last close).
     void allocateColorsAndPatterns();
     void releaseColorsAndPatterns();
+    // closePopupMenu's work; the destructor's call does not redraw, since
+    // the subclass that draws is gone by then.
+    void releasePopupMenu(bool dropFocus, bool redraw);
     // The key step of a popup menu of this object that shows.
     bool popupMenuKeyDown(CXTextSpan keyText, uint32_t keysym);
     // The name property written from the context's text; "nameChanged" is

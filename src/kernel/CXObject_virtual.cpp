@@ -238,11 +238,13 @@ bool CXObject::openPopupMenu(CXStack *menuStack) {
     return true;
 }
 
-void CXObject::closePopupMenu(bool dropFocus) {
+void CXObject::closePopupMenu(bool dropFocus) { releasePopupMenu(dropFocus, true); }
+
+void CXObject::releasePopupMenu(bool dropFocus, bool redraw) {
     if (screen) screen->ungrabPointer();
     state &= ~OS_POPUP_MENU;
     dispatcherSetMenuOwner(nullptr);
-    redrawRect(rect, false);
+    if (redraw) redrawRect(rect, false);
     CXStack *menu = popupMenuStack;
     popupMenuStack = nullptr;
     if (menu) {
