@@ -31,8 +31,8 @@ CXCard *stackFindCardById(CXStack *, uint32_t) { return nullptr; }
 void stackResetCursor(CXStack *, bool) {}
 uint32_t stackDrawable(CXStack *) { return 0; }
 bool groupFitToChildren(CXObject *, bool) { return false; }
-CXPixmapHandle pixmapCacheGetPixmap(uint32_t) { return 0; }
-void pixmapCacheRelease(CXPixmapHandle) {}
+CXPixmap pixmapCacheGetPixmap(uint32_t) { return 0; }
+void pixmapCacheRelease(CXPixmap) {}
 bool stackRingHandleAccelerator(CXTextSpan, uint32_t, uint16_t) { return false; }
 CXPoint stackMapPointTo(CXStack *, CXStack *, CXPoint point) { return point; }
 bool stackPointInCard(CXStack *, CXPoint) { return false; }

@@ -1,16 +1,17 @@
 // Minimal forms of what the object base needs from modules that are still
 // being written: the selection, the undo log and the sockets forgetting an
 // object, the stack's id counter, font table and addressing mode, the
-// current card, and the input state the dispatcher keeps.  Each does the
-// least the object base needs, under the name the full module will use.
+// current card, the popup-menu services of stacks, the pixmap cache, and
+// the input state the dispatcher keeps.  Each does the least the object
+// base needs; the full modules replace them.
 #pragma once
 
+#include "CXDC.h"
 #include "CXTypes.h"
 
 #include <cstdint>
 
 class CXCard;
-using CXPixmapHandle = uint32_t;
 class CXObject;
 class CXStack;
 
@@ -63,8 +64,8 @@ uint32_t stackDrawable(CXStack *stack);
 bool groupFitToChildren(CXObject *group, bool redraw);
 // The pattern pixmap of an id from the pixmap cache, and its release
 // (minimal: the cache holds no pixmaps; 0).
-CXPixmapHandle pixmapCacheGetPixmap(uint32_t patternId);
-void pixmapCacheRelease(CXPixmapHandle pixmap);
+CXPixmap pixmapCacheGetPixmap(uint32_t patternId);
+void pixmapCacheRelease(CXPixmap pixmap);
 // A key an open stack's menu accelerator takes (minimal: none).
 bool stackRingHandleAccelerator(CXTextSpan keyText, uint32_t keysym, uint16_t modifiers);
 // Popup-menu services of the menu stack (minimal: stacks have no cards or
