@@ -28,7 +28,12 @@ bool stackUsesHcAddressing(const CXStack *) { return false; }
 uint16_t stackFindOrAddFont(CXStack *, const char *, uint16_t, uint16_t) { return 0; }
 CXCard *stackCurrentCard(CXStack *) { return nullptr; }
 uint32_t stackEffectiveTool(CXStack *) { return currentTool; }
-void cardMoveFocus(CXCard *, bool) {}
+CXCard *stackFindCardById(CXStack *, uint32_t) { return nullptr; }
+void stackResetCursor(CXStack *, bool) {}
+uint32_t stackDrawable(CXStack *) { return 0; }
+bool groupFitToChildren(CXObject *, bool) { return false; }
+CXPixmap pixmapCacheGetPixmap(uint32_t) { return 0; }
+void pixmapCacheRelease(CXPixmap) {}
 bool stackRingHandleAccelerator(CXTextSpan, uint32_t, uint16_t) { return false; }
 CXPoint stackMapPointTo(CXStack *, CXStack *, CXPoint point) { return point; }
 bool stackPointInCard(CXStack *, CXPoint) { return false; }

@@ -77,10 +77,12 @@ const char *keyMessageText(const KeyMessage &k) {
     return k.plain;
 }
 
-// Control with these letters names an editing message of its own.
-const char *controlLetterMessage(CXTextSpan keyText) {
-    if (keyText.empty()) return nullptr;
-    switch (keyText.text[0]) {
+// Control with these letters names an editing message of its own.  The
+// keysym tells the letter, since with Control held the key text is a
+// control character.
+const char *controlLetterMessage(CXTextSpan keyText, uint32_t keysym) {
+    int letter = keysym < 256 ? int(keysym) : keyText.empty() ? 0 : keyText.text[0];
+    switch (letter) {
     case 'C': case 'c': return "copyKey";
     case 'V': case 'v': return "pasteKey";
     case 'X': case 'x': return "cutKey";
@@ -137,19 +139,18 @@ void CXObject::close() {
 void CXObject::allocateColorsAndPatterns() {
     if (screen)
         for (CXColor &colour : colors) screen->allocColor(colour);
-    patternPixmaps.assign(patternIds.size(), 0);
-    if (screen)
-        for (size_t i = 0; i < patternIds.size(); ++i) {
-            CXPixmap pixmap = 0;
-            if (screen->idToPixmap(patternIds[i], pixmap)) patternPixmaps[i] = pixmap;
-        }
+    patternPixmaps.resize(patternIds.size());
+    for (size_t i = 0; i < patternIds.size(); ++i) patternPixmaps[i] = pixmapCacheGetPixmap(patternIds[i]);
 }
 
 void CXObject::releaseColorsAndPatterns() {
     if (screen)
         for (CXColor &colour : colors) screen->freeColor(colour);
-    // The pixmaps belong to the cache, which keeps them for other users.
-    patternPixmaps.assign(patternIds.size(), 0);
+    // The pixmaps are shared through the cache, which counts their users.
+    for (CXPixmap &pixmap : patternPixmaps) {
+        if (pixmap) pixmapCacheRelease(pixmap);
+        pixmap = 0;
+    }
 }
 
 // --- Keyboard focus
@@ -176,7 +177,10 @@ bool CXObject::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (message && handled(sendMessage(message))) return true;
     } else if (keysym == XK_TAB) {
         if (handled(sendMessage("tabKey"))) return true;
-        if (CXCard *card = stackCurrentCard(getStack())) cardMoveFocus(card, (modifierState & MS_SHIFT) != 0);
+        if (CXCard *card = stackCurrentCard(getStack())) {
+            if (modifierState & MS_SHIFT) card->focusPrevious();
+            else card->focusNext();
+        }
     } else if (keysym >= XK_LEFT && keysym <= XK_DOWN) {
         if (handled(sendMessageWithText("arrowKey", arrowNames[keysym - XK_LEFT]))) return true;
     } else if (keysym >= XK_F1 && keysym <= XK_F35) {
@@ -205,7 +209,7 @@ bool CXObject::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     }
 
     if (!emacsKeyBindings && (modifierState & MS_CONTROL)) {
-        const char *message = controlLetterMessage(keyText);
+        const char *message = controlLetterMessage(keyText, keysym);
         if (message && handled(sendMessage(message))) return true;
     }
 
@@ -234,11 +238,13 @@ bool CXObject::openPopupMenu(CXStack *menuStack) {
     return true;
 }
 
-void CXObject::closePopupMenu(bool dropFocus) {
+void CXObject::closePopupMenu(bool dropFocus) { releasePopupMenu(dropFocus, true); }
+
+void CXObject::releasePopupMenu(bool dropFocus, bool redraw) {
     if (screen) screen->ungrabPointer();
     state &= ~OS_POPUP_MENU;
     dispatcherSetMenuOwner(nullptr);
-    redrawRect(rect, false);
+    if (redraw) redrawRect(rect, false);
     CXStack *menu = popupMenuStack;
     popupMenuStack = nullptr;
     if (menu) {
