@@ -9,8 +9,10 @@
 #include "CXObject_standins.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXStartup_standins.h"
 #include "CXUIDC.h"
+#include "CXUndoLog.h"
 #include "CXVarCell.h"
 
 #include <cctype>
@@ -81,7 +83,7 @@ CXObject::~CXObject() {
     if (screen) screen->cancelMessages(this);
     forgetInScriptList(frontScripts, this);
     forgetInScriptList(backScripts, this);
-    undoLogForget(this);
+    if (undoLog) undoLog->forget(this);
     openSocketsCloseForObject(this);
     delete scriptCode;
     freeCustomPropertySets();

@@ -21,7 +21,6 @@ uint32_t nextObjectId = 1003;
 }  // namespace
 
 void selectionRemove(CXObject *) {}
-void undoLogForget(CXObject *) {}
 void openSocketsCloseForObject(CXObject *) {}
 uint32_t stackNewId(CXStack *) { return nextObjectId++; }
 bool stackUsesHcAddressing(const CXStack *) { return false; }

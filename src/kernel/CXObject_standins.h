@@ -35,8 +35,6 @@ extern CXObject *menuObject;
 
 // The selection forgets the object (minimal: the selection is always empty).
 void selectionRemove(CXObject *object);
-// The undo log forgets the object (minimal: the log records nothing).
-void undoLogForget(CXObject *object);
 // Sockets opened by the object are closed (minimal: there are none).
 void openSocketsCloseForObject(CXObject *object);
 // A new object id of the stack (minimal: one counter for all stacks,
