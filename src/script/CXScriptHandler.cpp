@@ -74,6 +74,8 @@ int CXScriptHandler::parse(CXScriptPoint &point, bool property) {
     lastingLocals = uint32_t(locals.size());
     for (CXTextSpan parameter : parameterNames)
         if (parameter.text[0] == '@') referenceParameters = true;
+    declaredParameters = uint32_t(parameterNames.size());
+    valueParameters = !referenceParameters && !propertyHandler;
     compiled = true;
     return parsed;
 }
@@ -254,6 +256,36 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
     return true;
 }
 
+// bindParameters for a handler whose parameters all take values (no "@"
+// and no property key): every slot is the frame's own cell.
+inline bool CXScriptHandler::bindValues(Frame &frame, CXEvalContext &context, CXArgNode *arguments) {
+    uint32_t argumentCount = 0;
+    for (const CXArgNode *a = arguments; a; a = a->getNext()) ++argumentCount;
+    if (argumentCount > CX_MAX_SLOTS) return false;
+    const uint32_t slots = argumentCount > declaredParameters ? argumentCount : declaredParameters;
+    frame.argumentCount = uint16_t(argumentCount);
+    frame.paramCount = 0;
+    if (frame.params.size() < slots || frame.paramPool.size() < slots) growParameterSlots(frame, slots);
+    CXVarCell **const pool = frame.paramPool.data();
+    CXVarCell **const params = frame.params.data();
+    CXArgNode *argument = arguments;
+    for (uint32_t slot = 0; slot < slots; ++slot) {
+        CXVarCell *const cell = pool[slot];
+        params[slot] = cell;
+        if (!argument) {
+            cell->clear();
+            continue;
+        }
+        if (!bindValue(*cell, *argument, context)) {
+            for (uint32_t i = 0; i < slot; ++i) pool[i]->clear();
+            return false;
+        }
+        argument = argument->getNext();
+    }
+    frame.paramCount = slots;
+    return true;
+}
+
 void CXScriptHandler::makeLocals(Frame &frame) {
     const uint32_t count = uint32_t(locals.size());
     const uint32_t pooled = count < lastingLocals ? count : lastingLocals;
@@ -314,7 +346,7 @@ ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
     // arguments are read takes a frame of its own; the arguments still read
     // the caller's variables, as current is not switched yet.
     ++depth;
-    if (!bindParameters(frame, context, arguments)) {
+    if (!(valueParameters ? bindValues(frame, context, arguments) : bindParameters(frame, context, arguments))) {
         --depth;
         if (execErrors)
             execErrors->addWithText(220, uint16_t(firstLine > 0 ? firstLine - 1 : 0), 1, name);

@@ -165,6 +165,7 @@ private:
     // The frame of a depth the handler has not reached before.
     Frame &frameFor(uint32_t level);
     bool bindParameters(Frame &frame, CXEvalContext &context, CXArgNode *arguments);
+    inline bool bindValues(Frame &frame, CXEvalContext &context, CXArgNode *arguments);
     // Grows the frame's parameter slots and cells to slots.
     void growParameterSlots(Frame &frame, uint32_t slots);
     // Counts the locals of the call; fillLocals gives them their cells.
@@ -195,5 +196,7 @@ private:
     bool propertyHandler = false;
     bool keyParameter = false;
     bool referenceParameters = false; // a parameter name starts with "@"
+    bool valueParameters = false;     // no reference parameter, no property key
+    uint32_t declaredParameters = 0;
     bool compiled = false; // parse has finished: new names must be copied
 };
