@@ -199,6 +199,8 @@ bool CXScriptHandler::isReferenceSlot(uint32_t slot) const {
 void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
     if (frame.params.size() < slots) frame.params.resize(slots);
     while (frame.paramPool.size() < slots) frame.paramPool.push_back(new CXVarCell(parameterCellName, false));
+    frame.slotCapacity = uint32_t(frame.params.size() < frame.paramPool.size() ? frame.params.size()
+                                                                                : frame.paramPool.size());
 }
 
 namespace {
@@ -229,7 +231,7 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
     const uint32_t slots = bindable > declared ? bindable : declared;
     frame.argumentCount = uint16_t(argumentCount);
     frame.paramCount = 0;
-    if (frame.params.size() < slots || frame.paramPool.size() < slots) growParameterSlots(frame, slots);
+    if (frame.slotCapacity < slots) growParameterSlots(frame, slots);
     CXVarCell **const pool = frame.paramPool.data();
     CXVarCell **const params = frame.params.data();
 
@@ -265,7 +267,7 @@ inline bool CXScriptHandler::bindValues(Frame &frame, CXEvalContext &context, CX
     const uint32_t slots = argumentCount > declaredParameters ? argumentCount : declaredParameters;
     frame.argumentCount = uint16_t(argumentCount);
     frame.paramCount = 0;
-    if (frame.params.size() < slots || frame.paramPool.size() < slots) growParameterSlots(frame, slots);
+    if (frame.slotCapacity < slots) growParameterSlots(frame, slots);
     CXVarCell **const pool = frame.paramPool.data();
     CXVarCell **const params = frame.params.data();
     CXArgNode *argument = arguments;
@@ -340,33 +342,6 @@ void CXScriptHandler::forgetLocals(uint32_t count) {
     }
 }
 
-ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
-    Frame &frame = depth < frames.size() ? *frames[depth] : frameFor(depth);
-    // The depth counts this call from here on, so that a script run while the
-    // arguments are read takes a frame of its own; the arguments still read
-    // the caller's variables, as current is not switched yet.
-    ++depth;
-    if (!(valueParameters ? bindValues(frame, context, arguments) : bindParameters(frame, context, arguments))) {
-        --depth;
-        if (execErrors)
-            execErrors->addWithText(220, uint16_t(firstLine > 0 ? firstLine - 1 : 0), 1, name);
-        return ES_ERROR;
-    }
-    Frame *const outer = current;
-    makeLocals(frame);
-    current = &frame;
-    if (resultVariable && (resultVariable->getKind() != VK_NONE || resultVariable->isArray()))
-        resultVariable->clear();
-
-    const ExecStatus status = runStatements(context);
-
-    if (traceActive) sendTrace(context, endLine, 0);
-    endCall(frame);
-    current = outer;
-    --depth;
-    return status;
-}
-
 ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
     if (traceActive && statements)
         sendTrace(context, uint16_t(statements->getLine() > 0 ? statements->getLine() - 1 : 0), 0);
@@ -396,6 +371,33 @@ ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
         }
     }
     return ES_NORMAL;
+}
+
+ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
+    Frame &frame = depth < frames.size() ? *frames[depth] : frameFor(depth);
+    // The depth counts this call from here on, so that a script run while the
+    // arguments are read takes a frame of its own; the arguments still read
+    // the caller's variables, as current is not switched yet.
+    ++depth;
+    if (!(valueParameters ? bindValues(frame, context, arguments) : bindParameters(frame, context, arguments))) {
+        --depth;
+        if (execErrors)
+            execErrors->addWithText(220, uint16_t(firstLine > 0 ? firstLine - 1 : 0), 1, name);
+        return ES_ERROR;
+    }
+    Frame *const outer = current;
+    makeLocals(frame);
+    current = &frame;
+    if (resultVariable && (resultVariable->getKind() != VK_NONE || resultVariable->isArray()))
+        resultVariable->clear();
+
+    const ExecStatus status = runStatements(context);
+
+    if (traceActive) sendTrace(context, endLine, 0);
+    endCall(frame);
+    current = outer;
+    --depth;
+    return status;
 }
 
 uint16_t CXScriptHandler::getParamCount() const { return current ? current->argumentCount : 0; }

@@ -147,6 +147,8 @@ private:
         std::vector<CXVarCell *> paramPool; // own cells of by-value parameters, by slot
         uint32_t localCount = 0;
         uint32_t paramCount = 0;
+        uint32_t slotCapacity = 0;   // slots both params and paramPool hold
+
         uint32_t pooledLocals = 0;   // local slots served by the pool in this call
         uint32_t localNamesAtStart = 0;
         uint32_t constantsAtStart = 0;
@@ -174,7 +176,7 @@ private:
     inline void endCall(Frame &frame);
     // Drops the local names beyond count.
     void forgetLocals(uint32_t count);
-    ExecStatus runStatements(CXEvalContext &context);
+    inline ExecStatus runStatements(CXEvalContext &context);
     LocalName ownedLocal(CXTextSpan localName, CXTextSpan initial);
     bool isReferenceSlot(uint32_t slot) const;
 
