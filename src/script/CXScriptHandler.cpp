@@ -289,13 +289,19 @@ inline bool CXScriptHandler::bindValues(Frame &frame, CXEvalContext &context, CX
 }
 
 void CXScriptHandler::makeLocals(Frame &frame) {
+    frame.constantsAtStart = uint32_t(constants.size());
+    if (locals.empty()) {
+        frame.localNamesAtStart = 0;
+        frame.pooledLocals = 0;
+        frame.localCount = 0;
+        return;
+    }
     const uint32_t count = uint32_t(locals.size());
     const uint32_t pooled = count < lastingLocals ? count : lastingLocals;
     frame.localNamesAtStart = count;
-    frame.constantsAtStart = uint32_t(constants.size());
     frame.pooledLocals = pooled;
     frame.localCount = count;
-    if (count != 0) fillLocals(frame);
+    fillLocals(frame);
 }
 
 void CXScriptHandler::fillLocals(Frame &frame) {
@@ -348,6 +354,10 @@ ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
     for (CXStatement *statement = statements; statement; statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         ExecStatus result = statement->exec(context);
+        if (result == ES_NORMAL) {
+            if (exitToTop) return ES_NORMAL;
+            continue;
+        }
         while (traceActive && (result == ES_ERROR || result == ES_NEXT_REPEAT || result == ES_EXIT_REPEAT)) {
             sendTraceError(context, statement->getLine(), statement->getColumn(), 219);
             result = statement->exec(context);
