@@ -1,0 +1,61 @@
+// Minimal forms of the stack, card, field and image services the lists use
+// (see CXStack_standin_lists.h).
+#include "CXStack_standin_lists.h"
+
+#include "CXGroup.h"
+#include "CXStack.h"
+
+#include <unordered_map>
+
+namespace {
+// Modes given by stackSetMode, until stacks keep their full mode.
+std::unordered_map<const CXStack *, uint16_t> &modeTable() {
+    static std::unordered_map<const CXStack *, uint16_t> table;
+    return table;
+}
+}  // namespace
+
+uint16_t stackGetMode(const CXStack *stack) {
+    if (!stack) return 0;
+    auto found = modeTable().find(stack);
+    return found != modeTable().end() ? found->second : stack->getMode();
+}
+
+void stackSetMode(const CXStack *stack, uint16_t mode) {
+    if (mode == 0)
+        modeTable().erase(stack);
+    else
+        modeTable()[stack] = mode;
+}
+
+bool stackGetHcStack(const CXStack *) { return false; }
+void stackSetCurrentCard(CXStack *, CXCard *, bool, bool) {}
+
+ExecStatus stackOpenInMode(CXStack *stack, uint16_t) {
+    if (stack->getMode() == 0) stack->open();
+    return ES_NORMAL;
+}
+
+bool stackGetPendingRect(CXStack *, CXRect &) { return false; }
+void stackUpdateRect(CXStack *, const CXRect &) {}
+bool stackGeometryChangedWhileLocked(const CXStack *) { return false; }
+void stackUpdateWindowGeometry(CXStack *) {}
+bool stackCantModify(const CXStack *) { return false; }
+uint16_t cardCountControls(CXCard *, uint16_t, const CXObject *) { return 0; }
+
+CXObject *selectedField = nullptr;
+void fieldUnselectText(CXObject *field) {
+    if (selectedField == field) selectedField = nullptr;
+}
+void fieldDeleteSelection(CXObject *) {}
+void fieldPasteText(CXObject *, const char *, uint32_t) {}
+void fieldPasteParagraphs(CXObject *, CXParagraph *) {}
+CXObject *paragraphGetField(CXParagraph *) { return nullptr; }
+
+CXImage *selectionImage = nullptr;
+void imageDropSelection(CXImage *) {}
+void imagePasteImage(CXImage *, CXImage *) {}
+CXImage *cardTopImageOrNew(CXCard *) { return nullptr; }
+
+CXObject *keptGroups = nullptr;
+void deleteKeptGroups() { destroyList(keptGroups); }

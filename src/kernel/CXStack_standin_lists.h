@@ -1,0 +1,66 @@
+// Minimal forms of the stack, card, field and image services that the card
+// history, clipboard, selection, stack ring and pixmap cache call and that
+// the stacks and controls do not offer yet.  Each does the least those
+// lists need, under the name the full class will give it.
+#pragma once
+
+#include "CXTypes.h"
+
+#include <cstdint>
+
+class CXCard;
+class CXImage;
+class CXObject;
+class CXParagraph;
+class CXStack;
+
+// The stack's mode: 0 closed, 1 toplevel ... 4 palette, 5 modal, 12
+// iconic (minimal: the stack itself knows only 0 and 1, so a mode given by
+// stackSetMode overrides what it says).
+uint16_t stackGetMode(const CXStack *stack);
+void stackSetMode(const CXStack *stack, uint16_t mode);
+// Whether the stack is a converted HyperCard stack (minimal: never).
+bool stackGetHcStack(const CXStack *stack);
+// Makes the card the stack's current card (minimal: the stack cannot go
+// to another card yet; nothing).
+void stackSetCurrentCard(CXStack *stack, CXCard *card, bool noOpen, bool noClose);
+// Opens the stack in the mode, or in its current mode when it is open
+// (minimal: a closed stack is opened as a toplevel stack).
+ExecStatus stackOpenInMode(CXStack *stack, uint16_t mode);
+// The area of the stack's window waiting to be redrawn, and whether there
+// is one (minimal: stacks have no windows yet, so none).
+bool stackGetPendingRect(CXStack *stack, CXRect &rect);
+// Redraws the area of the stack's window at once (minimal: nothing).
+void stackUpdateRect(CXStack *stack, const CXRect &rect);
+// Whether the stack's rectangle changed while the screen was locked, and
+// the window update that catches up (minimal: never, nothing).
+bool stackGeometryChangedWhileLocked(const CXStack *stack);
+void stackUpdateWindowGeometry(CXStack *stack);
+// Whether the default stack refuses changes (cantModify; minimal: never).
+bool stackCantModify(const CXStack *stack);
+// The layer number of the control on the card, counting controls of the
+// type up to it (minimal: cards hold no controls yet; 0).
+uint16_t cardCountControls(CXCard *card, uint16_t type, const CXObject *upTo);
+
+// The field holding the text selection (minimal: none) and its services.
+extern CXObject *selectedField;
+void fieldUnselectText(CXObject *field);
+void fieldDeleteSelection(CXObject *field);
+void fieldPasteText(CXObject *field, const char *text, uint32_t length);
+void fieldPasteParagraphs(CXObject *field, CXParagraph *paragraphs);
+// The field a paragraph belongs to (minimal: paragraphs know no field).
+CXObject *paragraphGetField(CXParagraph *paragraph);
+
+// The image holding a floating paint selection (minimal: none), and the
+// image services the clipboard uses.
+extern CXImage *selectionImage;
+void imageDropSelection(CXImage *image);
+void imagePasteImage(CXImage *target, CXImage *source);
+// The topmost image of the card, or a new card-sized paint image when it
+// has none (minimal: cards hold no images; null).
+CXImage *cardTopImageOrNew(CXCard *card);
+
+// The groups kept from ungrouping, reused by the group command (minimal:
+// an ordinary list of groups, owned).
+extern CXObject *keptGroups;
+void deleteKeptGroups();
