@@ -2,8 +2,11 @@
 // (see CXStack_standin_lists.h).
 #include "CXStack_standin_lists.h"
 
+#include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXImage.h"
 #include "CXStack.h"
+#include "CXUIDC.h"
 
 #include <unordered_map>
 
@@ -59,3 +62,11 @@ CXImage *cardTopImageOrNew(CXCard *) { return nullptr; }
 
 CXObject *keptGroups = nullptr;
 void deleteKeptGroups() { destroyList(keptGroups); }
+
+bool imageMakePatternPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColor> &colours) {
+    colours.clear();
+    if (!screen || !image) return false;
+    const CXRect &rect = image->getRect();
+    pixmap = screen->createPixmap(rect.width ? rect.width : 1, rect.height ? rect.height : 1, screen->getDepth());
+    return pixmap != 0;
+}

@@ -4,9 +4,11 @@
 // lists need, under the name the full class will give it.
 #pragma once
 
+#include "CXDC.h"
 #include "CXTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CXCard;
 class CXImage;
@@ -64,3 +66,8 @@ CXImage *cardTopImageOrNew(CXCard *card);
 // an ordinary list of groups, owned).
 extern CXObject *keptGroups;
 void deleteKeptGroups();
+
+// Makes the pixmap that tiles the image as a pattern, with the colours it
+// allocated (minimal: images hold no pixels yet, so a blank pixmap of the
+// image's size on the display; false without a display).
+bool imageMakePatternPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColor> &colours);
