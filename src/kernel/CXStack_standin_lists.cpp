@@ -6,6 +6,7 @@
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXUIDC.h"
 
 #include <unordered_map>
@@ -70,3 +71,16 @@ bool imageMakePatternPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColo
     pixmap = screen->createPixmap(rect.width ? rect.width : 1, rect.height ? rect.height : 1, screen->getDepth());
     return pixmap != 0;
 }
+
+CXObject *objectClone(CXObject *, bool, uint16_t) { return nullptr; }
+void objectFitParentGroup(CXObject *, bool) {}
+void cardRemoveControl(CXCard *, CXObject *, bool) {}
+void stackRemoveControl(CXStack *, CXObject *) {}
+void groupRemoveControl(CXObject *, CXObject *) {}
+
+void groupAdoptControls(CXObject *group, CXObject *const *controls, uint32_t count, CXObject *owner) {
+    group->setOwner(owner);
+    for (uint32_t i = 0; i < count; ++i) controls[i]->setOwner(group);
+}
+
+CXObject *groupCloneTemplate() { return templateGroup ? new CXGroup(*templateGroup) : new CXGroup; }

@@ -71,3 +71,21 @@ void deleteKeptGroups();
 // allocated (minimal: images hold no pixels yet, so a blank pixmap of the
 // image's size on the display; false without a display).
 bool imageMakePatternPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColor> &colours);
+
+// A clone of the object attached to its owner at the placement (0: on
+// top), or null when it cannot be made (minimal: objects cannot clone
+// themselves yet; null).
+CXObject *objectClone(CXObject *object, bool attach, uint16_t placement);
+// Refits the group enclosing the object after it moved (minimal: groups
+// hold no controls yet; nothing).
+void objectFitParentGroup(CXObject *object, bool redraw);
+// Takes the control from its card and the card's stack, or from its group
+// (minimal: cards and groups keep no control lists yet; nothing).
+void cardRemoveControl(CXCard *card, CXObject *control, bool redraw);
+void stackRemoveControl(CXStack *stack, CXObject *control);
+void groupRemoveControl(CXObject *group, CXObject *control);
+// Makes the group the group of the controls, in that order, under owner
+// (minimal: the group only takes the owner; the controls stay unlinked).
+void groupAdoptControls(CXObject *group, CXObject *const *controls, uint32_t count, CXObject *owner);
+// A new group from templateGroup, not attached.
+CXObject *groupCloneTemplate();
