@@ -32,7 +32,11 @@ void stackSetMode(const CXStack *stack, uint16_t mode) {
         modeTable()[stack] = mode;
 }
 
-bool stackGetHcStack(const CXStack *) { return false; }
+// Flag-word bits of a stack that these forms read.
+constexpr uint32_t SF_CANT_MODIFY_BIT = 0x00040000;
+constexpr uint32_t SF_HC_STACK_BIT = 0x00800000;
+
+bool stackGetHcStack(const CXStack *stack) { return stack->getFlag(SF_HC_STACK_BIT); }
 void stackSetCurrentCard(CXStack *, CXCard *, bool, bool) {}
 
 ExecStatus stackOpenInMode(CXStack *stack, uint16_t) {
@@ -44,7 +48,7 @@ bool stackGetPendingRect(CXStack *, CXRect &) { return false; }
 void stackUpdateRect(CXStack *, const CXRect &) {}
 bool stackGeometryChangedWhileLocked(const CXStack *) { return false; }
 void stackUpdateWindowGeometry(CXStack *) {}
-bool stackCantModify(const CXStack *) { return false; }
+bool stackCantModify(const CXStack *stack) { return stack->getFlag(SF_CANT_MODIFY_BIT); }
 uint16_t cardCountControls(CXCard *, uint16_t, const CXObject *) { return 0; }
 
 CXObject *selectedField = nullptr;

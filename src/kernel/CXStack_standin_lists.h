@@ -21,7 +21,7 @@ class CXStack;
 // stackSetMode overrides what it says).
 uint16_t stackGetMode(const CXStack *stack);
 void stackSetMode(const CXStack *stack, uint16_t mode);
-// Whether the stack is a converted HyperCard stack (minimal: never).
+// Whether the stack is a converted HyperCard stack (its flag bit 23).
 bool stackGetHcStack(const CXStack *stack);
 // Makes the card the stack's current card (minimal: the stack cannot go
 // to another card yet; nothing).
@@ -38,7 +38,7 @@ void stackUpdateRect(CXStack *stack, const CXRect &rect);
 // the window update that catches up (minimal: never, nothing).
 bool stackGeometryChangedWhileLocked(const CXStack *stack);
 void stackUpdateWindowGeometry(CXStack *stack);
-// Whether the default stack refuses changes (cantModify; minimal: never).
+// Whether the stack refuses changes (cantModify, its flag bit 18).
 bool stackCantModify(const CXStack *stack);
 // The layer number of the control on the card, counting controls of the
 // type up to it (minimal: cards hold no controls yet; 0).
