@@ -6,6 +6,7 @@
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXObject_messages.h"
 #include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStack_standin_lists.h"
@@ -226,10 +227,11 @@ void CXStackRing::restartIdleTimers() {
     const CXStacknode *node = head;
     do {
         CXObject *targets[2] = {node->stack, node->stack->getCurrentCard()};
+        // Timers are matched by the name's pointer: the shared "idle" entry.
         for (CXObject *target : targets) {
             if (!target) continue;
-            screen->cancelMessages(target, "idle");
-            screen->addTimer(target, "idle", idleRate);
+            screen->cancelMessages(target, idleMessage);
+            screen->addTimer(target, idleMessage, idleRate);
         }
         node = listNext(node);
     } while (node != head);

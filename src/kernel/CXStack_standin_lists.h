@@ -39,7 +39,7 @@ void stackUpdateRect(CXStack *stack, const CXRect &rect);
 bool stackGeometryChangedWhileLocked(const CXStack *stack);
 void stackUpdateWindowGeometry(CXStack *stack);
 // Whether the stack refuses changes (cantModify, its flag bit 18).
-bool stackCantModify(const CXStack *stack);
+bool stackGetCantModify(const CXStack *stack);
 // The layer number of the control on the card, counting controls of the
 // type up to it (minimal: cards hold no controls yet; 0).
 uint16_t cardCountControls(CXCard *card, uint16_t type, const CXObject *upTo);
