@@ -59,9 +59,9 @@ void CXStackRing::add(CXStack *stack) {
 
 void CXStackRing::remove(CXStack *stack) {
     if (CXStacknode *node = find(stack)) delete listRemove(head, node);
-    if (this != openStacks) return;
-    if (topStack == stack) topStack = nullptr;
-    bringToTop(nullptr);
+    // Recomputed even while the ring raises windows (when bringToTop does
+    // nothing), so that topStack never names a stack that left.
+    if (this == openStacks) findTopStack();
 }
 
 void CXStackRing::findTopStack() {
@@ -126,7 +126,7 @@ CXWindow CXStackRing::raiseWindows() {
         node = listPrev(node);
     }
     for (CXStack *s : backToFront) {
-        if (stackGetMode(s) == SM_ICONIC) continue;
+        if (!contains(s) || stackGetMode(s) == SM_ICONIC) continue;
         if (screen) screen->raiseWindow(s->getWindow());
         if (!firstRaised) firstRaised = s->getWindow();
     }

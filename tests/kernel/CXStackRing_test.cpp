@@ -80,6 +80,7 @@ struct StackRingTest : ::testing::Test {
 CXStackRing *raisingRing = nullptr;
 CXStack *intruder = nullptr;
 void bringIntruderToTop() { raisingRing->bringToTop(intruder); }
+void removeIntruder() { raisingRing->remove(intruder); }
 
 }  // namespace
 
@@ -159,6 +160,13 @@ TEST_F(StackRingTest, RaisesWindowsBackToFrontSkippingIconicStacks) {
     EXPECT_EQ(order(), "s3 s2 s1");  // the bring-to-top during the raise did nothing
     ring.bringToTop(a);
     EXPECT_EQ(order(), "s1 s3 s2");
+
+    // A stack that leaves during the raise is no longer the top stack.
+    EXPECT_EQ(topStack, a);
+    display.duringRaise = removeIntruder;
+    ring.raiseWindows();
+    display.duringRaise = nullptr;
+    EXPECT_EQ(topStack, c);
 
     CXStackRing icons;
     icons.add(b);
