@@ -8,6 +8,8 @@
 #include "CXStack.h"
 #include "CXStack_standin_lists.h"
 
+#include <vector>
+
 namespace {
 // openInMode's mode for "the current mode, or toplevel when closed".
 constexpr uint16_t OPEN_CURRENT_OR_TOPLEVEL = 13;
@@ -79,20 +81,23 @@ void CXCardHistory::listProperty(CXStack *filter, CXEvalContext &context, Proper
     context.clear();
     context.setText(CXTextSpan());
     if (!head) return;
-    bool first = true;
-    CXEvalContext value;
+    // Collect first: getProp handlers may go to other cards and so change
+    // the history under the walk.
+    std::vector<CXCard *> cards;
     const CXCardnode *node = head;
     do {
-        CXCard *card = node->card;
-        if (!filter || card->getStack() == filter) {
-            value.clear();
-            card->getProperty(0, code, value, CXTextSpan(), false);
-            value.ensureText();
-            context.concat(value.text, CD_LF, first);
-            first = false;
-        }
+        if (!filter || node->card->getStack() == filter) cards.push_back(node->card);
         node = listNext(node);
     } while (node != head);
+    bool first = true;
+    CXEvalContext value;
+    for (CXCard *card : cards) {
+        value.clear();
+        card->getProperty(0, code, value, CXTextSpan(), false);
+        value.ensureText();
+        context.concat(value.text, CD_LF, first);
+        first = false;
+    }
 }
 
 void CXCardHistory::listNames(CXStack *filter, CXEvalContext &context) {

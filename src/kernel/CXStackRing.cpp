@@ -6,6 +6,7 @@
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXObject_messages.h"
 #include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStack_standin_lists.h"
@@ -58,9 +59,9 @@ void CXStackRing::add(CXStack *stack) {
 
 void CXStackRing::remove(CXStack *stack) {
     if (CXStacknode *node = find(stack)) delete listRemove(head, node);
-    if (this != openStacks) return;
-    if (topStack == stack) topStack = nullptr;
-    bringToTop(nullptr);
+    // Recomputed even while the ring raises windows (when bringToTop does
+    // nothing), so that topStack never names a stack that left.
+    if (this == openStacks) findTopStack();
 }
 
 void CXStackRing::findTopStack() {
@@ -125,7 +126,7 @@ CXWindow CXStackRing::raiseWindows() {
         node = listPrev(node);
     }
     for (CXStack *s : backToFront) {
-        if (stackGetMode(s) == SM_ICONIC) continue;
+        if (!contains(s) || stackGetMode(s) == SM_ICONIC) continue;
         if (screen) screen->raiseWindow(s->getWindow());
         if (!firstRaised) firstRaised = s->getWindow();
     }
@@ -226,10 +227,11 @@ void CXStackRing::restartIdleTimers() {
     const CXStacknode *node = head;
     do {
         CXObject *targets[2] = {node->stack, node->stack->getCurrentCard()};
+        // Timers are matched by the name's pointer: the shared "idle" entry.
         for (CXObject *target : targets) {
             if (!target) continue;
-            screen->cancelMessages(target, "idle");
-            screen->addTimer(target, "idle", idleRate);
+            screen->cancelMessages(target, idleMessage);
+            screen->addTimer(target, idleMessage, idleRate);
         }
         node = listNext(node);
     } while (node != head);

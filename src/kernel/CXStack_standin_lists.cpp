@@ -48,7 +48,7 @@ bool stackGetPendingRect(CXStack *, CXRect &) { return false; }
 void stackUpdateRect(CXStack *, const CXRect &) {}
 bool stackGeometryChangedWhileLocked(const CXStack *) { return false; }
 void stackUpdateWindowGeometry(CXStack *) {}
-bool stackCantModify(const CXStack *stack) { return stack->getFlag(SF_CANT_MODIFY_BIT); }
+bool stackGetCantModify(const CXStack *stack) { return stack->getFlag(SF_CANT_MODIFY_BIT); }
 uint16_t cardCountControls(CXCard *, uint16_t, const CXObject *) { return 0; }
 
 CXObject *selectedField = nullptr;

@@ -18,7 +18,8 @@ class CXStack;
 
 // The stack's mode: 0 closed, 1 toplevel ... 4 palette, 5 modal, 12
 // iconic (minimal: the stack itself knows only 0 and 1, so a mode given by
-// stackSetMode overrides what it says).
+// stackSetMode overrides what it says; whoever sets a mode sets it back to
+// 0 before the stack goes, so that no later stack inherits it).
 uint16_t stackGetMode(const CXStack *stack);
 void stackSetMode(const CXStack *stack, uint16_t mode);
 // Whether the stack is a converted HyperCard stack (its flag bit 23).
@@ -39,7 +40,7 @@ void stackUpdateRect(CXStack *stack, const CXRect &rect);
 bool stackGeometryChangedWhileLocked(const CXStack *stack);
 void stackUpdateWindowGeometry(CXStack *stack);
 // Whether the stack refuses changes (cantModify, its flag bit 18).
-bool stackCantModify(const CXStack *stack);
+bool stackGetCantModify(const CXStack *stack);
 // The layer number of the control on the card, counting controls of the
 // type up to it (minimal: cards hold no controls yet; 0).
 uint16_t cardCountControls(CXCard *card, uint16_t type, const CXObject *upTo);

@@ -117,6 +117,26 @@ TEST(CXCardHistory, GoesBackThenRecordsFromThere) {
     f.one.close();
 }
 
+TEST(CXCardHistory, LeavingAConvertedHyperCardStackClosesIt) {
+    Fixture f;
+    CXCard *a = f.card(f.one, "a");
+    CXCard *b = f.card(f.two, "b");
+    CXCardHistory history;
+    history.addCard(a);
+    history.addCard(b);
+    f.two.setFlag(true, 0x00800000);  // hcStack
+    f.two.open();
+    defaultStack = &f.two;
+    history.goRelative(-1);
+    EXPECT_EQ(f.two.getMode(), 0);
+    EXPECT_EQ(defaultStack, &f.one);
+    // Going to a card of the default stack itself keeps it open.
+    f.one.setFlag(true, 0x00800000);
+    history.goRelative(0);
+    EXPECT_NE(f.one.getMode(), 0);
+    f.one.close();
+}
+
 TEST(CXCardHistory, PeeksWithoutMoving) {
     Fixture f;
     CXCard *a = f.card(f.one, "a");

@@ -80,7 +80,7 @@ std::string textOf(const CXClipStore &clip) {
     return std::string(text.get(), length);
 }
 
-struct Fixture : ScriptTest {
+struct ClipboardTest : ScriptTest {
     SelectionDisplay display;
     CXUIDC *savedScreen = screen;
     CXStack *savedDefault = defaultStack;
@@ -113,7 +113,7 @@ struct Fixture : ScriptTest {
 
 }  // namespace
 
-TEST_F(Fixture, TheFirstClipGivesTheKind) {
+TEST_F(ClipboardTest, TheFirstClipGivesTheKind) {
     EXPECT_EQ(clip.getKind(), CK_EMPTY);
     Pastable *control = new Pastable;
     control->setOwner(&stack);
@@ -132,7 +132,7 @@ TEST_F(Fixture, TheFirstClipGivesTheKind) {
     EXPECT_EQ(display.claims, (std::vector<CXWindow>{77, 77, 77, 77}));
 }
 
-TEST_F(Fixture, ClearDeletesTheClipsAndEmptiesTheUndoLog) {
+TEST_F(ClipboardTest, ClearDeletesTheClipsAndEmptiesTheUndoLog) {
     int deleted = 0;
     Pastable *control = new Pastable(&deleted);
     Pastable bystander;
@@ -144,7 +144,7 @@ TEST_F(Fixture, ClearDeletesTheClipsAndEmptiesTheUndoLog) {
     EXPECT_FALSE(lockMessages);
 }
 
-TEST_F(Fixture, TextClipsJoinParagraphsWithLineEnds) {
+TEST_F(ClipboardTest, TextClipsJoinParagraphsWithLineEnds) {
     EXPECT_EQ(textOf(clip), "<none>");
     clip.appendText(paragraph("a"), 0);
     clip.appendText(paragraph("b"), 0);
@@ -160,7 +160,7 @@ TEST_F(Fixture, TextClipsJoinParagraphsWithLineEnds) {
     EXPECT_EQ(textOf(clip), "");
 }
 
-TEST_F(Fixture, ForgetsObjectsThatGoAway) {
+TEST_F(ClipboardTest, ForgetsObjectsThatGoAway) {
     CXStack owner;
     Pastable *control = new Pastable;
     control->setOwner(&owner);
@@ -180,7 +180,7 @@ TEST_F(Fixture, ForgetsObjectsThatGoAway) {
     EXPECT_EQ(keptGroups, nullptr);
 }
 
-TEST_F(Fixture, PastesObjectsWithTheSelectionLocked) {
+TEST_F(ClipboardTest, PastesObjectsWithTheSelectionLocked) {
     Pastable *first = new Pastable;
     Pastable *second = new Pastable;
     clip.copyObject(first, 0);
@@ -197,7 +197,7 @@ TEST_F(Fixture, PastesObjectsWithTheSelectionLocked) {
     EXPECT_TRUE(sel.isEmpty());  // an object paste clears the selection first
 }
 
-TEST_F(Fixture, RefusesControlsForAStackThatCannotBeModified) {
+TEST_F(ClipboardTest, RefusesControlsForAStackThatCannotBeModified) {
     stack.setFlag(true, 0x00040000);  // cantModify
     Pastable *control = new Pastable;
     clip.copyObject(control, 0);
@@ -218,7 +218,7 @@ TEST_F(Fixture, RefusesControlsForAStackThatCannotBeModified) {
     EXPECT_EQ(codesOf(exec), "");
 }
 
-TEST_F(Fixture, AnEmptyClipboardPastesTheXSelectionIntoTheSelectedField) {
+TEST_F(ClipboardTest, AnEmptyClipboardPastesTheXSelectionIntoTheSelectedField) {
     CXObject *pasted = nullptr;
     display.offered = "outside";
     EXPECT_FALSE(clip.paste(pasted));  // no field holds the text selection
@@ -234,7 +234,7 @@ TEST_F(Fixture, AnEmptyClipboardPastesTheXSelectionIntoTheSelectedField) {
     EXPECT_EQ(pasted, nullptr);
 }
 
-TEST_F(Fixture, StopsPastingWhenAPasteEmptiesTheClipboard) {
+TEST_F(ClipboardTest, StopsPastingWhenAPasteEmptiesTheClipboard) {
     struct Clearing : Pastable {
         CXObject *paste() override {
             ++pastes;

@@ -44,7 +44,7 @@ bool makeTestPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColor> &colo
     return true;
 }
 
-struct Fixture : ::testing::Test {
+struct PixmapCacheTest : ::testing::Test {
     FreeRecorder display;
     CXUIDC *savedScreen = screen;
     CXPixmapCache cache;
@@ -52,7 +52,7 @@ struct Fixture : ::testing::Test {
     CXImage second;
     CXObject user;
 
-    Fixture() {
+    PixmapCacheTest() {
         screen = &display;
         cache.setSource(CXPatternSource{findTestImage, makeTestPixmap});
         first.setId(1001);
@@ -60,7 +60,7 @@ struct Fixture : ::testing::Test {
         images = {{1001, &first}, {1002, &second}};
         made = 0;
     }
-    ~Fixture() override {
+    ~PixmapCacheTest() override {
         images.clear();
         screen = savedScreen;
     }
@@ -68,7 +68,7 @@ struct Fixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Fixture, UsersOfOneIdShareOnePixmapUntilTheLastRelease) {
+TEST_F(PixmapCacheTest, UsersOfOneIdShareOnePixmapUntilTheLastRelease) {
     CXPixmap a = cache.getPixmap(1001, &user);
     CXPixmap b = cache.getPixmap(1001, &user);
     CXPixmap other = cache.getPixmap(1002, &user);
@@ -97,7 +97,7 @@ TEST_F(Fixture, UsersOfOneIdShareOnePixmapUntilTheLastRelease) {
     EXPECT_EQ(cache.size(), 0u);
 }
 
-TEST_F(Fixture, IdsWithoutImageOrPixmapGiveNothingAndCacheNothing) {
+TEST_F(PixmapCacheTest, IdsWithoutImageOrPixmapGiveNothingAndCacheNothing) {
     EXPECT_EQ(cache.getPixmap(4242, &user), 0u);
     second.setName("broken");
     EXPECT_EQ(cache.getPixmap(1002, &user), 0u);
@@ -106,7 +106,7 @@ TEST_F(Fixture, IdsWithoutImageOrPixmapGiveNothingAndCacheNothing) {
     EXPECT_EQ(made, 2);  // the failure is not remembered: the image may get pixels
 }
 
-TEST_F(Fixture, ReleaseLeavesEmptyAndForeignHandlesAlone) {
+TEST_F(PixmapCacheTest, ReleaseLeavesEmptyAndForeignHandlesAlone) {
     CXPixmap held = cache.getPixmap(1001, &user);
     CXPixmap empty = 0;
     cache.release(empty);
@@ -119,7 +119,7 @@ TEST_F(Fixture, ReleaseLeavesEmptyAndForeignHandlesAlone) {
     EXPECT_EQ(display.freedPixmaps.size(), 1u);
 }
 
-TEST_F(Fixture, AnEntryKeepsTheIdItWasMadeWith) {
+TEST_F(PixmapCacheTest, AnEntryKeepsTheIdItWasMadeWith) {
     CXPixmap held = cache.getPixmap(1001, &user);
     first.setId(2001);
     images = {{2001, &first}};
@@ -132,7 +132,7 @@ TEST_F(Fixture, AnEntryKeepsTheIdItWasMadeWith) {
     EXPECT_EQ(cache.size(), 0u);
 }
 
-TEST_F(Fixture, DestroyingTheCacheFreesWhatItHolds) {
+TEST_F(PixmapCacheTest, DestroyingTheCacheFreesWhatItHolds) {
     {
         CXPixmapCache local;
         local.setSource(CXPatternSource{findTestImage, makeTestPixmap});

@@ -3,6 +3,7 @@
 // the grid, and grouping.
 #include "CXSelection.h"
 
+#include "CXCard.h"
 #include "CXClipStore.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
@@ -53,7 +54,7 @@ struct Item : CXObject {
 
 std::string resultText() { return std::string(resultVariable->getText().view()); }
 
-struct Fixture : ScriptTest {
+struct SelectionTest : ScriptTest {
     CXStack one;
     CXStack two;
     CXSelection sel;
@@ -93,7 +94,7 @@ struct Fixture : ScriptTest {
 
 }  // namespace
 
-TEST_F(Fixture, AddKeepsOneStackAndCardsOrStacksAlone) {
+TEST_F(SelectionTest, AddKeepsOneStackAndCardsOrStacksAlone) {
     Item *card1 = item(&one, CT_CARD);
     Item *a = item(card1);
     Item *b = item(card1);
@@ -124,14 +125,14 @@ TEST_F(Fixture, AddKeepsOneStackAndCardsOrStacksAlone) {
     EXPECT_TRUE(b->isSelected());
 }
 
-TEST_F(Fixture, AddDropsAFieldsTextSelection) {
+TEST_F(SelectionTest, AddDropsAFieldsTextSelection) {
     Item field(CT_FIELD);
     selectedField = &field;
     sel.add(item(&one));
     EXPECT_EQ(selectedField, nullptr);
 }
 
-TEST_F(Fixture, RemoveDeselectsAndForgetLetsGoQuietly) {
+TEST_F(SelectionTest, RemoveDeselectsAndForgetLetsGoQuietly) {
     Item *a = item(&one);
     Item *b = item(&one);
     sel.add(a);
@@ -149,7 +150,7 @@ TEST_F(Fixture, RemoveDeselectsAndForgetLetsGoQuietly) {
     EXPECT_TRUE(b->messages.empty());
 }
 
-TEST_F(Fixture, ClearDeselectsAllUnlessLocked) {
+TEST_F(SelectionTest, ClearDeselectsAllUnlessLocked) {
     Item *a = item(&one);
     Item *b = item(&one);
     sel.add(a);
@@ -172,7 +173,7 @@ TEST_F(Fixture, ClearDeselectsAllUnlessLocked) {
     EXPECT_EQ(b->messages.size(), 1u);
 }
 
-TEST_F(Fixture, KeepsSelectionOrderAndMovesOneToTheFront) {
+TEST_F(SelectionTest, KeepsSelectionOrderAndMovesOneToTheFront) {
     Item *a = item(&one, CT_BUTTON, "a");
     Item *b = item(&one, CT_BUTTON, "b");
     Item *c = item(&one, CT_BUTTON, "c");
@@ -190,7 +191,7 @@ TEST_F(Fixture, KeepsSelectionOrderAndMovesOneToTheFront) {
     EXPECT_EQ(text.substr(0, text.find('\n')), c->getLongId());
 }
 
-TEST_F(Fixture, CopyAndCutActOnEveryObject) {
+TEST_F(SelectionTest, CopyAndCutActOnEveryObject) {
     EXPECT_FALSE(sel.copy());
     EXPECT_FALSE(sel.cut());
     Item *a = item(&one);
@@ -209,7 +210,7 @@ TEST_F(Fixture, CopyAndCutActOnEveryObject) {
     EXPECT_EQ(one.getReceivedMessages().back(), "selectedObjectChanged");
 }
 
-TEST_F(Fixture, DeleteRemovesControlsWithUndoAndOnlyDeselectsCards) {
+TEST_F(SelectionTest, DeleteRemovesControlsWithUndoAndOnlyDeselectsCards) {
     EXPECT_FALSE(sel.deleteObjects());
     // The undo log owns deleted controls, so these are not fixture items.
     Item *a = new Item;
@@ -236,7 +237,7 @@ TEST_F(Fixture, DeleteRemovesControlsWithUndoAndOnlyDeselectsCards) {
     EXPECT_TRUE(log.isEmpty());
 }
 
-TEST_F(Fixture, DraggingMovesAllButLockedObjectsAndRecordsTheMove) {
+TEST_F(SelectionTest, DraggingMovesAllButLockedObjectsAndRecordsTheMove) {
     Item *free = item(&one);
     Item *locked = item(&one);
     free->setRect(rectSet(10, 10, 20, 20));
@@ -270,7 +271,7 @@ TEST_F(Fixture, DraggingMovesAllButLockedObjectsAndRecordsTheMove) {
     sel.dragTo(1, 1);  // empty: nothing
 }
 
-TEST_F(Fixture, DraggingSnapsTheFirstObjectAndMovesTheOthersAlike) {
+TEST_F(SelectionTest, DraggingSnapsTheFirstObjectAndMovesTheOthersAlike) {
     gridEnabled = true;
     gridSize = 8;
     Item *first = item(&one);
@@ -292,8 +293,10 @@ TEST_F(Fixture, DraggingSnapsTheFirstObjectAndMovesTheOthersAlike) {
     EXPECT_EQ(first->getRect().x, INT16_MAX);
 }
 
-TEST_F(Fixture, GroupingNeedsControlsOfOneOwner) {
-    Item *card = item(&one, CT_CARD);
+TEST_F(SelectionTest, GroupingNeedsControlsOfOneOwner) {
+    CXCard cardObject;
+    cardObject.setOwner(&one);
+    CXCard *card = &cardObject;
     Item *holder = item(card, CT_GROUP);
     Item *onCard = item(card);
     Item *inGroup = item(holder);
@@ -304,10 +307,11 @@ TEST_F(Fixture, GroupingNeedsControlsOfOneOwner) {
     EXPECT_EQ(selected(), (std::vector<CXObject *>{onCard, inGroup}));
     EXPECT_EQ(inGroup->getOwner(), holder);
 
-    sel.selectOnly(card);
+    Item *otherCard = item(&one, CT_CARD);
+    sel.selectOnly(otherCard);
     sel.group();  // not a control: nothing, and an empty result
     EXPECT_EQ(resultText(), "");
-    EXPECT_EQ(selected(), std::vector<CXObject *>{card});
+    EXPECT_EQ(selected(), std::vector<CXObject *>{otherCard});
 
     Item *second = item(card);
     sel.selectOnly(onCard);

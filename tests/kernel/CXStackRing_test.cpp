@@ -2,8 +2,10 @@
 // raising, listing, and the accelerator and mnemonic tables.
 #include "CXStackRing.h"
 
+#include "CXCard.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXObject_messages.h"
 #include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStack_standin_lists.h"
@@ -36,7 +38,7 @@ public:
 };
 
 // Stacks s1, s2, ... with windows 1, 2, ... and the ring as openStacks.
-struct Fixture : ::testing::Test {
+struct StackRingTest : ::testing::Test {
     RaiseRecorder display;
     CXUIDC *savedScreen = screen;
     CXStackRing *savedOpen = openStacks;
@@ -46,12 +48,12 @@ struct Fixture : ::testing::Test {
     CXStackRing ring;
     std::vector<std::unique_ptr<CXStack>> stacks;
 
-    Fixture() {
+    StackRingTest() {
         screen = &display;
         openStacks = &ring;
         raisePalettes = true;
     }
-    ~Fixture() override {
+    ~StackRingTest() override {
         for (auto &s : stacks) stackSetMode(s.get(), 0);
         screen = savedScreen;
         openStacks = savedOpen;
@@ -78,10 +80,11 @@ struct Fixture : ::testing::Test {
 CXStackRing *raisingRing = nullptr;
 CXStack *intruder = nullptr;
 void bringIntruderToTop() { raisingRing->bringToTop(intruder); }
+void removeIntruder() { raisingRing->remove(intruder); }
 
 }  // namespace
 
-TEST_F(Fixture, TopStackIsTheFrontStackOfTheLowestMode) {
+TEST_F(StackRingTest, TopStackIsTheFrontStackOfTheLowestMode) {
     CXStack *toplevel = stack(SM_TOPLEVEL);
     CXStack *palette = stack(SM_PALETTE);
     ring.add(toplevel);
@@ -103,7 +106,7 @@ TEST_F(Fixture, TopStackIsTheFrontStackOfTheLowestMode) {
     EXPECT_EQ(topStack, iconA);
 }
 
-TEST_F(Fixture, PalettesStayInFrontOfAStackBroughtToTheFront) {
+TEST_F(StackRingTest, PalettesStayInFrontOfAStackBroughtToTheFront) {
     CXStack *t1 = stack(SM_TOPLEVEL);
     CXStack *p1 = stack(SM_PALETTE);
     CXStack *hidden = stack(SM_PALETTE, false);
@@ -129,7 +132,7 @@ TEST_F(Fixture, PalettesStayInFrontOfAStackBroughtToTheFront) {
     EXPECT_EQ(ring.restackPalettes(t1), 0u);
 }
 
-TEST_F(Fixture, RestackingAnswersTheFirstWindowRaised) {
+TEST_F(StackRingTest, RestackingAnswersTheFirstWindowRaised) {
     EXPECT_EQ(ring.restackPalettes(nullptr), 0u);
     CXStack *t1 = stack(SM_TOPLEVEL);
     CXStack *p1 = stack(SM_PALETTE);
@@ -141,7 +144,7 @@ TEST_F(Fixture, RestackingAnswersTheFirstWindowRaised) {
     EXPECT_EQ(ring.restackPalettes(nullptr), p1->getWindow());
 }
 
-TEST_F(Fixture, RaisesWindowsBackToFrontSkippingIconicStacks) {
+TEST_F(StackRingTest, RaisesWindowsBackToFrontSkippingIconicStacks) {
     CXStack *a = stack(SM_TOPLEVEL);
     CXStack *b = stack(SM_ICONIC);
     CXStack *c = stack(SM_TOPLEVEL);
@@ -158,12 +161,19 @@ TEST_F(Fixture, RaisesWindowsBackToFrontSkippingIconicStacks) {
     ring.bringToTop(a);
     EXPECT_EQ(order(), "s1 s3 s2");
 
+    // A stack that leaves during the raise is no longer the top stack.
+    EXPECT_EQ(topStack, a);
+    display.duringRaise = removeIntruder;
+    ring.raiseWindows();
+    display.duringRaise = nullptr;
+    EXPECT_EQ(topStack, c);
+
     CXStackRing icons;
     icons.add(b);
     EXPECT_EQ(icons.raiseWindows(), 0u);
 }
 
-TEST_F(Fixture, CountsStacksFromTheFront) {
+TEST_F(StackRingTest, CountsStacksFromTheFront) {
     EXPECT_EQ(ring.getNth(0), nullptr);
     CXStack *a = stack(SM_TOPLEVEL);
     CXStack *b = stack(SM_TOPLEVEL);
@@ -177,7 +187,7 @@ TEST_F(Fixture, CountsStacksFromTheFront) {
         EXPECT_EQ(ring.getNth(c.n), c.expected) << c.n;
 }
 
-TEST_F(Fixture, ListsOpenStacksButNotButtonMenus) {
+TEST_F(StackRingTest, ListsOpenStacksButNotButtonMenus) {
     CXEvalContext context;
     ring.listProperty(context, P_SHORT_NAME);
     context.ensureText();
@@ -193,7 +203,7 @@ TEST_F(Fixture, ListsOpenStacksButNotButtonMenus) {
     EXPECT_EQ(context.text.view(), "s3\ns1");
 }
 
-TEST_F(Fixture, AcceleratorsMatchTheModifiersIgnoringShift) {
+TEST_F(StackRingTest, AcceleratorsMatchTheModifiersIgnoringShift) {
     CXStack *s = stack(SM_TOPLEVEL);
     CXStack *closed = stack(SM_TOPLEVEL);
     ring.add(s);
@@ -223,7 +233,7 @@ TEST_F(Fixture, AcceleratorsMatchTheModifiersIgnoringShift) {
     }
 }
 
-TEST_F(Fixture, AcceleratorRecordsAreSetAndRemovedPerButton) {
+TEST_F(StackRingTest, AcceleratorRecordsAreSetAndRemovedPerButton) {
     CXStack *s = stack(SM_TOPLEVEL);
     CXStack *t = stack(SM_TOPLEVEL);
     TestButton button;
@@ -244,7 +254,7 @@ TEST_F(Fixture, AcceleratorRecordsAreSetAndRemovedPerButton) {
     EXPECT_TRUE(ring.getAccelerators().empty());
 }
 
-TEST_F(Fixture, MnemonicsAreFoundInRingOrderAndForgotten) {
+TEST_F(StackRingTest, MnemonicsAreFoundInRingOrderAndForgotten) {
     CXStack *back = stack(SM_TOPLEVEL);
     CXStack *front = stack(SM_TOPLEVEL);
     CXStack *closed = stack(SM_TOPLEVEL);
@@ -267,4 +277,28 @@ TEST_F(Fixture, MnemonicsAreFoundInRingOrderAndForgotten) {
     ring.forgetButton(&inBack);
     EXPECT_EQ(ring.findMnemonic('f'), nullptr);
     EXPECT_TRUE(ring.getAccelerators().empty());
+}
+
+TEST_F(StackRingTest, RestartsOneIdleTimerPerStackAndCurrentCard) {
+    CXStack *a = stack(SM_TOPLEVEL);
+    CXCard *card = new CXCard;
+    a->addCard(card);
+    ring.add(a);
+    display.addTimer(a, idleMessage, 5000);
+    display.addTimer(a, idleMessage, 5000);
+    display.addTimer(a, "other", 5000);
+    ring.restartIdleTimers();
+    int stackIdles = 0, cardIdles = 0, others = 0;
+    for (size_t i = 0; i < display.pendingCount(); ++i) {
+        const CXPendingMessage &m = display.pendingAt(i);
+        const bool idle = m.message == idleMessage;
+        stackIdles += idle && m.target == a;
+        cardIdles += idle && m.target == card;
+        others += !idle;
+    }
+    EXPECT_EQ(stackIdles, 1);
+    EXPECT_EQ(cardIdles, 1);
+    EXPECT_EQ(others, 1);
+    display.cancelMessages(a);
+    display.cancelMessages(card);
 }
