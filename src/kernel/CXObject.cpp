@@ -7,6 +7,9 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject_standins.h"
+#include "CXSelection.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -79,7 +82,7 @@ CXObject::~CXObject() {
     if (errorObject == this) errorObject = nullptr;
     if (messageTarget == this) messageTarget = nullptr;
     if (menuObject == this) menuObject = nullptr;
-    if (isSelected()) selectionRemove(this);
+    if (selection) selection->forget(this);
     if (screen) screen->cancelMessages(this);
     forgetInScriptList(frontScripts, this);
     forgetInScriptList(backScripts, this);

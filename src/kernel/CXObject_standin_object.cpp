@@ -20,7 +20,6 @@ namespace {
 uint32_t nextObjectId = 1003;
 }  // namespace
 
-void selectionRemove(CXObject *) {}
 void openSocketsCloseForObject(CXObject *) {}
 uint32_t stackNewId(CXStack *) { return nextObjectId++; }
 bool stackUsesHcAddressing(const CXStack *) { return false; }
@@ -33,7 +32,6 @@ uint32_t stackDrawable(CXStack *) { return 0; }
 bool groupFitToChildren(CXObject *, bool) { return false; }
 CXPixmap pixmapCacheGetPixmap(uint32_t) { return 0; }
 void pixmapCacheRelease(CXPixmap) {}
-bool stackRingHandleAccelerator(CXTextSpan, uint32_t, uint16_t) { return false; }
 CXPoint stackMapPointTo(CXStack *, CXStack *, CXPoint point) { return point; }
 bool stackPointInCard(CXStack *, CXPoint) { return false; }
 void stackMenuKeyDown(CXStack *, CXTextSpan, uint32_t) {}

@@ -33,8 +33,6 @@ extern CXStack *popupMenuStack;
 extern uint8_t menuDepth;
 extern CXObject *menuObject;
 
-// The selection forgets the object (minimal: the selection is always empty).
-void selectionRemove(CXObject *object);
 // Sockets opened by the object are closed (minimal: there are none).
 void openSocketsCloseForObject(CXObject *object);
 // A new object id of the stack (minimal: one counter for all stacks,
@@ -64,8 +62,6 @@ bool groupFitToChildren(CXObject *group, bool redraw);
 // (minimal: the cache holds no pixmaps; 0).
 CXPixmap pixmapCacheGetPixmap(uint32_t patternId);
 void pixmapCacheRelease(CXPixmap pixmap);
-// A key an open stack's menu accelerator takes (minimal: none).
-bool stackRingHandleAccelerator(CXTextSpan keyText, uint32_t keysym, uint16_t modifiers);
 // Popup-menu services of the menu stack (minimal: stacks have no cards or
 // windows yet, so the menu takes no key and no point).
 CXPoint stackMapPointTo(CXStack *from, CXStack *to, CXPoint point);

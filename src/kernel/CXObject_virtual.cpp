@@ -8,6 +8,9 @@
 #include "CXGlobals.h"
 #include "CXArgNode.h"
 #include "CXObject_standins.h"
+#include "CXSelection.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXUIDC.h"
@@ -129,7 +132,7 @@ void CXObject::close() {
     if (--openCount > 0) return;
     if (state & OS_POPUP_MENU) closePopupMenu(false);
     releaseColorsAndPatterns();
-    if (isSelected()) selectionRemove(this);
+    if (isSelected() && selection) selection->remove(this);
     if (runningCount == 0) {
         delete scriptCode;
         scriptCode = nullptr;
@@ -204,7 +207,7 @@ bool CXObject::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
                 status = sendMessageWithText("keyDown", keyText);
             }
             if (handled(status)) return true;
-            if (accelerator && stackRingHandleAccelerator(keyText, keysym, modifierState)) return true;
+            if (accelerator && openStacks && openStacks->handleAccelerator(keysym)) return true;
         }
     }
 
