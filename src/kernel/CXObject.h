@@ -4,6 +4,7 @@
 // object record and properties grow on top of it.
 #pragma once
 
+#include "CXCodes.h"
 #include "CXDLlist.h"
 #include "CXTypes.h"
 
@@ -14,6 +15,7 @@ class CXArgNode;
 class CXEvalContext;
 class CXScriptCode;
 class CXStack;
+class CXUndoRecord;
 
 // Flag-word bits the message path reads.
 constexpr uint32_t OF_HAS_SCRIPT = 0x00000010;
@@ -44,6 +46,30 @@ public:
     // Called by the display's wait when a pending message of this object is
     // due.  Sends the message along the message path, so it may run a script.
     virtual void onTimer(const char *message, CXArgNode *parameters);
+
+    virtual void takeKeyFocus();                                             // 5
+    virtual void dropKeyFocus();                                             // 8
+    virtual bool onKeyDown(CXTextSpan keyText, uint32_t keysym);             // 9
+    virtual bool onMouseMove(int16_t x, int16_t y);                          // 11
+    virtual void onMouseLeave();                                             // 13
+    virtual bool onDoubleDown(uint16_t button);                              // 16
+    virtual bool onDoubleUp(uint16_t button);                                // 17
+    virtual bool isUncovered(CXObject *child, const CXRect &rect);           // 18
+    virtual void redrawRect(const CXRect &rect, bool now);                   // 19
+    virtual ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters);   // 20
+    virtual void setRect(const CXRect &rect);                                // 21
+    virtual int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                            bool effective);                                 // 22  1 or 0
+    virtual int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                            CXTextSpan index);                               // 23  1 or 0
+    virtual void select();                                                   // 24
+    virtual void deselect();                                                 // 25
+    virtual bool cut(bool clear);                                            // 26
+    virtual bool copy(bool clear);                                           // 27
+    virtual bool remove();                                                   // 28
+    virtual CXObject *paste();                                               // 29
+    virtual void undo(CXUndoRecord *record);                                 // 30
+    virtual void freeUndo(CXUndoRecord *record);                             // 31
 
     // --- Messages
 

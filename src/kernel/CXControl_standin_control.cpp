@@ -1,0 +1,227 @@
+// Minimal forms of the object fields and of the card, stack, group,
+// selection, clipboard and undo-log services the control base calls (see
+// CXControl_standin.h).  State is kept per object in side tables.
+#include "CXControl.h"
+
+#include "CXCard.h"
+#include "CXClipStore.h"
+#include "CXGeometry.h"
+#include "CXGlobals.h"
+#include "CXGroup.h"
+#include "CXStack.h"
+#include "CXStartup.h"
+#include "CXUIDC.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+
+// --- Object fields
+
+CXControlObjectBase::CXControlObjectBase(const CXControlObjectBase &other)
+    : CXObject(), rect(other.rect), altId(other.altId), toolTip(other.toolTip), ink(other.ink) {
+    name = other.name;
+    flags = other.flags;
+    owner = other.owner ? other.owner : defaultStack;
+    state = other.state & ~uint32_t(0x8);
+    setScript(other.script);
+}
+
+// The object base's destructor does both for every object.
+CXControlObjectBase::~CXControlObjectBase() {
+    if (screen) screen->cancelMessages(this);
+    std::vector<CXObject *> &sel = standin::selected;
+    sel.erase(std::remove(sel.begin(), sel.end(), this), sel.end());
+}
+
+bool CXControlObjectBase::isVisible() const {
+    for (const CXObject *o = this; o; o = o->getOwner()) {
+        if (!(o->getFlags() & OF_VISIBLE)) return false;
+        const CXObject *up = o->getOwner();
+        if (!up || up->getType() != CT_GROUP) break;
+    }
+    return true;
+}
+
+void CXControlObjectBase::openObject() {
+    if (openCount == UINT8_MAX) return;
+    if (openCount++ == 0 && id == 0) {
+        CXStack *stack = getStack();
+        if (stack) id = standin::newId(stack);
+    }
+}
+
+void CXControlObjectBase::closeObject() {
+    if (openCount != 0) --openCount;
+}
+
+namespace standin {
+
+namespace {
+
+std::unordered_map<const CXStack *, StackState> stacks;
+std::unordered_map<const CXObject *, LayerState> layers;
+
+void eraseFrom(std::vector<CXControl *> &list, const CXControl *control) {
+    list.erase(std::remove(list.begin(), list.end(), control), list.end());
+}
+
+}  // namespace
+
+std::vector<CXObject *> selected;
+uint32_t dragCount = 0;
+std::vector<CXObject *> clips;
+std::vector<UndoEntry> undoEntries;
+uint32_t clearsWhileWalking = 0;
+bool undoWalking = false;
+
+StackState &stackState(CXStack *stack) { return stacks[stack]; }
+LayerState &layerState(CXObject *cardOrGroup) { return layers[cardOrGroup]; }
+
+void reset() {
+    undoLogClear();
+    for (CXObject *clip : clips) delete clip;
+    clips.clear();
+    selected.clear();
+    dragCount = 0;
+    clearsWhileWalking = 0;
+    stacks.clear();
+    layers.clear();
+}
+
+uint32_t effectiveTool(CXStack *) { return currentTool; }
+
+uint32_t newId(CXStack *stack) { return ++stackState(stack).lastId; }
+
+void stackAppendControl(CXStack *stack, CXControl *control) {
+    if (stack) stackState(stack).controls.push_back(control);
+}
+
+void stackRemoveControl(CXStack *stack, CXControl *control) {
+    if (stack) eraseFrom(stackState(stack).controls, control);
+}
+
+void addPendingRect(CXStack *stack, const CXRect &rect) { stackState(stack).pendingRects.push_back(rect); }
+
+void updateControl(CXStack *stack, CXControl *control) {
+    CXDC *dc = stackState(stack).device;
+    if (dc) control->drawClipped(*dc, control->getRect());
+}
+
+void updateRect(CXStack *stack, const CXRect &rect) {
+    StackState &s = stackState(stack);
+    if (!s.device) return;
+    s.device->beginCard(rect);
+    if (s.currentCard) {
+        const std::vector<CXControl *> onCard = layerState(s.currentCard).controls;
+        for (CXControl *control : onCard) control->drawClipped(*s.device, rect);
+    }
+    s.device->endCard();
+}
+
+bool cardAppendControl(CXCard *card, CXControl *control, bool redraw) {
+    if (!card) return false;
+    layerState(card).controls.push_back(control);
+    control->setOwner(card);
+    CXStack *stack = card->getStack();
+    if (stack && stack->getMode() != 0) control->open();
+    if (redraw) control->redrawRect(control->getRect(), false);
+    return true;
+}
+
+bool cardRemoveControl(CXCard *card, CXControl *control) {
+    LayerState &l = layerState(card);
+    auto at = std::find(l.controls.begin(), l.controls.end(), control);
+    if (at == l.controls.end()) return false;
+    l.controls.erase(at);
+    if (l.mouseFocus == control) l.mouseFocus = nullptr;
+    return true;
+}
+
+void cardSetControlLayer(CXCard *card, CXControl *control, uint16_t layer) {
+    std::vector<CXControl *> &list = layerState(card).controls;
+    eraseFrom(list, control);
+    const size_t at = layer == 0 ? 0 : std::min<size_t>(layer - 1, list.size());
+    list.insert(list.begin() + std::ptrdiff_t(at), control);
+}
+
+uint16_t cardControlLayer(CXCard *card, const CXControl *control) {
+    const std::vector<CXControl *> &list = layerState(card).controls;
+    auto at = std::find(list.begin(), list.end(), control);
+    return at == list.end() ? 0 : uint16_t(at - list.begin() + 1);
+}
+
+void cardMouseMove(CXCard *card, int16_t x, int16_t y) {
+    LayerState &l = layerState(card);
+    CXControl *taker = nullptr;
+    const std::vector<CXControl *> onCard = l.controls;
+    for (auto it = onCard.rbegin(); it != onCard.rend() && !taker; ++it)
+        if ((*it)->onMouseMove(x, y)) taker = *it;
+    if (taker == l.mouseFocus) return;
+    CXControl *previous = l.mouseFocus;
+    l.mouseFocus = taker;
+    if (previous) previous->onMouseLeave();
+    if (taker) taker->onMouseEnter();
+}
+
+void groupAppendControl(CXGroup *group, CXControl *control) { layerState(group).controls.push_back(control); }
+void groupRemoveControl(CXGroup *group, CXControl *control) { eraseFrom(layerState(group).controls, control); }
+
+void selectionAdd(CXObject *object) {
+    if (std::find(selected.begin(), selected.end(), object) != selected.end()) return;
+    selected.push_back(object);
+    object->select();
+}
+
+void selectionClear(bool) {
+    for (CXObject *object : selected) object->deselect();
+    selected.clear();
+    undoLogClear();
+}
+
+void selectionDragTo(int16_t, int16_t) { ++dragCount; }
+
+void clipboardClear() {
+    const bool savedLock = lockMessages;
+    lockMessages = true;
+    std::vector<CXObject *> old;
+    old.swap(clips);
+    for (CXObject *clip : old) delete clip;
+    lockMessages = savedLock;
+    if (clipboard) clipboard->clear();
+    undoLogClear();
+}
+
+void clipboardCopyObject(CXObject *object, CXWindow) {
+    object->setOwner(object->getStack());
+    clips.push_back(object);
+}
+
+void clipboardForgetObject(CXObject *object) {
+    if (clips.empty()) return;
+    CXObject *first = clips.front();
+    if (first == object || first->getOwner() == object) clipboardClear();
+}
+
+void undoLogAdd(CXObject *object, CXUndoRecord *record) { undoEntries.push_back(UndoEntry{object, record}); }
+
+bool undoLogUndo() {
+    if (undoEntries.empty()) return false;
+    undoWalking = true;
+    for (size_t i = 0; i < undoEntries.size(); ++i) undoEntries[i].object->undo(undoEntries[i].record);
+    undoWalking = false;
+    return true;
+}
+
+void undoLogClear() {
+    if (undoWalking) ++clearsWhileWalking;
+    std::vector<UndoEntry> old;
+    old.swap(undoEntries);
+    for (UndoEntry &entry : old) {
+        entry.object->freeUndo(entry.record);
+        if (entry.record->kind == 2) delete entry.object;
+        delete entry.record;
+    }
+}
+
+}  // namespace standin
