@@ -83,8 +83,7 @@ bool CXControl::setKeyFocusTo(CXControl *control) { return control == this; }
 
 bool CXControl::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (CXObject::onKeyDown(keyText, keysym)) return true;
-    const bool space = keysym == ' ' || (keyText.length == 1 && keyText.text[0] == ' ');
-    if (!space && keysym != 0xff0d && keysym != 0xff8d) return false;
+    if (keysym != ' ' && keysym != 0xff0d && keysym != 0xff8d) return false;
     sendMessageWithText("mouseUp", "1");
     return true;
 }
@@ -115,7 +114,7 @@ void CXControl::redrawRect(const CXRect &area, bool now) {
         return;
     }
     const bool alone = !now && (flags & OF_OPAQUE) && !(state & CS_NO_MESSAGES) && ink == 3 &&
-                       isUncovered(this, area);
+                       (!owner || owner->isUncovered(this, area));
     if (alone)
         standin::updateControl(stack, this);
     else

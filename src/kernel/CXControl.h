@@ -86,10 +86,13 @@ public:
     // Redraws the control's part of rect, at once with now, or adds it to
     // the pending area while the screen is locked.  Draws.
     void redrawRect(const CXRect &rect, bool now) override;
-    using CXObject::onTimer;
     // "idle" drives "mouseWithin", "mouseStillDown" and "idle"; other
-    // messages are sent.  Runs scripts.
+    // messages go to the object's timer delivery.  Runs scripts.
     ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+    // Minimal form: the display still fires timers through the object's
+    // older entry, which leads here until the object base keeps only the
+    // one above.
+    void onTimer(const char *message, CXArgNode *parameters) override;
     // Margins, then the object's properties.
     int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                     bool effective) override;

@@ -157,6 +157,8 @@ ExecStatus CXControl::onTimer(CXTextSpan message, CXArgNode *parameters) {
     return ES_NORMAL;
 }
 
+void CXControl::onTimer(const char *message, CXArgNode *parameters) { onTimer(CXTextSpan(message), parameters); }
+
 // The pointer-tool editing gives these their work; the tracking above
 // already routes to them.
 void CXControl::resizeTo(int16_t, int16_t) {}

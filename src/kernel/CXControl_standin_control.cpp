@@ -135,6 +135,8 @@ bool cardRemoveControl(CXCard *card, CXControl *control) {
     if (at == l.controls.end()) return false;
     l.controls.erase(at);
     if (l.mouseFocus == control) l.mouseFocus = nullptr;
+    CXStack *stack = card->getStack();
+    if (stack && stack->getMode() != 0) control->close();
     return true;
 }
 

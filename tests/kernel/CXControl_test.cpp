@@ -437,6 +437,21 @@ TEST_F(Controls, IdleTimerDrivesWithinStillDownAndIdle) {
     EXPECT_FALSE(hasTimer(closed, "idle")) << "a closed control's idle is not armed again";
 }
 
+TEST_F(Controls, TheDisplayFiresTheIdleTimerAgainAndAgain) {
+    SavedGlobal<uint32_t> rate(idleRate, 0);
+    Probe *p = placed("P", CXRect{0, 0, 20, 20});
+    p->setHandlerBits(HB_MOUSE_WITHIN);
+    p->onMouseMove(5, 5);
+    p->onMouseEnter();
+    clearTrail();
+    for (int pass = 0; pass < 2; ++pass) {
+        double now = 1e300, wake = 1e300;
+        display.sendDueMessages(now, wake, true);
+    }
+    EXPECT_EQ(trail(), "P:mouseWithin;P:mouseWithin;");
+    EXPECT_TRUE(hasTimer(p, "idle"));
+}
+
 TEST_F(Controls, MarginProperties) {
     const struct Case {
         PropertyCode code;
