@@ -11,6 +11,7 @@
 #include "CXStack.h"
 #include "CXTextConv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,10 @@ constexpr uint32_t CS_KEPT_ON_OPEN = CS_NO_MESSAGES | 0x2 | CS_SELECTED;
 bool hasArea(const CXRect &r) { return r.width != 0 && r.height != 0; }
 
 }  // namespace
+
+int16_t offsetCoordinate(int16_t value, int32_t delta) {
+    return int16_t(std::clamp<int32_t>(int32_t(value) + delta, INT16_MIN, INT16_MAX));
+}
 
 CXControl::CXControl() {
     rect.x = -1;
@@ -285,8 +290,10 @@ void CXControl::attach(uint16_t placement) {
         const CXRect area = card ? standin::layerState(card).rect : CXRect{};
         rect = rectCenterIn(area, rect);
     }
-    if (placement == PLACE_OFFSET) rect = rectSet(int16_t(rect.x + pasteOffset), int16_t(rect.y + pasteOffset),
-                                                  rect.width, rect.height);
+    if (placement == PLACE_OFFSET) {
+        rect.x = offsetCoordinate(rect.x, pasteOffset);
+        rect.y = offsetCoordinate(rect.y, pasteOffset);
+    }
     const ChunkType ownerType = owner ? owner->getType() : CT_UNDEFINED;
     if (owner && ownerType != CT_CARD && ownerType != CT_STACK) {
         standin::groupAppendControl(static_cast<CXGroup *>(owner), this);

@@ -52,6 +52,9 @@ constexpr uint16_t PLACE_OFFSET = 11;
 constexpr uint16_t EE_CONTROL_CANT_DELETE = 313;
 constexpr uint16_t EE_CONTROL_BAD_MARGIN = 317;
 
+// value + delta, kept inside the 16-bit coordinate range.
+int16_t offsetCoordinate(int16_t value, int32_t delta);
+
 class CXControl : public CXControlObjectBase {
 public:
     // Unplaced (x = y = -1), 16 by 4 size units, default margins.

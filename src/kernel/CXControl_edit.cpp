@@ -131,8 +131,8 @@ void CXControl::undo(CXUndoRecord *record) {
     switch (record->kind) {
     case 0:
         if (isMovable()) {
-            changed = rectSet(int16_t(rect.x - record->dx), int16_t(rect.y - record->dy), rect.width,
-                              rect.height);
+            changed.x = offsetCoordinate(rect.x, -int32_t(record->dx));
+            changed.y = offsetCoordinate(rect.y, -int32_t(record->dy));
             record->dx = int16_t(-record->dx);
             record->dy = int16_t(-record->dy);
         }

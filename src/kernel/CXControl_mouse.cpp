@@ -11,15 +11,11 @@
 #include "CXTooltip.h"
 #include "CXUIDC.h"
 
-#include <algorithm>
-
 namespace {
 
 // The internal timer's name: the display tells timers apart by the name
 // pointer, so every "idle" timer of the control base uses this one.
 const char idleTimerName[] = "idle";
-
-int16_t clamp16(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
 
 CXRect pointRect(int16_t x, int16_t y) { return CXRect{x, y, 1, 1}; }
 
@@ -47,8 +43,8 @@ bool CXControl::onMouseMove(int16_t x, int16_t y) {
 
     if (state & CS_GRABBED) {
         const CXRect old = rect;
-        const CXRect moved{clamp16(int32_t(x) - grabOffsetX), clamp16(int32_t(y) - grabOffsetY), rect.width,
-                           rect.height};
+        const CXRect moved{offsetCoordinate(x, -int32_t(grabOffsetX)), offsetCoordinate(y, -int32_t(grabOffsetY)),
+                           rect.width, rect.height};
         lastMouseX = x;
         lastMouseY = y;
         if (moved.x != old.x || moved.y != old.y) {
@@ -105,8 +101,8 @@ void CXControl::onMouseLeave() {
         controlUnderMouse = nullptr;
         sendMessage("mouseLeave");
     }
-    lastMouseX = clamp16(int32_t(rect.x) - 1);
-    lastMouseY = clamp16(int32_t(rect.y) - 1);
+    lastMouseX = offsetCoordinate(rect.x, -1);
+    lastMouseY = offsetCoordinate(rect.y, -1);
 }
 
 // Buttons 2 and 3 always report their double clicks; other buttons above

@@ -195,6 +195,7 @@ void clipboardClear() {
 }
 
 void clipboardCopyObject(CXObject *object, CXWindow) {
+    if (std::find(clips.begin(), clips.end(), object) != clips.end()) return;
     object->setOwner(object->getStack());
     clips.push_back(object);
 }

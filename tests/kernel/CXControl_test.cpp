@@ -188,6 +188,22 @@ TEST_F(Controls, NewControlsAndCopies) {
     }
 }
 
+// Only the concrete classes draw and clone; the base reports the request.
+TEST_F(Controls, BaseDrawAndCloneReportTheRequest) {
+    struct Bare : CXControl {};
+    Bare bare;
+    bare.setId(42);
+    testing::internal::CaptureStderr();
+    bare.draw(dc, CXRect{0, 0, 1, 1});
+    EXPECT_EQ(bare.clone(true, PLACE_CENTERED), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Control: ERROR tried to draw control id 42\n"
+              "Control: ERROR tried to clone control id 42\n");
+    EXPECT_TRUE(dc.lines.empty());
+    EXPECT_FALSE(bare.copy(false)) << "no clone, nothing to copy";
+    EXPECT_TRUE(standin::clips.empty());
+}
+
 TEST_F(Controls, FirstOpenClearsTransientStateAndCloseForgetsThePointer) {
     Probe p;
     p.setOwner(card);
