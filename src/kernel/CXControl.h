@@ -67,6 +67,8 @@ public:
 
     // --- Operations of the object the control base overrides
 
+    // open and close take the object's slots once the object base declares
+    // them (the minimal stack's open and close differ in result today).
     // The object's open; the first one clears the transient state bits.
     virtual void open();
     // Forgets the control as controlUnderMouse, then the object's close.
@@ -114,6 +116,9 @@ public:
     bool remove() override;
     // A clone placed on the default stack's current card.  Sends "new...".
     CXObject *paste() override;
+    // Reverses the record and turns it into its own reverse.  Restoring or
+    // deleting again (kinds 2, 3) runs no script: the undo log is being
+    // walked.  Redraws.
     void undo(CXUndoRecord *record) override;
 
     // --- Operations every control class overrides as it needs
