@@ -6,29 +6,49 @@
 #include "CXConvert.h"
 #include "CXDelete.h"
 #include "CXGet.h"
+#include "CXMessaging.h"
 #include "CXPut.h"
+#include "CXScriptControl.h"
 #include "CXSet.h"
 
 CXStatement *newCommandStatement(int16_t code) {
     switch (code) {
     case CMD_ADD:
         return new CXAdd();
+    case CMD_BREAKPOINT:
+        return new CXBreakPoint();
+    case CMD_CALL:
+        return new CXCall();
+    case CMD_CANCEL:
+        return new CXCancel();
     case CMD_CONVERT:
         return new CXConvert();
+    case CMD_DEBUGDO:
+        return new CXDebugDo();
     case CMD_DELETE:
         return new CXDelete();
     case CMD_DIVIDE:
         return new CXDivide();
+    case CMD_DO:
+        return new CXRegularDo();
     case CMD_GET:
         return new CXGet();
     case CMD_MULTIPLY:
         return new CXMultiply();
     case CMD_PUT:
         return new CXPut();
+    case CMD_QUIT:
+        return new CXQuit();
+    case CMD_RETURN:
+        return new CXReturn();
+    case CMD_SEND:
+        return new CXSend();
     case CMD_SET:
         return new CXSet();
     case CMD_SUBTRACT:
         return new CXSubtract();
+    case CMD_WAIT:
+        return new CXWait();
     default:
         return nullptr;
     }

@@ -1,5 +1,5 @@
 // The function factory's cases for the built-in function classes: text and
-// encoding, mathematics, statistics and finance, and format.
+// encoding, mathematics, statistics and finance, format, and introspection.
 #include "CXFunctionFactory.h"
 
 #include "CXCodes.h"
@@ -64,6 +64,27 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_COMPOUND: return new CXCompound;
     // Format
     case F_FORMAT: return new CXFormat;
+    // Introspection
+    case F_PARAM: return new CXParam;
+    case F_PARAMCOUNT: return new CXParamCount;
+    case F_PARAMS: return new CXParams;
+    case F_VALUE: return new CXValueFunction;
+    case F_ME: return new CXMe;
+    case F_TARGET: return new CXTarget;
+    case F_VARIABLENAMES: return new CXVariables;
+    case F_LOCALNAMES: return new CXLocals;
+    case F_GLOBALNAMES: return new CXGlobals;
+    case F_KEYS: return new CXKeys;
+    case F_COMMANDNAMES: return new CXCommandNames;
+    case F_FUNCTIONNAMES: return new CXFunctionNames;
+    case F_PROPERTYNAMES: return new CXPropertyNames;
+    case F_PENDINGMESSAGES: return new CXPendingMessages;
+    case F_FRONTSCRIPTS: return new CXFrontScripts;
+    case F_BACKSCRIPTS: return new CXBackScripts;
+    case F_COLORNAMES: return new CXColorNames;
+    case F_FONTNAMES: return new CXFontNames;
+    case F_FONTSIZES: return new CXFontSizes;
+    case F_FONTSTYLES: return new CXFontStyles;
     default: return nullptr;
     }
 }

@@ -1,24 +1,65 @@
 // The dispatcher: the root of the object tree and the end of the message
-// path, holder of the main stacks and of the stack file operations.  This is
-// the minimal form start-up needs: the main-stack ring, the two start-up
-// directories, the start-up open, the stack file search entry points with the
-// script-file fallback, and the end of the message path; the full dispatcher
-// with its properties, events and stack reader replaces the minimal parts.
+// path, where inherited properties end; holder of the main stacks, the
+// stacks used as menus, the loaded fonts and the stack file operations, and
+// the receiver of every window event, which it hands to the stack owning the
+// window or to the object whose popup menu is open.
 #pragma once
 
+#include "CXDC.h"
 #include "CXObject.h"
 
 #include <cstdint>
 #include <string>
 
+class CXButton;
+class CXFont;
+class CXFontList;
 class CXStack;
 struct CXStream;
 
+// An entry point of an external handler table: it gets the parameters as
+// NUL-terminated texts and their count, and may set a result text (made with
+// malloc; the dispatcher frees it), the pass flag and the error flag.
+using CXExternalCall = void (*)(char **arguments, int count, char **result, bool *pass, bool *error);
+// One entry of the table an embedding program gives the initialiser; the
+// table ends at the first entry whose name is empty (or null).
+struct CXExternalEntry {
+    const char *name;
+    const char *kind; // "C" command, "F" function
+    CXExternalCall call;
+};
+
+// The file name a stack name is searched under when the name itself is not
+// found: lower-cased, ".cx" appended, blanks, line ends, tabs and the
+// characters * ? < > / \ ( ) [ ] { } | ' ` " replaced by '_'.
+std::string stackFileNameFor(CXTextSpan name);
+
+// Minimal forms of the menu-mnemonic lookup of the open-stack ring and of a
+// button's activation from the keyboard, until those modules have them: the
+// lookup asks each open main stack and substack (in load order, not window
+// order) for its mnemonic; the activation sends "mouseUp" with "1" to the
+// button and closes an open popup menu.  Both run scripts.
+CXButton *findOpenStackMnemonic(char letter);
+void activateButtonFromKey(CXButton *button, uint32_t keysym);
+
 class CXDispatch : public CXObject {
 public:
-    CXDispatch() { setName("dispatch"); }
-    // Deletes every main stack.
+    // Named "dispatch", with an empty flag word (neither visible nor
+    // disabled: no object flag applies to the root).
+    CXDispatch() {
+        setName("dispatch");
+        flags = 0;
+    }
+    // Deletes every main stack and the font list.
     ~CXDispatch() override;
+
+    // The defaults that end inherited lookups (colours, pixels, patterns and
+    // text attributes); any other property is execution error 314 and 0.
+    int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                    bool effective) override;
+    // Accepts every property and changes nothing: 1.
+    int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                    CXTextSpan index) override;
 
     // The first main stack (the head of the ring), or null.
     CXStack *getStacks() const { return mainStacks; }
@@ -29,6 +70,93 @@ public:
     // Deletes a main stack with messages locked, moving the default and the
     // saved default stack away from it first.
     void destroyStack(CXStack *stack, bool unlink);
+    // The mainStacks text: the short name of each main stack in ring order,
+    // separated by line feeds; empty without main stacks.
+    void listMainStacks(CXEvalContext &context);
+
+    // --- Finding stacks and objects
+
+    // A main stack or substack by name or number, else one found through a
+    // main stack's stackFiles, else the stack file of that name, else the
+    // file named by stackFileNameFor.  Reads files; null when none has it.
+    CXStack *findStackByName(CXTextSpan name);
+    // The first main stack or substack (each main stack with its substacks,
+    // in ring order) with that altId; 0 finds nothing.
+    CXStack *findStackById(uint32_t altId);
+    // The main stack or substack whose window it is, else the menu stack,
+    // else the tool-tip stack; 0 finds nothing.
+    CXStack *findStackByWindow(CXWindow w);
+    // The main stack or substack whose icon window it is.
+    CXStack *findStackByIconWindow(CXWindow w);
+    // The first control or clip of that type with that id (name) in the
+    // family of a main stack, in ring order.
+    CXObject *findObjectById(ChunkType type, uint32_t objectId);
+    CXObject *findObjectByName(ChunkType type, CXTextSpan objectName);
+
+    // --- Popup menus
+
+    // The object receives every key and pointer event until cleared; the
+    // current card of its stack stops tracking a press.
+    void setMenuOwner(CXObject *object);
+    void clearMenuOwner() { menuOwner = nullptr; }
+    CXObject *getMenuOwner() const { return menuOwner; }
+    // The menu owner closes its popup menu, dropping the focus.
+    void closeMenu();
+    // The stacks that buttons built to show their menus: searched for
+    // windows, not part of the main stacks, not owned.
+    void addMenuStack(CXStack *stack);
+    void removeMenuStack(CXStack *stack);
+    CXStack *getMenuStacks() const { return menuStacks; }
+
+    // --- Fonts
+
+    // The loaded font for the family, size and style (the list is made on
+    // the first request).  printing asks for the printer's fonts.
+    CXFont *getFont(CXTextSpan family, uint16_t size, uint16_t style, bool printing);
+    CXFontList *getFontList() const { return fontList; }
+
+    // --- Window events, from the X event dispatch
+    //
+    // Each goes to the stack that owns the window w (findStackByWindow);
+    // key and pointer events go to the menu owner instead while a popup
+    // menu is open.  Events of windows no stack owns are dropped.  All may
+    // run scripts.
+
+    using CXObject::onDoubleDown;
+    using CXObject::onDoubleUp;
+    using CXObject::onKeyDown;
+    using CXObject::onKeyUp;
+    using CXObject::onMouseDown;
+    using CXObject::onMouseLeave;
+    using CXObject::onMouseMove;
+    using CXObject::onMouseUp;
+
+    // "closeStackRequest" goes to the stack's current card; unless it is
+    // handled, the stack drops the focus, closes and is queued for deletion
+    // when it should be.
+    void onCloseRequest(CXWindow w);
+    void onFocusIn(CXWindow w);
+    void onFocusOut(CXWindow w);
+    // True when the key was used: by the menu owner, the stack, or, with
+    // Alt held, a menu mnemonic of an open stack.
+    bool onKeyDown(CXWindow w, CXTextSpan keyText, uint32_t keysym);
+    void onKeyUp(CXWindow w, CXTextSpan keyText, uint32_t keysym);
+    void onMouseMove(CXWindow w, int32_t x, int32_t y);
+    // Goes to the window's stack even while a popup menu is open.
+    void onMouseLeave(CXWindow w);
+    void onMouseDown(CXWindow w, uint16_t button);
+    void onMouseUp(CXWindow w, uint16_t button);
+    void onDoubleDown(CXWindow w, uint16_t button);
+    void onDoubleUp(CXWindow w, uint16_t button);
+    void onTakeFocus(CXWindow w);
+    // An externals request or reply on the window; a window no stack owns
+    // that is the -w window is served by the default stack.
+    void onPropertyChange(CXWindow w, uint32_t atom);
+    void onConfigure(CXWindow w);
+    void onMouseEnter(CXWindow w);
+    // A stack window copies the area from its back buffer; the tool-tip
+    // window draws itself; an icon window draws its stack's icon.
+    void onExpose(CXWindow w, const CXRect &rect);
 
     // Searches a stack file by name and reads it; 0 with the stack, or 2.
     // Minimal form: the name is opened as given, and since there is no stack
@@ -43,8 +171,8 @@ public:
     // reader is not built, so a stack file fails.
     int readStackFile(const char *path, const char *requestedName, CXStream *stream, CXStack *&stack);
 
-    // The end of the message path: the back scripts, then the compiled-in
-    // externals (none in this program).  Runs scripts.
+    // The end of the message path: the back scripts, then the external
+    // handler table (externalsTable; none in this program).  Runs scripts.
     ExecStatus handleMessage(uint16_t kind, CXTextSpan name, CXArgNode *parameters, bool passing,
                              bool includeBackgrounds) override;
     // Opens name in each directory of the environment variable's colon list
@@ -76,6 +204,13 @@ private:
     int readAppendedStack(CXStream *&stream, const std::string &path);
     int readScriptFile(CXStream *stream, CXStack *&stack);
 
+    ExecStatus callExternal(uint16_t kind, CXTextSpan name, CXArgNode *parameters);
+    // The stack that owns the window, or null.
+    CXStack *stackOf(CXWindow w) { return findStackByWindow(w); }
+
     friend struct CXDispatchTestAccess;
     CXStack *mainStacks = nullptr;
+    CXStack *menuStacks = nullptr;
+    CXObject *menuOwner = nullptr;
+    CXFontList *fontList = nullptr;
 };

@@ -1,11 +1,21 @@
-// Core operations of the object base: lifetime, the owner chain and the
-// script text.
+// Core operations of the object base: lifetime and copying, the owner chain,
+// the script text, the texts of the name and id properties and the small
+// operations shared by every object.
 #include "CXObject.h"
 
+#include "CXCard.h"
+#include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXObject_standins.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXStartup_standins.h"
+#include "CXUIDC.h"
+#include "CXUndoLog.h"
+#include "CXVarCell.h"
+
+#include <cctype>
 
 namespace {
 
@@ -23,24 +33,82 @@ void forgetInScriptList(CXObjectList *ring, const CXObject *object) {
     } while (entry != ring);
 }
 
+// A set with an owned copy of the other's name and a copy of its array; the
+// scalar value stays behind.
+CXVarCell *copyPropertySet(const CXVarCell &other) {
+    CXVarCell *set = new CXVarCell(other.getName(), true);
+    if (other.isArray()) set->copyArray(other);
+    return set;
+}
+
 }  // namespace
 
+CXObject::CXObject(const CXObject &other)
+    : CXDLlist(),
+      owner(other.owner ? other.owner : defaultStack),
+      name(other.name),
+      flags(other.flags),
+      rect(other.rect),
+      colors(other.colors),
+      colorNames(other.colorNames),
+      patternIds(other.patternIds),
+      patternPixmaps(other.patternIds.size(), 0),
+      script(other.script),
+      state(other.state & ~OS_SELECTED),
+      fontIndex(other.fontIndex),
+      textHeight(other.textHeight),
+      colorPatternMask(other.colorPatternMask),
+      colorCount(other.colorCount),
+      patternCount(other.patternCount),
+      altId(other.altId),
+      borderWidth(other.borderWidth),
+      shadowOffset(other.shadowOffset),
+      ink(other.ink),
+      extraFlags(other.extraFlags),
+      toolTip(other.toolTip) {
+    CXVarCell **tail = &customPropertySets;
+    for (const CXVarCell *set = other.customPropertySets; set; set = set->next) {
+        *tail = copyPropertySet(*set);
+        tail = &(*tail)->next;
+    }
+}
+
 CXObject::~CXObject() {
+    if (state & OS_POPUP_MENU) releasePopupMenu(false, false);
+    while (openCount > 0) close();
     if (errorObject == this) errorObject = nullptr;
     if (messageTarget == this) messageTarget = nullptr;
+    if (menuObject == this) menuObject = nullptr;
+    if (isSelected()) selectionRemove(this);
+    if (screen) screen->cancelMessages(this);
     forgetInScriptList(frontScripts, this);
     forgetInScriptList(backScripts, this);
+    if (undoLog) undoLog->forget(this);
+    openSocketsCloseForObject(this);
     delete scriptCode;
+    freeCustomPropertySets();
 }
 
-CXStack *CXObject::getStack() {
-    for (CXObject *o = owner; o; o = o->owner)
-        if (o->getType() == CT_STACK) return static_cast<CXStack *>(o);
-    return defaultStack;
+void CXObject::freeCustomPropertySets() {
+    while (customPropertySets) {
+        CXVarCell *next = customPropertySets->next;
+        delete customPropertySets;
+        customPropertySets = next;
+    }
 }
 
-void CXObject::onTimer(const char *message, CXArgNode *parameters) {
-    sendMessage(message, parameters, true, true);
+CXVarCell *CXObject::defaultPropertySet() {
+    for (CXVarCell *set = customPropertySets; set; set = set->next)
+        if (set->getName().empty()) return set;
+    CXVarCell *set = new CXVarCell(CXTextSpan(), true);
+    set->next = customPropertySets;
+    customPropertySets = set;
+    return set;
+}
+
+const std::string &CXObject::getColorName(uint16_t i) const {
+    static const std::string none;
+    return i < colorNames.size() ? colorNames[i] : none;
 }
 
 bool CXObject::setScript(std::string text) {
@@ -53,8 +121,113 @@ bool CXObject::setScript(std::string text) {
     return true;
 }
 
+// --- Names and ids
+
+std::string CXObject::typeWord(bool longForm) const {
+    const char *word = getTypeName();
+    if (getType() > CT_LAYER && owner) {
+        CXObject *self = const_cast<CXObject *>(this);
+        if (stackUsesHcAddressing(self->getStack()))
+            return std::string(owner->getType() == CT_GROUP ? "bkgnd " : "card ") + word;
+    }
+    if (longForm && getType() == CT_GROUP && owner && owner->getType() == CT_STACK) return "bkgnd";
+    return word;
+}
+
 std::string CXObject::getLongId() const {
-    std::string out = std::string(getTypeName()) + " id " + std::to_string(id);
-    if (owner && owner->getType() != CT_UNDEFINED) out += " of " + owner->getLongId();
+    if (!owner) {
+        std::string out = "the template";
+        out += getTypeName();
+        const size_t first = sizeof "the template" - 1;
+        if (out.size() > first) out[first] = char(std::toupper(static_cast<unsigned char>(out[first])));
+        return out;
+    }
+    std::string out = typeWord(true) + " id " + std::to_string(id);
+    // The dispatcher ends the chain: it is no object of a stack file.
+    if (owner->getType() != CT_UNDEFINED) out += " of " + owner->getLongId();
     return out;
 }
+
+bool CXObject::getNameProperty(PropertyCode code, std::string &out) const {
+    switch (code) {
+    case P_NAME:
+    case P_ABBREV_NAME:
+        if (!hasName()) return getNameProperty(P_ABBREV_ID, out);
+        out = typeWord(false) + " \"" + name + "\"";
+        return true;
+    case P_SHORT_NAME:
+        if (!hasName()) return getNameProperty(P_ABBREV_ID, out);
+        out = name;
+        return true;
+    case P_LONG_NAME:
+        if (!hasName()) return getNameProperty(P_LONG_ID, out);
+        out = typeWord(true) + " \"" + name + "\"";
+        if (owner && owner->getType() != CT_UNDEFINED) {
+            std::string rest;
+            owner->getNameProperty(P_LONG_NAME, rest);
+            out += " of " + rest;
+        }
+        return true;
+    case P_ID:
+    case P_SHORT_ID:
+        out = std::to_string(id);
+        return true;
+    case P_ABBREV_ID:
+        out = typeWord(false) + " id " + std::to_string(id);
+        return true;
+    case P_LONG_ID:
+        out = getLongId();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Small operations
+
+void CXObject::setPropertyFromText(PropertyCode code, CXTextSpan text) {
+    CXEvalContext context;
+    context.object = this;
+    context.setText(text);
+    setProperty(0, code, context, CXTextSpan(), CXTextSpan());
+}
+
+bool CXObject::isVisible() const {
+    for (const CXObject *o = this; o; o = o->owner) {
+        if (!(o->flags & OF_VISIBLE)) return false;
+        if (o->owner && o->owner->getType() != CT_GROUP) break;
+    }
+    return true;
+}
+
+void CXObject::sendHelp() {
+    sendMessage("help");
+    currentTool = previousTool;
+    stackResetCursor(getStack(), true);
+}
+
+CXCard *CXObject::getCard(uint32_t cardId) {
+    CXStack *stack = getStack();
+    return cardId == 0 ? stackCurrentCard(stack) : stackFindCardById(stack, cardId);
+}
+
+CXWindow CXObject::getStackWindow() { return stackWindow(getStack()); }
+
+CXWindow CXObject::getStackDrawable() {
+    CXStack *stack = getStack();
+    if (CXWindow drawable = stackDrawable(stack)) return drawable;
+    if (CXWindow window = stackWindow(stack)) return window;
+    return screen ? screen->getRootWindow() : 0;
+}
+
+bool CXObject::fitParentGroup(bool redraw) {
+    return owner && owner->getType() == CT_GROUP && groupFitToChildren(owner, redraw);
+}
+
+void CXObject::editScript() {
+    std::string longId = getLongId();
+    CXCard *card = stackCurrentCard(getStack());
+    if (card) card->sendMessageWithText("editScript", CXTextSpan(longId));
+}
+
+void CXObject::removeFromScriptList(CXObjectList *list) { forgetInScriptList(list, this); }

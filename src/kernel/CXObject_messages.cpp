@@ -2,17 +2,19 @@
 // scripts, the path up through the owners to the dispatcher, compilation on
 // demand, the recursion guard and the report of execution errors.
 #include "CXObject.h"
+#include "CXObject_messages.h"
 
 #include "CXArgNode.h"
 #include "CXDebugHooks.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXLockState.h"
+#include "CXObjectList.h"
 #include "CXOsProcess.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
-#include "CXStartup_standins.h"
 #include "CXUIDC.h"
 #include "CXVarCell.h"
 
@@ -25,25 +27,52 @@ bool dynamicPathActive = false;
 CXStack *errorDialogStack = nullptr;
 CXObject *errorDialogObject = nullptr;
 
+const char mouseDownMessage[] = "mouseDown";
+const char idleMessage[] = "idle";
+bool senderReportsError = false;
+
 namespace {
 
 constexpr uint32_t browseTool = 1;
 
-ExecStatus offerToScriptList(CXObjectList *ring, uint16_t kind, CXTextSpan message, CXArgNode *parameters) {
-    ExecStatus status = ES_NOT_HANDLED;
-    if (!ring) return status;
-    CXObjectList *entry = ring;
-    do {
-        if (!entry->removed && entry->object) {
-            status = entry->object->handleMessage(kind, message, parameters, false, false);
-            if (status != ES_NOT_HANDLED && status != ES_PASS) return status;
-        }
-        entry = listNext(entry);
-    } while (entry != ring);
-    return status;
+// The tool in effect for the object's stack.  Minimal form: stacks do not
+// choose their own tool yet, so it is the current tool.
+uint32_t effectiveTool(CXStack *) { return currentTool; }
+
+// The long name (name property 130): the type word and the quoted name,
+// followed by " of " and the owner's long name; an unnamed object gives its
+// long id.  Minimal form until the object base answers its name properties.
+std::string longName(const CXObject &object) {
+    if (object.getName().empty()) return object.getLongId();
+    std::string out = std::string(object.getTypeName()) + " \"" + object.getName() + "\"";
+    const CXObject *owner = object.getOwner();
+    if (owner && owner->getType() != CT_UNDEFINED) out += " of " + longName(*owner);
+    return out;
 }
 
-// Reports the execution error a message ended with.
+// The "Execution Error" stack as found from the target's stack.  Minimal
+// form: stacks are not found by name yet, so there is none to open.
+CXStack *findErrorDialogStack(CXStack *) { return nullptr; }
+
+// Shows the execution-error dialog over the target's stack; returns when it
+// closes.  Runs the dialog's scripts and waits.
+void showErrorDialog(CXObject *target) {
+    errorDialogStack = findErrorDialogStack(target->getStack());
+    abortPending = false;
+    dragSpeed = 0;
+    if (lockScreenCount != 0) {
+        lockScreenCount = 0;
+        if (lockDisplay.redrawAll) lockDisplay.redrawAll(true);
+    }
+    // A found stack opens here as a modal dialog (mode 3) over the target's
+    // stack and returns when it closes, once stacks open in modes.
+    errorDialogStack = nullptr;
+}
+
+// Reports the execution error a message ended with: one line on standard
+// error without a user interface, else error 319 and the dialog, which an
+// "errorDialog" handler may take instead while lockErrorDialogs is set.
+// Runs scripts.
 void reportExecutionError(CXObject *target, CXStack *savedDefault) {
     if (noUiMode) {
         uint16_t line = 0, column = 0;
@@ -52,22 +81,39 @@ void reportExecutionError(CXObject *target, CXStack *savedDefault) {
                      int(column));
         return;
     }
-    const std::string longName = target->getLongId();
-    if (execErrors) execErrors->addWithText(319, 0, 0, CXTextSpan(longName));
-    // An errorDialog handler may take the error; otherwise the "Execution
-    // Error" stack would open as a modal dialog over the target's stack, which
-    // comes with stacks that open in modes.
-    if (lockErrorDialogs && errorDialogObject) {
-        defaultStack = errorDialogObject->getStack();
-        errorDialogObject->sendMessage("errorDialog", nullptr, true, false);
-        defaultStack = savedDefault;
+    const std::string name = longName(*target);
+    if (execErrors) execErrors->addWithText(319, 0, 0, CXTextSpan(name));
+    bool show = true;
+    if (lockErrorDialogs) {
+        show = false;
+        if (errorDialogObject) {
+            defaultStack = errorDialogObject->getStack();
+            show = errorDialogObject->sendMessage("errorDialog", nullptr, true, false) == ES_PASS;
+            defaultStack = savedDefault;
+        }
     }
+    if (show) showErrorDialog(target);
+}
+
+// The machine-stack position the recursion guard measures from.  Normally
+// the one recorded at start-up; where that does not lie above the current
+// frame on the machine stack (a sanitizer may keep the start-up local in a
+// separate frame area), the highest message-path frame seen instead, which
+// the first, outermost message sets.
+uintptr_t recursionReference(uintptr_t here) {
+    // Far more than any machine stack the engine runs on.
+    constexpr uintptr_t plausibleStack = uintptr_t(256) << 20;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(recursionBase);
+    if (base > here && base - here < plausibleStack) return base;
+    static uintptr_t highestFrame = 0;
+    if (here > highestFrame) highestFrame = here;
+    return highestFrame;
 }
 
 }  // namespace
 
 ExecStatus offerToFrontScripts(uint16_t kind, CXTextSpan message, CXArgNode *parameters) {
-    return offerToScriptList(frontScripts, kind, message, parameters);
+    return CXObjectList::offer(frontScripts, kind, message, parameters);
 }
 
 bool CXObject::visitsBackgrounds() const {
@@ -81,7 +127,7 @@ bool CXObject::recursionTooDeep(CXObject *culprit) {
     // The frame address is the machine stack even where a sanitizer keeps
     // locals elsewhere.
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    const uintptr_t base = reinterpret_cast<uintptr_t>(recursionBase);
+    const uintptr_t base = recursionReference(here);
     if (base <= here || base - here <= CX_RECURSION_LIMIT) return false;
     if (execErrors) execErrors->add(2, 0, 0);
     errorObject = culprit;
@@ -90,13 +136,18 @@ bool CXObject::recursionTooDeep(CXObject *culprit) {
 
 ExecStatus CXObject::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
                                  bool explicitSend) {
+    const bool senderReports = senderReportsError;
+    senderReportsError = false;
     if (lockMessages || exitToTop || (state & OS_NO_MESSAGES) || !owner) return ES_NOT_HANDLED;
-    if ((flags & OF_DISABLED) && currentTool == browseTool && !explicitSend) return ES_NOT_HANDLED;
+    CXStack *const myStack = getStack();
+    if ((flags & OF_DISABLED) && effectiveTool(myStack) == browseTool && !explicitSend) return ES_NOT_HANDLED;
+    // Only the controls' own mouseDown, not a script's message of that name.
+    if (message.text == mouseDownMessage && (handlerBits & HB_MOUSE_STILL_DOWN) && screen)
+        screen->addTimer(this, idleMessage, idleRate);
     if (screen) screen->flush();
 
     CXStack *const savedDefault = defaultStack;
     CXObject *const savedTarget = messageTarget;
-    CXStack *const myStack = getStack();
     if (changeDefault) {
         defaultStack = myStack;
         messageTarget = this;
@@ -121,7 +172,7 @@ ExecStatus CXObject::sendMessage(CXTextSpan message, CXArgNode *parameters, bool
     messageTarget = savedTarget;
     dynamicPathActive = savedDynamic;
 
-    if (status != ES_ERROR || errorSuppressCount != 0 || errorDialogStack) {
+    if (status != ES_ERROR || errorSuppressCount != 0 || errorDialogStack || senderReports) {
         if (!explicitSend && resultVariable) resultVariable->clear();
         return status;
     }
@@ -228,7 +279,7 @@ void CXObject::compileScript(bool reportErrors) {
         return;
     }
     if (scriptCode) return;
-    if (screen) screen->cancelMessages(this, "idle");
+    if (screen) screen->cancelMessages(this, idleMessage);
     handlerBits = 0;
 
     CXScriptCode *code = new CXScriptCode;

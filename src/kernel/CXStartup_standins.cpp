@@ -2,7 +2,4 @@
 // header); each does only what start-up and the main loop need of it.
 #include "CXStartup_standins.h"
 
-CXObjectList *frontScripts = nullptr;
-CXObjectList *backScripts = nullptr;
-
 void openSocketsUpdate() {}

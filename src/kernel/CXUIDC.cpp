@@ -199,7 +199,10 @@ void CXUIDC::setMouse(int16_t, int16_t) {}
 bool CXUIDC::getMouseButton(uint16_t, bool) { return false; }
 void CXUIDC::flushEvents(uint16_t) {}
 
+void (*rebuildMenubarMenus)(CXGroup *group) = nullptr;
+
 void CXUIDC::updateMenubar() {
-    // Rebuilding the menus of the menubar group's buttons comes with groups
-    // and buttons; until then there is no menubar to rebuild.
+    if (!defaultMenubar) defaultMenubar = menubar;
+    CXGroup *group = menubar ? menubar : defaultMenubar;
+    if (group && rebuildMenubarMenus) rebuildMenubarMenus(group);
 }

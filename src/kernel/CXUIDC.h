@@ -17,7 +17,7 @@
 #include <vector>
 
 class CXArgNode;
-class CXControl;
+class CXGroup;
 class CXImage;
 class CXObject;
 class CXStack;
@@ -79,7 +79,7 @@ struct CXPendingMessage {
 // One object being moved along a path by the move command.
 class CXMovingList : public CXDLlist {
 public:
-    CXControl *control = nullptr;
+    CXObject *control = nullptr;
     std::unique_ptr<CXPoint[]> points;
     uint16_t lastIndex = 0;     // index of the path's last point
     uint16_t segment = 0;       // current segment
@@ -93,9 +93,6 @@ public:
     bool callerWaits = false;   // the mover waits for the end: no "moveStopped"
 };
 
-// Set by the script engine: receives the id of a message queued with
-// addMessage, as decimal text, for the result variable.  Null: dropped.
-extern void (*queuedMessageResult)(CXTextSpan idText);
 // Set by the stack module: the object "signal" messages go to (the current
 // card of the default stack).  Null, or a null answer: signals are dropped.
 extern CXObject *(*signalTarget)();
@@ -103,6 +100,26 @@ extern CXObject *(*signalTarget)();
 // Replaceable so that the delivery can be watched while objects have no
 // handlers of their own yet.
 extern ExecStatus (*signalSender)(CXObject *target, const char *message, CXArgNode *parameters);
+
+// What moves need from controls and stacks beyond the object's setRect and
+// redrawRect.  The control and stack modules install these; while a pointer
+// is null the step is skipped (without getRect a control counts as an empty
+// rectangle at 0,0).
+struct CXMoveHooks {
+    // The control's rectangle, in card coordinates.
+    CXRect (*getRect)(CXObject *control) = nullptr;
+    // Gives the stack a back buffer unless it has one (createBackBuffer).
+    void (*createBackBuffer)(CXStack *stack) = nullptr;
+};
+extern CXMoveHooks moveHooks;
+
+// The menu bar group chosen by the focused stack (its menubar property), and
+// the default menu bar (the defaultMenubar property); null when none.
+extern CXGroup *menubar;
+extern CXGroup *defaultMenubar;
+// Set by the group module: rebuilds the menu of each button of the group, in
+// order (CXButton::findMenu).  Null: there are no menus to rebuild.
+extern void (*rebuildMenubarMenus)(CXGroup *group);
 
 class CXUIDC : public CXDC {
 public:
@@ -294,8 +311,8 @@ public:
     // otherwise whether a complete click of it is queued (consumed).
     virtual bool getMouseButton(uint16_t button, bool currentState);
     // Queues message for target, due at the absolute time, taking over the
-    // parameter chain; it gets the next id, which goes to the result as
-    // decimal text (queuedMessageResult).  A null target is refused and the
+    // parameter chain; it gets the next id, which becomes the value of the
+    // result variable as decimal text.  A null target is refused and the
     // parameters freed.  Answers the id, 0 when refused.
     virtual uint32_t addMessage(CXObject *target, CXTextSpan message, double due,
                                 CXArgNode *parameters);
@@ -344,10 +361,32 @@ public:
     size_t pendingCount() const { return pending.size(); }
     const CXPendingMessage &pendingAt(size_t index) const { return pending[index]; }
 
-    // Moving objects.  Starting, stopping and listing moves come with the
-    // control base (addMovingObject, stopMoving, listMovingControls).
+    // Moving objects.
+
+    // Starts moving control along the path of count points (taking the path
+    // over), its centre on each point in turn; a running move of the same
+    // control ends first.  duration (seconds) sets the speed; 0 (or less)
+    // moves at moveSpeed pixels per second and is set to the time the path
+    // takes.  Unless callerWaits, "moveStopped" is sent to the control at the
+    // end.  The control is placed on the first point at once (setRect,
+    // redrawRect).  A path of fewer than two points is refused: false, and
+    // duration is set to 0.
+    bool addMovingObject(CXObject *control, std::unique_ptr<CXPoint[]> path, uint16_t count,
+                         double &duration, bool callerWaits);
+    // Ends the move of control, if any; with placeAtEnd the control is first
+    // placed with its centre on the path's last point.  No message is sent.
+    void stopMoving(CXObject *control, bool placeAtEnd);
+    // The long ids of the moving controls, in the order their moves began,
+    // lines separated by LF.
+    void listMovingControls(std::string &out) const;
+    // Moves every moving control to where it should be at now, holding them
+    // while lockMoves is set, and sends "moveStopped" (unless the mover
+    // waits) to each that reached the end of its path, after all were
+    // stepped.  wake is lowered to syncRate milliseconds after now.  Redraws
+    // and runs scripts.
     void stepMovingObjects(double now, double &wake);
     bool hasMovingObjects() const { return movingObjects != nullptr; }
+    bool isMoving(const CXObject *control) const { return findMove(control) != nullptr; }
 
     // Sends "signal" with "1" once per counted SIGUSR1, then with "2" once
     // per SIGUSR2, to signalTarget(); runs scripts.
@@ -364,10 +403,17 @@ public:
 protected:
     // Moves the entry out of the queue; the entries after it keep their order.
     CXPendingMessage takePendingMessage(size_t index);
+    CXMovingList *findMove(const CXObject *control) const;
+    // Puts the control's top-left corner at x, y (keeping its size) and
+    // redraws the old and new places; false when it stood there already.
+    bool placeControl(CXObject *control, int32_t x, int32_t y);
+    // The extent, duration and goal of the move's current segment.
+    void startSegment(CXMovingList &move);
 
     std::vector<CXPendingMessage> pending; // unordered; grows geometrically
     CXMovingList *movingObjects = nullptr;
     uint32_t nextMessageId = 0; // last id given; ids skip 0 when they wrap
+    double lockedStepTime = 0;  // time of the last step under lockMoves, else 0
 
     // Copy of a PseudoColor colormap, filled by the display.
     std::vector<CXColor> colormapCells;

@@ -10,15 +10,16 @@
 #include "CXLockState.h"
 #include "CXOsProcess.h"
 #include "CXTextConv.h"
+#include "CXVarCell.h"
 
 #include <signal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
-void (*queuedMessageResult)(CXTextSpan idText) = nullptr;
 CXObject *(*signalTarget)() = nullptr;
 
 namespace {
@@ -101,9 +102,11 @@ uint32_t CXUIDC::addMessage(CXObject *target, CXTextSpan message, double due,
     entry.id = nextMessageId;
     pending.push_back(std::move(entry));
 
-    if (queuedMessageResult) {
-        std::string idText = std::to_string(nextMessageId);
-        queuedMessageResult(CXTextSpan(idText));
+    if (resultVariable) {
+        // The send command's caller reads the id there.
+        char idText[16];
+        int length = std::snprintf(idText, sizeof idText, "%u", unsigned(nextMessageId));
+        resultVariable->setText(CXTextSpan(idText, uint32_t(length)));
     }
     return nextMessageId;
 }
@@ -217,10 +220,6 @@ void CXUIDC::sendDueMessages(double &now, double &wake, bool dispatch) {
         sent = true;
     }
     if (movingObjects) stepMovingObjects(now, wake);
-}
-
-void CXUIDC::stepMovingObjects(double, double &) {
-    // Stepping along paths arrives with moves themselves (control base).
 }
 
 void CXUIDC::handleSignals() {

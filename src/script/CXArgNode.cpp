@@ -64,13 +64,10 @@ bool CXArgNode::copyIntoBuffer(CXTextSpan text) {
     return true;
 }
 
-void CXArgNode::clearValue() {
-    if (ownsArray) delete cachedArray;
+void CXArgNode::deleteArray() {
+    delete cachedArray;
     cachedArray = nullptr;
     ownsArray = false;
-    cachedText = CXTextSpan();
-    cachedNumber = 0.0;
-    cachedKind = VK_NONE;
 }
 
 void CXArgNode::setValue(CXEvalContext &context) {

@@ -48,7 +48,21 @@ public:
     ValueKind getCachedKind() const { return cachedKind; }
     double getCachedNumber() const { return cachedNumber; }
     // Drops the cache (the own buffer stays for the next call).
-    void clearValue();
+    void clearValue() {
+        if (ownsArray) deleteArray();
+        cachedArray = nullptr;
+        cachedText = CXTextSpan();
+        cachedNumber = 0.0;
+        cachedKind = VK_NONE;
+    }
+    // Caches a number (kind 2) in place of any cached value.
+    void setNumberValue(double number) {
+        if (ownsArray) deleteArray();
+        cachedArray = nullptr;
+        cachedText = CXTextSpan();
+        cachedNumber = number;
+        cachedKind = VK_NUMBER;
+    }
 
     // Takes over an expression; it must have been parsed already.
     void setExpression(CXExpression *e);
@@ -71,6 +85,8 @@ public:
 
 private:
     bool copyIntoBuffer(CXTextSpan text);
+    // Deletes the owned cached array and drops the ownership.
+    void deleteArray();
 
     CXExpression *expression = nullptr;
     CXTextSpan cachedText;

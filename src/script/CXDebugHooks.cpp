@@ -8,6 +8,7 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXLockState.h"
+#include "CXObject.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
 #include "CXUIDC.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 
 CXStack *messageBoxStack = nullptr;
+CXStack *debuggerStack = nullptr;
 CXObject *debuggerCard = nullptr;
 int16_t debugDepth = 0;
 CXStack *traceStack = nullptr;
@@ -31,22 +33,40 @@ namespace {
 // Longest wait of the debugger loop before it looks at traceReturn again.
 constexpr double debuggerWaitSeconds = 10.0;
 
-// The main stack of that exact name, or null.
-CXStack *findMainStack(const char *stackName) {
+// Minimal form of the lookup of a stack by name from the running object's
+// stack (its family, then every stack the dispatcher knows), until stacks
+// have substacks and the dispatcher its own lookup: the main stacks in ring
+// order, names compared without regard to case.
+CXStack *findStackByName(CXTextSpan stackName) {
     CXStack *first = dispatcher ? dispatcher->getStacks() : nullptr;
-    if (!first) return nullptr;
+    if (!first || stackName.length == 0) return nullptr;
     CXStack *stack = first;
     do {
-        if (stack->getName() == stackName) return stack;
+        if (namesEqual(CXTextSpan(stack->getName()), stackName)) return stack;
         stack = listNext(stack);
     } while (stack != first);
     return nullptr;
 }
 
-// What receives the trace messages: the "Script Debugger" stack, found once.
-// (Its current card receives them once stacks hold cards.)
+// The stack kept in kept when it is still loaded under that name, else the
+// one found again by name (or null).  A kept stack may have been deleted
+// or renamed by any script since it was found; it is only compared by
+// address with the loaded stacks until it is known to be one of them.
+CXStack *keptStack(CXStack *&kept, const char *stackName) {
+    const CXTextSpan wanted(stackName);
+    if (kept && !(dispatcher && dispatcher->isMainStack(kept) &&
+                  namesEqual(CXTextSpan(kept->getName()), wanted)))
+        kept = nullptr;
+    if (!kept) kept = findStackByName(wanted);
+    return kept;
+}
+
+// What receives the trace messages: the current card of the "Script
+// Debugger" stack, taken again from the stack each time because the card
+// may change or go away while the stack stays.  Until stacks hold cards the
+// stack itself stands for its card.
 CXObject *findDebugger() {
-    if (!debuggerCard) debuggerCard = findMainStack("Script Debugger");
+    debuggerCard = keptStack(debuggerStack, "Script Debugger");
     return debuggerCard;
 }
 
@@ -63,9 +83,11 @@ void installScriptHooks() {
 
 void messageBoxPut(CXEvalContext &context) {
     if (!noUiMode) {
-        // The "Message Box" stack shows the value in its first card field once
-        // stacks hold cards and fields; until then there is nowhere to show it.
-        if (!messageBoxStack) messageBoxStack = findMainStack("Message Box");
+        // The "Message Box" stack shows the value in its first card field,
+        // opened modeless (or raised) over the running object's stack, once
+        // stacks have modes, cards and fields; until then there is nowhere
+        // to show it.
+        keptStack(messageBoxStack, "Message Box");
         return;
     }
     context.ensureText();
@@ -135,6 +157,8 @@ void sendToDebugger(CXEvalContext &context, const char *message, CXArgNode *argu
     CXVarCell *const savedResult = resultVariable;
     CXVarCell debuggerResult(CXTextSpan("CXdebugresult"), false);
     resultVariable = &debuggerResult;
+    // A nested wait gives the outer one its held handler back when it ends.
+    CXEvalContext *const outerContext = debugContext;
     debugContext = &context;
     traceReturn = false;
     exitToTop = false;
@@ -143,8 +167,9 @@ void sendToDebugger(CXEvalContext &context, const char *message, CXArgNode *argu
     ++debugDepth;
     if (debugDepth >= 3) std::fprintf(stderr, "Debug depth %d\n", int(debugDepth));
     // The traced handler stays suspended here while the user works with the
-    // debugger; a quitting wait ends the hold.
-    while (!traceReturn) {
+    // debugger.  Quitting ends the hold, and so does the debugger stack going
+    // away (nothing could set traceReturn any more).
+    while (!traceReturn && !quitRequested && findDebugger()) {
         lockStateReset();
         if (!screen || screen->wait(debuggerWaitSeconds, true, false)) break;
     }
@@ -154,7 +179,7 @@ void sendToDebugger(CXEvalContext &context, const char *message, CXArgNode *argu
     else if (traceStack)
         traceActive = true;
 
-    debugContext = nullptr;
+    debugContext = outerContext;
     traceWindow = 0;
     resultVariable = savedResult;
     lockStateRestore(saved);

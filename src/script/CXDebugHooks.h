@@ -15,8 +15,11 @@ class CXObject;
 class CXStack;
 class CXVarCell;
 
-extern CXStack *messageBoxStack;   // found once and kept
-extern CXObject *debuggerCard;     // what receives the trace messages, found once
+// The two stacks are found by name and kept; a kept one is checked to be
+// still loaded under its name before it is used, and found again otherwise.
+extern CXStack *messageBoxStack;   // the "Message Box" stack
+extern CXStack *debuggerStack;     // the "Script Debugger" stack
+extern CXObject *debuggerCard;     // what receives the trace messages
 extern int16_t debugDepth;         // debugger waits now nested
 extern CXStack *traceStack;        // the traced stack; null when tracing is off
 extern bool traceReturn;           // the debugger lets the held handler go on
@@ -44,7 +47,9 @@ void sendUpdateVariable(CXEvalContext &context, CXVarCell &variable);
 // code was added) and sends them to the debugger.
 void sendDebugMessage(CXEvalContext &context, const char *message, uint16_t line, uint16_t column,
                       uint16_t code);
-// Delivers a message to the debugger and waits until it sets traceReturn.
+// Delivers a message to the debugger and waits (running the display's wait,
+// so scripts run and objects may go away) until it sets traceReturn, quit
+// is requested or the debugger stack is gone.
 void sendToDebugger(CXEvalContext &context, const char *message, CXArgNode *arguments);
 
 // True when a running script is to stop: the abort key, or memory that ran

@@ -182,8 +182,7 @@ bool CXEvalContext::copyText(const char *bytes, uint32_t n) {
     return true;
 }
 
-bool CXEvalContext::copyToBuffer() {
-    if (kind != VK_TEXT && kind != VK_BOTH) return true;
+bool CXEvalContext::copyTextToBuffer() {
     if (isTextInBuffer()) return true;
     const ValueKind keep = kind;
     const double keepNumber = number;
@@ -253,10 +252,6 @@ bool CXEvalContext::realValue(double &value, uint16_t line, uint16_t column, uin
     logNotANumber(line, column, code);
     value = 0.0;
     return false;
-}
-
-bool CXEvalContext::getReal(double &value, uint16_t line, uint16_t column, uint16_t code) {
-    return realValue(value, line, column, code);
 }
 
 // The value rounded half away from zero and clamped to T; NaN is no number.

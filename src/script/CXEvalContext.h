@@ -119,7 +119,7 @@ public:
     bool copyText(const char *bytes, uint32_t n);
     // Moves a text that lies elsewhere into the own buffer, kind unchanged;
     // used before the value's source may go away.
-    bool copyToBuffer();
+    bool copyToBuffer() { return (kind != VK_TEXT && kind != VK_BOTH) || copyTextToBuffer(); }
     // Text "%d" and the number; kind 3.
     void setInteger(int32_t value);
     // Text "%0*.*f" with the given format, trailing zeros trimmed down to
@@ -154,7 +154,13 @@ public:
     // false returned (the output is 0).  Integers round half away from zero;
     // numbers beyond the type's range give its nearest end and NaN fails like
     // a non-number.
-    bool getReal(double &value, uint16_t line, uint16_t column, uint16_t code);
+    bool getReal(double &value, uint16_t line, uint16_t column, uint16_t code) {
+        if (hasNumber() && number != CX_NO_NUMBER) {
+            value = number;
+            return true;
+        }
+        return realValue(value, line, column, code);
+    }
     bool getInt2(int16_t &value, uint16_t line, uint16_t column, uint16_t code);
     bool getInt4(int32_t &value, uint16_t line, uint16_t column, uint16_t code);
     bool getUint4(uint32_t &value, uint16_t line, uint16_t column, uint16_t code);
@@ -252,6 +258,8 @@ private:
         if (ownsArray) deleteOwnedArray();
         array = nullptr;
     }
+    // copyToBuffer for a value with text.
+    bool copyTextToBuffer();
     // textToNumber for a value without a number.
     bool convertTextToNumber();
     // ensureText for a number-only or empty value.

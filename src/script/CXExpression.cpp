@@ -6,6 +6,7 @@
 #include "CXGlobals.h"
 #include "CXScriptPoint.h"
 #include "CXTextConv.h"
+#include "CXVarref.h"
 
 #include <cctype>
 
@@ -98,6 +99,14 @@ int CXExpression::compare(CXEvalContext &context, int16_t &result) {
     if (!left || !left->eval(context)) {
         if (execErrors) execErrors->add(179, line, column);
         return 0;
+    }
+    // A number on both sides, the right one straight from a constant or a
+    // variable, needs no second context.
+    double b;
+    if (right && sideIsNumber(context) && peekNumber(right, b)) {
+        const double a = context.number;
+        result = a < b ? -1 : (a > b ? 1 : 0);
+        return 1;
     }
     CXEvalContext other(context, CXEvalContext::EmptyValue());
     if (!right || !right->eval(other)) {

@@ -18,6 +18,14 @@ constexpr uint16_t CX_MAX_ARGUMENTS = 5;
 // Status of a parse that also took its whole operand (is a ..., there is).
 constexpr int CX_PARSE_TOOK_OPERAND = 5;
 
+// The leaf classes whose number the operators read straight from the node
+// (see peekNumber in CXVarref.h); every other node is general.
+enum NodeShape : uint8_t {
+    NS_GENERAL = 0,
+    NS_CONSTANT = 1,  // CXConstant
+    NS_VARIABLE = 2,  // CXVarref
+};
+
 class CXExpression {
 public:
     CXExpression() = default;
@@ -91,6 +99,7 @@ public:
     uint16_t line = 0;
     uint16_t column = 0;
     int32_t rank = CX_OPERAND_RANK;
+    NodeShape shape = NS_GENERAL;  // set by the leaf classes it names
     CXExpression *parent = nullptr; // the node above while the parser inserts; not owned
     CXExpression *left = nullptr;   // owned
     CXExpression *right = nullptr;  // owned; the only operand of prefix operators

@@ -53,9 +53,6 @@ CXExpression *newOperator(int16_t code) {
 }
 static_assert(MAX_OPERATOR_CODE == OP_OR, "newOperator has a case for every operator code");
 
-// The return command's minimal form (until the script-control commands land).
-CXStatement *newReturnStatement();
-
 // The statement classes by CommandCode: the commands come from their own
 // factory, the control structures and declarations are made here; a code
 // without a class gives a plain statement, whose execution fails.
@@ -80,8 +77,6 @@ CXStatement *newStatement(int16_t code) {
         return new CXPass;
     case CMD_REPEAT:
         return new CXRepeat;
-    case CMD_RETURN:
-        return newReturnStatement();
     case CMD_SWITCH:
         return new CXSwitch;
     case CMD_THROW:

@@ -72,9 +72,11 @@ bool exactInteger(double value, int64_t &out) {
 bool evalNumbers(const CXExpression &node, CXEvalContext &context, uint16_t leftCode,
                  uint16_t rightCode, double &a, double &b) {
     if (!stackGuard(node)) return false;
+    // Constants and variables holding numbers are read without evaluating.
     a = 0.0;
-    if (node.left && !evalNumber(node, node.left, context, leftCode, a)) return false;
-    return evalNumber(node, node.right, context, rightCode, b);
+    if (node.left && !peekNumber(node.left, a) && !evalNumber(node, node.left, context, leftCode, a))
+        return false;
+    return (node.right && peekNumber(node.right, b)) || evalNumber(node, node.right, context, rightCode, b);
 }
 
 // Stores a finite result as a number (negative zero as zero); anything

@@ -5,6 +5,7 @@
 #include "CXEvalContext.h"
 #include "CXOperators_internal.h"
 #include "CXTextConv.h"
+#include "CXVarref.h"
 
 namespace {
 
@@ -13,6 +14,12 @@ namespace {
 bool compareOperands(CXExpression &node, CXEvalContext &context, uint16_t code,
                      int16_t &result) {
     if (!stackGuard(node)) return false;
+    // Two numbers straight from constants or variables need no evaluation.
+    double a, b;
+    if (node.left && node.right && peekNumber(node.left, a) && peekNumber(node.right, b)) {
+        result = a < b ? -1 : (a > b ? 1 : 0);
+        return true;
+    }
     if (node.compare(context, result)) return true;
     logExec(node, code);
     return false;

@@ -98,21 +98,15 @@ int CXScriptCode::parseDeclaration(CXScriptPoint &point, uint16_t commandCode) {
     return parsed;
 }
 
-int CXScriptCode::findHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const {
+int CXScriptCode::searchHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const {
     handler = nullptr;
     if (kind < HK_MESSAGE || kind > HK_SETPROP) return ES_NOT_FOUND;
-    LookupCache &cached = lookups[lookupSlot(name)];
-    if (cached.handler && cached.kind == kind) {
-        const CXTextSpan known = cached.handler->getName();
-        if (known.length == name.length && std::memcmp(known.text, name.text, name.length) == 0) {
-            handler = cached.handler;
-            return ES_NORMAL;
-        }
-    }
     for (CXScriptHandler *h = chains[kind - 1]; h; h = h->next) {
         if (namesEqual(h->getName(), name)) {
             handler = h;
+            LookupCache &cached = lookups[lookupSlot(name)];
             cached.handler = h;
+            cached.name = h->getName();
             cached.kind = kind;
             return ES_NORMAL;
         }

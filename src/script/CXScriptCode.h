@@ -33,7 +33,15 @@ public:
 
     // The first handler of that kind named name (case-insensitive): 1 with it,
     // or ES_NOT_FOUND.
-    int findHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const;
+    int findHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const {
+        // A repeated lookup of the same spelling is answered from the cache.
+        const LookupCache &cached = lookups[lookupSlot(name)];
+        if (cached.handler && cached.kind == kind && sameBytes(cached.name, name)) {
+            handler = cached.handler;
+            return ES_NORMAL;
+        }
+        return searchHandler(kind, name, handler);
+    }
     bool hasMessageHandlers() const { return chains[0] != nullptr; }
     CXObject *getObject() const { return object; }
     // The first handler of a kind (1 to 4), or null.
@@ -69,12 +77,21 @@ private:
     // byte for byte, so any text may be looked up through it.
     struct LookupCache {
         CXScriptHandler *handler = nullptr;
+        CXTextSpan name;  // the handler's own name
         uint16_t kind = 0;
     };
     static constexpr uint32_t lookupCacheSize = 8;
     static uint32_t lookupSlot(CXTextSpan name) {
         return (name.length + (name.length ? uint8_t(name.text[0]) : 0u)) & (lookupCacheSize - 1);
     }
+    static bool sameBytes(CXTextSpan a, CXTextSpan b) {
+        if (a.length != b.length) return false;
+        for (uint32_t i = 0; i < a.length; ++i)
+            if (a.text[i] != b.text[i]) return false;
+        return true;
+    }
+    // findHandler past the cache: the chain is searched and the cache filled.
+    int searchHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const;
 
     // One chain per kind, indexed by kind - 1.
     CXScriptHandler *chains[4] = {nullptr, nullptr, nullptr, nullptr};

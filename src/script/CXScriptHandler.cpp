@@ -72,6 +72,8 @@ int CXScriptHandler::parse(CXScriptPoint &point, bool property) {
     point.setHandler(this);
     const int parsed = parseStatements(point);
     lastingLocals = uint32_t(locals.size());
+    for (CXTextSpan parameter : parameterNames)
+        if (parameter.text[0] == '@') referenceParameters = true;
     compiled = true;
     return parsed;
 }
@@ -184,13 +186,17 @@ int CXScriptHandler::parseEnd(CXScriptPoint &point) {
 // Running a call
 
 CXScriptHandler::Frame &CXScriptHandler::frameFor(uint32_t level) {
-    if (level < frames.size()) return *frames[level];
     while (frames.size() <= level) frames.push_back(new Frame);
     return *frames[level];
 }
 
 bool CXScriptHandler::isReferenceSlot(uint32_t slot) const {
-    return slot < parameterNames.size() && parameterNames[slot].text[0] == '@';
+    return referenceParameters && slot < parameterNames.size() && parameterNames[slot].text[0] == '@';
+}
+
+void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
+    if (frame.params.size() < slots) frame.params.resize(slots);
+    while (frame.paramPool.size() < slots) frame.paramPool.push_back(new CXVarCell(parameterCellName, false));
 }
 
 namespace {
@@ -208,7 +214,8 @@ bool bindValue(CXVarCell &cell, CXArgNode &argument, CXEvalContext &context) {
 }  // namespace
 
 bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArgNode *arguments) {
-    const uint32_t argumentCount = CXArgNode::chainLength(arguments);
+    uint32_t argumentCount = 0;
+    for (const CXArgNode *a = arguments; a; a = a->getNext()) ++argumentCount;
     if (argumentCount > CX_MAX_SLOTS) return false;
     CXArgNode *argument = arguments;
     uint32_t bindable = argumentCount;
@@ -219,16 +226,17 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
     const uint32_t declared = uint32_t(parameterNames.size());
     const uint32_t slots = bindable > declared ? bindable : declared;
     frame.argumentCount = uint16_t(argumentCount);
-    if (frame.params.size() < slots) frame.params.resize(slots);
     frame.paramCount = 0;
-    while (frame.paramPool.size() < slots) frame.paramPool.push_back(new CXVarCell(parameterCellName, false));
+    if (frame.params.size() < slots || frame.paramPool.size() < slots) growParameterSlots(frame, slots);
+    CXVarCell **const pool = frame.paramPool.data();
+    CXVarCell **const params = frame.params.data();
 
     for (uint32_t slot = 0; slot < slots; ++slot) {
         CXVarCell *cell;
         if (isReferenceSlot(slot)) {
             cell = argument ? argument->getVar() : nullptr;
         } else {
-            cell = frame.paramPool[slot];
+            cell = pool[slot];
             if (!argument)
                 cell->clear();
             else if (!bindValue(*cell, *argument, context))
@@ -236,10 +244,10 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
         }
         if (!cell) {
             for (uint32_t i = 0; i < slot; ++i)
-                if (!isReferenceSlot(i)) frame.paramPool[i]->clear();
+                if (!isReferenceSlot(i)) pool[i]->clear();
             return false;
         }
-        frame.params[slot] = cell;
+        params[slot] = cell;
         if (argument) argument = argument->getNext();
     }
     frame.paramCount = slots;
@@ -253,7 +261,12 @@ void CXScriptHandler::makeLocals(Frame &frame) {
     frame.constantsAtStart = uint32_t(constants.size());
     frame.pooledLocals = pooled;
     frame.localCount = count;
-    if (count == 0) return;
+    if (count != 0) fillLocals(frame);
+}
+
+void CXScriptHandler::fillLocals(Frame &frame) {
+    const uint32_t count = frame.localCount;
+    const uint32_t pooled = frame.pooledLocals;
     if (frame.locals.size() < count) frame.locals.resize(count);
     while (frame.localPool.size() < pooled)
         frame.localPool.push_back(new CXVarCell(locals[frame.localPool.size()].name, false));
@@ -277,21 +290,26 @@ void CXScriptHandler::endCall(Frame &frame) {
             cell->clear();
     }
     frame.localCount = 0;
+    CXVarCell *const *const pool = frame.paramPool.data();
     for (uint32_t slot = 0; slot < frame.paramCount; ++slot) {
-        CXVarCell *cell = frame.paramPool[slot];
-        if (!isReferenceSlot(slot) && cell->isArray()) cell->clear();
+        CXVarCell *cell = pool[slot];
+        if (cell->isArray() && !isReferenceSlot(slot)) cell->clear();
     }
     frame.paramCount = 0;
     // Locals and constants declared while the call ran are forgotten.
-    while (locals.size() > frame.localNamesAtStart) {
-        memFree(locals.back().owned);
-        locals.pop_back();
-    }
+    if (locals.size() > frame.localNamesAtStart) forgetLocals(frame.localNamesAtStart);
     if (constants.size() > frame.constantsAtStart) constants.resize(frame.constantsAtStart);
 }
 
+void CXScriptHandler::forgetLocals(uint32_t count) {
+    while (locals.size() > count) {
+        memFree(locals.back().owned);
+        locals.pop_back();
+    }
+}
+
 ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
-    Frame &frame = frameFor(depth);
+    Frame &frame = depth < frames.size() ? *frames[depth] : frameFor(depth);
     // The depth counts this call from here on, so that a script run while the
     // arguments are read takes a frame of its own; the arguments still read
     // the caller's variables, as current is not switched yet.

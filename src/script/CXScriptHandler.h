@@ -162,10 +162,17 @@ private:
     // The statement the token starts, parsed; null after its errors.
     CXStatement *parseStatement(CXScriptPoint &point, uint16_t commandCode, bool command);
 
+    // The frame of a depth the handler has not reached before.
     Frame &frameFor(uint32_t level);
     bool bindParameters(Frame &frame, CXEvalContext &context, CXArgNode *arguments);
-    void makeLocals(Frame &frame);
-    void endCall(Frame &frame);
+    // Grows the frame's parameter slots and cells to slots.
+    void growParameterSlots(Frame &frame, uint32_t slots);
+    // Counts the locals of the call; fillLocals gives them their cells.
+    inline void makeLocals(Frame &frame);
+    void fillLocals(Frame &frame);
+    inline void endCall(Frame &frame);
+    // Drops the local names beyond count.
+    void forgetLocals(uint32_t count);
     ExecStatus runStatements(CXEvalContext &context);
     LocalName ownedLocal(CXTextSpan localName, CXTextSpan initial);
     bool isReferenceSlot(uint32_t slot) const;
@@ -187,5 +194,6 @@ private:
     CXTextSpan name;
     bool propertyHandler = false;
     bool keyParameter = false;
+    bool referenceParameters = false; // a parameter name starts with "@"
     bool compiled = false; // parse has finished: new names must be copied
 };

@@ -326,7 +326,13 @@ bool evaluateCallArguments(CXArgNode *arguments, CXEvalContext &context, uint16_
     for (CXArgNode *argument = arguments; argument; argument = argument->getNext()) {
         if (argument->getVar()) continue;
         argument->clearValue();
-        int evaluated = argument->eval(context);
+        CXExpression *const expression = argument->getExpression();
+        int evaluated = expression ? expression->eval(context) : 1;
+        if (evaluated && context.kind == VK_NUMBER) {
+            argument->setNumberValue(context.number);
+            continue;
+        }
+        if (!evaluated && expression && execErrors) execErrors->add(345, argument->line, argument->column);
         while (!evaluated && traceActive) {
             sendTraceError(context, line, column, code);
             evaluated = argument->eval(context);

@@ -409,15 +409,6 @@ void CXVarCell::setBorrowedText(CXTextSpan span) {
     value.kind = VK_TEXT;
 }
 
-void CXVarCell::setNumber(double number) {
-    // clear() without the work a scalar does not need.
-    if (buckets) freeTable();
-    value.text = CXTextSpan();
-    value.number = number;
-    value.kind = VK_NUMBER;
-    changed();
-}
-
 CXTextSpan CXVarCell::getText() const {
     return (value.kind == VK_TEXT || value.kind == VK_BOTH) ? value.text : CXTextSpan();
 }

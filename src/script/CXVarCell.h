@@ -68,7 +68,14 @@ public:
     // Clear, then kind 1 borrowing the span (initial values of locals that
     // point into the script text).
     void setBorrowedText(CXTextSpan span);
-    void setNumber(double value);
+    void setNumber(double number) {
+        // clear() without the work a scalar does not need.
+        if (buckets) freeTable();
+        value.text = CXTextSpan();
+        value.number = number;
+        value.kind = VK_NUMBER;
+        changed();
+    }
     ValueKind getKind() const { return value.kind; }
     // The text of kinds 1 and 3; empty for the other kinds.
     CXTextSpan getText() const;

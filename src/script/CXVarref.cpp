@@ -11,9 +11,11 @@
 #include <cstdio>
 
 CXVarref::CXVarref(CXScriptHandler *h, uint16_t s, bool parameter)
-    : handler(h), isParameter(parameter), slot(s) {}
+    : handler(h), isParameter(parameter), slot(s) {
+    shape = NS_VARIABLE;
+}
 
-CXVarref::CXVarref(CXVarCell *c) : cell(c) {}
+CXVarref::CXVarref(CXVarCell *c) : cell(c) { shape = NS_VARIABLE; }
 
 CXVarref::~CXVarref() { delete keyExpression; }
 

@@ -47,6 +47,8 @@ public:
     bool assignText(CXTextSpan span);
 
     bool hasKey() const { return keyExpression != nullptr; }
+    // The cell of an unkeyed reference (null with a key or without a cell).
+    CXVarCell *plainCell() const { return keyExpression ? nullptr : resolve(); }
     // Takes over a parsed key expression (replacing one it had).
     void setKeyExpression(CXExpression *key);
     // The cell now meant (for a local or parameter, the running call's).
@@ -74,7 +76,7 @@ private:
 // A constant: text (borrowed) and, unless it is CX_NO_NUMBER, its number.
 class CXConstant : public CXExpression {
 public:
-    CXConstant(CXTextSpan text, double number) : text(text), number(number) {}
+    CXConstant(CXTextSpan text, double number) : text(text), number(number) { shape = NS_CONSTANT; }
     // Puts the text and the number (kind 3), or the text alone (kind 1).
     int eval(CXEvalContext &context) override;
 
@@ -91,3 +93,25 @@ public:
 
     CXTextSpan text;
 };
+
+// The number a constant or an unkeyed variable reference gives when it is
+// evaluated and read as a number, taken straight from the node: a
+// constant's number, or a variable's when it holds one (kinds 2 and 3).
+// Such nodes evaluate without side effects, so the caller may skip the
+// evaluation.  False for every other node or value (text to convert, an
+// array, nothing, a missing cell): the caller then evaluates in full.
+inline bool peekNumber(const CXExpression *node, double &value) {
+    double n;
+    if (node->shape == NS_CONSTANT) {
+        n = static_cast<const CXConstant *>(node)->number;
+    } else if (node->shape == NS_VARIABLE) {
+        const CXVarCell *c = static_cast<const CXVarref *>(node)->plainCell();
+        if (!c || (c->getKind() != VK_NUMBER && c->getKind() != VK_BOTH)) return false;
+        n = c->getNumber();
+    } else {
+        return false;
+    }
+    if (n == CX_NO_NUMBER) return false;
+    value = n;
+    return true;
+}

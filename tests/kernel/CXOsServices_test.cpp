@@ -26,7 +26,10 @@ namespace {
 class Counter : public CXObject {
 public:
     Counter() { setId(1); }
-    void onTimer(const char *message, CXArgNode *) override { received.push_back(message); }
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *) override {
+        received.emplace_back(message.view());
+        return ES_NORMAL;
+    }
     std::vector<std::string> received;
 };
 
@@ -159,7 +162,10 @@ TEST_F(OsServicesTest, AbortOrQuitEndsTheSliceAtOnce) {
     screen = &display;
     struct Aborter : CXObject {
         Aborter() { setId(2); }
-        void onTimer(const char *, CXArgNode *) override { abortPending = 1; }
+        ExecStatus onTimer(CXTextSpan, CXArgNode *) override {
+            abortPending = 1;
+            return ES_NORMAL;
+        }
     } aborter;
     display.addTimer(&aborter, "internal", 0);
     EXPECT_TRUE(osWaitSlice(0.05));

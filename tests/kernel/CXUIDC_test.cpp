@@ -8,6 +8,7 @@
 #include "CXLockState.h"
 #include "CXOsProcess.h"
 #include "CXTextConv.h"
+#include "CXVarCell.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,10 @@ struct Delivery {
 class Recorder : public CXObject {
 public:
     explicit Recorder(uint32_t newId = 1) { setId(newId); }
-    void onTimer(const char *message, CXArgNode *parameters) override {
-        calls.push_back({message, chainTexts(parameters), lockMessages});
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override {
+        calls.push_back({std::string(message.view()), chainTexts(parameters), lockMessages});
         if (action) action(*this, parameters);
+        return ES_NORMAL;
     }
     std::vector<Delivery> calls;
     std::function<void(Recorder &, CXArgNode *)> action;
@@ -65,8 +67,7 @@ CXArgNode *chainOf(std::initializer_list<const char *> texts) {
     return head;
 }
 
-std::vector<std::string> lastResults;
-void recordResult(CXTextSpan text) { lastResults.emplace_back(text.view()); }
+std::string resultText() { return std::string(resultVariable->getText().view()); }
 
 struct SignalDelivery {
     CXObject *target;
@@ -88,20 +89,20 @@ protected:
         quitRequested = false;
         noUiMode = true;
         idleRate = 200;
-        queuedMessageResult = nullptr;
         signalTarget = nullptr;
         signalSender = recordSignal;
         signalCard = nullptr;
         signalCounts[0] = signalCounts[1] = 0;
-        lastResults.clear();
         signalsSent.clear();
     }
     void TearDown() override {
         lockStateReset();
         quitRequested = false;
         idleRate = 200;
-        queuedMessageResult = nullptr;
         signalTarget = nullptr;
+    }
+    static void SetUpTestSuite() {
+        if (!resultVariable) createSpecialVariables();
     }
 
     // One pass as a wait makes it: answers the wake time.
@@ -311,12 +312,18 @@ TEST_F(UIDC, ListPendingMessagesShowsOnlyMessagesWithIds) {
 
 TEST_F(UIDC, QueuedIdsGoToTheResultButDelayedOnesDoNot) {
     Recorder r;
-    queuedMessageResult = recordResult;
-    EXPECT_EQ(dc.addMessage(&r, "a", 0, nullptr), 1u);
-    EXPECT_EQ(dc.addMessage(&r, "b", 0, nullptr), 2u);
-    EXPECT_EQ(dc.delayMessage(&r, "c", std::nullopt, std::nullopt), 2);  // its index
-    EXPECT_EQ(dc.addMessage(&r, "d", 0, nullptr), 4u);
-    EXPECT_EQ(lastResults, (std::vector<std::string>{"1", "2", "4"}));
+    struct Step {
+        bool delayed;
+        const char *result;  // after the step
+    } steps[] = {{false, "1"}, {false, "2"}, {true, "kept"}, {false, "4"}};
+    for (const Step &step : steps) {
+        resultVariable->setText("kept");
+        if (step.delayed)
+            EXPECT_EQ(dc.delayMessage(&r, "c", std::nullopt, std::nullopt), 2);  // its index
+        else
+            EXPECT_EQ(std::to_string(dc.addMessage(&r, "m", 0, nullptr)), step.result);
+        EXPECT_EQ(resultText(), step.result);
+    }
     EXPECT_EQ(queuedIds(dc), (std::vector<uint32_t>{1, 2, 3, 4}));
 }
 

@@ -1,0 +1,328 @@
+// The do, debugdo, wait, return, quit and breakpoint commands.
+#include "CXScriptControl.h"
+
+#include "CXCodes.h"
+#include "CXDebugHooks.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXFactories.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXObject.h"
+#include "CXObject_messages.h"
+#include "CXScriptPoint.h"
+#include "CXStack.h"
+#include "CXUIDC.h"
+#include "CXVarCell.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+void logParse(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+}
+
+// Forms of wait (the repeat-form table's codes).
+constexpr uint16_t formDuration = 2;
+constexpr uint16_t formUntil = 5;
+constexpr uint16_t formWhile = 6;
+
+// How often a wait for a condition evaluates it again, in seconds.
+constexpr double conditionInterval = 0.25;
+
+// The unit code of the last token, or 0 when it names no duration unit.
+uint16_t durationUnit(const CXScriptPoint &point) {
+    static const struct {
+        const char *word;
+        uint16_t unit;
+    } units[] = {
+        {"millisec", F_MILLISECONDS}, {"millisecond", F_MILLISECONDS}, {"milliseconds", F_MILLISECONDS},
+        {"millisecs", F_MILLISECONDS}, {"sec", F_SECONDS},              {"second", F_SECONDS},
+        {"seconds", F_SECONDS},        {"secs", F_SECONDS},             {"tick", F_TICKS},
+        {"ticks", F_TICKS},
+    };
+    const std::string_view token = point.getTokenLowercase().view();
+    for (const auto &u : units)
+        if (token == u.word) return u.unit;
+    return 0;
+}
+
+double toSeconds(double amount, uint16_t unit) {
+    switch (unit) {
+    case F_MILLISECONDS:
+        return amount / 1000.0;
+    case F_SECONDS:
+        return amount;
+    default:
+        return amount / 60.0;
+    }
+}
+
+// Whether the value's text is the word, without regard to case.
+bool valueIs(CXEvalContext &value, const char *word) {
+    value.ensureText();
+    if (value.kind == VK_ARRAY) return false;
+    const std::string_view text = value.text.view();
+    size_t i = 0;
+    for (; word[i]; ++i)
+        if (i >= text.size() || scriptLower(uint8_t(text[i])) != uint8_t(word[i])) return false;
+    return i == text.size();
+}
+
+// Restores the explicitVariables setting when compiling a do text ends.
+struct ExplicitVariablesOff {
+    ExplicitVariablesOff() : saved(explicitVariables) { explicitVariables = false; }
+    ~ExplicitVariablesOff() { explicitVariables = saved; }
+    bool saved;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// do and debugdo
+
+CXDo::~CXDo() { delete text; }
+
+int CXDo::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (point.parseExpression(false, true, text)) return 1;
+    logParse(75, point);
+    return 0;
+}
+
+ExecStatus CXDo::exec(CXEvalContext &context) {
+    CXEvalContext *runIn = &context;
+    if (debug && debugContext) {
+        runIn = debugContext;
+        doContext = &context;
+    }
+    ExecStatus status = ES_ERROR;
+    if (!text->eval(*runIn)) {
+        if (execErrors) execErrors->add(148, line, column);
+    } else {
+        // The point owns its copy of the text; errors quote this one.
+        runIn->ensureText();
+        const std::string source(runIn->kind == VK_ARRAY ? std::string_view() : runIn->text.view());
+        CXScriptPoint point(*runIn);
+        CXStatement *chain = compile(point, CXTextSpan(source));
+        if (chain) status = run(chain, *runIn, CXTextSpan(source));
+    }
+    doContext = nullptr;
+    return status;
+}
+
+// The statements of the text, one per command word or handler call, with
+// blank lines passed over.
+CXStatement *CXDo::compile(CXScriptPoint &point, CXTextSpan source) {
+    const ExplicitVariablesOff undeclaredAllowed;
+    CXStatement *head = nullptr;
+    CXStatement *tail = nullptr;
+    uint16_t error = 0;
+    for (;;) {
+        TokenClass tokenClass;
+        const int read = point.nextToken(tokenClass);
+        if (read == PS_EOF) return head;
+        if (read == PS_EOL) {
+            if (point.skipLine() == PS_NORMAL) continue;
+            error = 149;
+            break;
+        }
+        if (read != PS_NORMAL || tokenClass != TC_IDENTIFIER) {
+            if (execErrors) execErrors->addWithText(150, line, column, point.getToken());
+            deleteStatements(head);
+            return nullptr;
+        }
+        const CXKeywordEntry *entry = nullptr;
+        if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
+        if (entry && entry->type != KW_COMMAND) {
+            if (execErrors) execErrors->addWithText(151, line, column, point.getToken());
+            deleteStatements(head);
+            return nullptr;
+        }
+        CXStatement *statement = CXStatement::parseOne(point, entry);
+        if (!statement) {
+            error = 146;
+            break;
+        }
+        appendStatement(head, tail, statement);
+    }
+    if (execErrors) execErrors->addWithText(error, line, column, source);
+    deleteStatements(head);
+    return nullptr;
+}
+
+// Runs the chain in a copy of the context with its own value, deleting each
+// statement once it has run.
+ExecStatus CXDo::run(CXStatement *chain, CXEvalContext &context, CXTextSpan source) {
+    CXEvalContext copy(context, CXEvalContext::EmptyValue{});
+    while (chain) {
+        CXStatement *statement = chain;
+        chain = statement->getNext();
+        const ExecStatus status = statement->exec(copy);
+        delete statement;
+        if (status == ES_ERROR) {
+            deleteStatements(chain);
+            if (execErrors) execErrors->addWithText(147, line, column, source);
+            return ES_ERROR;
+        }
+        if (status != ES_NORMAL || exitToTop) {
+            // A pass, exit or return in the text ends the text only.
+            deleteStatements(chain);
+            break;
+        }
+    }
+    if (screen && screen->checkAbortKey()) {
+        if (execErrors) execErrors->add(145, line, column);
+        return ES_ERROR;
+    }
+    return ES_NORMAL;
+}
+
+// ---------------------------------------------------------------------------
+// wait
+
+CXWait::~CXWait() { delete value; }
+
+int CXWait::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    TokenClass tokenClass;
+    if (point.nextToken(tokenClass) != PS_NORMAL) {
+        logParse(424, point);
+        return 0;
+    }
+    const CXKeywordEntry *entry = nullptr;
+    if (point.lookupKeyword(KT_REPEAT, entry) == PS_NORMAL) {
+        form = entry->code;
+    } else {
+        point.backup();
+        form = formDuration;
+    }
+    if (!point.parseExpression(false, true, value)) {
+        logParse(423, point);
+        return 0;
+    }
+    if (form != formDuration) return 1;
+    unit = F_TICKS;
+    if (point.nextToken(tokenClass) == PS_NORMAL) {
+        if (const uint16_t named = durationUnit(point))
+            unit = named;
+        else
+            point.backup();
+    }
+    return 1;
+}
+
+ExecStatus CXWait::exec(CXEvalContext &context) {
+    for (;;) {
+        // The playing sound would be kept going here; sound comes with the
+        // media controls.
+        if (!value->eval(context)) {
+            if (execErrors) execErrors->add(572, line, column);
+            return ES_ERROR;
+        }
+        if (form == formDuration) return waitFor(context);
+        if (form == formUntil && valueIs(context, "true")) return ES_NORMAL;
+        if (form == formWhile && valueIs(context, "false")) return ES_NORMAL;
+        if (form != formUntil && form != formWhile) return ES_ERROR;
+        // Without a display nothing could change the condition.
+        if (!screen || screen->wait(conditionInterval, false, true)) {
+            if (execErrors) execErrors->add(571, line, column);
+            return ES_ERROR;
+        }
+    }
+}
+
+// The duration form: the value is the time to wait in the unit.
+ExecStatus CXWait::waitFor(CXEvalContext &context) {
+    double amount = 0.0;
+    if (!context.getReal(amount, line, column, 573)) return ES_ERROR;
+    if (!screen || screen->wait(toSeconds(amount, unit), false, false)) {
+        if (execErrors) execErrors->add(571, line, column);
+        return ES_ERROR;
+    }
+    return ES_NORMAL;
+}
+
+// ---------------------------------------------------------------------------
+// return
+
+CXReturn::~CXReturn() { delete value; }
+
+int CXReturn::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (point.parseExpression(false, true, value)) return 1;
+    logParse(331, point);
+    return 0;
+}
+
+ExecStatus CXReturn::exec(CXEvalContext &context) {
+    if (!value->eval(context)) {
+        if (execErrors) execErrors->add(473, line, column);
+        return ES_ERROR;
+    }
+    if (resultVariable) resultVariable->set(context, CXTextSpan(), false, false, false);
+    return ES_EXIT_HANDLER;
+}
+
+// ---------------------------------------------------------------------------
+// quit
+
+CXQuit::~CXQuit() { delete exitCodeValue; }
+
+int CXQuit::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    TokenClass tokenClass;
+    if (point.nextToken(tokenClass) != PS_NORMAL) return 1;
+    point.backup();
+    ++errorSuppressCount;
+    if (!point.parseExpression(false, true, exitCodeValue)) {
+        delete exitCodeValue;
+        exitCodeValue = nullptr;
+    }
+    --errorSuppressCount;
+    // Whatever does not make an exit code is passed over, up to the line end
+    // or the else of a one-line if.
+    while (point.nextToken(tokenClass) == PS_NORMAL) {
+        if (point.getTokenLowercase().view() == "else") {
+            point.backup();
+            break;
+        }
+        delete exitCodeValue;
+        exitCodeValue = nullptr;
+    }
+    return 1;
+}
+
+ExecStatus CXQuit::exec(CXEvalContext &context) {
+    if (defaultStack) {
+        // A failing quitCX handler fails the command; its error is reported
+        // once, by the message running the command.
+        senderReportsError = true;
+        if (defaultStack->sendMessage("quitCX", nullptr, true, false) == ES_ERROR) return ES_ERROR;
+    }
+    if (exitCodeValue) {
+        ++errorSuppressCount;
+        double code = 0.0;
+        if (exitCodeValue->eval(context) && context.getReal(code, line, column, 0) && std::isfinite(code)) {
+            const double rounded = std::round(code);
+            exitCode = rounded > double(INT32_MAX) ? INT32_MAX
+                       : rounded < double(INT32_MIN) ? INT32_MIN
+                                                     : int32_t(rounded);
+        }
+        --errorSuppressCount;
+    }
+    quitRequested = true;
+    exitToTop = true;
+    return ES_NORMAL;
+}
+
+// ---------------------------------------------------------------------------
+// breakpoint
+
+ExecStatus CXBreakPoint::exec(CXEvalContext &context) {
+    if (traceActive) sendTraceBreak(context, line, column);
+    return ES_NORMAL;
+}

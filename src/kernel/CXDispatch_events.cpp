@@ -1,0 +1,175 @@
+// The dispatcher's window event entry points: each event goes to the stack
+// that owns the window, or, for keys and the pointer while a popup menu is
+// open, to the object whose menu it is.
+#include "CXDispatch.h"
+#include "CXObject_standins.h"
+
+#include "CXButton.h"
+#include "CXCard.h"
+#include "CXGlobals.h"
+#include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
+#include "CXTooltip.h"
+#include "CXUIDC.h"
+
+#include <cctype>
+
+namespace {
+
+// Modifier bit of the Alt key.
+constexpr uint16_t altModifier = 4;
+
+// The modifier keys held now.  The display answers what the X event
+// dispatch last saw (modifierState).
+uint16_t heldModifiers() { return modifierState; }
+
+// Minimal form of the tool tip's own drawing: the tool tip does not draw yet.
+void drawTooltipExposed(CXTooltip *) {}
+
+// Each open stack of a family, the main stack first, for its mnemonic.
+CXButton *familyMnemonic(CXStack *main, char letter) {
+    if (openStacks && openStacks->contains(main))
+        if (CXButton *button = main->findMnemonic(letter)) return button;
+    CXStack *subs = main->getSubstacks();
+    if (!subs) return nullptr;
+    CXStack *s = subs;
+    do {
+        if (openStacks && openStacks->contains(s))
+            if (CXButton *button = s->findMnemonic(letter)) return button;
+        s = listNext(s);
+    } while (s != subs);
+    return nullptr;
+}
+
+}  // namespace
+
+CXButton *findOpenStackMnemonic(char letter) {
+    CXStack *mains = dispatcher ? dispatcher->getStacks() : nullptr;
+    if (!mains) return nullptr;
+    const char lower = char(std::tolower(static_cast<unsigned char>(letter)));
+    CXStack *stack = mains;
+    do {
+        if (CXButton *button = familyMnemonic(stack, lower)) return button;
+        stack = listNext(stack);
+    } while (stack != mains);
+    return nullptr;
+}
+
+void activateButtonFromKey(CXButton *button, uint32_t) {
+    if (!button || (button->getFlags() & OF_DISABLED)) return;
+    button->sendMessageWithText("mouseUp", "1");
+    if (dispatcher) dispatcher->closeMenu();
+}
+
+void CXDispatch::onCloseRequest(CXWindow w) {
+    CXStack *stack = stackOf(w);
+    if (!stack) return;
+    CXCard *card = stack->getCurrentCard();
+    const ExecStatus status = card ? card->sendMessage("closeStackRequest") : ES_NOT_HANDLED;
+    if (status != ES_NOT_HANDLED && status != ES_PASS) return;
+    stack->dropKeyFocus();
+    stack->close();
+    stack->checkDestroy();
+}
+
+void CXDispatch::onFocusIn(CXWindow w) {
+    if (CXStack *stack = stackOf(w)) stack->takeKeyFocus();
+}
+
+void CXDispatch::onFocusOut(CXWindow w) {
+    if (CXStack *stack = stackOf(w)) stack->dropKeyFocus();
+}
+
+bool CXDispatch::onKeyDown(CXWindow w, CXTextSpan keyText, uint32_t keysym) {
+    if (menuOwner) return menuOwner->onKeyDown(keyText, keysym);
+    CXStack *stack = stackOf(w);
+    if (stack && stack->onKeyDown(keyText, keysym)) return true;
+    if (keyText.empty() || !(heldModifiers() & altModifier)) return false;
+    CXButton *button = findOpenStackMnemonic(keyText.text[0]);
+    if (!button) return false;
+    activateButtonFromKey(button, keysym);
+    return true;
+}
+
+void CXDispatch::onKeyUp(CXWindow w, CXTextSpan keyText, uint32_t keysym) {
+    if (menuOwner) {
+        menuOwner->onKeyUp(keyText, keysym);
+    } else if (CXStack *stack = stackOf(w)) {
+        stack->onKeyUp(keyText, keysym);
+    }
+}
+
+void CXDispatch::onMouseMove(CXWindow w, int32_t x, int32_t y) {
+    const int16_t x16 = int16_t(x), y16 = int16_t(y);
+    if (menuOwner) {
+        menuOwner->onMouseMove(x16, y16);
+    } else if (CXStack *stack = stackOf(w)) {
+        stack->onMouseMove(x16, y16);
+    }
+}
+
+void CXDispatch::onMouseLeave(CXWindow w) {
+    if (CXStack *stack = stackOf(w)) stack->onMouseLeave();
+}
+
+void CXDispatch::onMouseDown(CXWindow w, uint16_t button) {
+    if (menuOwner) {
+        menuOwner->onMouseDown(button);
+    } else if (CXStack *stack = stackOf(w)) {
+        stack->onMouseDown(button);
+    }
+}
+
+void CXDispatch::onMouseUp(CXWindow w, uint16_t button) {
+    if (menuOwner) {
+        menuOwner->onMouseUp(button);
+    } else if (CXStack *stack = stackOf(w)) {
+        stack->onMouseUp(button);
+    }
+}
+
+void CXDispatch::onDoubleDown(CXWindow w, uint16_t button) {
+    if (menuOwner) {
+        menuOwner->onDoubleDown(button);
+    } else if (CXStack *stack = stackOf(w)) {
+        stack->onDoubleDown(button);
+    }
+}
+
+void CXDispatch::onDoubleUp(CXWindow w, uint16_t button) {
+    if (menuOwner) {
+        menuOwner->onDoubleUp(button);
+    } else if (CXStack *stack = stackOf(w)) {
+        stack->onDoubleUp(button);
+    }
+}
+
+void CXDispatch::onTakeFocus(CXWindow w) {
+    if (CXStack *stack = stackOf(w)) stack->setKeyFocus(nullptr);
+}
+
+void CXDispatch::onPropertyChange(CXWindow w, uint32_t atom) {
+    CXStack *stack = stackOf(w);
+    if (!stack && w != 0 && w == watchWindow) stack = defaultStack;
+    if (stack) stack->handleExternalProperty(atom);
+}
+
+void CXDispatch::onConfigure(CXWindow w) {
+    if (CXStack *stack = stackOf(w)) stack->syncWindowGeometry();
+}
+
+void CXDispatch::onMouseEnter(CXWindow w) {
+    if (CXStack *stack = stackOf(w)) stack->pointerEntered();
+}
+
+void CXDispatch::onExpose(CXWindow w, const CXRect &rect) {
+    if (CXStack *stack = stackOf(w)) {
+        if (tooltipWindow && stack == tooltipWindow)
+            drawTooltipExposed(tooltipWindow);
+        else
+            stack->copyToWindow(rect);
+    } else if (CXStack *iconified = findStackByIconWindow(w)) {
+        iconified->drawIcon();
+    }
+}
