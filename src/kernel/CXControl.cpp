@@ -10,6 +10,7 @@
 #include "CXGroup.h"
 #include "CXStack.h"
 #include "CXTextConv.h"
+#include "CXUIDC.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,7 +44,7 @@ CXControl::CXControl() {
 }
 
 CXControl::CXControl(const CXControl &other)
-    : CXControlObjectBase(other), leftMargin(other.leftMargin), rightMargin(other.rightMargin),
+    : CXObject(other), leftMargin(other.leftMargin), rightMargin(other.rightMargin),
       topMargin(other.topMargin), bottomMargin(other.bottomMargin) {
     if ((state & CS_KEY_FOCUS) && lookAndFeel == LF_MOTIF) {
         rect = rectInset(rect, focusBorderWidth);
@@ -51,24 +52,27 @@ CXControl::CXControl(const CXControl &other)
     }
 }
 
+// The display's move would step a control that is gone.
 CXControl::~CXControl() {
+    if (screen) screen->stopMoving(this, false);
+    standin::selectionForget(this);
     if (controlUnderMouse == this) controlUnderMouse = nullptr;
 }
 
 void CXControl::open() {
     if (openCount == 0) state &= CS_KEPT_ON_OPEN;
-    openObject();
+    CXObject::open();
 }
 
 void CXControl::close() {
     if (controlUnderMouse == this) controlUnderMouse = nullptr;
-    closeObject();
+    CXObject::close();
 }
 
 // --- Keyboard focus
 
 void CXControl::takeKeyFocus() {
-    if (!(flags & OF_TRAVERSAL_ON)) return;
+    if (!(flags & OF_TRAVERSAL)) return;
     setState(true, CS_KEY_FOCUS);
     if (lookAndFeel == LF_MOTIF) rect = rectInset(rect, int16_t(-focusBorderWidth));
     redrawRect(rect, false);
@@ -145,9 +149,15 @@ void CXControl::deselect() {
 
 // --- Saving and the operations the control classes fill in
 
-// The common object record (written with the unfocused rect) comes with
-// the object base; until it is there nothing can be written.
-int CXControl::save(CXStream *) { return 2; }
+// The focus border is not part of the control: the record keeps the rect
+// without it.
+int CXControl::save(CXStream *stream) {
+    const CXRect real = rect;
+    if ((state & CS_KEY_FOCUS) && lookAndFeel == LF_MOTIF) rect = rectInset(rect, focusBorderWidth);
+    const int status = saveObjectRecord(stream);
+    rect = real;
+    return status == 0 ? 0 : 2;
+}
 
 CXControl *CXControl::clone(bool, uint16_t) {
     std::fprintf(stderr, "Control: ERROR tried to clone control id %u\n", unsigned(id));
@@ -201,6 +211,11 @@ bool CXControl::countUpTo(ChunkType type, CXControl *target, uint16_t &counter) 
 int CXControl::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                            bool effective) {
     if (code >= P_MARGINS && code <= P_BOTTOMMARGIN) return getMarginProperty(code, context);
+    if (code == P_VISIBLE || code == P_INVISIBLE) {
+        const bool visible = (flags & OF_VISIBLE) != 0;
+        context.setText((code == P_VISIBLE) == visible ? CXTextSpan("true") : CXTextSpan("false"));
+        return 1;
+    }
     return CXObject::getProperty(cardId, code, context, index, effective);
 }
 
@@ -225,10 +240,21 @@ int CXControl::getMarginProperty(PropertyCode code, CXEvalContext &context) {
 int CXControl::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                            CXTextSpan index) {
     if (code >= P_MARGINS && code <= P_BOTTOMMARGIN) return setMarginProperty(code, context);
+    if (code == P_VISIBLE || code == P_INVISIBLE) return setVisibleProperty(code, context);
+    return CXObject::setProperty(cardId, code, context, name, index);
+}
+
+// A change redraws the card area the control covers and, under the
+// pointer, tracks the pointer again.
+int CXControl::setVisibleProperty(PropertyCode code, CXEvalContext &context) {
+    bool value = false;
+    if (!context.getBoolean(value, 0, 0, 0)) return 0;
     const uint32_t oldFlags = flags;
-    const int result = CXObject::setProperty(cardId, code, context, name, index);
-    if (code == P_VISIBLE || code == P_INVISIBLE) trackVisibilityChange(oldFlags);
-    return result;
+    setFlag(code == P_VISIBLE ? value : !value, OF_VISIBLE);
+    if (flags == oldFlags) return 1;
+    if (openCount != 0) redrawRect(rect, true);
+    trackVisibilityChange(oldFlags);
+    return 1;
 }
 
 int CXControl::setMarginProperty(PropertyCode code, CXEvalContext &context) {
@@ -299,7 +325,7 @@ void CXControl::attach(uint16_t placement) {
         standin::groupAppendControl(static_cast<CXGroup *>(owner), this);
     } else if (stack) {
         standin::stackAppendControl(stack, this);
-        if (id == 0) id = standin::newId(stack);
+        if (id == 0) id = stackNewId(stack);
         CXCard *card = standin::stackState(stack).currentCard;
         if (card) standin::cardAppendControl(card, this, true);
     }

@@ -28,11 +28,11 @@ constexpr int16_t focusBorderWidth = 2;
 constexpr int16_t defaultMargin = 4;
 
 // State-word bits of a control (never saved).
-constexpr uint32_t CS_NO_MESSAGES = 0x00000001;
+constexpr uint32_t CS_NO_MESSAGES = OS_NO_MESSAGES;
 constexpr uint32_t CS_CREATING = 0x00000004;
-constexpr uint32_t CS_SELECTED = 0x00000008;
-constexpr uint32_t CS_KEY_FOCUS = 0x00000010;
-constexpr uint32_t CS_PRESSED = 0x00000020;
+constexpr uint32_t CS_SELECTED = OS_SELECTED;
+constexpr uint32_t CS_KEY_FOCUS = OS_KEY_FOCUS;
+constexpr uint32_t CS_PRESSED = OS_MOUSE_PRESSED;
 constexpr uint32_t CS_MOVING = 0x00000080;
 constexpr uint32_t CS_SIZE_LEFT = 0x00000100;
 constexpr uint32_t CS_SIZE_RIGHT = 0x00000200;
@@ -41,8 +41,8 @@ constexpr uint32_t CS_SIZE_BOTTOM = 0x00000800;
 constexpr uint32_t CS_SIZING = CS_SIZE_LEFT | CS_SIZE_RIGHT | CS_SIZE_TOP | CS_SIZE_BOTTOM;
 constexpr uint32_t CS_HSCROLL_MOUSE = 0x00004000;
 constexpr uint32_t CS_VSCROLL_MOUSE = 0x00008000;
-constexpr uint32_t CS_GRABBED = 0x40000000;
-constexpr uint32_t CS_POPUP_MENU = 0x80000000;
+constexpr uint32_t CS_GRABBED = OS_GRABBED;
+constexpr uint32_t CS_POPUP_MENU = OS_POPUP_MENU;
 
 // Placements of a new control (attach).
 constexpr uint16_t PLACE_CENTERED = 3;
@@ -55,24 +55,23 @@ constexpr uint16_t EE_CONTROL_BAD_MARGIN = 317;
 // value + delta, kept inside the 16-bit coordinate range.
 int16_t offsetCoordinate(int16_t value, int32_t delta);
 
-class CXControl : public CXControlObjectBase {
+class CXControl : public CXObject {
 public:
     // Unplaced (x = y = -1), 16 by 4 size units, default margins.
     CXControl();
     // The object copy and the margins; a copy never keeps the focus border.
     CXControl(const CXControl &other);
     CXControl &operator=(const CXControl &) = delete;
-    // Forgets the control as controlUnderMouse.
+    // Stops a move of the control the display is running, leaves the
+    // selection and forgets the control as controlUnderMouse.
     ~CXControl() override;
 
     // --- Operations of the object the control base overrides
 
-    // open and close take the object's slots once the object base declares
-    // them (the minimal stack's open and close differ in result today).
     // The object's open; the first one clears the transient state bits.
-    virtual void open();
+    void open() override;
     // Forgets the control as controlUnderMouse, then the object's close.
-    virtual void close();
+    void close() override;
     // The focus bit, room for the focus border, a redraw, "focusIn".
     // Sends a message.
     void takeKeyFocus() override;
@@ -94,10 +93,6 @@ public:
     // "idle" drives "mouseWithin", "mouseStillDown" and "idle"; other
     // messages go to the object's timer delivery.  Runs scripts.
     ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
-    // Minimal form: the display still fires timers through the object's
-    // older entry, which leads here until the object base keeps only the
-    // one above.
-    void onTimer(const char *message, CXArgNode *parameters) override;
     // Margins, then the object's properties.
     int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                     bool effective) override;
@@ -125,7 +120,8 @@ public:
 
     // Impossible on the base: an error line on standard error.
     virtual void draw(CXDC &dc, const CXRect &dirty);
-    // The common object record; 0 success, 2 failure.
+    // The common object record, with the rect the control has without the
+    // focus border; 0 success, 2 failure.
     virtual int save(CXStream *stream);
     virtual bool setKeyFocusTo(CXControl *control);
     // A copy with the same owner, attached with the placement when asked.
@@ -201,5 +197,6 @@ private:
     void deleteAgain(CXUndoRecord *record);
     int getMarginProperty(PropertyCode code, CXEvalContext &context);
     int setMarginProperty(PropertyCode code, CXEvalContext &context);
+    int setVisibleProperty(PropertyCode code, CXEvalContext &context);
     void trackVisibilityChange(uint32_t oldFlags);
 };

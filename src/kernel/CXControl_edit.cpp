@@ -9,12 +9,11 @@
 #include "CXStack.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
+#include "CXUndoLog.h"
 
 #include <optional>
 
 namespace {
-
-CXWindow stackWindow(CXStack *stack) { return stack ? standin::stackState(stack).window : 0; }
 
 // The message that announces the deletion of a control of the type; none
 // for the types that have no such message.
@@ -78,7 +77,7 @@ bool CXControl::remove() {
 bool CXControl::cut(bool clear) {
     if (!remove()) return false;
     if (clear) standin::clipboardClear();
-    standin::clipboardCopyObject(this, stackWindow(getStack()));
+    standin::clipboardCopyObject(this, getStackWindow());
     return true;
 }
 
@@ -86,7 +85,7 @@ bool CXControl::copy(bool clear) {
     if (clear) standin::clipboardClear();
     CXControl *duplicate = clone(false, 0);
     if (!duplicate) return false;
-    standin::clipboardCopyObject(duplicate, stackWindow(getStack()));
+    standin::clipboardCopyObject(duplicate, getStackWindow());
     return true;
 }
 
@@ -129,7 +128,7 @@ void CXControl::undo(CXUndoRecord *record) {
     const CXRect old = rect;
     CXRect changed = rect;
     switch (record->kind) {
-    case 0:
+    case UK_MOVED:
         if (isMovable()) {
             changed.x = offsetCoordinate(rect.x, -int32_t(record->dx));
             changed.y = offsetCoordinate(rect.y, -int32_t(record->dy));
@@ -137,14 +136,14 @@ void CXControl::undo(CXUndoRecord *record) {
             record->dy = int16_t(-record->dy);
         }
         break;
-    case 1:
+    case UK_RESIZED:
         changed = record->rect;
         record->rect = old;
         break;
-    case 2:
+    case UK_DELETED:
         restoreDeleted(record);
         return;
-    case 3:
+    case UK_RESTORED:
         deleteAgain(record);
         return;
     default:
@@ -170,7 +169,7 @@ void CXControl::restoreDeleted(CXUndoRecord *record) {
     standin::selectionAdd(this);
     lockMessages = savedLock;
     if (screen) screen->delayMessage(this, "selectedObjectChanged", std::nullopt, std::nullopt);
-    record->kind = 3;
+    record->kind = UK_RESTORED;
 }
 
 // The redo of a deletion takes the control off again without the deletion
@@ -185,5 +184,5 @@ void CXControl::deleteAgain(CXUndoRecord *record) {
     lockMessages = true;
     const bool removed = unlink();
     lockMessages = savedLock;
-    if (removed) record->kind = 2;
+    if (removed) record->kind = UK_DELETED;
 }

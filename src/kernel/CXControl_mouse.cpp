@@ -38,7 +38,7 @@ bool isObjectTool(uint32_t tool) {
 
 bool CXControl::onMouseMove(int16_t x, int16_t y) {
     if (!(isVisible() || showInvisibles)) return false;
-    const uint32_t tool = standin::effectiveTool(getStack());
+    const uint32_t tool = stackEffectiveTool(getStack());
     if ((flags & OF_DISABLED) && tool == T_BROWSE) return false;
 
     if (state & CS_GRABBED) {
@@ -90,7 +90,7 @@ void CXControl::onMouseEnter() {
     sendMessage("mouseEnter");
     if ((handlerBits & HB_MOUSE_WITHIN) && !(handlerBits & HB_IDLE) && screen)
         screen->addTimer(this, idleTimerName, idleRate);
-    if (standin::effectiveTool(getStack()) == T_BROWSE && tooltipWindow)
+    if (stackEffectiveTool(getStack()) == T_BROWSE && tooltipWindow)
         tooltipWindow->setTip(toolTip.empty() ? nullptr : toolTip.c_str());
     controlUnderMouse = this;
 }
@@ -109,7 +109,7 @@ void CXControl::onMouseLeave() {
 // 1 are taken without a message.
 bool CXControl::onDoubleDown(uint16_t button) {
     if (button == 1) {
-        const uint32_t tool = standin::effectiveTool(getStack());
+        const uint32_t tool = stackEffectiveTool(getStack());
         if (tool != T_BROWSE && tool != T_POINTER && !isObjectTool(tool)) return false;
         sendMessageWithText("mouseDoubleDown", "1");
         return true;
@@ -120,7 +120,7 @@ bool CXControl::onDoubleDown(uint16_t button) {
 
 bool CXControl::onDoubleUp(uint16_t button) {
     if (button == 1) {
-        const uint32_t tool = standin::effectiveTool(getStack());
+        const uint32_t tool = stackEffectiveTool(getStack());
         if (tool == T_POINTER || isObjectTool(tool))
             endSelect();
         else if (tool != T_BROWSE)
@@ -135,7 +135,7 @@ bool CXControl::onDoubleUp(uint16_t button) {
 ExecStatus CXControl::onTimer(CXTextSpan message, CXArgNode *parameters) {
     if (message.view() != "idle") return CXObject::onTimer(message, parameters);
     if (openCount == 0) return ES_NORMAL;
-    const bool browse = standin::effectiveTool(getStack()) == T_BROWSE;
+    const bool browse = stackEffectiveTool(getStack()) == T_BROWSE;
     bool armed = false;
     if ((handlerBits & HB_MOUSE_WITHIN) && intersects(pointRect(lastMouseX, lastMouseY))) {
         if (browse) sendMessage("mouseWithin");
@@ -152,8 +152,6 @@ ExecStatus CXControl::onTimer(CXTextSpan message, CXArgNode *parameters) {
     if (armed && screen) screen->addTimer(this, idleTimerName, idleRate);
     return ES_NORMAL;
 }
-
-void CXControl::onTimer(const char *message, CXArgNode *parameters) { onTimer(CXTextSpan(message), parameters); }
 
 // The pointer-tool editing gives these their work; the tracking above
 // already routes to them.

@@ -1,6 +1,6 @@
-// Minimal forms of the object fields and of the card, stack, group,
-// selection, clipboard and undo-log services the control base calls (see
-// CXControl_standin.h).  State is kept per object in side tables.
+// Minimal forms of the card, stack, group, selection and clipboard services
+// the control base calls (see CXControl_standin.h).  State is kept per
+// object in side tables.
 #include "CXControl.h"
 
 #include "CXCard.h"
@@ -11,49 +11,11 @@
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
+#include "CXUndoLog.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <unordered_map>
-
-// --- Object fields
-
-CXControlObjectBase::CXControlObjectBase(const CXControlObjectBase &other)
-    : CXObject(), rect(other.rect), altId(other.altId), toolTip(other.toolTip), ink(other.ink) {
-    name = other.name;
-    flags = other.flags;
-    owner = other.owner ? other.owner : defaultStack;
-    state = other.state & ~uint32_t(0x8);
-    setScript(other.script);
-}
-
-// The object base's destructor does both for every object.
-CXControlObjectBase::~CXControlObjectBase() {
-    if (screen) screen->cancelMessages(this);
-    std::vector<CXObject *> &sel = standin::selected;
-    sel.erase(std::remove(sel.begin(), sel.end(), this), sel.end());
-}
-
-bool CXControlObjectBase::isVisible() const {
-    for (const CXObject *o = this; o; o = o->getOwner()) {
-        if (!(o->getFlags() & OF_VISIBLE)) return false;
-        const CXObject *up = o->getOwner();
-        if (!up || up->getType() != CT_GROUP) break;
-    }
-    return true;
-}
-
-void CXControlObjectBase::openObject() {
-    if (openCount == UINT8_MAX) return;
-    if (openCount++ == 0 && id == 0) {
-        CXStack *stack = getStack();
-        if (stack) id = standin::newId(stack);
-    }
-}
-
-void CXControlObjectBase::closeObject() {
-    if (openCount != 0) --openCount;
-}
 
 namespace standin {
 
@@ -71,27 +33,19 @@ void eraseFrom(std::vector<CXControl *> &list, const CXControl *control) {
 std::vector<CXObject *> selected;
 uint32_t dragCount = 0;
 std::vector<CXObject *> clips;
-std::vector<UndoEntry> undoEntries;
-uint32_t clearsWhileWalking = 0;
-bool undoWalking = false;
 
 StackState &stackState(CXStack *stack) { return stacks[stack]; }
 LayerState &layerState(CXObject *cardOrGroup) { return layers[cardOrGroup]; }
 
 void reset() {
-    undoLogClear();
+    if (undoLog) undoLog->clear();
     for (CXObject *clip : clips) delete clip;
     clips.clear();
     selected.clear();
     dragCount = 0;
-    clearsWhileWalking = 0;
     stacks.clear();
     layers.clear();
 }
-
-uint32_t effectiveTool(CXStack *) { return currentTool; }
-
-uint32_t newId(CXStack *stack) { return ++stackState(stack).lastId; }
 
 void stackAppendControl(CXStack *stack, CXControl *control) {
     if (stack) stackState(stack).controls.push_back(control);
@@ -178,10 +132,12 @@ void selectionAdd(CXObject *object) {
 void selectionClear(bool) {
     for (CXObject *object : selected) object->deselect();
     selected.clear();
-    undoLogClear();
+    if (undoLog) undoLog->clear();
 }
 
 void selectionDragTo(int16_t, int16_t) { ++dragCount; }
+
+void selectionForget(CXObject *object) { selected.erase(std::remove(selected.begin(), selected.end(), object), selected.end()); }
 
 void clipboardClear() {
     const bool savedLock = lockMessages;
@@ -190,8 +146,11 @@ void clipboardClear() {
     old.swap(clips);
     for (CXObject *clip : old) delete clip;
     lockMessages = savedLock;
-    if (clipboard) clipboard->clear();
-    undoLogClear();
+    // The clipboard store empties the undo log.
+    if (clipboard)
+        clipboard->clear();
+    else if (undoLog)
+        undoLog->clear();
 }
 
 void clipboardCopyObject(CXObject *object, CXWindow) {
@@ -204,27 +163,6 @@ void clipboardForgetObject(CXObject *object) {
     if (clips.empty()) return;
     CXObject *first = clips.front();
     if (first == object || first->getOwner() == object) clipboardClear();
-}
-
-void undoLogAdd(CXObject *object, CXUndoRecord *record) { undoEntries.push_back(UndoEntry{object, record}); }
-
-bool undoLogUndo() {
-    if (undoEntries.empty()) return false;
-    undoWalking = true;
-    for (size_t i = 0; i < undoEntries.size(); ++i) undoEntries[i].object->undo(undoEntries[i].record);
-    undoWalking = false;
-    return true;
-}
-
-void undoLogClear() {
-    if (undoWalking) ++clearsWhileWalking;
-    std::vector<UndoEntry> old;
-    old.swap(undoEntries);
-    for (UndoEntry &entry : old) {
-        entry.object->freeUndo(entry.record);
-        if (entry.record->kind == 2) delete entry.object;
-        delete entry.record;
-    }
 }
 
 }  // namespace standin

@@ -12,16 +12,22 @@
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXStartup_standins.h"
+#include "CXStream.h"
 #include "CXTools.h"
 #include "CXTooltip.h"
 #include "CXUIDC.h"
+#include "CXUndoLog.h"
 #include "CXVarCell.h"
 #include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,11 +101,14 @@ protected:
         noUiMode = true;
         screen = &display;
         currentTool = T_BROWSE;
+        undoLog = new CXUndoLog;
         findOrCreateGlobalVariable("trail")->clear();
     }
     void TearDown() override {
         standin::reset();
         for (CXControl *c : owned) delete c;
+        delete undoLog;
+        undoLog = nullptr;
         delete card;
         delete dispatcher;
         dispatcher = nullptr;
@@ -234,7 +243,7 @@ TEST_F(Controls, KeyboardFocusTakenAndDropped) {
         EXPECT_EQ(trail(), "") << "traversalOn is off";
         EXPECT_FALSE(p->getState() & CS_KEY_FOCUS);
 
-        p->setFlag(true, OF_TRAVERSAL_ON);
+        p->setFlag(true, OF_TRAVERSAL);
         p->takeKeyFocus();
         EXPECT_EQ(trail(), "B:focusIn;");
         EXPECT_TRUE(p->getState() & CS_KEY_FOCUS);
@@ -751,10 +760,45 @@ TEST_F(Controls, CutCopyAndPaste) {
     EXPECT_EQ(p->paste(), nullptr) << "only into a stack open as a toplevel";
 }
 
+// The stored record of a control, read back into a fresh one.
+CXRect savedRect(CXControl &control) {
+    char name[] = "/tmp/cxcontrolXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return CXRect{};
+    close(fd);
+    CXStream *out = osStreamOpen(name, "w");
+    const int status = out ? control.save(out) : 2;
+    if (out) osStreamClose(out);
+    std::string bytes;
+    if (FILE *f = std::fopen(name, "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    unlink(name);
+    EXPECT_EQ(status, 0);
+    Probe back;
+    CXStream *in = osStreamOpenMemory(CXTextSpan(bytes.data(), uint32_t(bytes.size())));
+    EXPECT_EQ(back.loadObjectRecord(in, "2.3"), 0);
+    osStreamClose(in);
+    return back.getRect();
+}
+
+TEST_F(Controls, SavingWritesTheRectWithoutTheFocusBorder) {
+    Probe *p = placed("P", CXRect{20, 30, 40, 50});
+    p->setFlag(true, OF_TRAVERSAL);
+    EXPECT_EQ(savedRect(*p), (CXRect{20, 30, 40, 50}));
+    p->takeKeyFocus();
+    const CXRect focused = p->getRect();
+    ASSERT_NE(focused, (CXRect{20, 30, 40, 50}));
+    EXPECT_EQ(savedRect(*p), (CXRect{20, 30, 40, 50}));
+    EXPECT_EQ(p->getRect(), focused) << "the focused rect comes back after saving";
+}
+
 TEST_F(Controls, UndoMovesAndResizes) {
     Probe *p = placed("P", CXRect{50, 50, 20, 20});
-    CXUndoRecord move;
-    move.kind = 0;
+    CXUndoRecord move(UK_MOVED);
     move.dx = 10;
     move.dy = -5;
     p->undo(&move);
@@ -767,8 +811,7 @@ TEST_F(Controls, UndoMovesAndResizes) {
     EXPECT_EQ(p->getRect(), (CXRect{50, 50, 20, 20})) << "a locked control stays";
     p->setFlag(false, OF_LOCK_LOCATION);
 
-    CXUndoRecord resize;
-    resize.kind = 1;
+    CXUndoRecord resize(UK_RESIZED);
     resize.rect = CXRect{0, 0, 5, 5};
     dc.clear();
     p->undo(&resize);
@@ -783,57 +826,79 @@ TEST_F(Controls, UndoOfADeletionRestoresAtItsLayerAndRedoDeletesAgain) {
     placed("C", CXRect{0, 0, 10, 10});
     ASSERT_TRUE(p->remove());
     release(p);
-    CXUndoRecord *record = new CXUndoRecord;
-    record->kind = 2;
-    record->layer = 2;
-    standin::undoLogAdd(p, record);
+    CXUndoRecord *record = CXUndoRecord::deleted(2);
+    undoLog->add(p, record);
 
     clearTrail();
-    EXPECT_TRUE(standin::undoLogUndo());
-    EXPECT_EQ(record->kind, 3u);
+    EXPECT_TRUE(undoLog->undo());
+    EXPECT_EQ(record->kind, uint32_t(UK_RESTORED));
     EXPECT_EQ(standin::cardControlLayer(card, p), 2);
     EXPECT_EQ(standin::selected, std::vector<CXObject *>{p});
     EXPECT_TRUE(p->getState() & CS_SELECTED);
     EXPECT_EQ(trail(), "") << "the selection change is announced later";
     EXPECT_TRUE(hasTimer(p, "selectedObjectChanged"));
+    ASSERT_EQ(undoLog->count(), 1u) << "the step stays for the redo";
 
-    EXPECT_TRUE(standin::undoLogUndo());
-    EXPECT_EQ(record->kind, 2u);
+    EXPECT_TRUE(undoLog->undo());
+    EXPECT_EQ(record->kind, uint32_t(UK_DELETED));
     EXPECT_EQ(standin::cardControlLayer(card, p), 0);
     EXPECT_EQ(trail(), "") << "no deletion message while the log is walked";
+    ASSERT_EQ(undoLog->count(), 1u);
+    EXPECT_EQ(undoLog->getEntries()->getObject(), p) << "the entry owns the deleted control again";
 }
 
-// A deletion handler that empties the undo log (as clearing the selection
-// does) must not run while the log is being walked: the entry being undone,
-// and the control it owns, would be freed under the walk.
-TEST_F(Controls, RedoOfADeletionCannotEmptyTheUndoLogUnderItsWalk) {
+// The redo of a deletion runs no deletion handler and does not drop a
+// field from the clipboard: a handler clearing the selection, or the
+// clipboard clearing itself, would empty the undo log while it is walked,
+// and the clip that belongs to the field would go.
+TEST_F(Controls, RedoOfADeletionRunsNoScriptWhileTheUndoLogIsWalked) {
     for (ChunkType type : {CT_BUTTON, CT_FIELD}) {
         SCOPED_TRACE(type);
         Probe *p = placed("P", CXRect{0, 0, 10, 10}, type);
-        p->onMessage = [](const std::string &name) {
-            if (name.rfind("delete", 0) == 0) standin::selectionClear(true);
-        };
+        uint32_t deletionMessages = 0;
         ASSERT_TRUE(p->remove());
+        p->onMessage = [&deletionMessages](const std::string &name) {
+            if (name.rfind("delete", 0) != 0) return;
+            ++deletionMessages;
+            standin::selectionClear(true);
+        };
         release(p);
-        CXUndoRecord *record = new CXUndoRecord;
-        record->kind = 2;
-        record->layer = 1;
-        standin::undoLogAdd(p, record);
+        CXUndoRecord *record = CXUndoRecord::deleted(1);
+        undoLog->add(p, record);
         // A clip owned by the field: dropping the field from the clipboard
-        // would clear it, and the clipboard empties the undo log.
+        // would clear it.
         Probe *clip = new Probe;
         clip->setOwner(p);
         standin::clips.push_back(clip);
 
-        ASSERT_TRUE(standin::undoLogUndo());
-        ASSERT_TRUE(standin::undoLogUndo());
-        EXPECT_EQ(standin::clearsWhileWalking, 0u);
-        ASSERT_EQ(standin::undoEntries.size(), 1u);
-        EXPECT_EQ(record->kind, 2u);
+        ASSERT_TRUE(undoLog->undo());
+        ASSERT_TRUE(undoLog->undo());
+        EXPECT_EQ(deletionMessages, 0u);
+        ASSERT_EQ(undoLog->count(), 1u);
+        EXPECT_EQ(record->kind, uint32_t(UK_DELETED));
         EXPECT_EQ(standin::cardControlLayer(card, p), 0);
         EXPECT_EQ(standin::clips.size(), 1u);
         standin::clipboardClear();
+        EXPECT_TRUE(undoLog->isEmpty()) << "clearing the clipboard empties the undo log";
     }
+}
+
+// Destroying a control forgets it in the display's moves, the selection
+// and the undo log, so none of them touches it afterwards.
+TEST_F(Controls, ADestroyedControlIsForgottenByTheMoveTheSelectionAndTheUndoLog) {
+    Probe *p = placed("P", CXRect{0, 0, 10, 10});
+    release(p);
+    std::unique_ptr<CXPoint[]> path(new CXPoint[2]{CXPoint{0, 0}, CXPoint{300, 200}});
+    double duration = 10.0;
+    ASSERT_TRUE(display.addMovingObject(p, std::move(path), 2, duration, false));
+    ASSERT_TRUE(display.isMoving(p));
+    standin::selectionAdd(p);
+    undoLog->add(p, CXUndoRecord::moved(1, 1));
+    standin::cardRemoveControl(card, p);
+    delete p;
+    EXPECT_FALSE(display.isMoving(p));
+    EXPECT_TRUE(standin::selected.empty());
+    EXPECT_TRUE(undoLog->isEmpty());
 }
 
 }  // namespace
