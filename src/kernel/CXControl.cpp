@@ -10,6 +10,8 @@
 #include "CXGroup.h"
 #include "CXStack.h"
 #include "CXTextConv.h"
+#include "CXSelection.h"
+#include "CXStartup.h"
 #include "CXUIDC.h"
 
 #include <algorithm>
@@ -55,7 +57,7 @@ CXControl::CXControl(const CXControl &other)
 // The display's move would step a control that is gone.
 CXControl::~CXControl() {
     if (screen) screen->stopMoving(this, false);
-    standin::selectionForget(this);
+    if (selection) selection->forget(this);
     if (controlUnderMouse == this) controlUnderMouse = nullptr;
 }
 

@@ -8,6 +8,8 @@
 #include "CXGroup.h"
 #include "CXStack.h"
 #include "CXTools.h"
+#include "CXSelection.h"
+#include "CXStartup.h"
 #include "CXUIDC.h"
 #include "CXUndoLog.h"
 
@@ -115,8 +117,7 @@ CXObject *CXControl::paste() {
     pasted->attach(0);
     if (currentTool == T_POINTER && pasted->openCount != 0) {
         pasted->setState(true, CS_SELECTED);
-        standin::selectionClear(false);
-        standin::selectionAdd(pasted);
+        if (selection) selection->selectOnly(pasted);
         pasted->redrawRect(pasted->rect, false);
     }
     return pasted;
@@ -166,7 +167,7 @@ void CXControl::restoreDeleted(CXUndoRecord *record) {
     standin::cardSetControlLayer(card, this, record->layer);
     const bool savedLock = lockMessages;
     lockMessages = true;
-    standin::selectionAdd(this);
+    if (selection) selection->add(this);
     lockMessages = savedLock;
     if (screen) screen->delayMessage(this, "selectedObjectChanged", std::nullopt, std::nullopt);
     record->kind = UK_RESTORED;

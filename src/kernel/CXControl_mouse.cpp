@@ -5,6 +5,7 @@
 
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXSelection.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTools.h"
@@ -55,7 +56,7 @@ bool CXControl::onMouseMove(int16_t x, int16_t y) {
         return true;
     }
     if (state & CS_MOVING) {
-        standin::selectionDragTo(x, y);
+        if (selection) selection->dragTo(x, y);
         lastMouseX = x;
         lastMouseY = y;
         sendMessageWithNumbers("mouseMove", x, y);

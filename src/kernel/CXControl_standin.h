@@ -1,6 +1,6 @@
 // Minimal forms of what the control base needs from pieces that are built
-// elsewhere: the card, stack, group, selection and clipboard services a
-// control calls.  Each keeps only the state those calls need; the full
+// elsewhere: the card, stack, group and clipboard services a control
+// calls.  Each keeps only the state those calls need; the full
 // classes replace them.
 #pragma once
 
@@ -61,15 +61,6 @@ void cardMouseMove(CXCard *card, int16_t x, int16_t y);
 
 void groupAppendControl(CXGroup *group, CXControl *control);
 void groupRemoveControl(CXGroup *group, CXControl *control);
-
-// The selection: adding, clearing (which empties the undo log), dragging.
-extern std::vector<CXObject *> selected;
-extern uint32_t dragCount;
-void selectionAdd(CXObject *object);
-void selectionClear(bool sendMessage);
-void selectionDragTo(int16_t x, int16_t y);
-// Drops an object being destroyed from the selection.
-void selectionForget(CXObject *object);
 
 // The clipboard's object clips, which it owns.
 extern std::vector<CXObject *> clips;

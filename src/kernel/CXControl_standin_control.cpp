@@ -1,5 +1,5 @@
-// Minimal forms of the card, stack, group, selection and clipboard services
-// the control base calls (see CXControl_standin.h).  State is kept per
+// Minimal forms of the card, stack, group and clipboard services the
+// control base calls (see CXControl_standin.h).  State is kept per
 // object in side tables.
 #include "CXControl.h"
 
@@ -30,8 +30,6 @@ void eraseFrom(std::vector<CXControl *> &list, const CXControl *control) {
 
 }  // namespace
 
-std::vector<CXObject *> selected;
-uint32_t dragCount = 0;
 std::vector<CXObject *> clips;
 
 StackState &stackState(CXStack *stack) { return stacks[stack]; }
@@ -41,8 +39,6 @@ void reset() {
     if (undoLog) undoLog->clear();
     for (CXObject *clip : clips) delete clip;
     clips.clear();
-    selected.clear();
-    dragCount = 0;
     stacks.clear();
     layers.clear();
 }
@@ -122,22 +118,6 @@ void cardMouseMove(CXCard *card, int16_t x, int16_t y) {
 
 void groupAppendControl(CXGroup *group, CXControl *control) { layerState(group).controls.push_back(control); }
 void groupRemoveControl(CXGroup *group, CXControl *control) { eraseFrom(layerState(group).controls, control); }
-
-void selectionAdd(CXObject *object) {
-    if (std::find(selected.begin(), selected.end(), object) != selected.end()) return;
-    selected.push_back(object);
-    object->select();
-}
-
-void selectionClear(bool) {
-    for (CXObject *object : selected) object->deselect();
-    selected.clear();
-    if (undoLog) undoLog->clear();
-}
-
-void selectionDragTo(int16_t, int16_t) { ++dragCount; }
-
-void selectionForget(CXObject *object) { selected.erase(std::remove(selected.begin(), selected.end(), object), selected.end()); }
 
 void clipboardClear() {
     const bool savedLock = lockMessages;

@@ -9,6 +9,7 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXRecordingDC.h"
+#include "CXSelection.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXStartup_standins.h"
@@ -102,11 +103,15 @@ protected:
         screen = &display;
         currentTool = T_BROWSE;
         undoLog = new CXUndoLog;
+        selection = new CXSelection;
         findOrCreateGlobalVariable("trail")->clear();
     }
     void TearDown() override {
+        selection->clear(false);
         standin::reset();
         for (CXControl *c : owned) delete c;
+        delete selection;
+        selection = nullptr;
         delete undoLog;
         undoLog = nullptr;
         delete card;
@@ -364,9 +369,14 @@ TEST_F(Controls, AGrabbedControlFollowsThePointer) {
     EXPECT_TRUE(dc.lines.empty()) << "no move, no redraw";
 
     p->setState(false, CS_GRABBED);
+    Probe *other = placed("O", CXRect{200, 200, 10, 10});
+    selection->add(p);
+    selection->add(other);
+    selection->startDrag(100, 60);
     p->setState(true, CS_MOVING);
-    EXPECT_TRUE(p->onMouseMove(0, 0));
-    EXPECT_EQ(standin::dragCount, 1u) << "moving with the selection drags the selection";
+    EXPECT_TRUE(p->onMouseMove(110, 80));
+    EXPECT_EQ(p->getRect(), (CXRect{105, 75, 20, 20})) << "moving with the selection drags the selection";
+    EXPECT_EQ(other->getRect(), (CXRect{210, 220, 10, 10}));
 }
 
 TEST_F(Controls, DoubleClicksByToolAndButton) {
@@ -754,7 +764,8 @@ TEST_F(Controls, CutCopyAndPaste) {
     EXPECT_EQ(outside->getRect(), (CXRect{190, 140, 20, 20})) << "centred when its centre is off the card";
     EXPECT_NE(outside->getId(), 0u);
     EXPECT_TRUE(outside->getState() & CS_SELECTED);
-    EXPECT_EQ(standin::selected, std::vector<CXObject *>{outside});
+    EXPECT_EQ(selection->count(), 1u);
+    EXPECT_TRUE(selection->contains(outside));
 
     stack->close();
     EXPECT_EQ(p->paste(), nullptr) << "only into a stack open as a toplevel";
@@ -833,7 +844,8 @@ TEST_F(Controls, UndoOfADeletionRestoresAtItsLayerAndRedoDeletesAgain) {
     EXPECT_TRUE(undoLog->undo());
     EXPECT_EQ(record->kind, uint32_t(UK_RESTORED));
     EXPECT_EQ(standin::cardControlLayer(card, p), 2);
-    EXPECT_EQ(standin::selected, std::vector<CXObject *>{p});
+    EXPECT_EQ(selection->count(), 1u);
+    EXPECT_TRUE(selection->contains(p));
     EXPECT_TRUE(p->getState() & CS_SELECTED);
     EXPECT_EQ(trail(), "") << "the selection change is announced later";
     EXPECT_TRUE(hasTimer(p, "selectedObjectChanged"));
@@ -860,7 +872,7 @@ TEST_F(Controls, RedoOfADeletionRunsNoScriptWhileTheUndoLogIsWalked) {
         p->onMessage = [&deletionMessages](const std::string &name) {
             if (name.rfind("delete", 0) != 0) return;
             ++deletionMessages;
-            standin::selectionClear(true);
+            selection->clear(true);
         };
         release(p);
         CXUndoRecord *record = CXUndoRecord::deleted(1);
@@ -892,12 +904,12 @@ TEST_F(Controls, ADestroyedControlIsForgottenByTheMoveTheSelectionAndTheUndoLog)
     double duration = 10.0;
     ASSERT_TRUE(display.addMovingObject(p, std::move(path), 2, duration, false));
     ASSERT_TRUE(display.isMoving(p));
-    standin::selectionAdd(p);
+    selection->add(p);
     undoLog->add(p, CXUndoRecord::moved(1, 1));
     standin::cardRemoveControl(card, p);
     delete p;
     EXPECT_FALSE(display.isMoving(p));
-    EXPECT_TRUE(standin::selected.empty());
+    EXPECT_TRUE(selection->isEmpty());
     EXPECT_TRUE(undoLog->isEmpty());
 }
 
