@@ -2,6 +2,7 @@
 #include "CXControl.h"
 
 #include "CXCard.h"
+#include "CXClipStore.h"
 #include "CXErrorLog.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
@@ -44,7 +45,7 @@ bool CXControl::mayRemove() {
 
 void CXControl::sendDeleteMessage() {
     const ChunkType type = getType();
-    if (type == CT_FIELD) standin::clipboardForgetObject(this);
+    if (type == CT_FIELD && clipboard) clipboard->forgetObject(this);
     const char *message = deleteMessage(type);
     if (message) sendMessage(message);
     if (type == CT_GROUP) sendMessage("deleteBackground");
@@ -77,17 +78,18 @@ bool CXControl::remove() {
 }
 
 bool CXControl::cut(bool clear) {
-    if (!remove()) return false;
-    if (clear) standin::clipboardClear();
-    standin::clipboardCopyObject(this, getStackWindow());
+    if (!clipboard || !remove()) return false;
+    if (clear) clipboard->clear();
+    clipboard->copyObject(this, getStackWindow());
     return true;
 }
 
 bool CXControl::copy(bool clear) {
-    if (clear) standin::clipboardClear();
+    if (!clipboard) return false;
+    if (clear) clipboard->clear();
     CXControl *duplicate = clone(false, 0);
     if (!duplicate) return false;
-    standin::clipboardCopyObject(duplicate, getStackWindow());
+    clipboard->copyObject(duplicate, getStackWindow());
     return true;
 }
 

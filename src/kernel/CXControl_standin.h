@@ -1,6 +1,5 @@
 // Minimal forms of what the control base needs from pieces that are built
-// elsewhere: the card, stack, group and clipboard services a control
-// calls.  Each keeps only the state those calls need; the full
+// elsewhere: the card, stack and group services a control calls.  Each keeps only the state those calls need; the full
 // classes replace them.
 #pragma once
 
@@ -37,7 +36,7 @@ struct LayerState {
 
 StackState &stackState(CXStack *stack);
 LayerState &layerState(CXObject *cardOrGroup);
-// Forgets every kept state; the undo log and clipboard delete what they own.
+// Forgets every kept state.
 void reset();
 
 void stackAppendControl(CXStack *stack, CXControl *control);
@@ -61,13 +60,5 @@ void cardMouseMove(CXCard *card, int16_t x, int16_t y);
 
 void groupAppendControl(CXGroup *group, CXControl *control);
 void groupRemoveControl(CXGroup *group, CXControl *control);
-
-// The clipboard's object clips, which it owns.
-extern std::vector<CXObject *> clips;
-// Deletes every clip, then empties the undo log.
-void clipboardClear();
-void clipboardCopyObject(CXObject *object, CXWindow window);
-// Clears the clipboard when its first clip is the object or is owned by it.
-void clipboardForgetObject(CXObject *object);
 
 }  // namespace standin

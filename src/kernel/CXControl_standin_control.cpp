@@ -1,5 +1,5 @@
-// Minimal forms of the card, stack, group and clipboard services the
-// control base calls (see CXControl_standin.h).  State is kept per
+// Minimal forms of the card, stack and group services the control base
+// calls (see CXControl_standin.h).  State is kept per
 // object in side tables.
 #include "CXControl.h"
 
@@ -30,15 +30,11 @@ void eraseFrom(std::vector<CXControl *> &list, const CXControl *control) {
 
 }  // namespace
 
-std::vector<CXObject *> clips;
-
 StackState &stackState(CXStack *stack) { return stacks[stack]; }
 LayerState &layerState(CXObject *cardOrGroup) { return layers[cardOrGroup]; }
 
 void reset() {
     if (undoLog) undoLog->clear();
-    for (CXObject *clip : clips) delete clip;
-    clips.clear();
     stacks.clear();
     layers.clear();
 }
@@ -118,31 +114,5 @@ void cardMouseMove(CXCard *card, int16_t x, int16_t y) {
 
 void groupAppendControl(CXGroup *group, CXControl *control) { layerState(group).controls.push_back(control); }
 void groupRemoveControl(CXGroup *group, CXControl *control) { eraseFrom(layerState(group).controls, control); }
-
-void clipboardClear() {
-    const bool savedLock = lockMessages;
-    lockMessages = true;
-    std::vector<CXObject *> old;
-    old.swap(clips);
-    for (CXObject *clip : old) delete clip;
-    lockMessages = savedLock;
-    // The clipboard store empties the undo log.
-    if (clipboard)
-        clipboard->clear();
-    else if (undoLog)
-        undoLog->clear();
-}
-
-void clipboardCopyObject(CXObject *object, CXWindow) {
-    if (std::find(clips.begin(), clips.end(), object) != clips.end()) return;
-    object->setOwner(object->getStack());
-    clips.push_back(object);
-}
-
-void clipboardForgetObject(CXObject *object) {
-    if (clips.empty()) return;
-    CXObject *first = clips.front();
-    if (first == object || first->getOwner() == object) clipboardClear();
-}
 
 }  // namespace standin

@@ -5,6 +5,7 @@
 #include "CXControl.h"
 
 #include "CXCard.h"
+#include "CXClipStore.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
@@ -40,6 +41,9 @@ class Probe : public CXControl {
 public:
     explicit Probe(ChunkType type = CT_BUTTON) : type(type) {}
     Probe(const Probe &other) = default;
+    ~Probe() override {
+        if (destroyed) *destroyed = true;
+    }
 
     ChunkType getType() const override { return type; }
     const char *getTypeName() const override { return type == CT_FIELD ? "field" : "button"; }
@@ -63,6 +67,8 @@ public:
 
     ChunkType type;
     std::function<void(const std::string &)> onMessage;
+    // Set when the control (or a copy made while it was set) is destroyed.
+    bool *destroyed = nullptr;
 };
 
 // Handlers that append "<label>:<message> <parameters>;" to the global
@@ -104,12 +110,16 @@ protected:
         currentTool = T_BROWSE;
         undoLog = new CXUndoLog;
         selection = new CXSelection;
+        clipboard = new CXClipStore;
         findOrCreateGlobalVariable("trail")->clear();
     }
     void TearDown() override {
         selection->clear(false);
+        clipboard->clear();
         standin::reset();
         for (CXControl *c : owned) delete c;
+        delete clipboard;
+        clipboard = nullptr;
         delete selection;
         selection = nullptr;
         delete undoLog;
@@ -215,7 +225,7 @@ TEST_F(Controls, BaseDrawAndCloneReportTheRequest) {
               "Control: ERROR tried to clone control id 42\n");
     EXPECT_TRUE(dc.lines.empty());
     EXPECT_FALSE(bare.copy(false)) << "no clone, nothing to copy";
-    EXPECT_TRUE(standin::clips.empty());
+    EXPECT_EQ(clipboard->getKind(), CK_EMPTY);
 }
 
 TEST_F(Controls, FirstOpenClearsTransientStateAndCloseForgetsThePointer) {
@@ -736,14 +746,20 @@ TEST_F(Controls, RemoveSendsTheMessageAndUnlinks) {
 TEST_F(Controls, CutCopyAndPaste) {
     Probe *p = placed("P", CXRect{10, 10, 20, 20});
     p->setId(1234);
+    bool cloneGone = false;
+    p->destroyed = &cloneGone;
     EXPECT_TRUE(p->copy(false));
-    ASSERT_EQ(standin::clips.size(), 1u);
-    EXPECT_NE(standin::clips[0], p) << "copy puts a clone on the clipboard";
-    EXPECT_EQ(standin::clips[0]->getOwner(), stack);
+    p->destroyed = nullptr;
+    EXPECT_EQ(clipboard->getKind(), CK_OBJECT);
+    clipboard->forgetObject(p);
+    EXPECT_EQ(clipboard->getKind(), CK_OBJECT) << "copy puts a clone, not the control, on the clipboard";
+    EXPECT_EQ(standin::cardControlLayer(card, p), 1);
 
     EXPECT_TRUE(p->cut(true));
     release(p);
-    EXPECT_EQ(standin::clips, std::vector<CXObject *>{p}) << "cut puts the control itself, after clearing";
+    EXPECT_TRUE(cloneGone) << "cut clears the clipboard first";
+    EXPECT_EQ(clipboard->getKind(), CK_OBJECT);
+    EXPECT_EQ(p->getOwner(), stack) << "the control itself is the clip, kept by its stack";
     EXPECT_EQ(standin::cardControlLayer(card, p), 0);
 
     clearTrail();
@@ -880,8 +896,8 @@ TEST_F(Controls, RedoOfADeletionRunsNoScriptWhileTheUndoLogIsWalked) {
         // A clip owned by the field: dropping the field from the clipboard
         // would clear it.
         Probe *clip = new Probe;
+        clipboard->copyObject(clip, 0);
         clip->setOwner(p);
-        standin::clips.push_back(clip);
 
         ASSERT_TRUE(undoLog->undo());
         ASSERT_TRUE(undoLog->undo());
@@ -889,8 +905,8 @@ TEST_F(Controls, RedoOfADeletionRunsNoScriptWhileTheUndoLogIsWalked) {
         ASSERT_EQ(undoLog->count(), 1u);
         EXPECT_EQ(record->kind, uint32_t(UK_DELETED));
         EXPECT_EQ(standin::cardControlLayer(card, p), 0);
-        EXPECT_EQ(standin::clips.size(), 1u);
-        standin::clipboardClear();
+        EXPECT_EQ(clipboard->getKind(), CK_OBJECT);
+        clipboard->clear();
         EXPECT_TRUE(undoLog->isEmpty()) << "clearing the clipboard empties the undo log";
     }
 }
