@@ -2,9 +2,9 @@
 // Minimal form: the prototype that start-up makes as templateGroup.
 #pragma once
 
-#include "CXObject.h"
+#include "CXControl.h"
 
-class CXGroup : public CXObject {
+class CXGroup : public CXControl {
 public:
     ChunkType getType() const override { return CT_GROUP; }
     const char *getTypeName() const override { return "group"; }
