@@ -1,0 +1,79 @@
+// Minimal forms of the control, button, stack and clipboard operations the
+// card uses (see CXCard_standin_card.h).  Controls answer as the control
+// base does for a control without children; stacks keep no card or control
+// lists of their own yet, so those entries do nothing.
+#include "CXCard_standin_card.h"
+
+#include "CXCard.h"
+#include "CXObject.h"
+#include "CXStack.h"
+#include "CXTextConv.h"
+
+namespace {
+
+bool typeMatches(const CXObject *control, ChunkType type) {
+    return type == CT_LAYER || control->getType() == type;
+}
+
+bool countUpTo(CXObject *control, ChunkType type, CXObject *target, uint16_t &count) {
+    if (typeMatches(control, type)) ++count;
+    return control == target;
+}
+
+CXObject *findById(CXObject *control, ChunkType type, uint32_t id, bool useAltId) {
+    if (!typeMatches(control, type)) return nullptr;
+    if (control->getId() == id || (useAltId && control->getAltId() == id)) return control;
+    return nullptr;
+}
+
+CXObject *findByName(CXObject *control, ChunkType type, CXTextSpan name) {
+    if (!typeMatches(control, type)) return nullptr;
+    return textNamesObject(name, control->getType(), CXTextSpan(control->getName())) ? control : nullptr;
+}
+
+CXObject *findByNumber(CXObject *control, ChunkType type, uint16_t &index) {
+    if (!typeMatches(control, type)) return nullptr;
+    if (index == 0) return control;
+    --index;
+    return nullptr;
+}
+
+bool setKeyFocusTo(CXObject *control, CXObject *target) { return control == target; }
+CXCdata *takeCardData(CXObject *, uint32_t, bool) { return nullptr; }
+void restoreCardData(CXObject *, CXCdata *) {}
+CXObject *clone(CXObject *) { return nullptr; }
+void remapFromStack(CXObject *, CXStack *) {}
+CXObject *focusedChild(CXObject *group) { return group; }
+
+uint16_t getFamily(CXObject *) { return 0; }
+bool getCardHilite(CXObject *control, uint32_t) { return control->getStateBit(OS_HILITED); }
+void setDefault(CXObject *, bool) {}
+
+void removeCard(CXStack *, CXCard *) {}
+uint32_t cardNumber(CXStack *, CXCard *) { return 1; }
+uint32_t cardCount(CXStack *) { return 1; }
+void moveCard(CXStack *, CXCard *, uint32_t) {}
+void appendControl(CXStack *, CXObject *) {}
+void removeControl(CXStack *, CXObject *) {}
+bool isCantModify(CXStack *) { return false; }
+bool isEditingBackground(CXStack *) { return false; }
+CXCard *currentCard(CXStack *stack) { return stack ? stack->getCurrentCard() : nullptr; }
+void updateRect(CXStack *, const CXRect &) {}
+
+// The clipboard's card: the last one put there, deleted by the next.
+CXCard *clipCard = nullptr;
+void putCard(CXCard *card, uint32_t) {
+    delete clipCard;
+    clipCard = card;
+}
+
+}  // namespace
+
+const CXCardStandins cardStandinDefaults = {
+    countUpTo,   findById,      findByName,  findByNumber, setKeyFocusTo,  takeCardData,
+    restoreCardData, clone,     remapFromStack, focusedChild, getFamily,   getCardHilite,
+    setDefault,  removeCard,    cardNumber,  cardCount,    moveCard,       appendControl,
+    removeControl, isCantModify, isEditingBackground, currentCard, updateRect, putCard,
+};
+
+CXCardStandins cardStandins = cardStandinDefaults;
