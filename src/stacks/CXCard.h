@@ -11,6 +11,7 @@
 #include <string>
 
 class CXCdata;
+class CXImage;
 
 // Record tag of a card in stack files.
 constexpr uint8_t TAG_CARD = 4;
@@ -171,6 +172,19 @@ public:
     static void copyCardData(CXCard *newCard, CXCard *source);
     // Gives every control of card its saved data back.
     static void restoreCardData(CXCard *card, CXStack *sourceStack);
+
+    // A copy of the image template the size of the card, on top of the
+    // card and in the stack's controls, holding the mouse focus (painting
+    // on a card without an image).  None without a template.
+    CXImage *createPaintImage();
+    // Each control's own accelerator set-up; a closed card resolves its
+    // references for it and forgets them after.
+    void installAccelerators(CXStack *stack);
+    void removeAccelerators(CXStack *stack);
+    // The find command on this card: asks its fields in number order to
+    // find the text, resuming at lastFound when continuing.  False for a
+    // card with dontSearch or without references.
+    bool findText(CXObject *lastFound, bool continueFromFound);
 
     bool isDetached() const { return getStateBit(CS_DETACHED); }
     void setDetached(bool on) { setState(on, CS_DETACHED); }

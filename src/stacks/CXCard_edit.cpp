@@ -9,6 +9,7 @@
 #include "CXClipStore.h"
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
+#include "CXImage.h"
 #include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -235,4 +236,15 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
 
     if (source->objects && source->openCount == 0) source->forgetObjects();
     return card;
+}
+
+CXImage *CXCard::createPaintImage() {
+    if (!templateImage) return nullptr;
+    templateImage->setRect(rect);
+    CXImage *image = new CXImage(*templateImage);
+    image->setOwner(this);
+    image->setId(stackNewId(getStack()));
+    cardStandins.appendControl(getStack(), image);
+    mouseFocus = appendControl(image, false);
+    return image;
 }

@@ -44,6 +44,9 @@ void restoreCardData(CXObject *, CXCdata *) {}
 CXObject *clone(CXObject *) { return nullptr; }
 void remapFromStack(CXObject *, CXStack *) {}
 CXObject *focusedChild(CXObject *group) { return group; }
+void installAccelerators(CXObject *, CXStack *) {}
+void removeAccelerators(CXObject *, CXStack *) {}
+bool findInField(CXObject *, uint32_t) { return false; }
 
 uint16_t getFamily(CXObject *) { return 0; }
 bool getCardHilite(CXObject *control, uint32_t) { return control->getStateBit(OS_HILITED); }
@@ -71,7 +74,8 @@ void putCard(CXCard *card, uint32_t) {
 
 const CXCardStandins cardStandinDefaults = {
     countUpTo,   findById,      findByName,  findByNumber, setKeyFocusTo,  takeCardData,
-    restoreCardData, clone,     remapFromStack, focusedChild, getFamily,   getCardHilite,
+    restoreCardData, clone,     remapFromStack, focusedChild, installAccelerators, removeAccelerators,
+    findInField, getFamily,   getCardHilite,
     setDefault,  removeCard,    cardNumber,  cardCount,    moveCard,       appendControl,
     removeControl, isCantModify, isEditingBackground, currentCard, updateRect, putCard,
 };

@@ -43,6 +43,12 @@ struct CXCardStandins {
     // has none).
     CXObject *(*focusedChild)(CXObject *group);
 
+    void (*installAccelerators)(CXObject *control, CXStack *stack);
+    void (*removeAccelerators)(CXObject *control, CXStack *stack);
+    // CXField::find with the card id, the search state staying with the
+    // find command: true when the field found the text.
+    bool (*findInField)(CXObject *field, uint32_t cardId);
+
     // --- Buttons (CXButton)
 
     uint16_t (*getFamily)(CXObject *button);

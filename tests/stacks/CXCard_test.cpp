@@ -10,6 +10,8 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXImage.h"
+#include "CXStartup.h"
 #include "CXObjptr_standin_cardrefs.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
@@ -740,6 +742,79 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     // The stacks delete their cards; the pasted controls are the test's.
     for (auto &e : world.controls)
         if (e.second != a && e.second != g) owned.push_back(static_cast<Control *>(e.second));
+}
+
+TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {
+    RecCard *cut = new RecCard;
+    cut->setOwner(stack);
+    world.cards = {cut};
+    cut->setFlag(true, CF_CANT_DELETE);
+    EXPECT_FALSE(cut->cut(true));
+    EXPECT_EQ(world.clip, nullptr);
+    cut->setFlag(false, CF_CANT_DELETE);
+    EXPECT_TRUE(cut->cut(true));
+    EXPECT_EQ(world.clip, cut);
+    EXPECT_TRUE(cut->isDetached());
+}
+
+// --- Painting and finding
+
+TEST_F(Cards, APaintImageCoversTheCardAndTakesTheMouseFocus) {
+    CXImage *savedTemplate = templateImage;
+    CXImage prototype;
+    templateImage = &prototype;
+    add(CT_BUTTON, 1101, "A");
+    card.open();
+    CXImage *image = card.createPaintImage();
+    templateImage = savedTemplate;
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getRect().width, 400);
+    EXPECT_EQ(image->getRect().height, 300);
+    EXPECT_EQ(card.getMouseFocusControl(), image);
+    EXPECT_EQ(listPrev(card.getObjects())->getObject(), image);
+    EXPECT_EQ(lookUp(stack, image->getId()), image);
+    card.removeControl(image, false);
+    delete image;
+}
+
+std::vector<std::string> searched;
+
+TEST_F(Cards, FindTextAsksTheFieldsInNumberOrderAndResumesAtTheLastFound) {
+    add(CT_FIELD, 1101, "F1");
+    add(CT_BUTTON, 1102, "B");
+    Control *f2 = add(CT_FIELD, 1103, "F2");
+    Control *f3 = add(CT_FIELD, 1104, "F3");
+    Control stranger(CT_FIELD, 1200, "X");
+    static const char *finds = nullptr;
+    cardStandins.findInField = [](CXObject *field, uint32_t) {
+        searched.push_back(field->getName());
+        return finds && field->getName() == finds;
+    };
+    const struct Case {
+        const char *matches;
+        bool continuing;
+        CXObject *last;
+        bool dontSearch;
+        const char *visited;
+        bool result;
+    } cases[] = {
+        {nullptr, false, nullptr, false, "F1 F2 F3 ", false},
+        {"F2", false, f3, false, "F1 F2 ", true},
+        {"F2", true, f2, false, "F2 ", true},
+        {nullptr, true, f3, false, "F3 ", false},
+        {nullptr, true, &stranger, false, "F1 F2 F3 ", false},
+        {"F1", false, nullptr, true, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.visited);
+        searched.clear();
+        finds = c.matches;
+        card.setFlag(c.dontSearch, CF_DONT_SEARCH);
+        EXPECT_EQ(card.findText(c.last, c.continuing), c.result);
+        std::string got;
+        for (const std::string &name : searched) got += name + " ";
+        EXPECT_EQ(got, c.visited);
+    }
 }
 
 }  // namespace
