@@ -11,10 +11,8 @@
 #include "CXGlobals.h"
 #include "CXObject_standins.h"
 #include "CXStack.h"
-#include "CXStartup.h"
 #include "CXStream.h"
 #include "CXTextConv.h"
-#include "CXTooltip.h"
 
 #include <cstdio>
 #include <vector>
@@ -251,7 +249,7 @@ void CXCard::setSize(uint16_t width, uint16_t height) {
 // --- Keys
 
 bool CXCard::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
-    if (tooltipWindow) tooltipWindow->setTip(nullptr);
+    cardStandins.dismissTooltip();
     CXObject *focused = keyFocus ? keyFocus->getObject() : nullptr;
     if (focused && stackEffectiveTool(getStack()) == TOOL_BROWSE) return focused->onKeyDown(keyText, keysym);
     return CXObject::onKeyDown(keyText, keysym);
@@ -299,7 +297,10 @@ ExecStatus CXCard::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *p
     const bool closed = openCount == 0;
     if (closed) resolveObjects();
     ExecStatus status = CXObject::handleMessage(kind, message, parameters, false, false);
-    if (!passing) return status;
+    if (!passing) {
+        if (closed) forgetObjects();
+        return status;
+    }
 
     if (includeBackgrounds && (status == ES_NOT_HANDLED || status == ES_PASS) && objects) {
         // The groups are gathered first: a handler may take references off
@@ -319,8 +320,10 @@ ExecStatus CXCard::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *p
             }
             if (s == ES_PASS) status = ES_PASS;
         }
-        if (closed) forgetObjects();
     }
+    // A closed card keeps no pointers that a deletion elsewhere could
+    // leave dangling.
+    if (closed) forgetObjects();
     if (owner && (status == ES_PASS || status == ES_NOT_HANDLED)) {
         ExecStatus further = owner->handleMessage(kind, message, parameters, passing, false);
         status = (status == ES_PASS && further == ES_NOT_HANDLED) ? ES_PASS : further;

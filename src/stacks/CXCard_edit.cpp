@@ -153,6 +153,14 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
     const bool otherStack = sourceStack != target;
     CXCard *card = new CXCard(*source);
     card->setOwner(target);
+    // The font entry is an index into a stack's font table, so a card from
+    // another stack takes the matching entry of this one.
+    std::string fontName;
+    uint16_t fontSize = 0, fontStyle = 0;
+    if (otherStack && cardStandins.effectiveFont(source, fontName, fontSize, fontStyle)) {
+        card->fontIndex = cardStandins.findOrAddFont(target, fontName.c_str(), fontSize, fontStyle);
+        card->flags |= OF_HAS_FONT;
+    }
 
     if (withContents) {
         if (!insert) card->setDetached(true);

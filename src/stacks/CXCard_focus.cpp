@@ -52,7 +52,10 @@ bool CXCard::moveFocusTo(CXObjptr *reference) {
         if (CXObjptr *old = keyFocus) {
             oldKeyFocus = old;
             keyFocus = nullptr;
-            if (CXObject *control = controlOf(old)) control->dropKeyFocus();
+            if (CXObject *control = controlOf(old)) {
+                cardStandins.releaseFieldSelection(control);
+                control->dropKeyFocus();
+            }
             // The control's handlers took it off the card meanwhile.
             if (!oldKeyFocus) return false;
         }

@@ -6,8 +6,11 @@
 
 #include "CXCard.h"
 #include "CXObject.h"
+#include "CXObject_standins.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXTextConv.h"
+#include "CXTooltip.h"
 
 namespace {
 
@@ -47,6 +50,7 @@ CXObject *focusedChild(CXObject *group) { return group; }
 void installAccelerators(CXObject *, CXStack *) {}
 void removeAccelerators(CXObject *, CXStack *) {}
 bool findInField(CXObject *, uint32_t) { return false; }
+void releaseFieldSelection(CXObject *) {}
 
 uint16_t getFamily(CXObject *) { return 0; }
 bool getCardHilite(CXObject *control, uint32_t) { return control->getStateBit(OS_HILITED); }
@@ -61,7 +65,11 @@ void removeControl(CXStack *, CXObject *) {}
 bool isCantModify(CXStack *) { return false; }
 bool isEditingBackground(CXStack *) { return false; }
 CXCard *currentCard(CXStack *stack) { return stack ? stack->getCurrentCard() : nullptr; }
+bool effectiveFont(CXObject *, std::string &, uint16_t &, uint16_t &) { return false; }
 void updateRect(CXStack *, const CXRect &) {}
+void dismissTooltip() {
+    if (tooltipWindow) tooltipWindow->setTip(nullptr);
+}
 
 // The clipboard's card: the last one put there, deleted by the next.
 CXCard *clipCard = nullptr;
@@ -75,9 +83,10 @@ void putCard(CXCard *card, uint32_t) {
 const CXCardStandins cardStandinDefaults = {
     countUpTo,   findById,      findByName,  findByNumber, setKeyFocusTo,  takeCardData,
     restoreCardData, clone,     remapFromStack, focusedChild, installAccelerators, removeAccelerators,
-    findInField, getFamily,   getCardHilite,
+    findInField, releaseFieldSelection, getFamily, getCardHilite,
     setDefault,  removeCard,    cardNumber,  cardCount,    moveCard,       appendControl,
-    removeControl, isCantModify, isEditingBackground, currentCard, updateRect, putCard,
+    removeControl, isCantModify, isEditingBackground, currentCard, effectiveFont, stackFindOrAddFont,
+    updateRect, dismissTooltip, putCard,
 };
 
 CXCardStandins cardStandins = cardStandinDefaults;

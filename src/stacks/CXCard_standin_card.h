@@ -9,6 +9,7 @@
 #include "CXTypes.h"
 
 #include <cstdint>
+#include <string>
 
 class CXCard;
 class CXCdata;
@@ -49,6 +50,10 @@ struct CXCardStandins {
     // find command: true when the field found the text.
     bool (*findInField)(CXObject *field, uint32_t cardId);
 
+    // Before the focus leaves the control: when it is the selected field
+    // and not a list field, its text selection goes (CXField::unselectText).
+    void (*releaseFieldSelection)(CXObject *control);
+
     // --- Buttons (CXButton)
 
     uint16_t (*getFamily)(CXObject *button);
@@ -72,8 +77,17 @@ struct CXCardStandins {
     bool (*isEditingBackground)(CXStack *stack);
     // The stack's current card (CXStack::findCard with none).
     CXCard *(*currentCard)(CXStack *stack);
+    // The object's effective text font, size and style, looked up in its
+    // stack's font table; false when it has none.
+    bool (*effectiveFont)(CXObject *object, std::string &name, uint16_t &size, uint16_t &style);
+    // CXStack::findOrAddFont: the index of the entry, added when missing.
+    uint16_t (*findOrAddFont)(CXStack *stack, const char *name, uint16_t size, uint16_t style);
     // Updates the area of the stack window.
     void (*updateRect)(CXStack *stack, const CXRect &area);
+
+    // --- The tool tip (CXTooltip::dismiss)
+
+    void (*dismissTooltip)();
 
     // --- The clipboard (CXClipStore)
 

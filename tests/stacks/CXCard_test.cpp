@@ -714,6 +714,18 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     EXPECT_EQ(clip->countReferences(), 2u);
     EXPECT_EQ(world.controls.size(), 2u);  // the copies belong to the clipboard card
 
+    // The font entry is an index of the stack's font table: only a card
+    // from another stack is given this stack's entry for its font.
+    cardStandins.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
+        name = "Helvetica";
+        size = 14;
+        style = 1;
+        return true;
+    };
+    cardStandins.findOrAddFont = [](CXStack *, const char *name, uint16_t size, uint16_t style) {
+        return uint16_t(std::strcmp(name, "Helvetica") == 0 && size == 14 && style == 1 ? 3 : 99);
+    };
+
     // Into the same stack: the control is copied again, the group shared.
     CXCard *same = static_cast<CXCard *>(clip->paste());
     ASSERT_NE(same, nullptr);
@@ -724,6 +736,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     EXPECT_NE(ids[0], a->getId());
     EXPECT_EQ(ids[1], g->getId());
     EXPECT_EQ(world.controls.size(), 3u);
+    EXPECT_EQ(same->getFontIndex(), 0);
 
     // Into another stack: the group is copied with a new id of that stack.
     CXStack *other = new CXStack;
@@ -738,6 +751,8 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     ASSERT_NE(lookUp(other, ids[1]), nullptr);
     EXPECT_EQ(lookUp(other, ids[1])->getType(), CT_GROUP);
     EXPECT_EQ(lookUp(other, ids[1])->getOwner(), pasted);
+    EXPECT_EQ(pasted->getFontIndex(), 3);
+    EXPECT_TRUE(pasted->getFlag(OF_HAS_FONT));
     defaultStack = stack;
     // The stacks delete their cards; the pasted controls are the test's.
     for (auto &e : world.controls)
