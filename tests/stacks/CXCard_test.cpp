@@ -592,6 +592,24 @@ TEST_F(Cards, MessagesVisitTheBackgroundGroupsFromTheTopDown) {
     errorObject = nullptr;
 }
 
+TEST_F(Cards, BackgroundMessagesGoOutForTheGroupsTheOtherCardLacks) {
+    add(CT_GROUP, 1101, "G1");
+    add(CT_BUTTON, 1102, "B");
+    Control *g2 = add(CT_GROUP, 1103, "G2");
+    RecCard other;
+    other.setOwner(stack);
+    other.appendControl(g2, false);
+    const struct Case {
+        CXCard *otherCard;
+        size_t sent;
+    } cases[] = {{nullptr, 2}, {&other, 1}, {&card, 0}};
+    for (const Case &c : cases) {
+        card.seen.clear();
+        EXPECT_TRUE(card.sendBackgroundMessages("openBackground", c.otherCard));
+        EXPECT_EQ(card.seen, std::vector<std::string>(c.sent, "openBackground"));
+    }
+}
+
 // --- Properties
 
 TEST_F(Cards, SettingNumberMarkAndRefusedProperties) {
