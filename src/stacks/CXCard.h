@@ -101,7 +101,8 @@ public:
     // --- References
 
     // Resolves every reference through the stack; references to controls
-    // that no longer exist are deleted.  Nothing for a detached card.
+    // that no longer exist, and repeated references to one control, are
+    // deleted.  Nothing for a detached card.
     void resolveObjects();
     // Forgets every cached pointer (not for a detached card).
     void forgetObjects();
@@ -127,6 +128,7 @@ public:
     // --- Focus
 
     // Gives the keyboard focus to the control (or the group holding it).
+    // Controls losing and taking the focus send messages: scripts run.
     void setKeyFocus(CXObject *control);
     CXObject *getKeyFocusControl();
     CXObject *getMouseFocusControl();

@@ -78,15 +78,44 @@ void putCard(CXCard *card, uint32_t) {
     clipCard = card;
 }
 
+// Filled by name, so entries of the same type cannot trade places.
+CXCardStandins makeDefaults() {
+    CXCardStandins s{};
+    s.countUpTo = countUpTo;
+    s.findById = findById;
+    s.findByName = findByName;
+    s.findByNumber = findByNumber;
+    s.setKeyFocusTo = setKeyFocusTo;
+    s.takeCardData = takeCardData;
+    s.restoreCardData = restoreCardData;
+    s.clone = clone;
+    s.remapFromStack = remapFromStack;
+    s.focusedChild = focusedChild;
+    s.installAccelerators = installAccelerators;
+    s.removeAccelerators = removeAccelerators;
+    s.findInField = findInField;
+    s.releaseFieldSelection = releaseFieldSelection;
+    s.getFamily = getFamily;
+    s.getCardHilite = getCardHilite;
+    s.setDefault = setDefault;
+    s.removeCard = removeCard;
+    s.cardNumber = cardNumber;
+    s.cardCount = cardCount;
+    s.moveCard = moveCard;
+    s.appendControl = appendControl;
+    s.removeControl = removeControl;
+    s.isCantModify = isCantModify;
+    s.isEditingBackground = isEditingBackground;
+    s.currentCard = currentCard;
+    s.effectiveFont = effectiveFont;
+    s.findOrAddFont = stackFindOrAddFont;
+    s.updateRect = updateRect;
+    s.dismissTooltip = dismissTooltip;
+    s.putCard = putCard;
+    return s;
+}
+
 }  // namespace
 
-const CXCardStandins cardStandinDefaults = {
-    countUpTo,   findById,      findByName,  findByNumber, setKeyFocusTo,  takeCardData,
-    restoreCardData, clone,     remapFromStack, focusedChild, installAccelerators, removeAccelerators,
-    findInField, releaseFieldSelection, getFamily, getCardHilite,
-    setDefault,  removeCard,    cardNumber,  cardCount,    moveCard,       appendControl,
-    removeControl, isCantModify, isEditingBackground, currentCard, effectiveFont, stackFindOrAddFont,
-    updateRect, dismissTooltip, putCard,
-};
-
+const CXCardStandins cardStandinDefaults = makeDefaults();
 CXCardStandins cardStandins = cardStandinDefaults;
