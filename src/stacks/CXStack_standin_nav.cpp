@@ -83,6 +83,26 @@ void clearFoundText() { foundCard = nullptr; }
 void showFoundText(CXCard *card, CXObject *) { foundCard = card; }
 bool hasFoundText() { return foundCard != nullptr; }
 
+bool openInMode(CXStack *stack, const CXRect &, int32_t) {
+    stack->open();
+    return true;
+}
+
+// Stacks have no windows to give yet.
+bool takeWindow(CXStack *, CXStack *) { return false; }
+
+CXStack *findSubstackById(CXStack *stack, uint32_t altId) {
+    CXStack *main = stack->getMainStack();
+    CXStack *first = main->getSubstacks();
+    if (!first || altId == 0) return nullptr;
+    CXStack *s = first;
+    do {
+        if (s->getAltId() == altId) return s;
+        s = listNext(s);
+    } while (s != first);
+    return nullptr;
+}
+
 // A history: the cards in order and the place of the one gone to last.
 struct History {
     std::vector<CXCard *> cards;
@@ -161,6 +181,9 @@ const CXNavStandins navStandinDefaults = {
     clearFoundText,
     showFoundText,
     hasFoundText,
+    openInMode,
+    takeWindow,
+    findSubstackById,
     addRecent,
     goRelative,
     goToEnd,

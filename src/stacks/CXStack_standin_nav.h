@@ -54,6 +54,15 @@ struct CXNavStandins {
     // Whether found text shows.
     bool (*hasFoundText)();
 
+    // openInMode: opens (or re-opens) the stack in the window mode (13:
+    // its own); false when it could not open.  Runs scripts.
+    bool (*openInMode)(CXStack *stack, const CXRect &rect, int32_t mode);
+    // takeWindow: the stack shows in the window of owner; false when it
+    // cannot.
+    bool (*takeWindow)(CXStack *stack, CXStack *owner);
+    // findSubstackById: the substack of the stack's family with that altId.
+    CXStack *(*findSubstackById)(CXStack *stack, uint32_t altId);
+
     // --- Card histories (CXCardHistory)
 
     // addCard: the card joins the recent cards (not while lockRecent).
