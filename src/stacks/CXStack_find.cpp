@@ -114,9 +114,10 @@ void CXStack::markCards(CXEvalContext &context, CXExpression *condition, bool ma
         return;
     }
     CXCard *const saved = currentCard;
+    std::vector<CXCard *> walk;
+    collectCards(nullptr, walk);
     ++errorSuppressCount;
-    CXCard *c = cards;
-    do {
+    for (CXCard *c : walk) {
         // The condition is evaluated with the card current, without messages.
         currentCard = c;
         CXEvalContext value(context, CXEvalContext::EmptyValue{});
@@ -125,8 +126,8 @@ void CXStack::markCards(CXEvalContext &context, CXExpression *condition, bool ma
             if (value.text.length == 4 && textEqualNoCase(value.text.text, "true", 4))
                 navStandins.setMarked(c, mark);
         }
-        c = listNext(c);
-    } while (c != cards);
+    }
     --errorSuppressCount;
-    currentCard = saved;
+    // The condition's scripts may have taken the card out of the stack.
+    currentCard = holdsCard(saved) ? saved : cards;
 }

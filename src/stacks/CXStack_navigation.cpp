@@ -34,6 +34,27 @@ bool isWindowName(CXTextSpan text) { return text.length == 6 && textEqualNoCase(
 
 }  // namespace
 
+void CXStack::collectCards(CXCard *from, std::vector<CXCard *> &out) const {
+    out.clear();
+    if (!cards) return;
+    const CXCard *start = from ? from : cards;
+    const CXCard *c = start;
+    do {
+        out.push_back(const_cast<CXCard *>(c));
+        c = listNext(c);
+    } while (c != start);
+}
+
+bool CXStack::holdsCard(const CXCard *card) const {
+    if (!cards || !card) return false;
+    const CXCard *c = cards;
+    do {
+        if (c == card) return true;
+        c = listNext(c);
+    } while (c != cards);
+    return false;
+}
+
 bool CXStack::cardPassesFilters(CXCard *card) {
     return navStandins.matchesFilter(card, backgroundFilter, isMarkedOnly());
 }

@@ -10,6 +10,7 @@
 #include "CXTextConv.h"
 
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -48,10 +49,11 @@ bool CXStack::sortCards(CXEvalContext &context, uint16_t direction, uint16_t kin
     defaultStack = this;
     ++errorSuppressCount;
     CXCard *const start = currentCard ? currentCard : cards;
+    std::vector<CXCard *> walk;
+    collectCards(start, walk);
     std::vector<CXSortKey> keys;
-    keys.reserve(listCount(cards));
-    CXCard *c = start;
-    do {
+    keys.reserve(walk.size());
+    for (CXCard *c : walk) {
         CXSortKey entry;
         entry.item = c;
         // The key is computed with the card current, without messages.
@@ -62,19 +64,30 @@ bool CXStack::sortCards(CXEvalContext &context, uint16_t direction, uint16_t kin
             entry.number = -std::numeric_limits<double>::max();
         }
         keys.push_back(std::move(entry));
-        c = listNext(c);
-    } while (c != start);
-    currentCard = start;
+    }
     --errorSuppressCount;
 
     if (keys.size() > 1) sortKeys(keys.data(), uint32_t(keys.size()), direction, kind);
-    CXCard *sorted = nullptr;
+    // A key script may have taken cards out of the stack or added some:
+    // only cards still in the ring are placed, and new ones go last.
+    std::vector<CXCard *> order;
+    std::vector<CXCard *> present;
+    collectCards(nullptr, present);
+    const std::unordered_set<CXCard *> inRing(present.begin(), present.end());
+    std::unordered_set<CXCard *> placed;
     for (CXSortKey &entry : keys) {
         CXCard *card = static_cast<CXCard *>(entry.item);
+        if (inRing.count(card) && placed.insert(card).second) order.push_back(card);
+    }
+    for (CXCard *card : present)
+        if (!placed.count(card)) order.push_back(card);
+    CXCard *sorted = nullptr;
+    for (CXCard *card : order) {
         listRemove(cards, card);
         listAppend(sorted, card);
     }
     cards = sorted;
+    currentCard = inRing.count(start) ? start : cards;
     setCurrentCard(cards, true, false);
     defaultStack = savedDefault;
     return true;

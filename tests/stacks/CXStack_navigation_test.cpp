@@ -364,6 +364,40 @@ TEST_F(Navigation, SortingKeepsEqualKeysInTheOrderMetFromTheCurrentCard) {
     EXPECT_FALSE(stack->sortCards(context, 3, SORT_TEXT, &key, false));
 }
 
+// A key that, on one card, takes another card out of the stack's ring the
+// way deleting a card from a script does.
+class KeyThatRemovesACard : public CXExpression {
+public:
+    KeyThatRemovesACard(CXCard *trigger, CXCard *victim) : trigger(trigger), victim(victim) {}
+    int eval(CXEvalContext &context) override {
+        CXCard *card = defaultStack->getCurrentCard();
+        if (card == trigger) {
+            CXDLlist *head = victim;
+            victim->removeFromList(head);
+        }
+        name = card->getName();
+        context.setText(CXTextSpan(name));
+        return 1;
+    }
+
+private:
+    CXCard *trigger;
+    CXCard *victim;
+    std::string name;
+};
+
+TEST_F(Navigation, ACardTakenOutByAKeyScriptIsLeftOutOfTheSortedRing) {
+    stack->setCurrentCard(cards[4], false, false);
+    // Keys are computed from E round to D; on C, B (whose key is known) goes.
+    KeyThatRemovesACard key(cards[2], cards[1]);
+    CXEvalContext context;
+    ASSERT_TRUE(stack->sortCards(context, SORT_DESCENDING, SORT_TEXT, &key, false));
+    EXPECT_EQ(ringOrder(stack), "EDCA");
+    EXPECT_EQ(listNext(cards[1]), cards[1]) << "the card taken out stays alone";
+    navForgetCard(cards[1]);
+    delete cards[1];
+}
+
 TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
     navStandins.cardHoldsText = holdsText;
     cardTexts[cards[1]] = "red apple";
