@@ -181,7 +181,8 @@ public:
     // order (background messages only to backgrounds not shared by both
     // cards).  Runs scripts: the cards and the stack may change meanwhile.
     // True unless a message failed while the old card was still current
-    // (or an open message failed while the new card is current).
+    // (or an open message failed while the new card is current); false for
+    // a card that is not one of this stack's.
     bool setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath);
 
     void setMarkedOnly() { setState(true, STATE_MARKED_ONLY); }

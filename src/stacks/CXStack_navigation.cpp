@@ -246,7 +246,9 @@ bool CXStack::sendCardMessage(CXCard *card, const char *message) {
 // The steps after the old card closed: preOpen, then (without visual
 // effects, which need a window) the old card's close and the open messages.
 bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath) {
-    if (!card) return false;
+    // A card of another stack, or one taken out of this one, never becomes
+    // current here.
+    if (!holdsCard(card)) return false;
     if (isEditingBackground() && card != currentCard) stopEditingBackground();
     CXCard *old = currentCard;
     if (mode == 0) {

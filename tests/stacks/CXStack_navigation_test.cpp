@@ -176,6 +176,19 @@ TEST_F(Navigation, AFailingMessageStopsTheChangeWhereItStands) {
     }
 }
 
+TEST_F(Navigation, ACardThatIsNotInTheStackNeverBecomesCurrent) {
+    CXCard stray;
+    stray.setOwner(stack);
+    for (bool open : {true, false}) {
+        if (!open) stack->close();
+        takeLog();
+        EXPECT_FALSE(stack->setCurrentCard(&stray, false, false));
+        EXPECT_FALSE(stack->setCurrentCard(nullptr, false, false));
+        EXPECT_EQ(stack->getCurrentCard(), cards[0]);
+        EXPECT_EQ(takeLog(), "");
+    }
+}
+
 TEST_F(Navigation, AClosedStackOnlyRecordsTheNewCardAndAddsNoRecentCard) {
     stack->close();
     takeLog();
