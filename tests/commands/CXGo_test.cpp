@@ -179,6 +179,31 @@ TEST_F(GoCommand, PushedCardsArePoppedLastFirstOrIntoAContainer) {
     EXPECT_EQ(logText(exec), "");
 }
 
+TEST_F(GoCommand, GoingHomeFromAnotherStackClosesItAndInvisibleHidesTheTarget) {
+    other->open();
+    CXObject *o = scripted("on trigger\n  go home\nend trigger\n", other->getCurrentCard());
+    std::string reported;
+    EXPECT_EQ(sendCapturing(o, "trigger", reported), ES_NORMAL);
+    EXPECT_EQ(other->getMode(), 0) << "the default stack was closed";
+    EXPECT_NE(stack->getMode(), 0);
+
+    EXPECT_EQ(run("go stack \"Other\""), ES_NORMAL);
+    EXPECT_TRUE(other->getFlag(OF_VISIBLE));
+    other->close();
+    EXPECT_EQ(run("go invisible stack \"Other\""), ES_NORMAL);
+    EXPECT_FALSE(other->getFlag(OF_VISIBLE));
+    EXPECT_NE(other->getMode(), 0);
+}
+
+TEST_F(GoCommand, GoingToACardMakesItTheDynamicPathCardWhenTheStackAsksForIt) {
+    const SavedGlobal<CXCard *> savedPath(dynamicPathCard, nullptr);
+    run("go card 2");
+    EXPECT_EQ(dynamicPathCard, nullptr);
+    stack->setFlag(true, CXStack::FLAG_DYNAMIC_PATHS);
+    run("go card 3");
+    EXPECT_EQ(dynamicPathCard, cards[2]);
+}
+
 TEST_F(GoCommand, ParseErrorsNameWhatIsWrong) {
     const struct Case {
         const char *line;
