@@ -243,8 +243,8 @@ bool CXStack::sendCardMessage(CXCard *card, const char *message) {
     return card->sendMessage(message) != ES_ERROR;
 }
 
-// The steps after the old card closed: preOpen, then (without visual
-// effects, which need a window) the old card's close and the open messages.
+// Visual effects and drawing need a stack window: without one the old card
+// closes right after the pre-open messages and the open messages follow.
 bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath) {
     // A card of another stack, or one taken out of this one, never becomes
     // current here.
