@@ -6,6 +6,7 @@
 #include "CXConvert.h"
 #include "CXDelete.h"
 #include "CXGet.h"
+#include "CXGo.h"
 #include "CXMessaging.h"
 #include "CXPut.h"
 #include "CXScriptControl.h"
@@ -33,8 +34,14 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXRegularDo();
     case CMD_GET:
         return new CXGet();
+    case CMD_GO:
+        return new CXGo();
     case CMD_MULTIPLY:
         return new CXMultiply();
+    case CMD_POP:
+        return new CXPop();
+    case CMD_PUSH:
+        return new CXPush();
     case CMD_PUT:
         return new CXPut();
     case CMD_QUIT:

@@ -17,6 +17,8 @@
 class CXButton;
 class CXCard;
 class CXControl;
+class CXEvalContext;
+class CXExpression;
 struct CXStream;
 
 // Flag-word bit: a closed stack is deleted (the destroyStack property).
@@ -149,4 +151,105 @@ private:
     std::string geometryText;
     std::vector<std::string> receivedMessages;
     uint16_t mode = 0;
+
+    // ===== Card navigation, find, sort and mark =====================
+    // (CXStack_navigation.cpp, CXStack_find.cpp, CXStack_sort.cpp)
+public:
+    // Stack state-word bits the navigation reads and writes.
+    static constexpr uint32_t STATE_HAS_FOCUS = 0x00000010;
+    static constexpr uint32_t STATE_OPENING = 0x00004000;
+    static constexpr uint32_t STATE_PRE_OPENING = 0x00008000;
+    static constexpr uint32_t STATE_MARKED_ONLY = 0x00020000;
+    static constexpr uint32_t STATE_TITLE_STALE = 0x04000000;
+    // Flag-word bit: messages follow the dynamic path of the card gone to.
+    static constexpr uint32_t FLAG_DYNAMIC_PATHS = 0x00080000;
+
+    // Counts the objects of the type up to and including upTo (all of them
+    // when upTo is null or not met): substacks, cards that pass the
+    // filters, the stack's backgrounds, and controls on the current card.
+    void countObjects(ChunkType type, CXObject *upTo, uint16_t &count);
+    // The card by ordinal (this, first to tenth, last, next, previous,
+    // middle, any), by id (26) or by name or number (27), honouring the
+    // marked-only and background filters; null when none.  A stack
+    // without cards first gets one copied from the template card.
+    CXCard *findCard(ChunkType kind, CXTextSpan text);
+    // The background group by ordinal, id or name or number; null when
+    // none.
+    CXObject *findBackground(ChunkType kind, CXTextSpan text);
+    // Makes the card current, sending closeCard, closeBackground,
+    // preOpenBackground, preOpenCard, openBackground and openCard in that
+    // order (background messages only to backgrounds not shared by both
+    // cards).  Runs scripts: the cards and the stack may change meanwhile.
+    // True unless a message failed while the old card was still current
+    // (or an open message failed while the new card is current); false for
+    // a card that is not one of this stack's.
+    bool setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath);
+
+    void setMarkedOnly() { setState(true, STATE_MARKED_ONLY); }
+    void clearMarkedOnly() { setState(false, STATE_MARKED_ONLY); }
+    bool isMarkedOnly() const { return getStateBit(STATE_MARKED_ONLY); }
+    void setBackgroundFilter(CXObject *group) { backgroundFilter = group ? group->getId() : 0; }
+    void clearBackgroundFilter() { backgroundFilter = 0; }
+    uint32_t getBackgroundFilter() const { return backgroundFilter; }
+    // Whether the card passes the marked-only and background filters.
+    bool cardPassesFilters(CXCard *card);
+
+    // Count 0 redraws the current card; otherwise moves count times to the
+    // next card (every card counts).  An abort key stops it with execution
+    // error 452.  Runs scripts.
+    void showCards(uint32_t count);
+
+    // Background editing.  Nothing starts an edit yet (that needs the
+    // group's children as the stack's controls), so no edit is ever in
+    // progress and stopping one does nothing.
+    bool isEditingBackground() const { return editedBackground != nullptr; }
+    void stopEditingBackground();
+
+    // Sorts the cards by the key expression evaluated with each card
+    // current (kind 7 text, 8 numeric, 9 international, 10 dateTime;
+    // direction SORT_ASCENDING or SORT_DESCENDING).  Cards whose key fails,
+    // and unmarked cards when markedOnly, sort first ascending.  Ends on the
+    // first card of the new order.  False for an unknown kind or direction.
+    // Runs scripts.
+    bool sortCards(CXEvalContext &context, uint16_t direction, uint16_t kind, CXExpression *key,
+                   bool markedOnly);
+    // Splits find text into the pieces every one of which a matching card
+    // must hold: words for modes 1, 3 and 4; the whole text for 2 and 5.
+    static void splitFindText(uint16_t mode, CXTextSpan text, std::vector<CXTextSpan> &pieces);
+    // Whether every piece is found on the card (in the field only, when
+    // one is given).
+    bool findOnCard(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field);
+    // Goes to the next card (from the current one round the ring) that holds
+    // the text and shows it; the result "not found" when no card does.
+    // Runs scripts.
+    void findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, CXExpression *fieldExpression);
+    // Marks (or unmarks) every card holding the text.
+    void markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan text,
+                         CXExpression *fieldExpression, bool mark);
+    // Marks (or unmarks) every card, or those for which the condition
+    // evaluated with the card current gives "true".  Runs scripts.
+    void markCards(CXEvalContext &context, CXExpression *condition, bool mark);
+
+private:
+    // The n-th card (from 0) among those that pass the filters, and their
+    // count.
+    CXCard *passingCard(uint32_t n);
+    uint32_t passingCount();
+    // The first card after (before) the current one round the ring that
+    // passes the filters, the current card tried last.
+    CXCard *stepFromCurrent(bool forward);
+    // Sends a card message while the card is current and the stack open;
+    // false when it failed.
+    bool sendCardMessage(CXCard *card, const char *message);
+    // The cards in ring order from the given one (the first when null);
+    // scripts that run later may take cards out, so walks that run
+    // scripts go over such a list.
+    void collectCards(CXCard *from, std::vector<CXCard *> &out) const;
+    bool holdsCard(const CXCard *card) const;
+    // The field an expression of find or mark names, or null.
+    CXObject *resolveFindField(CXEvalContext &context, CXExpression *fieldExpression);
+
+    uint32_t backgroundFilter = 0;
+    CXObject *editedBackground = nullptr;
+    // ===== end of card navigation =====================================
 };
