@@ -113,22 +113,26 @@ bool ensureDisplay() {
 // Reads what follows a stack file's header: the character set byte (which
 // sets the Mac character-set mode), the kind byte, a discarded string, the
 // main stack's tag and record, its substacks and the final 0.  The new stack
-// has the owner and path as its file name.  On failure the scramble key is
-// cleared, the half-read stack is destroyed and the answer is null.
+// has the owner and path as its file name.  On any failure the scramble key
+// is cleared, the half-read stack is destroyed and the answer is null.
 CXStack *readStackBody(CXDispatch &dispatcher, CXStream *stream, const char *version, const char *path,
                        CXObject *owner) {
     uint8_t charset = 0, kind = 0;
     char *discarded = nullptr;
-    if (streamReadUint8(charset, stream) != IO_NORMAL || streamReadUint8(kind, stream) != IO_NORMAL) return nullptr;
-    macCharsetInput = charset != 0;
-    if (streamReadString(discarded, stream, 2) != IO_NORMAL) return nullptr;
+    bool read = streamReadUint8(charset, stream) == IO_NORMAL && streamReadUint8(kind, stream) == IO_NORMAL;
+    macCharsetInput = read && charset != 0;
+    read = read && streamReadString(discarded, stream, 2) == IO_NORMAL;
     std::free(discarded);
+    if (!read) {
+        stringScrambleKey = nullptr;
+        return nullptr;
+    }
 
     CXStack *stack = new CXStack;
     stack->setOwner(owner);
     stack->setFileName(path);
     uint8_t tag = 0, end = 1;
-    const bool read = streamReadUint8(tag, stream) == IO_NORMAL && (tag == STACK_TAG || tag == PROTECTED_STACK_TAG) &&
+    read = streamReadUint8(tag, stream) == IO_NORMAL && (tag == STACK_TAG || tag == PROTECTED_STACK_TAG) &&
                       stack->load(stream, version, tag) == 0 && stack->loadSubstacks(stream, version) == 0 &&
                       streamReadUint8(end, stream) == IO_NORMAL && end == 0;
     if (read) return stack;
