@@ -458,6 +458,19 @@ TEST_F(StackFileTest, SaveNeverWritesThroughAPlantedLink) {
     struct stat status {};
     ASSERT_EQ(lstat(planted.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
+
+    // A stack file reached through the user's own link: the file it names
+    // is replaced and the link stays a link.
+    ASSERT_EQ(mkdir((dir.path + "/real").c_str(), 0755), 0);
+    const std::string real = dir.write("real/linked.cx", "old");
+    const std::string link = dir.path + "/linked.cx";
+    ASSERT_EQ(symlink("real/linked.cx", link.c_str()), 0);
+    CXStack *linked = addMainStack("Linked");
+    ASSERT_EQ(dispatcher->saveStackFile(linked, link.c_str()), 0) << osResultText();
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(readFile(real), stackFile(stackRecord("Linked")));
+    EXPECT_EQ(dir.list("real"), Names{"linked.cx"});
 }
 
 TEST_F(StackFileTest, FailedWriteLeavesTheOldFile) {
