@@ -73,36 +73,42 @@ TEST(CxStandalone, MadeFromTheEngineAndAStackFile) {
     ASSERT_FALSE(engine.empty());
     const std::string app = dir.path + "/app";
     const int status = run(dir.path, tool + " '" + CX_BINARY + "' packed.cx app");
-    if (engine.size() > 9999999) {
-        // Seven digits cannot name the offset behind so large an image.
+    if (status != 0) {
+        // Only an image that stays too large for seven digits is refused.
+        EXPECT_GT(engine.size(), 9999999u);
         EXPECT_EQ(status, 1);
         EXPECT_NE(readFile(dir.path + "/err").find("at most seven digits"), std::string::npos);
         EXPECT_NE(access(app.c_str(), F_OK), 0);
         return;
     }
-    ASSERT_EQ(status, 0) << readFile(dir.path + "/err");
 
     // The engine's image, its marker naming the image's size, then the
-    // whole stack file.
+    // whole stack file.  An image too large for the marker was stripped of
+    // its debugging information; otherwise only the marker differs.
     const std::string made = readFile(app);
-    ASSERT_EQ(made.size(), engine.size() + stackFile.size());
-    EXPECT_EQ(made.substr(engine.size()), stackFile);
-    const size_t at = engine.find("ZYZYZYZYX");
+    const size_t at = made.find("ZYZYZYZY");
     ASSERT_NE(at, std::string::npos);
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%07u", unsigned(engine.size()));
-    EXPECT_EQ(made.substr(at, 15), std::string("ZYZYZYZY") + digits);
-    std::string unmarked = made.substr(0, engine.size());
-    unmarked.replace(at + 8, 7, engine.substr(at + 8, 7));
-    EXPECT_TRUE(unmarked == engine) << "only the marker differs from the engine";
+    ASSERT_LE(at + 15, made.size());
+    const std::string digits = made.substr(at + 8, 7);
+    ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+    const size_t offset = std::strtoul(digits.c_str(), nullptr, 10);
+    ASSERT_EQ(made.size(), offset + stackFile.size());
+    EXPECT_EQ(made.substr(offset), stackFile);
+    if (engine.size() <= 9999999) {
+        EXPECT_EQ(offset, engine.size());
+        std::string unmarked = made.substr(0, offset);
+        unmarked.replace(at + 8, 7, "X000000");
+        EXPECT_TRUE(unmarked == engine) << "only the marker differs from the engine";
+    } else {
+        EXPECT_LT(offset, engine.size());
+    }
     struct stat info {};
     ASSERT_EQ(stat(app.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0111, 0111u);
 
     // The standalone's reader opens its own file at the marker's offset
     // plus the header, where the appended stack's body starts.
-    const uint32_t offset = uint32_t(std::strtoul(made.substr(at + 8, 7).c_str(), nullptr, 10));
-    CXStream *stream = osStreamOpen(app.c_str(), "r", true, false, offset + STACK_HEADER_LENGTH);
+    CXStream *stream = osStreamOpen(app.c_str(), "r", true, false, uint32_t(offset + STACK_HEADER_LENGTH));
     ASSERT_NE(stream, nullptr);
     uint8_t charset = 9, kind = 0;
     EXPECT_EQ(streamReadUint8(charset, stream), IO_NORMAL);
