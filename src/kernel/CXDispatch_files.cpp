@@ -235,6 +235,8 @@ int CXDispatch::loadStackFile(const char *name, CXStack *&stack) {
 
 int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStream *stream, CXStack *&stack) {
     stack = nullptr;
+    if (!stream) return 2;
+    if (!path) path = "";
     char header[STACK_HEADER_LENGTH + 1] = {};
     uint32_t count = STACK_HEADER_LENGTH;
     if (streamRead(header, 1, count, stream) == IO_ERROR) count = 0;

@@ -147,6 +147,8 @@ protected:
         screen = new CXUIDC;
         openStacks = new CXStackRing;
         defaultStack = savedDefaultStack = nullptr;
+        // Headless: messages sent then set no interval timer.
+        noUiMode = true;
         std::memcpy(savedMarker, standaloneMarker, sizeof savedMarker);
         osSetResult(CXTextSpan(""));
     }
@@ -266,6 +268,38 @@ TEST_F(StackFileTest, HeaderAndRecordChecks) {
     }
 }
 
+TEST_F(StackFileTest, FirstStackFileMakesTheDisplay) {
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string path = dir.write("first.cx", stackFile(stackRecord("First")));
+    for (bool noUi : {true, false}) {
+        SCOPED_TRACE(noUi);
+        delete screen;
+        screen = nullptr;
+        noUiMode = noUi;
+        osSetResult(CXTextSpan(""));
+        CXStack *stack = nullptr;
+        const int status = readPath(path, stack);
+        if (status == 0) {
+            EXPECT_NE(screen, nullptr);
+            dispatcher->destroyStack(stack, true);
+        } else {
+            // Only an X display that cannot open refuses, without a text.
+            EXPECT_FALSE(noUi);
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(screen, nullptr);
+            EXPECT_EQ(osResultText(), "");
+        }
+    }
+    // A file refused before its stack is read needs no display.
+    delete screen;
+    screen = nullptr;
+    const std::string newer = dir.write("newer.cx", stackFile(stackRecord("New"), "#!/bin/sh\r\n# Corvenax 2.3\n"));
+    CXStack *stack = nullptr;
+    EXPECT_EQ(readPath(newer, stack), 2);
+    EXPECT_EQ(screen, nullptr);
+}
+
 TEST_F(StackFileTest, MacCharacterSetLastsForOneRead) {
     TempDirectory dir;
     ASSERT_FALSE(dir.path.empty());
@@ -292,6 +326,7 @@ TEST_F(StackFileTest, FilesThatAreNoStackFile) {
     for (const std::string &bytes : {script, noMarker}) {
         SCOPED_TRACE(bytes.size());
         const std::string path = dir.write("other", bytes);
+        noUiMode = false;
         // With a main stack loaded the file goes to the HyperCard import,
         // which refuses it.
         CXStack *first = addMainStack("First");
@@ -309,7 +344,6 @@ TEST_F(StackFileTest, FilesThatAreNoStackFile) {
         EXPECT_EQ(defaultStack, stack);
         EXPECT_EQ(savedDefaultStack, stack);
         dispatcher->destroyStack(stack, true);
-        noUiMode = false;
     }
 }
 
@@ -528,8 +562,22 @@ TEST_F(StackFileTest, SaveRefusals) {
         dispatcher->destroyStack(stack, true);
     }
     secureMode = false;
+    standaloneMarker[8] = 'X';
     EXPECT_EQ(dir.list(), Names{"folder"});
     EXPECT_EQ(dir.list("folder"), Names{});
+    // A backup name that cannot be taken: the save stops before the old
+    // file is touched, and leaves nothing behind.
+    const std::string busy = dir.write("busy.cx", "old");
+    ASSERT_EQ(mkdir((busy + "~").c_str(), 0755), 0);
+    CXStack *blocked = addMainStack("Blocked");
+    EXPECT_EQ(dispatcher->saveStackFile(blocked, busy.c_str()), 2);
+    EXPECT_EQ(osResultText(), "Can't open stack backup file");
+    EXPECT_EQ(readFile(busy), "old");
+    EXPECT_EQ(dir.list(), (Names{"busy.cx", "busy.cx~", "folder"}));
+    dispatcher->destroyStack(blocked, true);
+    std::remove(busy.c_str());
+    rmdir((busy + "~").c_str());
+
     // In a standalone, stacks other than the appended one save.
     standaloneMarker[8] = '0';
     CXStack *appended = addMainStack("Appended");
