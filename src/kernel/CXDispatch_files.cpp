@@ -261,9 +261,13 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
         return 2;
     }
 
-    CharsetScope charset;
     CXObject *owner = mainStacks ? static_cast<CXObject *>(mainStacks) : this;
-    CXStack *loaded = readStackBody(*this, stream, version, path, owner);
+    CXStack *loaded = nullptr;
+    {
+        // Over before any message below can run a script.
+        CharsetScope charset;
+        loaded = readStackBody(*this, stream, version, path, owner);
+    }
     if (!loaded) {
         osSetResult("stack is corrupted, check for ~ backup file");
         return 2;
