@@ -8,10 +8,12 @@
 #include "CXScriptCode.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
+#include "CXStream.h"
 #include "CXTextConv.h"
 #include "CXUIDC.h"
 
 #include <cctype>
+#include <cstdlib>
 
 CXStack::~CXStack() {
     if (mode != 0) close();
@@ -22,9 +24,65 @@ CXStack::~CXStack() {
     destroyList(cards);
 }
 
-int CXStack::load(CXStream *, const char *, uint8_t) { return 2; }
+namespace {
 
-int CXStack::loadSubstacks(CXStream *, const char *) { return 2; }
+constexpr uint8_t plainStackTag = 3;
+constexpr uint8_t protectedStackTag = 22;
+
+bool isStackTag(uint8_t tag) { return tag == plainStackTag || tag == protectedStackTag; }
+
+// Reads and drops a string field (the minimal record keeps no salt or
+// digest).
+StreamStatus skipString(CXStream *stream) {
+    char *text = nullptr;
+    const StreamStatus status = streamReadString(text, stream, 2);
+    std::free(text);
+    return status;
+}
+
+}  // namespace
+
+int CXStack::load(CXStream *stream, const char *version, uint8_t tag) {
+    // Minimal form: see the header.
+    if (tag != plainStackTag) return IO_ERROR;
+    if (int status = loadObjectRecord(stream, version)) return status;
+    if (StreamStatus status = skipString(stream)) return status;
+    if (StreamStatus status = skipString(stream)) return status;
+    uint8_t next = 0;
+    if (StreamStatus status = streamReadUint8(next, stream)) return status;
+    if (next != 0 && !isStackTag(next)) return IO_ERROR;
+    return osStreamSkip(stream, -1);
+}
+
+int CXStack::loadSubstacks(CXStream *stream, const char *version) {
+    for (;;) {
+        uint8_t tag = 0;
+        if (StreamStatus status = streamReadUint8(tag, stream)) return status;
+        if (!isStackTag(tag)) return osStreamSkip(stream, -1);
+        CXStack *substack = new CXStack;
+        substack->setOwner(this);
+        if (int status = substack->load(stream, version, tag)) {
+            delete substack;
+            return status;
+        }
+        addSubstack(substack);
+    }
+}
+
+int CXStack::save(CXStream *stream) {
+    // Minimal form: see the header.
+    if (StreamStatus status = streamWriteUint8(plainStackTag, stream)) return status;
+    if (int status = saveObjectRecord(stream)) return status;
+    if (StreamStatus status = streamWriteString(nullptr, stream, 2)) return status;
+    if (StreamStatus status = streamWriteString(nullptr, stream, 2)) return status;
+    if (!substacks) return IO_NORMAL;
+    CXStack *s = substacks;
+    do {
+        if (int status = s->save(stream)) return status;
+        s = listNext(s);
+    } while (s != substacks);
+    return IO_NORMAL;
+}
 
 void CXStack::open() {
     if (mode == 0) {

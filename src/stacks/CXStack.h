@@ -36,10 +36,20 @@ public:
     CXStack *getStack() override { return this; }
 
     // Reads the stack record that follows its tag byte (3 or 22); 0 on
-    // success.  Minimal form: there is no record reader yet, so it fails.
+    // success, else the failing read's status.  Minimal form until the
+    // stack data model exists: a plain record holds the common object
+    // record and the (null) salt and digest, and must end there (at a
+    // substack's tag or the final 0); password-protected records and
+    // records with cards, controls or clips are refused.
     int load(CXStream *stream, const char *version, uint8_t tag);
-    // Reads the substacks that follow the main stack; 0 on success.
+    // Reads the substacks that follow the main stack (each a tag 3 or 22
+    // and a record) up to the first other byte, which is left in the
+    // stream; 0 on success.
     int loadSubstacks(CXStream *stream, const char *version);
+    // Writes the tag and the record, then every substack's; 0 or the
+    // failing write's status.  Minimal form: the record is what the
+    // minimal load reads.
+    int save(CXStream *stream);
 
     void setFileName(const char *path) { fileName = path ? path : ""; }
     const std::string &getFileName() const { return fileName; }
