@@ -1,55 +1,135 @@
-// Minimal stack: opening, closing, the record entry points, the script
-// file, and the cards, substacks, windows and lookups the dispatcher uses.
+// The stack's life (construction, copy, destruction), the lists it owns,
+// and the minimal window forms that start-up and the dispatcher call.
 #include "CXStack.h"
 
 #include "CXCard.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
+#include "CXOsProcess.h"
 #include "CXScriptCode.h"
 #include "CXStackRing.h"
+#include "CXStack_standin_stack.h"
 #include "CXStartup.h"
-#include "CXTextConv.h"
 #include "CXUIDC.h"
 
 #include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t FIRST_ID_COUNTER = 1001;
+constexpr int16_t NEW_STACK_ORIGIN = 100;
+constexpr uint16_t NEW_STACK_SIZE = 256;
+
+// Copies every element of a ring with copyOne, appending to out.
+template <typename T, typename F>
+void copyRing(const T *ring, T *&out, F copyOne) {
+    if (!ring) return;
+    const T *e = ring;
+    do {
+        listAppend(out, copyOne(e));
+        e = listNext(e);
+    } while (e != ring);
+}
+
+}  // namespace
+
+CXStack::CXStack() {
+    id = FIRST_ID_COUNTER;
+    rect = CXRect{NEW_STACK_ORIGIN, NEW_STACK_ORIGIN, NEW_STACK_SIZE, NEW_STACK_SIZE};
+    flags = SF_VISIBLE | SF_RESIZABLE;
+    state = SS_UNLOCKED;
+}
+
+CXStack::CXStack(const CXStack &other)
+    : CXObject(other), salt(other.salt), digest(other.digest), label(other.label), fonts(other.fonts),
+      maxWidth(other.maxWidth), maxHeight(other.maxHeight), decorations(other.decorations),
+      stackFiles(other.stackFiles), externalsText(other.externalsText), menubar(other.menubar) {
+    id = other.id;
+    state = other.state & SS_UNLOCKED;
+    if (name.empty()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Stack %lld", static_cast<long long>(osTimeNow()));
+        name = text;
+    }
+    // The copy loads its own fonts on first use.
+    for (CXFontEntry &entry : fonts) entry.font = nullptr;
+    copyRing(other.controls, controls, [this](const CXObject *c) {
+        CXObject *copy = controlClone(const_cast<CXObject *>(c));
+        copy->setOwner(this);
+        return copy;
+    });
+    copyRing(other.cards, cards, [this](const CXCard *c) {
+        CXCard *copy = cardCopy(c);
+        copy->setOwner(this);
+        return copy;
+    });
+    currentCard = cards;
+    auto copyClip = [this](const CXObject *c) {
+        CXObject *copy = clipCopy(c);
+        copy->setOwner(this);
+        return copy;
+    };
+    copyRing(other.audioClips, audioClips, copyClip);
+    copyRing(other.videoClips, videoClips, copyClip);
+}
 
 CXStack::~CXStack() {
-    if (mode != 0) close();
+    flags &= ~SF_DESTROY_STACK;
+    state |= SS_DELETING;
+    while (mode != 0) close();
+    // Menu users would be told to forget the stack here; buttons do not
+    // keep menu stacks yet, so the list is only dropped.
+    menuUsers.clear();
     // A menu stack is not owned by the dispatcher, which must not keep it.
     if (dispatcher) dispatcher->removeMenuStack(this);
     destroyList(substacks);
+    destroyList(controls);
+    destroyList(audioClips);
+    destroyList(videoClips);
     currentCard = nullptr;
     destroyList(cards);
+    if (stacksToDestroy) stacksToDestroy->remove(this);
+    if (savedDefaultStack == this) savedDefaultStack = nullptr;
+    if (defaultStack == this) defaultStack = savedDefaultStack;
 }
 
-int CXStack::load(CXStream *, const char *, uint8_t) { return 2; }
+// --- Lists
 
-int CXStack::loadSubstacks(CXStream *, const char *) { return 2; }
-
-void CXStack::open() {
-    if (mode == 0) {
-        mode = 1;
-        if (openStacks) openStacks->add(this);
-    }
+void CXStack::appendControl(CXObject *control) {
+    control->setOwner(this);
+    listAppend(controls, control);
 }
 
-void CXStack::close() {
-    if (mode == 0) return;
-    mode = 0;
-    if (openStacks) openStacks->remove(this);
+void CXStack::removeControl(CXObject *control) {
+    if (isTopLevelControl(control)) listRemove(controls, control);
 }
 
-bool CXStack::loadScriptFile(std::string text) {
-    setScript(std::move(text));
-    compileScript(false);
-    return scriptCode && scriptCode->hasMessageHandlers();
+bool CXStack::isTopLevelControl(const CXObject *control) const {
+    if (!controls) return false;
+    const CXObject *c = controls;
+    do {
+        if (c == control) return true;
+        c = listNext(c);
+    } while (c != controls);
+    return false;
 }
 
-ExecStatus CXStack::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
-                                bool explicitSend) {
-    receivedMessages.emplace_back(message.text, message.length);
-    return CXObject::sendMessage(message, parameters, changeDefault, explicitSend);
+void CXStack::addAudioClip(CXObject *clip) {
+    clip->setId(newId());
+    clip->setOwner(this);
+    listAppend(audioClips, clip);
 }
+
+void CXStack::removeAudioClip(CXObject *clip) { listRemove(audioClips, clip); }
+
+void CXStack::addVideoClip(CXObject *clip) {
+    clip->setId(newId());
+    clip->setOwner(this);
+    listAppend(videoClips, clip);
+}
+
+void CXStack::removeVideoClip(CXObject *clip) { listRemove(videoClips, clip); }
 
 void CXStack::addCard(CXCard *card) {
     card->setOwner(this);
@@ -60,9 +140,50 @@ void CXStack::addCard(CXCard *card) {
     currentCard = card;
 }
 
+void CXStack::removeCard(CXCard *card) {
+    if (card == currentCard) {
+        CXCard *next = listNext(card);
+        currentCard = next != card ? next : nullptr;
+    }
+    listRemove(cards, card);
+}
+
+void CXStack::moveCard(CXCard *card, int32_t number) {
+    listRemove(cards, card);
+    const int32_t count = int32_t(listCount(cards));
+    if (number <= 1 && cards) {
+        listPrepend(cards, card);
+        return;
+    }
+    if (number > count) {
+        listAppend(cards, card);
+        return;
+    }
+    // Before the card that holds position number now.
+    CXCard *at = cards;
+    for (int32_t i = 1; i < number; ++i) at = listNext(at);
+    listPrev(at)->insertRingAfter(card);
+}
+
+uint32_t CXStack::cardNumber(const CXCard *card) const {
+    if (!cards) return 0;
+    uint32_t n = 1;
+    const CXCard *c = cards;
+    do {
+        if (c == card) return n;
+        ++n;
+        c = listNext(c);
+    } while (c != cards);
+    return 0;
+}
+
 void CXStack::addSubstack(CXStack *stack) {
     stack->setOwner(this);
     listAppend(substacks, stack);
+}
+
+void CXStack::removeSubstack(CXStack *stack) {
+    if (hasSubstack(stack)) listRemove(substacks, stack);
 }
 
 bool CXStack::hasSubstack(const CXStack *stack) const {
@@ -94,52 +215,34 @@ CXStack *CXStack::getMainStack() {
     return this;
 }
 
-namespace {
+// --- Opening, closing, messages
 
-bool sameName(CXTextSpan a, const std::string &b) {
-    return a.length == b.size() && textEqualNoCase(a.text, b.data(), a.length);
-}
-
-// A name made only of decimal digits that fits 32 bits is a number.
-bool parseCount(CXTextSpan name, uint32_t &count) {
-    if (name.length == 0 || name.length > 10) return false;
-    uint64_t value = 0;
-    for (uint32_t i = 0; i < name.length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name.text[i]);
-        if (!std::isdigit(c)) return false;
-        value = value * 10 + (c - '0');
+void CXStack::open() {
+    if (mode == 0) {
+        mode = 1;
+        if (openStacks) openStacks->add(this);
     }
-    if (value > UINT32_MAX) return false;
-    count = uint32_t(value);
-    return true;
 }
 
-}  // namespace
-
-CXStack *CXStack::findSubstack(CXTextSpan stackName) {
-    if (sameName(stackName, getName()) || sameName(stackName, fileName)) return this;
-    uint32_t number = 0;
-    if (parseCount(stackName, number)) {
-        if (number == 0 || !substacks) return nullptr;
-        CXStack *s = substacks;
-        for (uint32_t i = (number - 1) % listCount(substacks); i > 0; --i) s = listNext(s);
-        return s;
-    }
-    CXStack *main = getMainStack();
-    if (!main->substacks) return nullptr;
-    CXStack *s = main->substacks;
-    do {
-        if (sameName(stackName, s->getName())) return s;
-        s = listNext(s);
-    } while (s != main->substacks);
-    return nullptr;
+void CXStack::close() {
+    if (mode == 0) return;
+    mode = 0;
+    if (openStacks) openStacks->remove(this);
 }
 
-CXStack *CXStack::loadFromStackFiles(CXTextSpan) { return nullptr; }
+bool CXStack::loadScriptFile(std::string text) {
+    setScript(std::move(text));
+    compileScript(false);
+    return scriptCode && scriptCode->hasMessageHandlers();
+}
 
-CXObject *CXStack::findObjectByIdInFamily(ChunkType, uint32_t) { return nullptr; }
+ExecStatus CXStack::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
+                                bool explicitSend) {
+    receivedMessages.emplace_back(message.text, message.length);
+    return CXObject::sendMessage(message, parameters, changeDefault, explicitSend);
+}
 
-CXObject *CXStack::findObjectByNameInFamily(ChunkType, CXTextSpan) { return nullptr; }
+// --- Windows (minimal forms)
 
 CXStack *CXStack::findByWindow(CXWindow w) {
     if (w == 0) return nullptr;
@@ -184,6 +287,42 @@ void CXStack::pointerEntered() {
     if (currentCard) currentCard->sendMessage("mouseEnter");
 }
 
+CXPoint CXStack::mapPointTo(const CXStack *other, CXPoint point) const {
+    const int32_t x = int32_t(point.x) + rect.x - other->rect.x;
+    const int32_t y = int32_t(point.y) + rect.y - other->rect.y;
+    return CXPoint{int16_t(x), int16_t(y)};
+}
+
+void CXStack::setFileName(const char *path) {
+    fileName = path ? path : "";
+    for (char &c : fileName)
+        if (c == '\\') c = '/';
+}
+
+void CXStack::setLabel(const std::string &text) {
+    label = text;
+    setFlag(!label.empty(), SF_HAS_LABEL);
+}
+
+void CXStack::setMenubar(const std::string &text) {
+    menubar = text;
+    setFlag(!menubar.empty(), SF_HAS_MENUBAR);
+}
+
+void CXStack::setDecorations(uint16_t bits) {
+    decorations = bits;
+    setFlag(true, SF_HAS_DECORATIONS);
+}
+
+void CXStack::setSizeLimits(uint16_t minW, uint16_t minH, uint16_t maxW, uint16_t maxH) {
+    minWidth = minW;
+    minHeight = minH;
+    maxWidth = maxW;
+    maxHeight = maxH;
+}
+
+// --- Mnemonics and menu users
+
 void CXStack::addMnemonic(CXButton *button, char key) {
     mnemonics.emplace_back(char(std::tolower(static_cast<unsigned char>(key))), button);
 }
@@ -202,4 +341,15 @@ CXButton *CXStack::findMnemonic(char key) const {
     for (const auto &entry : mnemonics)
         if (entry.first == lower) return entry.second;
     return nullptr;
+}
+
+void CXStack::addMenuUser(CXButton *button) { menuUsers.push_back(button); }
+
+void CXStack::removeMenuUser(CXButton *button) {
+    for (auto it = menuUsers.begin(); it != menuUsers.end(); ++it) {
+        if (*it == button) {
+            menuUsers.erase(it);
+            return;
+        }
+    }
 }
