@@ -11,6 +11,7 @@
 #include "CXStack_standin_stack.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
+#include "CXErrorLog.h"
 
 #include <cctype>
 #include <cstdio>
@@ -27,7 +28,7 @@ void copyRing(const T *ring, T *&out, F copyOne) {
     if (!ring) return;
     const T *e = ring;
     do {
-        listAppend(out, copyOne(e));
+        if (T *copy = copyOne(e)) listAppend(out, copy);
         e = listNext(e);
     } while (e != ring);
 }
@@ -67,7 +68,7 @@ CXStack::CXStack(const CXStack &other)
     currentCard = cards;
     auto copyClip = [this](const CXObject *c) {
         CXObject *copy = clipCopy(c);
-        copy->setOwner(this);
+        if (copy) copy->setOwner(this);
         return copy;
     };
     copyRing(other.audioClips, audioClips, copyClip);
@@ -143,9 +144,61 @@ void CXStack::addCard(CXCard *card) {
 void CXStack::removeCard(CXCard *card) {
     if (card == currentCard) {
         CXCard *next = listNext(card);
-        currentCard = next != card ? next : nullptr;
+        if (next == card) {
+            // The only card: a stack is never left without one.
+            next = templateCard ? cardCopy(templateCard) : cardNew();
+            next->setId(newId());
+            next->setOwner(this);
+            listAppend(cards, next);
+        }
+        currentCard = next;
     }
     listRemove(cards, card);
+}
+
+bool CXStack::setIdCounter(uint32_t value) {
+    if (value < id) return false;
+    id = value;
+    return true;
+}
+
+bool CXStack::setSubstacks(CXTextSpan names) {
+    CXStack *setAside = substacks;
+    substacks = nullptr;
+    std::string missing;
+    const std::string_view all = names.view();
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view line = all.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        CXStack *kept = nullptr;
+        if (setAside) {
+            CXStack *s = setAside;
+            do {
+                if (s->getName() == line) kept = s;
+                s = listNext(s);
+            } while (!kept && s != setAside);
+        }
+        if (kept) {
+            listRemove(setAside, kept);
+        } else {
+            CXStack *found = dispatcher ? dispatcher->findStackByName(CXTextSpan(line)) : nullptr;
+            if (!found) {
+                missing.assign(line);
+                continue;
+            }
+            kept = new CXStack(*found);
+        }
+        addSubstack(kept);
+        kept->sendMessage("mainStackChanged");
+    }
+    destroyList(setAside);
+    if (missing.empty()) return true;
+    if (execErrors) execErrors->addWithText(515, 0, 0, CXTextSpan(missing));
+    return false;
 }
 
 void CXStack::moveCard(CXCard *card, int32_t number) {

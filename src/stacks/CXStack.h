@@ -115,8 +115,14 @@ public:
 
     // --- Ids
 
-    // The next object id of the stack (the counter goes up by one).
-    uint32_t newId() { return ++id; }
+    // The next object id of the stack (the counter goes up by one; 0,
+    // which means "no id", is skipped when the counter wraps).
+    uint32_t newId() {
+        if (++id == 0) ++id;
+        return id;
+    }
+    // The id property: the counter only goes up; false for a lower value.
+    bool setIdCounter(uint32_t value);
 
     // --- Lists the stack owns
 
@@ -139,9 +145,9 @@ public:
     // card joins the cards after the current one and becomes current.  No
     // messages are sent (card navigation goes to the new card itself).
     void addCard(CXCard *card);
-    // Unlinks the card; when it was current, the next card becomes current
-    // (a stack left without cards has no current card).  The card is not
-    // deleted.
+    // Unlinks the card (not deleted); when it was current the next card
+    // becomes current, and a stack that would be left without cards gets a
+    // new card copied from the template card.
     void removeCard(CXCard *card);
     // Moves the card to that 1-based position (1 or less: first; past the
     // end: last).
@@ -155,6 +161,13 @@ public:
     void addSubstack(CXStack *stack);
     // Unlinks a substack (not deleted).
     void removeSubstack(CXStack *stack);
+    // The substacks property, lines of names: a substack of exactly that
+    // name is kept, another name takes a copy of the stack the dispatcher
+    // finds by it; each gets "mainStackChanged" (which runs scripts), and
+    // substacks not named are deleted.  When a name finds nothing the other
+    // lines are still done, then execution error 515 is recorded with the
+    // last such name and the answer is false.
+    bool setSubstacks(CXTextSpan names);
     // The main stack of a substack; a main stack answers itself.
     CXStack *getMainStack();
 
@@ -202,6 +215,9 @@ public:
     // its file; none when there is no entry or the file cannot be read.
     CXStack *loadFromStackFiles(CXTextSpan name);
     bool hasName(CXTextSpan text) const;
+    // Whether the card of that id (the current card when none has it)
+    // shows the object.
+    bool cardHasObject(uint32_t cardId, uint32_t objectId) const;
     bool hasId(uint32_t stackAltId) const { return stackAltId != 0 && altId == stackAltId; }
 
     // --- Tables

@@ -160,6 +160,12 @@ CXObject *CXStack::findObjectByName(ChunkType type, CXTextSpan objectName) {
     return dispatcher ? dispatcher->findObjectByName(type, objectName) : nullptr;
 }
 
+bool CXStack::cardHasObject(uint32_t cardId, uint32_t objectId) const {
+    CXCard *card = getCardById(cardId);
+    if (!card) card = currentCard;
+    return card && cardHasControlId(card, objectId);
+}
+
 bool CXStack::hasName(CXTextSpan text) const { return !text.empty() && sameName(text, getName()); }
 
 CXStack *CXStack::findSubstack(CXTextSpan stackName) {

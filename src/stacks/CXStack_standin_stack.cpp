@@ -34,6 +34,7 @@ public:
           rate(o.rate), loudness(o.loudness) {
         id = o.id;
     }
+    explicit StandinAudioClip(const CXAudioClip &o) : CXAudioClip(o) { id = o.getId(); }
     std::vector<uint8_t> samples;
     uint16_t format = 0, channels = 1, width = 1, rate = 8000, loudness = 100;
 };
@@ -45,6 +46,7 @@ public:
         : CXVideoClip(o), bytes(o.bytes), frameRate(o.frameRate), scale(o.scale) {
         id = o.id;
     }
+    explicit StandinVideoClip(const CXVideoClip &o) : CXVideoClip(o) { id = o.getId(); }
     std::vector<uint8_t> bytes;
     uint16_t frameRate = 0;
     int32_t scale = 65535;
@@ -96,6 +98,21 @@ const char *recordName(uint8_t tag) {
     }
 }
 
+std::vector<uint32_t> *referencesOf(CXCard *card) {
+    auto *c = dynamic_cast<CXStandinCard *>(card);
+    return c ? &c->references : nullptr;
+}
+
+const std::vector<uint32_t> *referencesOf(const CXCard *card) {
+    auto *c = dynamic_cast<const CXStandinCard *>(card);
+    return c ? &c->references : nullptr;
+}
+
+CXObject **childrenOf(CXObject *group) {
+    auto *g = dynamic_cast<CXStandinGroup *>(group);
+    return g ? &g->children : nullptr;
+}
+
 }  // namespace
 
 // --- Cards
@@ -103,10 +120,10 @@ const char *recordName(uint8_t tag) {
 CXCard *cardNew() { return new CXStandinCard; }
 
 int cardLoad(CXCard *card, CXStream *stream, const char *version) {
-    auto *c = static_cast<CXStandinCard *>(card);
-    int status = c->loadObjectRecord(stream, version);
-    if (status == 0) status = c->loadCustomPropertySets(stream);
-    c->references.clear();
+    std::vector<uint32_t> *refs = referencesOf(card);
+    int status = card->loadObjectRecord(stream, version);
+    if (status == 0) status = card->loadCustomPropertySets(stream);
+    if (refs) refs->clear();
     while (status == 0) {
         uint8_t tag = 0;
         status = streamReadUint8(tag, stream);
@@ -114,29 +131,34 @@ int cardLoad(CXCard *card, CXStream *stream, const char *version) {
         if (tag != REFERENCE_TAG) return osStreamSkip(stream, -1);
         uint32_t controlId = 0;
         status = streamReadUint32(controlId, stream);
-        if (status == IO_NORMAL) c->references.push_back(controlId);
+        if (status == IO_NORMAL && refs) refs->push_back(controlId);
     }
     return status;
 }
 
 int cardSave(CXCard *card, CXStream *stream) {
-    auto *c = static_cast<CXStandinCard *>(card);
+    const std::vector<uint32_t> *refs = referencesOf(card);
     int status = streamWriteUint8(CARD_TAG, stream);
-    if (status == 0) status = c->saveObjectRecord(stream);
-    if (status == 0) status = c->saveCustomPropertySets(stream);
-    for (size_t i = 0; i < c->references.size() && status == 0; ++i) {
+    if (status == 0) status = card->saveObjectRecord(stream);
+    if (status == 0) status = card->saveCustomPropertySets(stream);
+    for (size_t i = 0; refs && i < refs->size() && status == 0; ++i) {
         status = streamWriteUint8(REFERENCE_TAG, stream);
-        if (status == 0) status = streamWriteUint32(c->references[i], stream);
+        if (status == 0) status = streamWriteUint32((*refs)[i], stream);
     }
     return status;
 }
 
-CXCard *cardCopy(const CXCard *card) { return new CXStandinCard(*static_cast<const CXStandinCard *>(card)); }
+CXCard *cardCopy(const CXCard *card) {
+    if (auto *c = dynamic_cast<const CXStandinCard *>(card)) return new CXStandinCard(*c);
+    return new CXStandinCard(*card);
+}
 
 bool cardIsMarked(const CXCard *card) { return card->getFlag(CF_MARKED); }
 
 bool cardHasControlId(const CXCard *card, uint32_t controlId) {
-    for (uint32_t ref : static_cast<const CXStandinCard *>(card)->references)
+    const std::vector<uint32_t> *refs = referencesOf(card);
+    if (!refs) return false;
+    for (uint32_t ref : *refs)
         if (ref == controlId) return true;
     return false;
 }
@@ -147,14 +169,15 @@ bool cardMatchesFilter(CXCard *card, uint32_t backgroundId, bool markedOnly) {
 }
 
 void cardPlaceControl(CXCard *card, CXObject *control) {
-    static_cast<CXStandinCard *>(card)->references.push_back(control->getId());
+    if (std::vector<uint32_t> *refs = referencesOf(card)) refs->push_back(control->getId());
 }
 
 bool cardRemoveControl(CXCard *card, CXObject *control) {
-    auto &refs = static_cast<CXStandinCard *>(card)->references;
-    for (auto it = refs.begin(); it != refs.end(); ++it) {
+    std::vector<uint32_t> *refs = referencesOf(card);
+    if (!refs) return false;
+    for (auto it = refs->begin(); it != refs->end(); ++it) {
         if (*it == control->getId()) {
-            refs.erase(it);
+            refs->erase(it);
             return true;
         }
     }
@@ -214,16 +237,17 @@ int groupSave(CXObject *group, CXStream *stream) {
 }
 
 CXObject *groupTakeChildren(CXObject *group) {
-    auto *g = static_cast<CXStandinGroup *>(group);
-    CXObject *ring = g->children;
-    g->children = nullptr;
+    CXObject **children = childrenOf(group);
+    if (!children) return nullptr;
+    CXObject *ring = *children;
+    *children = nullptr;
     return ring;
 }
 
 // --- Controls
 
 CXObject *controlClone(CXObject *control) {
-    if (control->getType() == CT_GROUP) return new CXStandinGroup(*static_cast<CXStandinGroup *>(control));
+    if (auto *g = dynamic_cast<CXStandinGroup *>(control)) return new CXStandinGroup(*g);
     // Other controls are not built yet; a bare object of the same id
     // stands for them.
     auto *copy = new CXStandinGroup;
@@ -233,8 +257,8 @@ CXObject *controlClone(CXObject *control) {
 
 CXObject *controlFindById(CXObject *control, ChunkType type, uint32_t objectId) {
     if (control->getId() == objectId && (type == CT_LAYER || control->getType() == type)) return control;
-    if (control->getType() != CT_GROUP) return nullptr;
-    CXObject *children = static_cast<CXStandinGroup *>(control)->children;
+    CXObject **ring = childrenOf(control);
+    CXObject *children = ring ? *ring : nullptr;
     if (!children) return nullptr;
     CXObject *c = children;
     do {
@@ -249,8 +273,8 @@ CXObject *controlFindByName(CXObject *control, ChunkType type, CXTextSpan object
         objectName.length == control->getName().size() &&
         textEqualNoCase(objectName.text, control->getName().data(), objectName.length))
         return control;
-    if (control->getType() != CT_GROUP) return nullptr;
-    CXObject *children = static_cast<CXStandinGroup *>(control)->children;
+    CXObject **ring = childrenOf(control);
+    CXObject *children = ring ? *ring : nullptr;
     if (!children) return nullptr;
     CXObject *c = children;
     do {
@@ -262,8 +286,8 @@ CXObject *controlFindByName(CXObject *control, ChunkType type, CXTextSpan object
 
 uint32_t controlHighestId(CXObject *control) {
     uint32_t top = control->getId();
-    if (control->getType() != CT_GROUP) return top;
-    CXObject *children = static_cast<CXStandinGroup *>(control)->children;
+    CXObject **ring = childrenOf(control);
+    CXObject *children = ring ? *ring : nullptr;
     if (!children) return top;
     CXObject *c = children;
     do {
@@ -275,7 +299,7 @@ uint32_t controlHighestId(CXObject *control) {
 }
 
 int controlSave(CXObject *control, CXStream *stream) {
-    if (control->getType() == CT_GROUP) return groupSave(control, stream);
+    if (dynamic_cast<CXStandinGroup *>(control)) return groupSave(control, stream);
     std::fprintf(stderr, "Stack: ERROR can't write %s records yet\n", control->getTypeName());
     return IO_ERROR;
 }
@@ -313,8 +337,11 @@ int clipSave(CXObject *clip, CXStream *stream) {
     int status = streamWriteUint8(audio ? AUDIO_CLIP_TAG : VIDEO_CLIP_TAG, stream);
     if (status == 0) status = clip->saveObjectRecord(stream);
     if (status != 0) return status;
+    // Clips made elsewhere store the defaults of their fields.
     if (audio) {
-        auto *a = static_cast<StandinAudioClip *>(clip);
+        StandinAudioClip defaults;
+        auto *a = dynamic_cast<StandinAudioClip *>(clip);
+        if (!a) a = &defaults;
         status = writeSizedBytes(a->samples, stream);
         if (status == 0) status = streamWriteUint16(a->format, stream);
         if (status == 0) status = streamWriteUint16(a->channels, stream);
@@ -322,7 +349,9 @@ int clipSave(CXObject *clip, CXStream *stream) {
         if (status == 0) status = streamWriteUint16(a->rate, stream);
         if (status == 0 && a->getFlag(CLIP_FLAG_A)) status = streamWriteUint16(a->loudness, stream);
     } else {
-        auto *v = static_cast<StandinVideoClip *>(clip);
+        StandinVideoClip defaults;
+        auto *v = dynamic_cast<StandinVideoClip *>(clip);
+        if (!v) v = &defaults;
         status = writeSizedBytes(v->bytes, stream);
         if (status == 0 && v->getFlag(CLIP_FLAG_A)) status = streamWriteUint16(v->frameRate, stream);
         if (status == 0 && v->getFlag(CLIP_FLAG_B)) status = streamWriteInt32(v->scale, stream);
@@ -332,6 +361,9 @@ int clipSave(CXObject *clip, CXStream *stream) {
 }
 
 CXObject *clipCopy(const CXObject *clip) {
-    if (clip->getType() == CT_AUDIO_CLIP) return new StandinAudioClip(*static_cast<const StandinAudioClip *>(clip));
-    return new StandinVideoClip(*static_cast<const StandinVideoClip *>(clip));
+    if (auto *a = dynamic_cast<const StandinAudioClip *>(clip)) return new StandinAudioClip(*a);
+    if (auto *v = dynamic_cast<const StandinVideoClip *>(clip)) return new StandinVideoClip(*v);
+    if (auto *a = dynamic_cast<const CXAudioClip *>(clip)) return new StandinAudioClip(*a);
+    if (auto *v = dynamic_cast<const CXVideoClip *>(clip)) return new StandinVideoClip(*v);
+    return nullptr;
 }

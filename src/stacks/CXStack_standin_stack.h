@@ -23,9 +23,16 @@ class CXStandinCard : public CXCard {
 public:
     CXStandinCard() = default;
     CXStandinCard(const CXStandinCard &other) : CXCard(other), references(other.references) { id = other.id; }
+    // A copy of a card of another class (the template card): its object
+    // part only.
+    explicit CXStandinCard(const CXCard &other) : CXCard(other) { id = other.getId(); }
     std::vector<uint32_t> references;
 };
 
+// Cards and groups made elsewhere (the templates, test cards) are of other
+// classes: every operation below checks the class and treats them as having
+// no references or children.
+//
 // Minimal group: the common object record, label, margins, custom property
 // sets and a ring of children that tests fill by hand (records of children
 // are refused, since no control can read its record yet).

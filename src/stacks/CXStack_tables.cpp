@@ -122,7 +122,7 @@ void CXStack::getFontInfo(uint16_t index, CXTextSpan &fontName, uint16_t &size, 
 bool CXStack::setPassword(CXTextSpan password) {
     if (!isUnlocked()) return false;
     if (password.empty()) {
-        salt.clear();
+        salt = stackSaltText;
         digest.clear();
         return true;
     }

@@ -93,14 +93,47 @@ TEST(Stack, CardListOrder) {
         EXPECT_EQ(cardNames(stack), c.order);
         EXPECT_EQ(stack.cardNumber(b), std::find(c.order.begin(), c.order.end(), "B") - c.order.begin() + 1u);
     }
-    // Removing the current card makes the next one current; the last card
-    // leaves the stack without one.
-    while (CXCard *current = stack.getCurrentCard()) {
+    // Removing the current card makes the next one current; removing the
+    // only card leaves a new one with a new id in its place.
+    for (const char *next : {"B", "A"}) { // the order is A, C, B with C current
+        CXCard *current = stack.getCurrentCard();
         stack.removeCard(current);
-        EXPECT_NE(stack.getCurrentCard(), current);
         delete current;
+        EXPECT_EQ(stack.getCurrentCard()->getName(), next);
     }
-    EXPECT_EQ(stack.getCards(), nullptr);
+    CXCard *last = stack.getCurrentCard();
+    stack.removeCard(last);
+    delete last;
+    ASSERT_NE(stack.getCurrentCard(), nullptr);
+    EXPECT_EQ(stack.getCards(), stack.getCurrentCard());
+    EXPECT_EQ(stack.getCurrentCard()->getId(), 1002u);
+    EXPECT_EQ(stack.getCurrentCard()->getOwner(), &stack);
+}
+
+TEST(Stack, SubstacksPropertyKeepsNamedSubstacks) {
+    CXStack main;
+    CXStack *a = namedSubstack(main, "A");
+    CXStack *b = namedSubstack(main, "B");
+    namedSubstack(main, "C");
+    // "a" is not "A", and nothing else knows a stack of that name.
+    EXPECT_FALSE(main.setSubstacks("B\nmissing\nA\na"));
+    ASSERT_EQ(main.getSubstacks(), b);
+    EXPECT_EQ(listNext(b), a);
+    EXPECT_EQ(listNext(a), b);
+    EXPECT_EQ(a->getOwner(), &main);
+    EXPECT_EQ(a->getReceivedMessages(), std::vector<std::string>{"mainStackChanged"});
+    EXPECT_TRUE(main.setSubstacks(""));
+    EXPECT_EQ(main.getSubstacks(), nullptr);
+}
+
+TEST(Stack, IdCounterOnlyRises) {
+    CXStack stack;
+    EXPECT_FALSE(stack.setIdCounter(1000));
+    EXPECT_TRUE(stack.setIdCounter(5000));
+    EXPECT_EQ(stack.newId(), 5001u);
+    // The counter never hands out 0, which means "no id".
+    EXPECT_TRUE(stack.setIdCounter(UINT32_MAX));
+    EXPECT_EQ(stack.newId(), 1u);
 }
 
 TEST(Stack, LookupsAnswerNoneForEmptyRingsAndNumbersOutOfRange) {
