@@ -268,6 +268,42 @@ CXStack *CXStack::getMainStack() {
     return this;
 }
 
+// --- Copies and removal
+
+CXStack *CXStack::cloneStack() {
+    CXStack *copy = new CXStack(*this);
+    if (dispatcher) {
+        CXStack *first = dispatcher->getStacks();
+        copy->setOwner(first ? static_cast<CXObject *>(first) : dispatcher);
+        dispatcher->addStack(copy);
+    }
+    if (defaultStack) {
+        const CXRect &over = defaultStack->getRect();
+        constexpr int32_t OFFSET = 32;
+        copy->rect.x = int16_t(over.x + (int32_t(over.width) - copy->rect.width) / 2 + OFFSET);
+        copy->rect.y = int16_t(over.y + (int32_t(over.height) - copy->rect.height) / 2 + OFFSET);
+    }
+    copy->sendMessage("newStack");
+    return copy;
+}
+
+bool CXStack::remove() {
+    if (!getOwner() || getRunningCount() > 0) return false;
+    const bool isMain = dispatcher && dispatcher->isMainStack(this);
+    if (isMain && dispatcher->getStacks() == this) return false;
+    while (mode != 0) close();
+    if (isMain) {
+        dispatcher->removeStack(this);
+    } else if (getOwner()->getType() == CT_STACK) {
+        static_cast<CXStack *>(getOwner())->removeSubstack(this);
+    }
+    if (CXCard *card = currentCard ? currentCard : cards) card->sendMessage("deleteStack");
+    CXStack *fallback = dispatcher ? dispatcher->getStacks() : nullptr;
+    if (savedDefaultStack == this) savedDefaultStack = fallback;
+    if (defaultStack == this) defaultStack = fallback;
+    return true;
+}
+
 // --- Opening, closing, messages
 
 void CXStack::open() {

@@ -285,6 +285,19 @@ public:
     bool isMarkedOnly() const { return getStateBit(SS_MARKED_ONLY); }
     void setMarkedOnly(bool on) { setState(on, SS_MARKED_ONLY); }
 
+    // --- Copies and removal
+
+    // A copy of the stack added to the main stacks (owned by the first
+    // main stack), placed over the default stack 32 pixels right and down;
+    // "newStack" is sent to it (which runs scripts).
+    CXStack *cloneStack();
+    // Takes the stack out of the main stacks or its main stack's
+    // substacks, closed; "deleteStack" goes to its current card (which
+    // runs scripts) and the default stacks move off it.  Refused (false)
+    // for a stack without owner, one whose handler runs, and the first main
+    // stack.  The caller deletes the stack.
+    bool remove() override;
+
     // --- Files and geometry
 
     // The path of the stack file, with backslashes turned into slashes.

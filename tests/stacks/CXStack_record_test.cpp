@@ -297,3 +297,34 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
     EXPECT_EQ(loadAll(stack, g), IO_ERROR);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Stack: ERROR can't read button records in groups yet\n");
 }
+
+TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
+    // Single-byte changes of a valid protected family: whatever a load
+    // makes of them, the key is restored and a stack that loaded saves.
+    CXStack main;
+    main.setName("M");
+    ASSERT_TRUE(main.setPassword("pw"));
+    main.setStackFiles("A,a.cx");
+    main.findOrAddFont("Times", 12, 0);
+    main.addCard(cardNew());
+    main.appendControl(groupNew());
+    main.addVideoClip(clipNew(CT_VIDEO_CLIP));
+    main.addSubstack(new CXStack);
+    StackFixture original;
+    original.bytes = saved(main);
+    uint32_t seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+    testing::internal::CaptureStderr(); // refusals of mutated tags
+    for (int round = 0; round < 3000; ++round) {
+        StackFixture f = original;
+        f.bytes[(next() >> 8) % f.size()] = uint8_t(next() >> 16);
+        CXStack stack;
+        const int status = loadAll(stack, f);
+        EXPECT_EQ(stringScrambleKey, nullptr);
+        if (status == 0) {
+            WrittenBytes out;
+            EXPECT_EQ(stack.save(&out.stream), 0) << "round " << round;
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}

@@ -6,6 +6,7 @@
 
 #include "CXCard.h"
 #include "CXStack_standin_stack.h"
+#include "CXGlobals.h"
 #include "CXStartup.h"
 
 #include <gtest/gtest.h>
@@ -381,4 +382,34 @@ TEST(Stack, UngroupRepairsDuplicateIds) {
     EXPECT_EQ(twin->getOwner(), &stack);
     ASSERT_EQ(objectsToDelete, group);
     delete listRemove(objectsToDelete, group);
+}
+
+TEST(Stack, RemoveTakesASubstackOutOfItsFamily) {
+    CXStack ownerless;
+    EXPECT_FALSE(ownerless.remove());
+    CXStack main;
+    CXStack *a = namedSubstack(main, "A");
+    CXStack *b = namedSubstack(main, "B");
+    namedCard(*b, "Card", 2001);
+    defaultStack = b;
+    ASSERT_TRUE(b->remove());
+    EXPECT_EQ(main.getSubstacks(), a);
+    EXPECT_EQ(listNext(a), a);
+    EXPECT_EQ(defaultStack, nullptr);
+    delete b;
+}
+
+TEST(Stack, CloneIsPlacedOverTheDefaultStack) {
+    CXStack base;
+    base.setName("Base");
+    namedCard(base, "Card", 2001);
+    defaultStack = &base;
+    CXStack *clone = base.cloneStack();
+    defaultStack = nullptr;
+    EXPECT_EQ(clone->getName(), "Base");
+    EXPECT_EQ(clone->getRect().x, 100 + 32);
+    EXPECT_EQ(clone->getRect().y, 100 + 32);
+    EXPECT_EQ(clone->getReceivedMessages(), std::vector<std::string>{"newStack"});
+    EXPECT_EQ(clone->getCardById(2001)->getOwner(), clone);
+    delete clone;
 }
