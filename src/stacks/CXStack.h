@@ -214,6 +214,7 @@ public:
     // The stack of that name found through the stackFiles table, reading
     // its file; none when there is no entry or the file cannot be read.
     CXStack *loadFromStackFiles(CXTextSpan name);
+    using CXObject::hasName;
     bool hasName(CXTextSpan text) const;
     // Whether the card of that id (the current card when none has it)
     // shows the object.
@@ -383,7 +384,7 @@ private:
     bool hasSubstack(const CXStack *stack) const;
     bool hasOpenSubstack() const;
     bool isTopLevelControl(const CXObject *control) const;
-    // Parts of load and save.
+    // The steps of load and save.
     int loadHeader(CXStream *stream, const char *version, uint8_t tag);
     int loadTables(CXStream *stream, const char *version);
     int loadObjects(CXStream *stream, const char *version);

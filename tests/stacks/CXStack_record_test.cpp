@@ -328,3 +328,44 @@ TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
     }
     testing::internal::GetCapturedStderr();
 }
+
+TEST(StackRecord, HeaderStateFollowsDigestAndCharset) {
+    struct Case {
+        const char *what;
+        uint8_t tag;
+        const char *digest; // none when null
+        bool macFile;
+        bool unlocked;
+    } cases[] = {
+        {"plain", 3, nullptr, false, true},
+        {"plain record with a digest", 3, "abcdefgh", false, false},
+        {"protected", 22, "abcdefgh", true, false},
+        // Without a digest nothing could ever unlock it.
+        {"protected without digest", 22, nullptr, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StackFixture f;
+        f.u8(c.tag);
+        if (c.tag == 22) {
+            f.none();
+            if (c.digest) f.str(c.digest); else f.none();
+            f.key = c.digest;
+        }
+        f.object(1001, "S", SF_VISIBLE);
+        if (c.tag == 3) {
+            f.none();
+            if (c.digest) f.str(c.digest); else f.none();
+        }
+        f.u32(0).none().u16(0);
+        macCharsetInput = c.macFile;
+        CXStack stack;
+        const int status = loadAll(stack, f);
+        macCharsetInput = false;
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(stack.getName(), "S");
+        EXPECT_EQ(stack.isUnlocked(), c.unlocked);
+        EXPECT_EQ(stack.getStateBit(SS_MAC_CHARSET), c.macFile);
+        EXPECT_EQ(stack.getPasswordDigest(), c.digest ? c.digest : "");
+    }
+}
