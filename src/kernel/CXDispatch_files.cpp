@@ -132,7 +132,7 @@ CXStack *readStackBody(CXDispatch &dispatcher, CXStream *stream, const char *ver
     stack->setOwner(owner);
     stack->setFileName(path);
     uint8_t tag = 0, end = 1;
-    read = streamReadUint8(tag, stream) == IO_NORMAL && (tag == STACK_TAG || tag == PROTECTED_STACK_TAG) &&
+    read = streamReadUint8(tag, stream) == IO_NORMAL && (tag == STACK_TAG || tag == STACK_PROTECTED_TAG) &&
                       stack->load(stream, version, tag) == 0 && stack->loadSubstacks(stream, version) == 0 &&
                       streamReadUint8(end, stream) == IO_NORMAL && end == 0;
     if (read) return stack;

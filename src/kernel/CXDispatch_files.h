@@ -4,6 +4,8 @@
 // a save under way.
 #pragma once
 
+#include "CXStack.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,9 +16,6 @@ struct CXStream;
 // engine on the file, padded with NULs to 255 bytes by the writer.
 extern const char stackFileHeader[];
 constexpr uint32_t STACK_HEADER_LENGTH = 255;
-// The tag bytes of a stack record: plain and password-protected.
-constexpr uint8_t STACK_TAG = 3;
-constexpr uint8_t PROTECTED_STACK_TAG = 22;
 // The kind byte of a file this engine writes.
 constexpr uint8_t STACK_FILE_KIND = 2;
 

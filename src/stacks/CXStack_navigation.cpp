@@ -55,10 +55,6 @@ bool CXStack::holdsCard(const CXCard *card) const {
     return false;
 }
 
-bool CXStack::cardPassesFilters(CXCard *card) {
-    return navStandins.matchesFilter(card, backgroundFilter, isMarkedOnly());
-}
-
 uint32_t CXStack::passingCount() {
     uint32_t n = 0;
     if (!cards) return 0;

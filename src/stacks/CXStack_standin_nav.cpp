@@ -195,7 +195,10 @@ const CXNavStandins navStandinDefaults = {
 CXNavStandins navStandins = navStandinDefaults;
 
 void navPlaceBackground(CXCard *card, CXObject *group) {
-    if (!carries(card, group)) placements().emplace_back(card, group);
+    if (carries(card, group)) return;
+    placements().emplace_back(card, group);
+    // The stack's filters read the card's own references.
+    if (!card->hasControlId(group->getId())) card->appendControl(group, false);
 }
 
 void navForgetCard(CXCard *card) {

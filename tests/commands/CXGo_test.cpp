@@ -28,7 +28,7 @@ protected:
         pushedCards = new CXCardHistory;
         stack->setName("Main");
         background = new CXGroup;
-        background->setOwner(stack);
+        stack->appendControl(background);  // the stack owns its backgrounds
         background->setName("Y");
         background->setId(1002);
         cards = addCards(stack, "ABCDE", 2001);
@@ -40,7 +40,6 @@ protected:
         stack->open();
     }
     void TearDown() override {
-        delete background;
         navResetStandins();
         navStandins = navStandinDefaults;
         delete recentCards;

@@ -196,7 +196,7 @@ TEST_F(Dispatch, FindsStacksByNameAndNumber) {
         {"pAlEtTe", palette},        // a substack of a later main stack
         {"1", palette},              // numbers count the substacks of the first family that has them
         {"2", inspector},
-        {"3", palette},              // past the count: round the ring
+        {"3", nullptr},              // past the count: none
         {"0", nullptr},
         {"Pal", nullptr},            // no prefix matches
         {"", nullptr},

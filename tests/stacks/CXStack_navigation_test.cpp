@@ -73,7 +73,7 @@ protected:
         pushedCards = new CXCardHistory;
         for (const char *name : {"X", "Y"}) {
             CXGroup *g = new CXGroup;
-            g->setOwner(stack);
+            stack->appendControl(g);  // the stack owns its backgrounds
             g->setName(name);
             g->setId(name[0] == 'X' ? 1001 : 1002);
             g->setScript(recorder(name, {"closeBackground", "preOpenBackground", "openBackground"}));
@@ -99,7 +99,6 @@ protected:
         stack->open();
     }
     void TearDown() override {
-        for (CXGroup *g : groups) delete g;
         navResetStandins();
         navStandins = navStandinDefaults;
         cardTexts.clear();
