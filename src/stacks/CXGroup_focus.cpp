@@ -51,8 +51,11 @@ bool CXGroup::walkFocus(bool forward, bool fromStart) {
         return true;
     }
     if (controls) {
+        // The walk stops at the last child: the focus leaves the group
+        // there (the arrow keys of a tab group wrap round explicitly).
         CXControl *c = (fromStart || !keyFocus) ? (forward ? controls : listPrev(controls)) : keyFocus;
-        for (unsigned n = countChildren(); n > 0; --n) {
+        CXControl *const last = forward ? listPrev(controls) : controls;
+        for (;;) {
             if (asksFocus(c, forward, fromStart)) {
                 if (!keyFocus) {
                     // The group itself takes the focus later (takeKeyFocus).
@@ -68,6 +71,7 @@ bool CXGroup::walkFocus(bool forward, bool fromStart) {
                 }
                 return true;
             }
+            if (c == last) break;
             c = forward ? listNext(c) : listPrev(c);
         }
     }
