@@ -247,8 +247,11 @@ CXControl *CXGroup::findById(ChunkType type, uint32_t wanted, bool useAltId) {
 }
 
 bool CXGroup::countUpTo(ChunkType type, CXControl *target, uint16_t &counter) {
+    // The cards that carry the group (a card is never a control, so they
+    // are all counted).
     if (type == CT_CARD) {
-        groupStandins.countCardsCarrying(getStack(), this, target, counter);
+        for (CXCard *card : groupStandins.stackCards(getStack()))
+            if (card->matchesFilter(this, false) && counter < UINT16_MAX) ++counter;
         return true;
     }
     if (matchesType(type) && counter < UINT16_MAX) ++counter;

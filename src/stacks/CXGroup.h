@@ -32,6 +32,10 @@ constexpr uint16_t defaultScrollbarWidth = 20;
 // so that a crafted file cannot exhaust the machine stack.
 constexpr unsigned groupNestingLimit = 64;
 
+// Whether a click of the pointer tool on a grouped control selects that
+// control (true) or the whole group.
+extern bool selectGroupedControls;
+
 // Execution errors of groups.
 constexpr uint16_t EE_GROUP_NOT_BOOLEAN = 318;
 constexpr uint16_t EE_GROUP_BAD_BACKSIZE = 214;
@@ -71,6 +75,17 @@ public:
     bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
     bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;
     bool setKeyFocusTo(CXControl *target) override;
+
+    // --- The pointer: passed to the child under it (the mouse focus); a
+    // release on a child of a radio group updates the family.  Children's
+    // handlers run.
+
+    bool onMouseMove(int16_t x, int16_t y) override;
+    void onMouseLeave() override;
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
 
     // --- Geometry and drawing
 
@@ -183,6 +198,8 @@ private:
     // The hilited-button number, id and name answers, and their setters.
     CXControl *hilitedButton(uint32_t cardId, uint16_t &number);
     void hiliteOnly(uint32_t cardId, CXControl *chosen);
+    // The short names of the cards that carry the group, one a line.
+    int getCardNames(CXEvalContext &context);
     int getHilitedButtonProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context);
     int setHilitedButtonProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context);
     int setFlagProperty(CXEvalContext &context, uint32_t mask, bool inverted);
@@ -198,6 +215,8 @@ private:
     void moveChildren(int32_t dx, int32_t dy);
     void damage(const CXRect &area);
     bool childRunning() const;
+    // The pointer tool working on the group as a whole.
+    bool selectsWhole() const;
     void clearFocusReferences();
 
     CXControl *controls = nullptr;

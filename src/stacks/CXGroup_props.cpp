@@ -2,6 +2,7 @@
 // bounds, scroll state and size; the rest are the control's.
 #include "CXGroup.h"
 
+#include "CXCard.h"
 #include "CXErrorLog.h"
 #include "CXGeometry.h"
 #include "CXEvalContext.h"
@@ -65,8 +66,23 @@ int CXGroup::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &cont
                    ? 1
                    : 0;
     case P_BACKSIZE: return copyFormatted(context, "%d,%d", rect.width, rect.height) ? 1 : 0;
+    case P_CARDNAMES: return getCardNames(context);
     default: return CXControl::getProperty(cardId, code, context, index, effective);
     }
+}
+
+int CXGroup::getCardNames(CXEvalContext &context) {
+    std::string names;
+    bool first = true;
+    for (CXCard *card : groupStandins.stackCards(getStack())) {
+        if (!card->matchesFilter(this, false)) continue;
+        std::string one;
+        card->getNameProperty(P_SHORT_NAME, one);
+        if (!first) names += '\n';
+        names += one;
+        first = false;
+    }
+    return context.copyText(names.data(), uint32_t(names.size())) ? 1 : 0;
 }
 
 int CXGroup::getHilitedButtonProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context) {

@@ -15,13 +15,12 @@ void fontMetrics(CXObject *, int16_t &ascent, int16_t &descent) {
     ascent = 12;
     descent = 3;
 }
-// Without the stack's card list no card is counted.
-bool countCardsCarrying(CXStack *, CXGroup *, CXObject *, uint16_t &count) {
-    count = 0;
-    return false;
-}
+// Without the stack's card list the stack has no cards to count.
+std::vector<CXCard *> stackCards(CXStack *) { return {}; }
+// Without the pointer tool's editing a press selects nothing.
+void beginSelect(CXControl *) {}
 
 }  // namespace
 
-const CXGroupStandins groupStandinDefaults = {getCardHilite, setCardHilite, fontMetrics, countCardsCarrying};
+const CXGroupStandins groupStandinDefaults = {getCardHilite, setCardHilite, fontMetrics, stackCards, beginSelect};
 CXGroupStandins groupStandins = groupStandinDefaults;

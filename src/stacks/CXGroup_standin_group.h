@@ -1,12 +1,14 @@
 // Minimal forms of what the group calls in modules that are still being
 // written: the per-card hilite of buttons, the font metrics of the title,
-// and the stack's count of the cards that carry a background.  Each entry
+// the stack's cards, and the start of a pointer-tool selection.  Each entry
 // does the least the group needs and is named after the operation the full
 // module provides; the merge replaces the calls.  Tests may swap entries.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+class CXCard;
 class CXControl;
 class CXGroup;
 class CXObject;
@@ -20,10 +22,12 @@ struct CXGroupStandins {
     // The ascent and descent of the object's effective font
     // (CXObject::getFontAttributes).
     void (*fontMetrics)(CXObject *object, int16_t &ascent, int16_t &descent);
-    // CXStack::countObjects for cards with the group as background filter:
-    // counts the cards carrying it up to upTo (none: all); true when upTo
-    // was met.
-    bool (*countCardsCarrying)(CXStack *stack, CXGroup *group, CXObject *upTo, uint16_t &count);
+    // The cards of the stack in card order (the stack's card ring): the
+    // group counts and names the cards that carry it.
+    std::vector<CXCard *> (*stackCards)(CXStack *stack);
+    // CXControl::beginSelect: a press of the pointer tool starts selecting
+    // or dragging the control.
+    void (*beginSelect)(CXControl *control);
 };
 
 extern CXGroupStandins groupStandins;

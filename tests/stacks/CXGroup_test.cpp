@@ -8,7 +8,9 @@
 #include "CXCard.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXTools.h"
 #include "CXGroup_standin_group.h"
 #include "CXStream.h"
 
@@ -95,6 +97,18 @@ public:
     void takeKeyFocus() override { setState(true, CS_KEY_FOCUS); }
     void dropKeyFocus() override { setState(false, CS_KEY_FOCUS); }
     bool onKeyDown(CXTextSpan, uint32_t) override { return false; }
+    // A press shows the button hilited; a release leaves it hilited, as a
+    // radio button does (the hilite is the stand-in's per-card state).
+    bool onMouseMove(int16_t x, int16_t y) override { return rectContainsPoint(rect, x, y); }
+    bool onMouseDown(uint16_t) override {
+        setState(true, CS_PRESSED);
+        groupStandins.setCardHilite(this, 0, true);
+        return true;
+    }
+    bool onMouseUp(uint16_t) override {
+        setState(false, CS_PRESSED);
+        return true;
+    }
     CXControl *clone(bool, uint16_t) override { return new Child(*this); }
 
     ChunkType type;
@@ -424,6 +438,54 @@ TEST_F(Groups, TheHilitedButtonIsAnsweredAndSetByNumberIdAndName) {
     EXPECT_EQ(setProperty(group, P_HILITEDBUTTON, "two"), 0);
     EXPECT_EQ(std::string(exec.getText().view()).substr(0, 3), "215");
     EXPECT_TRUE(hilites[a]) << "a refused value changes nothing";
+}
+
+TEST_F(Groups, ClickingARadioButtonUnhilitesTheOthersAndIsNotCountedWhileHeld) {
+    const uint32_t savedTool = currentTool;
+    currentTool = T_BROWSE;
+    CXGroup group;
+    Child *a = add(group, CT_BUTTON, 1, "A", {0, 0, 20, 20}, 4);
+    Child *b = add(group, CT_BUTTON, 2, "B", {30, 0, 20, 20}, 4);
+    Child *c = add(group, CT_BUTTON, 3, "C", {60, 0, 20, 20}, 3);
+    add(group, CT_FIELD, 4, "F", {90, 0, 20, 20});
+    hilites[b] = hilites[c] = true;
+
+    EXPECT_TRUE(group.onMouseMove(35, 5));
+    EXPECT_EQ(group.getMouseFocusChild(), b);
+    EXPECT_TRUE(group.onMouseMove(5, 5));
+    EXPECT_EQ(group.getMouseFocusChild(), a);
+    EXPECT_TRUE(group.onMouseDown(1));
+    EXPECT_TRUE(hilites[a]);
+    EXPECT_EQ(property(group, P_HILITEDBUTTON), "2") << "the held button only shows its press";
+    EXPECT_TRUE(group.onMouseUp(1));
+    EXPECT_TRUE(hilites[a]);
+    EXPECT_FALSE(hilites[b]);
+    EXPECT_FALSE(hilites[c]) << "check boxes are unhilited too";
+    EXPECT_EQ(property(group, P_HILITEDBUTTON), "1");
+
+    EXPECT_FALSE(group.onMouseMove(500, 500));
+    EXPECT_EQ(group.getMouseFocusChild(), nullptr);
+    currentTool = savedTool;
+}
+
+TEST_F(Groups, TheCardsCarryingTheGroupAreCountedAndNamed) {
+    CXGroup group;
+    group.setId(1050);
+    CXCard one, two, three;
+    one.setName("One");
+    two.setName("Two");
+    three.setName("Three");
+    one.appendControl(&group, false);
+    three.appendControl(&group, false);
+    static std::vector<CXCard *> cards;
+    cards = {&one, &two, &three};
+    groupStandins.stackCards = [](CXStack *) { return cards; };
+    EXPECT_EQ(property(group, P_CARDNAMES), "One\nThree");
+    uint16_t count = 0;
+    EXPECT_TRUE(group.countUpTo(CT_CARD, nullptr, count));
+    EXPECT_EQ(count, 2);
+    one.removeControl(&group, false);
+    three.removeControl(&group, false);
 }
 
 TEST_F(Groups, RadioBehaviourTurnsOnTabGroupBehaviourButNotOff) {
