@@ -428,7 +428,11 @@ void CXGroup::moveChildren(int32_t dx, int32_t dy) {
     for (CXControl *child : childList(controls)) child->setRect(moveRect(child->getRect(), dx, dy));
 }
 
-void CXGroup::scrollHorizontally(int16_t delta) {
+void CXGroup::scrollHorizontally(int16_t delta) { scrollHorizontallyBy(delta); }
+
+void CXGroup::scrollVertically(int16_t delta, bool redraw) { scrollVerticallyBy(delta, redraw); }
+
+void CXGroup::scrollHorizontallyBy(int32_t delta) {
     const CXRect content = contentRect();
     int32_t value = hScroll + delta;
     if (value < 0 || formattedRect.width < content.width) value = 0;
@@ -443,7 +447,7 @@ void CXGroup::scrollHorizontally(int16_t delta) {
     sendMessage("scrollbarDrag");
 }
 
-void CXGroup::scrollVertically(int16_t delta, bool redraw) {
+void CXGroup::scrollVerticallyBy(int32_t delta, bool redraw) {
     const CXRect content = contentRect();
     int32_t value = vScroll + delta;
     if (value < 0 || formattedRect.height < content.height) value = 0;
@@ -493,15 +497,15 @@ void CXGroup::setRect(const CXRect &newRect) {
     const uint32_t savedOpen = openCount;
     openCount = 0;
     const int32_t savedH = hScroll, savedV = vScroll;
-    scrollHorizontally(int16_t(-hScroll));
-    scrollVertically(int16_t(-vScroll), false);
+    scrollHorizontallyBy(-hScroll);
+    scrollVerticallyBy(-vScroll, false);
     const int32_t dx = int32_t(newRect.x) - old.x, dy = int32_t(newRect.y) - old.y;
     moveChildren(dx, dy);
     formattedRect = moveRect(formattedRect, dx, dy);
     rect = newRect;
     layoutScrollbars();
-    scrollHorizontally(int16_t(savedH - hScroll));
-    scrollVertically(int16_t(savedV - vScroll), false);
+    scrollHorizontallyBy(savedH - hScroll);
+    scrollVerticallyBy(savedV - vScroll, false);
     resetScrollbars(false);
     openCount = savedOpen;
 }

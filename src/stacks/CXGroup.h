@@ -211,6 +211,10 @@ private:
     void cycleFocus(bool forward);
     // The title's ascent and descent in the group's font.
     void titleMetrics(int16_t &ascent, int16_t &descent);
+    // The scrolling itself: offsets reach 65535, beyond what the 16-bit
+    // delta of the virtual operations carries.
+    void scrollHorizontallyBy(int32_t delta);
+    void scrollVerticallyBy(int32_t delta, bool redraw);
     // Moves every child by dx, dy.
     void moveChildren(int32_t dx, int32_t dy);
     void damage(const CXRect &area);

@@ -242,10 +242,10 @@ int CXGroup::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &cont
     case P_VSCROLL: {
         int32_t value = 0;
         if (!context.getInt4(value, 0, 0, 0)) return 0;
-        const int32_t delta = std::clamp<int32_t>(value - (code == P_HSCROLL ? hScroll : vScroll), INT16_MIN,
-                                                  INT16_MAX);
-        if (code == P_HSCROLL) scrollHorizontally(int16_t(delta));
-        else scrollVertically(int16_t(delta), true);
+        // Offsets lie between 0 and the widest formatted size.
+        value = std::clamp<int32_t>(value, 0, UINT16_MAX);
+        if (code == P_HSCROLL) scrollHorizontallyBy(value - hScroll);
+        else scrollVerticallyBy(value - vScroll, true);
         return 1;
     }
     case P_HSCROLLBAR:

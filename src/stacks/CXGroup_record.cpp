@@ -53,11 +53,11 @@ int CXGroup::save(CXStream *stream) {
     // The children's rectangles are stored unscrolled: the group stays at
     // its origin after saving.
     if (vScrollbarObject) {
-        scrollVertically(int16_t(-vScroll), true);
+        scrollVerticallyBy(-vScroll, true);
         if (vScrollbarObject->save(stream) != 0) return 2;
     }
     if (hScrollbarObject) {
-        scrollHorizontally(int16_t(-hScroll));
+        scrollHorizontallyBy(-hScroll);
         if (hScrollbarObject->save(stream) != 0) return 2;
     }
     if (CXControl *child = controls) {

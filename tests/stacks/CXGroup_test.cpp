@@ -500,6 +500,50 @@ TEST_F(Groups, RadioBehaviourTurnsOnTabGroupBehaviourButNotOff) {
     EXPECT_EQ(std::string(exec.getText().view()).substr(0, 3), "318");
 }
 
+TEST_F(Groups, PropertiesSetTheFlagsTheRecordDependsOnAndRefuseBadValues) {
+    const struct Case {
+        PropertyCode code;
+        const char *value;
+        int result;
+        const char *error;     // the code logged, empty when none
+        PropertyCode readCode; // read back afterwards
+        const char *read;
+        uint32_t flagsOn, flagsOff;
+    } cases[] = {
+        {P_LABEL, "Tools", 1, "", P_LABEL, "Tools", GF_LABEL, 0},
+        {P_LABEL, "", 1, "", P_LABEL, "", 0, GF_LABEL},
+        {P_MARGINS, "6", 1, "", P_FORMATTEDRECT, "4,4,36,36", GF_MARGINS, 0},
+        {P_MARGINS, "4", 1, "", P_FORMATTEDRECT, "6,6,34,34", 0, GF_MARGINS},
+        {P_SHOWNAME, "true", 1, "", P_BACKSIZE, "28,40", GF_SHOW_NAME, 0},
+        {P_SHOWNAME, "yes", 0, "318", P_SHOWNAME, "false", 0, GF_SHOW_NAME},
+        {P_BACKSIZE, "30,40", 1, "", P_BACKSIZE, "30,40", 0, 0},
+        {P_BACKSIZE, "wide", 0, "214", P_BACKSIZE, "28,28", 0, 0},
+        {P_HILITEDBUTTONID, "-1", 0, "215", P_HILITEDBUTTON, "0", 0, 0},
+        {P_CANTDELETE, "true", 1, "", P_CANTDELETE, "true", GF_CANT_DELETE, 0},
+        {P_ENABLED, "false", 1, "", P_SHOWPICT, "true", OF_DISABLED, 0},
+        {P_SHOWPICT, "false", 1, "", P_SHOWPICT, "true", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.value);
+        exec.clear();
+        CXGroup group;
+        add(group, CT_BUTTON, 1, "A", {10, 10, 20, 20});
+        ASSERT_EQ(group.getRect(), (CXRect{6, 6, 28, 28}));
+        EXPECT_EQ(setProperty(group, c.code, c.value), c.result);
+        EXPECT_EQ(std::string(exec.getText().view()).substr(0, 3), c.error);
+        EXPECT_EQ(property(group, c.readCode), c.read);
+        EXPECT_EQ(group.getFlags() & c.flagsOn, c.flagsOn);
+        EXPECT_EQ(group.getFlags() & c.flagsOff, 0u);
+    }
+}
+
+TEST_F(Groups, AGroupThatMayNotBeDeletedIsNotRemoved) {
+    CXGroup group;
+    group.setFlag(true, GF_CANT_DELETE);
+    EXPECT_FALSE(group.remove());
+    EXPECT_EQ(std::string(exec.getText().view()).substr(0, 3), "313");
+}
+
 // --- Layers and lookups
 
 TEST_F(Groups, ChildrenKeepTheirLayerOrderThroughAddingRemovingAndCopying) {
