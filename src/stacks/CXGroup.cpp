@@ -156,12 +156,20 @@ void CXGroup::adoptControls(CXControl *ring, CXObject *newOwner) {
 }
 
 CXControl *CXGroup::refreshLayer() {
-    if (CXCard *card = getCard(0)) {
+    if (CXCard *card = currentCard()) {
         uint16_t count = 0;
         card->countControls(CT_LAYER, CT_UNDEFINED, this, count, true);
         layerCache = int16_t(std::min<uint16_t>(count, INT16_MAX));
     }
     return controls;
+}
+
+// The stack's card lookup (getCard) answers once stacks keep their cards;
+// until then the stack's own current card is asked.
+CXCard *CXGroup::currentCard() {
+    if (CXCard *card = getCard(0)) return card;
+    CXStack *stack = getStack();
+    return stack ? stack->getCurrentCard() : nullptr;
 }
 
 bool CXGroup::childRunning() const {
@@ -179,7 +187,7 @@ bool CXGroup::remove() {
     }
     if (clipboard) clipboard->clear();
     // The whole card area is redrawn when the group goes.
-    if (CXCard *card = getCard(0)) rect = card->getRect();
+    if (CXCard *card = currentCard()) rect = card->getRect();
     return CXControl::remove();
 }
 

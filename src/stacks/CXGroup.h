@@ -219,6 +219,8 @@ private:
     void moveChildren(int32_t dx, int32_t dy);
     void damage(const CXRect &area);
     bool childRunning() const;
+    // The current card of the group's stack, null when none.
+    CXCard *currentCard();
     // The pointer tool working on the group as a whole.
     bool selectsWhole() const;
     void clearFocusReferences();

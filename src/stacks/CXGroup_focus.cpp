@@ -34,7 +34,7 @@ void CXGroup::takeKeyFocus() {
         return;
     }
     if (focusNext(true)) return;
-    if (CXCard *card = getCard(0)) card->focusNext(false);
+    if (CXCard *card = currentCard()) card->focusNext(false);
 }
 
 bool CXGroup::focusNext(bool fromStart) { return walkFocus(true, fromStart); }
@@ -125,7 +125,7 @@ bool CXGroup::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (!(flags & GF_TAB_GROUP_BEHAVIOR)) return keyFocus->onKeyDown(keyText, keysym);
     switch (keysym) {
     case KEY_TAB:
-        if (CXCard *card = getCard(0)) {
+        if (CXCard *card = currentCard()) {
             if (modifierState & MS_SHIFT) card->focusPrevious(false);
             else card->focusNext(false);
         }

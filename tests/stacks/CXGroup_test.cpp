@@ -6,6 +6,9 @@
 #include "CXGroup.h"
 
 #include "CXCard.h"
+#include "CXCard_standin_card.h"
+#include "CXObjptr_standin_cardrefs.h"
+#include "CXStack.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
@@ -663,6 +666,81 @@ TEST_F(Groups, TabInAPlainGroupWalksTheChildrenThenLeavesTheGroup) {
 
     EXPECT_TRUE(group.setKeyFocusTo(a));
     EXPECT_FALSE(group.setKeyFocusTo(nullptr));
+}
+
+// --- The group on its card
+
+// A card of a stack holding a control X, then the group G (children A and
+// B), then a control Y; the card asks controls through their own
+// operations, as the merged card does.
+class GroupOnCard : public Groups {
+protected:
+    void SetUp() override {
+        Groups::SetUp();
+        cardStandins.countUpTo = [](CXObject *control, ChunkType type, CXObject *target, uint16_t &count) {
+            return static_cast<CXControl *>(control)->countUpTo(type, static_cast<CXControl *>(target), count);
+        };
+        card = new CXCard;
+        stack.addCard(card);
+        // References resolve through the stack's id lookup.
+        controlLookup = [](CXStack *, uint32_t id) -> CXObject * {
+            for (CXObject *c : onCard)
+                if (c->getId() == id) return c;
+            return nullptr;
+        };
+        x = place(new Child(CT_BUTTON, 1, "X", {0, 0, 10, 10}));
+        a = add(group, CT_BUTTON, 3, "A", {20, 0, 10, 10});
+        b = add(group, CT_BUTTON, 4, "B", {40, 0, 10, 10});
+        group.setId(2);
+        place(&group);
+        y = place(new Child(CT_BUTTON, 5, "Y", {60, 0, 10, 10}));
+    }
+    void TearDown() override {
+        for (CXObject *c : onCard) card->removeControl(c, false);
+        delete x;
+        delete y;
+        cardStandins = cardStandinDefaults;
+        controlLookup = nullptr;
+        onCard.clear();
+        Groups::TearDown();
+    }
+    template <class T>
+    T *place(T *control) {
+        onCard.push_back(control);
+        control->setOwner(card);
+        card->appendControl(control, false);
+        return control;
+    }
+
+    static std::vector<CXObject *> onCard;
+    CXStack stack;
+    CXCard *card = nullptr;
+    CXGroup group;
+    Child *x = nullptr, *a = nullptr, *b = nullptr, *y = nullptr;
+};
+
+std::vector<CXObject *> GroupOnCard::onCard;
+
+TEST_F(GroupOnCard, TheLayerCacheIsTheGroupsLayerOnTheCurrentCard) {
+    EXPECT_EQ(group.getLayerCache(), -1);
+    EXPECT_EQ(group.refreshLayer(), a);
+    EXPECT_EQ(group.getLayerCache(), 2);
+}
+
+TEST_F(GroupOnCard, TabLeavesATabGroupForTheNextControlOfTheCard) {
+    card->open();
+    group.setFlag(true, GF_TAB_GROUP_BEHAVIOR);
+    card->setKeyFocus(x);
+    ASSERT_TRUE(x->getStateBit(CS_KEY_FOCUS));
+    ASSERT_TRUE(card->focusNext(false));
+    EXPECT_EQ(group.getKeyFocusChild(), a) << "the group's turn gives the focus to its first child";
+    EXPECT_TRUE(group.onKeyDown("", 0xff53));
+    EXPECT_EQ(group.getKeyFocusChild(), b);
+    EXPECT_TRUE(group.onKeyDown("\t", 0xff09));
+    EXPECT_TRUE(y->getStateBit(CS_KEY_FOCUS));
+    EXPECT_FALSE(b->getStateBit(CS_KEY_FOCUS));
+    EXPECT_FALSE(group.getStateBit(CS_KEY_FOCUS));
+    card->close();
 }
 
 }  // namespace
