@@ -186,9 +186,13 @@ bool CXGroup::remove() {
         return false;
     }
     if (clipboard) clipboard->clear();
-    // The whole card area is redrawn when the group goes.
+    // The whole card area is redrawn when the group goes; a refused
+    // removal keeps the group where it was.
+    const CXRect old = rect;
     if (CXCard *card = currentCard()) rect = card->getRect();
-    return CXControl::remove();
+    if (CXControl::remove()) return true;
+    rect = old;
+    return false;
 }
 
 CXControl *CXGroup::clone(bool attachIt, uint16_t placement) {
