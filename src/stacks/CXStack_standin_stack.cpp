@@ -15,12 +15,9 @@ namespace {
 
 constexpr uint8_t CARD_TAG = 4;
 constexpr uint8_t GROUP_TAG = 5;
-constexpr uint8_t GROUP_END_TAG = 6;
 constexpr uint8_t REFERENCE_TAG = 7;
 constexpr uint8_t AUDIO_CLIP_TAG = 20;
 constexpr uint8_t VIDEO_CLIP_TAG = 21;
-constexpr uint32_t GF_MARGINS = 0x80000;
-constexpr uint32_t GF_LABEL = 0x200000;
 constexpr uint32_t CLIP_FLAG_A = 0x4000; // audio playLoudness, video frameRate
 constexpr uint32_t CLIP_FLAG_B = 0x8000; // video scale
 
@@ -73,34 +70,8 @@ StreamStatus writeSizedBytes(const std::vector<uint8_t> &bytes, CXStream *stream
     return status;
 }
 
-StreamStatus readText(std::string &text, CXStream *stream) {
-    char *buffer = nullptr;
-    StreamStatus status = streamReadString(buffer, stream, 2);
-    if (status == IO_NORMAL) text = buffer ? buffer : "";
-    std::free(buffer);
-    return status;
-}
 
-const char *recordName(uint8_t tag) {
-    switch (tag) {
-    case 5: return "group";
-    case 8: return "button";
-    case 10: return "field";
-    case 14: return "image";
-    case 15: return "scrollbar";
-    case 16: return "magnifier";
-    case 17: return "colour palette";
-    case 18: return "graphic";
-    case 19: return "EPS";
-    case 23: return "player";
-    default: return "unknown";
-    }
-}
 
-CXObject **childrenOf(CXObject *group) {
-    auto *g = dynamic_cast<CXStandinGroup *>(group);
-    return g ? &g->children : nullptr;
-}
 
 }  // namespace
 
@@ -127,83 +98,47 @@ bool cardMatchesFilter(CXCard *card, uint32_t backgroundId, bool markedOnly) {
 void cardPlaceControl(CXCard *card, CXObject *control) { card->appendControl(control, false); }
 bool cardRemoveControl(CXCard *card, CXObject *control) { return card->removeControl(control, false); }
 
-// --- Groups
+// --- Groups and controls (the real group and control base now; these
+// forwarders go when the stack calls them directly)
 
-CXStandinGroup::~CXStandinGroup() { destroyList(children); }
-
-CXStandinGroup::CXStandinGroup(const CXStandinGroup &other) : CXGroup(other), label(other.label) {
-    id = other.id;
-    std::memcpy(margins, other.margins, sizeof margins);
-    if (!other.children) return;
-    const CXObject *c = other.children;
-    do {
-        CXObject *copy = controlClone(const_cast<CXObject *>(c));
-        copy->setOwner(this);
-        listAppend(children, copy);
-        c = listNext(c);
-    } while (c != other.children);
-}
-
-CXObject *groupNew() { return new CXStandinGroup; }
+CXObject *groupNew() { return new CXGroup; }
 
 int groupLoad(CXObject *group, CXStream *stream, const char *version) {
-    auto *g = static_cast<CXStandinGroup *>(group);
-    int status = g->loadObjectRecord(stream, version);
-    if (status == 0 && g->getFlag(GF_LABEL)) status = readText(g->label, stream);
-    for (int i = 0; i < 4 && status == 0 && g->getFlag(GF_MARGINS); ++i) status = streamReadInt16(g->margins[i], stream);
-    if (status == 0) status = g->loadCustomPropertySets(stream);
-    if (status != 0) return status;
-    uint8_t tag = 0;
-    status = streamReadUint8(tag, stream);
-    if (status != IO_NORMAL) return status;
-    if (tag == GROUP_END_TAG) return IO_NORMAL;
-    std::fprintf(stderr, "Stack: ERROR can't read %s records in groups yet\n", recordName(tag));
-    return IO_ERROR;
+    return static_cast<CXGroup *>(group)->load(stream, version);
 }
 
-int groupSave(CXObject *group, CXStream *stream) {
-    auto *g = static_cast<CXStandinGroup *>(group);
-    int status = streamWriteUint8(GROUP_TAG, stream);
-    if (status == 0) status = g->saveObjectRecord(stream);
-    if (status == 0 && g->getFlag(GF_LABEL)) status = streamWriteString(g->label.c_str(), stream, 2);
-    for (int i = 0; i < 4 && status == 0 && g->getFlag(GF_MARGINS); ++i) status = streamWriteInt16(g->margins[i], stream);
-    if (status == 0) status = g->saveCustomPropertySets(stream);
-    if (status == 0 && g->children) {
-        const CXObject *c = g->children;
-        do {
-            status = controlSave(const_cast<CXObject *>(c), stream);
-            c = listNext(c);
-        } while (status == 0 && c != g->children);
-    }
-    if (status == 0) status = streamWriteUint8(GROUP_END_TAG, stream);
-    return status;
-}
+int groupSave(CXObject *group, CXStream *stream) { return static_cast<CXGroup *>(group)->save(stream); }
 
 CXObject *groupTakeChildren(CXObject *group) {
-    CXObject **children = childrenOf(group);
-    if (!children) return nullptr;
-    CXObject *ring = *children;
-    *children = nullptr;
+    auto *g = static_cast<CXGroup *>(group);
+    CXObject *ring = nullptr;
+    while (CXControl *child = g->getControls()) {
+        g->removeControl(child);
+        listAppend(ring, static_cast<CXObject *>(child));
+    }
     return ring;
 }
 
-// --- Controls
+namespace {
+
+// The children of a group, or null for any other control.
+CXControl *childrenOf(CXObject *control) {
+    return control->getType() == CT_GROUP ? static_cast<CXGroup *>(control)->getControls() : nullptr;
+}
+
+}  // namespace
 
 CXObject *controlClone(CXObject *control) {
-    if (auto *g = dynamic_cast<CXStandinGroup *>(control)) return new CXStandinGroup(*g);
-    // Other controls are not built yet; a bare object of the same id
-    // stands for them.
-    auto *copy = new CXStandinGroup;
-    copy->setId(control->getId());
+    CXControl *copy = static_cast<CXControl *>(control)->clone(false, 0);
+    if (copy) copy->setId(control->getId());
     return copy;
 }
 
 CXObject *controlFindById(CXObject *control, ChunkType type, uint32_t objectId) {
     if (control->getId() == objectId && (type == CT_LAYER || control->getType() == type)) return control;
-    CXObject **ring = childrenOf(control);
-    CXObject *children = ring ? *ring : nullptr;
+    CXControl *children = childrenOf(control);
     if (!children) return nullptr;
-    CXObject *c = children;
+    CXControl *c = children;
     do {
         if (CXObject *found = controlFindById(c, type, objectId)) return found;
         c = listNext(c);
@@ -216,10 +151,9 @@ CXObject *controlFindByName(CXObject *control, ChunkType type, CXTextSpan object
         objectName.length == control->getName().size() &&
         textEqualNoCase(objectName.text, control->getName().data(), objectName.length))
         return control;
-    CXObject **ring = childrenOf(control);
-    CXObject *children = ring ? *ring : nullptr;
+    CXControl *children = childrenOf(control);
     if (!children) return nullptr;
-    CXObject *c = children;
+    CXControl *c = children;
     do {
         if (CXObject *found = controlFindByName(c, type, objectName)) return found;
         c = listNext(c);
@@ -229,10 +163,9 @@ CXObject *controlFindByName(CXObject *control, ChunkType type, CXTextSpan object
 
 uint32_t controlHighestId(CXObject *control) {
     uint32_t top = control->getId();
-    CXObject **ring = childrenOf(control);
-    CXObject *children = ring ? *ring : nullptr;
+    CXControl *children = childrenOf(control);
     if (!children) return top;
-    CXObject *c = children;
+    CXControl *c = children;
     do {
         uint32_t v = controlHighestId(c);
         if (v > top) top = v;
@@ -241,11 +174,7 @@ uint32_t controlHighestId(CXObject *control) {
     return top;
 }
 
-int controlSave(CXObject *control, CXStream *stream) {
-    if (dynamic_cast<CXStandinGroup *>(control)) return groupSave(control, stream);
-    std::fprintf(stderr, "Stack: ERROR can't write %s records yet\n", control->getTypeName());
-    return IO_ERROR;
-}
+int controlSave(CXObject *control, CXStream *stream) { return static_cast<CXControl *>(control)->save(stream); }
 
 // --- Clips
 

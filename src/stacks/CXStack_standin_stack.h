@@ -17,18 +17,6 @@
 class CXObject;
 struct CXStream;
 
-// Minimal card: the common object record, custom property sets and the
-// references (tag 7 and a control id each) kept as ids.
-class CXStandinGroup : public CXGroup {
-public:
-    CXStandinGroup() = default;
-    ~CXStandinGroup() override;
-    CXStandinGroup(const CXStandinGroup &other);
-    std::string label;
-    int16_t margins[4] = {4, 4, 4, 4};
-    CXObject *children = nullptr;
-};
-
 // CXCard(): a new card; load reads the record after tag 4, save writes it
 // with its tag; the copy keeps the id.
 CXCard *cardNew();

@@ -295,7 +295,7 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
     CXStack stack;
     testing::internal::CaptureStderr();
     EXPECT_EQ(loadAll(stack, g), IO_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Stack: ERROR can't read button records in groups yet\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Group: ERROR can't read button records yet\n");
 }
 
 TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {

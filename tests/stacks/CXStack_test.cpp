@@ -351,13 +351,13 @@ TEST(Stack, UngroupRepairsDuplicateIds) {
     CXObject *group = namedGroup("G", 1004);
     stack.appendControl(group);
     cardPlaceControl(card, group);
-    auto *g = static_cast<CXStandinGroup *>(group);
+    auto *g = static_cast<CXGroup *>(group);
     CXObject *clash = namedGroup("Clash", 1003); // the id of "Before"
     CXObject *fine = namedGroup("Fine", 1005);
     CXObject *twin = namedGroup("Twin", 1005);   // the id of its sibling
-    listAppend(g->children, clash);
-    listAppend(g->children, fine);
-    listAppend(g->children, twin);
+    g->appendControl(static_cast<CXControl *>(clash));
+    g->appendControl(static_cast<CXControl *>(fine));
+    g->appendControl(static_cast<CXControl *>(twin));
     for (uint32_t i = 0; i < 10; ++i) stack.newId();
 
     // A group the card does not show is left alone.
