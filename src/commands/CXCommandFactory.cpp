@@ -8,6 +8,7 @@
 #include "CXCreate.h"
 #include "CXDelete.h"
 #include "CXGet.h"
+#include "CXGo.h"
 #include "CXLock.h"
 #include "CXMessaging.h"
 #include "CXPut.h"
@@ -47,12 +48,18 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXRegularDo();
     case CMD_GET:
         return new CXGet();
+    case CMD_GO:
+        return new CXGo();
     case CMD_LOCK:
         return new CXLock();
     case CMD_MULTIPLY:
         return new CXMultiply();
     case CMD_PASTE:
         return new CXPasteCmd();
+    case CMD_POP:
+        return new CXPop();
+    case CMD_PUSH:
+        return new CXPush();
     case CMD_PUT:
         return new CXPut();
     case CMD_QUIT:

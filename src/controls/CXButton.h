@@ -2,9 +2,9 @@
 // its template object; the full control replaces it.
 #pragma once
 
-#include "CXObject.h"
+#include "CXControl.h"
 
-class CXButton : public CXObject {
+class CXButton : public CXControl {
 public:
     ChunkType getType() const override { return CT_BUTTON; }
     const char *getTypeName() const override { return "button"; }

@@ -2,9 +2,9 @@
 // start-up makes as its template object; the full control replaces it.
 #pragma once
 
-#include "CXObject.h"
+#include "CXControl.h"
 
-class CXEPS : public CXObject {
+class CXEPS : public CXControl {
 public:
     ChunkType getType() const override { return CT_EPS; }
     const char *getTypeName() const override { return "EPS"; }

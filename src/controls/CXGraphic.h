@@ -2,9 +2,9 @@
 // its template object; the full control replaces it.
 #pragma once
 
-#include "CXObject.h"
+#include "CXControl.h"
 
-class CXGraphic : public CXObject {
+class CXGraphic : public CXControl {
 public:
     ChunkType getType() const override { return CT_GRAPHIC; }
     const char *getTypeName() const override { return "graphic"; }

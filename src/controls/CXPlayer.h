@@ -2,9 +2,9 @@
 // its template object; the full control replaces it.
 #pragma once
 
-#include "CXObject.h"
+#include "CXControl.h"
 
-class CXPlayer : public CXObject {
+class CXPlayer : public CXControl {
 public:
     ChunkType getType() const override { return CT_PLAYER; }
     const char *getTypeName() const override { return "player"; }

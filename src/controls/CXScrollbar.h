@@ -2,9 +2,9 @@
 // its template object; the full control replaces it.
 #pragma once
 
-#include "CXObject.h"
+#include "CXControl.h"
 
-class CXScrollbar : public CXObject {
+class CXScrollbar : public CXControl {
 public:
     ChunkType getType() const override { return CT_SCROLLBAR; }
     const char *getTypeName() const override { return "scrollbar"; }

@@ -2,9 +2,9 @@
 // its template object; the full control replaces it.
 #pragma once
 
-#include "CXObject.h"
+#include "CXControl.h"
 
-class CXField : public CXObject {
+class CXField : public CXControl {
 public:
     ChunkType getType() const override { return CT_FIELD; }
     const char *getTypeName() const override { return "field"; }

@@ -3,9 +3,9 @@
 // with its pixel data and paint tools replaces it.
 #pragma once
 
-#include "CXObject.h"
+#include "CXControl.h"
 
-class CXImage : public CXObject {
+class CXImage : public CXControl {
 public:
     ChunkType getType() const override { return CT_IMAGE; }
     const char *getTypeName() const override { return "image"; }

@@ -23,7 +23,9 @@ struct CXSegment {
     int16_t y2 = 0;
 };
 
-// Abstract: the display interface and the printer each give every operation.
+// The display interface and the printer override what they draw; the base
+// versions accept every call and draw nothing (textWidth and getDepth answer
+// 1, wantsCardBorders true), which is what the no-display engine uses.
 // The slot order below is fixed (29 entries counting the destructor).
 // Angles are degrees counter-clockwise from three o'clock; line width 0 is the
 // thinnest line; fill, line, cap, join styles and raster functions use the
@@ -37,53 +39,53 @@ public:
     CXDC(const CXDC &) = delete;
     CXDC &operator=(const CXDC &) = delete;
 
-    virtual bool wantsCardBorders() = 0;
+    virtual bool wantsCardBorders();
     // Bracket the drawing of one card; the printer places the card on the page.
-    virtual void beginCard(const CXRect &cardRect) = 0;
-    virtual void endCard() = 0;
-    virtual void setClip(const CXRect &rect) = 0;
-    virtual void clearClip() = 0;
+    virtual void beginCard(const CXRect &cardRect);
+    virtual void endCard();
+    virtual void setClip(const CXRect &rect);
+    virtual void clearClip();
     // Bits per pixel; images choose their rendering by it.
-    virtual uint16_t getDepth() = 0;
-    virtual uint16_t textWidth(CXFont *font, const char *text, uint32_t length) = 0;
-    virtual void setFont(CXTextSpan name, uint16_t size, uint16_t style, CXFont *font) = 0;
-    virtual void setForeground(const CXColor &colour) = 0;
+    virtual uint16_t getDepth();
+    virtual uint16_t textWidth(CXFont *font, const char *text, uint32_t length);
+    virtual void setFont(CXTextSpan name, uint16_t size, uint16_t style, CXFont *font);
+    virtual void setForeground(const CXColor &colour);
     // Also the fill colour behind image text.
-    virtual void setBackground(const CXColor &colour) = 0;
-    virtual void setDashes(uint16_t offset, const uint8_t *dashes, uint16_t count) = 0;
+    virtual void setBackground(const CXColor &colour);
+    virtual void setDashes(uint16_t offset, const uint8_t *dashes, uint16_t count);
     // pattern 0 selects the default stipple.
-    virtual void setFillStyle(uint16_t style, CXPixmap pattern, int16_t x, int16_t y) = 0;
-    virtual void setLineAttributes(uint16_t width, uint16_t style, uint16_t cap, uint16_t join) = 0;
-    virtual void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) = 0;
-    virtual void drawLines(const CXPoint *points, uint16_t count) = 0;
-    virtual void drawSegments(const CXSegment *segments, uint16_t count) = 0;
+    virtual void setFillStyle(uint16_t style, CXPixmap pattern, int16_t x, int16_t y);
+    virtual void setLineAttributes(uint16_t width, uint16_t style, uint16_t cap, uint16_t join);
+    virtual void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+    virtual void drawLines(const CXPoint *points, uint16_t count);
+    virtual void drawSegments(const CXSegment *segments, uint16_t count);
     // y is the baseline; with imageText the text's box is filled in the
     // background colour first.
     virtual void drawText(int16_t x, int16_t y, const char *text, uint32_t length, CXFont *font,
-                          bool imageText) = 0;
-    virtual void drawRect(const CXRect &rect) = 0;
-    virtual void fillRect(const CXRect &rect) = 0;
-    virtual void fillRects(const CXRect *rects, uint16_t count) = 0;
-    virtual void fillPolygon(const CXPoint *points, uint16_t count) = 0;
-    virtual void drawRoundRect(const CXRect &rect, uint16_t radius) = 0;
-    virtual void fillRoundRect(const CXRect &rect, uint16_t radius) = 0;
-    virtual void drawArc(const CXRect &oval, int16_t start, int16_t angle) = 0;
+                          bool imageText);
+    virtual void drawRect(const CXRect &rect);
+    virtual void fillRect(const CXRect &rect);
+    virtual void fillRects(const CXRect *rects, uint16_t count);
+    virtual void fillPolygon(const CXPoint *points, uint16_t count);
+    virtual void drawRoundRect(const CXRect &rect, uint16_t radius);
+    virtual void fillRoundRect(const CXRect &rect, uint16_t radius);
+    virtual void drawArc(const CXRect &oval, int16_t start, int16_t angle);
     // A pie slice.
-    virtual void fillArc(const CXRect &oval, int16_t start, int16_t angle) = 0;
+    virtual void fillArc(const CXRect &oval, int16_t start, int16_t angle);
     // Copies a pixmap area, through the one-bit mask when there is one.  The
     // source drawable is the stack drawable the image is shown on.
     virtual void drawImage(CXPixmap mask, CXPixmap pixmap, int16_t sx, int16_t sy, uint16_t width,
                            uint16_t height, int16_t dx, int16_t dy, CXDrawable source,
-                           uint16_t function) = 0;
+                           uint16_t function);
     // origin is the lower left of the EPS bounding box; the label font is used
     // by the screen for its placeholder.
     virtual void drawEps(double translateX, double translateY, double rotation, double scaleX,
                          double scaleY, int16_t originX, int16_t originY, CXTextSpan prolog,
                          const char *header, uint32_t headerLength, const char *page,
                          uint32_t pageLength, CXTextSpan fontName, uint16_t fontSize,
-                         uint16_t fontStyle, CXFont *font, const CXRect &rect) = 0;
+                         uint16_t fontStyle, CXFont *font, const CXRect &rect);
     // Pictures stored as PICT are not drawn by any device.
-    virtual void drawPict(const uint8_t *picture, const CXRect &source, const CXRect &dest) = 0;
+    virtual void drawPict(const uint8_t *picture, const CXRect &source, const CXRect &dest);
 
     const CXColor &getBlack() const { return black; }
     const CXColor &getWhite() const { return white; }

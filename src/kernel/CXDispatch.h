@@ -15,6 +15,7 @@ class CXButton;
 class CXFont;
 class CXFontList;
 class CXStack;
+struct CXStackSave;
 struct CXStream;
 
 // An entry point of an external handler table: it gets the parameters as
@@ -158,18 +159,34 @@ public:
     // window draws itself; an icon window draws its stack's icon.
     void onExpose(CXWindow w, const CXRect &rect);
 
-    // Searches a stack file by name and reads it; 0 with the stack, or 2.
-    // Minimal form: the name is opened as given, and since there is no stack
-    // reader yet every file fails.
+    // Searches a stack file by name and reads it: the name as given (after
+    // "~" and one level of symbolic link), then its last component in the
+    // current directory, the start and program directories, CXPATH, PATH,
+    // HOME, HOME/stacks and /usr/local/corvenax.  0 with the stack (or
+    // none, see readStackFile), or 2; a name found nowhere leaves the result
+    // alone.  Reads files and may run scripts (reloadStack, a script file).
     int loadStackFile(const char *name, CXStack *&stack);
-    // Reads a stack file from an open stream; 0 or 2.  A first file that is
-    // no stack file (fewer than 255 bytes, or no "# Corvenax " marker in
-    // them) is a script: the engine goes into no-user-interface mode and the
+    // Reads a stack file from an open stream at its start; 0 or 2 with the
+    // reason in the result.  path becomes the stack's file name.  A stack of
+    // the same name as a main stack is dropped: the main stack is the
+    // answer when it came from the same path, otherwise "reloadStack" (name,
+    // path) goes to the default stack and the answer is whatever main stack
+    // has the name afterwards (or none).  A file that is no stack file goes
+    // to the HyperCard import when main stacks exist; the very first file
+    // is a script: the engine goes into no-user-interface mode and the
     // script becomes the script of a new, empty first main stack, which is
-    // the default stack (a failure is printed; 2).  With main stacks loaded
-    // such a file is "file is not a stack".  Minimal form: the stack record
-    // reader is not built, so a stack file fails.
+    // the default stack (a failure is printed; 2).  May create the display.
     int readStackFile(const char *path, const char *requestedName, CXStream *stream, CXStack *&stack);
+    // Writes the main stack to newPath, else to its file name, replacing
+    // the file only once the new one is completely on disk; 0 or 2 with the
+    // reason in the result.  On success the path is the stack's file name.
+    int saveStackFile(CXStack *stack, const char *newPath);
+    // Undoes a failed save: closes and deletes the new file and puts the
+    // old file back under its name.
+    void abortStackSave(CXStackSave &save);
+    // Opens the name in startDirectory, then in programDirectory; the first
+    // that opens gives the path and stream.
+    bool openInStartupDirectories(const char *name, std::string &path, CXStream *&stream);
 
     // The end of the message path: the back scripts, then the external
     // handler table (externalsTable; none in this program).  Runs scripts.

@@ -2,6 +2,7 @@
 // that owns the window, or, for keys and the pointer while a popup menu is
 // open, to the object whose menu it is.
 #include "CXDispatch.h"
+#include "CXObject_standins.h"
 
 #include "CXButton.h"
 #include "CXCard.h"
@@ -21,7 +22,7 @@ constexpr uint16_t altModifier = 4;
 
 // The modifier keys held now.  The display answers what the X event
 // dispatch last saw (modifierState).
-uint16_t heldModifiers() { return screen ? screen->queryModifiers() : 0; }
+uint16_t heldModifiers() { return modifierState; }
 
 // Minimal form of the tool tip's own drawing: the tool tip does not draw yet.
 void drawTooltipExposed(CXTooltip *) {}

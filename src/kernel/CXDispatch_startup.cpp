@@ -21,10 +21,6 @@
 
 namespace {
 
-// Tag bytes of a stack record: plain and password-protected.
-constexpr uint8_t stackTag = 3;
-constexpr uint8_t protectedStackTag = 22;
-
 // Holds programPath when the executable was found along PATH.
 std::string foundProgramPath;
 
@@ -161,39 +157,5 @@ int CXDispatch::openStandaloneStack() {
     screen->resetCursors();
     if (templateImage) templateImage->initBrushShapes();
     if (watchWindow == 0) stack->open();
-    return 0;
-}
-
-// Reads what follows the appended file's header: the character set, the
-// kind, a discarded string, the main stack, its substacks and the final 0.
-// Closes the stream; on success the stack is the default stack.
-int CXDispatch::readAppendedStack(CXStream *&stream, const std::string &path) {
-    uint8_t charset = 0, kind = 0;
-    char *discarded = nullptr;
-    if (streamReadUint8(charset, stream) != IO_NORMAL || streamReadUint8(kind, stream) != IO_NORMAL ||
-        streamReadString(discarded, stream, 2) != IO_NORMAL) {
-        osStreamClose(stream);
-        reportReadError();
-        return 2;
-    }
-    std::free(discarded);
-    macCharsetInput = charset != 0;
-
-    CXStack *stack = new CXStack;
-    stack->setOwner(this);
-    addStack(stack);
-    stack->setFileName(path.c_str());
-    const char *version = nameText(NE_VERSION);
-    uint8_t tag = 0, end = 1;
-    bool ok = streamReadUint8(tag, stream) == IO_NORMAL && (tag == stackTag || tag == protectedStackTag) &&
-              stack->load(stream, version, tag) == 0 && stack->loadSubstacks(stream, version) == 0 &&
-              streamReadUint8(end, stream) == IO_NORMAL && end == 0;
-    osStreamClose(stream);
-    if (!ok) {
-        destroyStack(stack, true);
-        reportReadError();
-        return 2;
-    }
-    defaultStack = savedDefaultStack = stack;
     return 0;
 }

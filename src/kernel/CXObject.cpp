@@ -7,10 +7,15 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject_standins.h"
+#include "CXSelection.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXStartup_standins.h"
 #include "CXUIDC.h"
+#include "CXUndoLog.h"
 #include "CXVarCell.h"
 
 #include <cctype>
@@ -72,15 +77,16 @@ CXObject::CXObject(const CXObject &other)
 }
 
 CXObject::~CXObject() {
+    if (state & OS_POPUP_MENU) releasePopupMenu(false, false);
     while (openCount > 0) close();
     if (errorObject == this) errorObject = nullptr;
     if (messageTarget == this) messageTarget = nullptr;
     if (menuObject == this) menuObject = nullptr;
-    if (isSelected()) selectionRemove(this);
+    if (selection) selection->forget(this);
     if (screen) screen->cancelMessages(this);
     forgetInScriptList(frontScripts, this);
     forgetInScriptList(backScripts, this);
-    undoLogForget(this);
+    if (undoLog) undoLog->forget(this);
     openSocketsCloseForObject(this);
     delete scriptCode;
     freeCustomPropertySets();
@@ -101,6 +107,11 @@ CXVarCell *CXObject::defaultPropertySet() {
     set->next = customPropertySets;
     customPropertySets = set;
     return set;
+}
+
+const std::string &CXObject::getColorName(uint16_t i) const {
+    static const std::string none;
+    return i < colorNames.size() ? colorNames[i] : none;
 }
 
 bool CXObject::setScript(std::string text) {
@@ -130,7 +141,8 @@ std::string CXObject::getLongId() const {
     if (!owner) {
         std::string out = "the template";
         out += getTypeName();
-        out[12] = char(std::toupper(static_cast<unsigned char>(out[12])));
+        const size_t first = sizeof "the template" - 1;
+        if (out.size() > first) out[first] = char(std::toupper(static_cast<unsigned char>(out[first])));
         return out;
     }
     std::string out = typeWord(true) + " id " + std::to_string(id);
@@ -189,6 +201,30 @@ bool CXObject::isVisible() const {
         if (o->owner && o->owner->getType() != CT_GROUP) break;
     }
     return true;
+}
+
+void CXObject::sendHelp() {
+    sendMessage("help");
+    currentTool = previousTool;
+    stackResetCursor(getStack(), true);
+}
+
+CXCard *CXObject::getCard(uint32_t cardId) {
+    CXStack *stack = getStack();
+    return cardId == 0 ? stackCurrentCard(stack) : stackFindCardById(stack, cardId);
+}
+
+CXWindow CXObject::getStackWindow() { return stackWindow(getStack()); }
+
+CXWindow CXObject::getStackDrawable() {
+    CXStack *stack = getStack();
+    if (CXWindow drawable = stackDrawable(stack)) return drawable;
+    if (CXWindow window = stackWindow(stack)) return window;
+    return screen ? screen->getRootWindow() : 0;
+}
+
+bool CXObject::fitParentGroup(bool redraw) {
+    return owner && owner->getType() == CT_GROUP && groupFitToChildren(owner, redraw);
 }
 
 void CXObject::editScript() {

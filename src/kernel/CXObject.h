@@ -16,6 +16,7 @@
 #include <vector>
 
 class CXArgNode;
+class CXCard;
 class CXEvalContext;
 class CXScriptCode;
 class CXStack;
@@ -209,6 +210,19 @@ public:
     void setPropertyFromText(PropertyCode code, CXTextSpan text);
     // Whether the object and every group enclosing it are visible.
     bool isVisible() const;
+    // The help-tool click: sends "help", goes back to the previous tool and
+    // has the stack show its cursor again.  Runs scripts.
+    void sendHelp();
+    // The card of the object's stack with that id; 0 is the current card.
+    CXCard *getCard(uint32_t cardId);
+    // The window of the object's stack (0 while it has none), and the
+    // drawable image drawing uses: the stack's own, else its window, else
+    // the root window.
+    CXWindow getStackWindow();
+    CXWindow getStackDrawable();
+    // When the owner is a group, it fits itself around its children; true
+    // when its rectangle changed.  May redraw.
+    bool fitParentGroup(bool redraw);
     // Sends "editScript" with the long id to the current card of the
     // object's stack.  Runs scripts.
     void editScript();
@@ -246,7 +260,7 @@ public:
     const CXColor *getColors() const { return colors.data(); }
     // The name the colour of entry i was given by, empty when given as
     // numbers.
-    const std::string &getColorName(uint16_t i) const { return colorNames[i]; }
+    const std::string &getColorName(uint16_t i) const;
     const uint32_t *getPatternIds() const { return patternIds.data(); }
     uint8_t getBorderWidth() const { return borderWidth; }
     void setBorderWidth(uint8_t value) { borderWidth = value; }
@@ -277,6 +291,9 @@ protected:
     // their release (last close).
     void allocateColorsAndPatterns();
     void releaseColorsAndPatterns();
+    // closePopupMenu's work; the destructor's call does not redraw, since
+    // the subclass that draws is gone by then.
+    void releasePopupMenu(bool dropFocus, bool redraw);
     // The key step of a popup menu of this object that shows.
     bool popupMenuKeyDown(CXTextSpan keyText, uint32_t keysym);
     // The name property written from the context's text; "nameChanged" is

@@ -20,16 +20,18 @@ namespace {
 uint32_t nextObjectId = 1003;
 }  // namespace
 
-void selectionRemove(CXObject *) {}
-void undoLogForget(CXObject *) {}
 void openSocketsCloseForObject(CXObject *) {}
 uint32_t stackNewId(CXStack *) { return nextObjectId++; }
 bool stackUsesHcAddressing(const CXStack *) { return false; }
 uint16_t stackFindOrAddFont(CXStack *, const char *, uint16_t, uint16_t) { return 0; }
 CXCard *stackCurrentCard(CXStack *) { return nullptr; }
 uint32_t stackEffectiveTool(CXStack *) { return currentTool; }
-void cardMoveFocus(CXCard *, bool) {}
-bool stackRingHandleAccelerator(CXTextSpan, uint32_t, uint16_t) { return false; }
+CXCard *stackFindCardById(CXStack *, uint32_t) { return nullptr; }
+void stackResetCursor(CXStack *, bool) {}
+uint32_t stackDrawable(CXStack *) { return 0; }
+bool groupFitToChildren(CXObject *, bool) { return false; }
+CXPixmap pixmapCacheGetPixmap(uint32_t) { return 0; }
+void pixmapCacheRelease(CXPixmap) {}
 CXPoint stackMapPointTo(CXStack *, CXStack *, CXPoint point) { return point; }
 bool stackPointInCard(CXStack *, CXPoint) { return false; }
 void stackMenuKeyDown(CXStack *, CXTextSpan, uint32_t) {}

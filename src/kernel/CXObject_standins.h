@@ -1,10 +1,12 @@
 // Minimal forms of what the object base needs from modules that are still
 // being written: the selection, the undo log and the sockets forgetting an
 // object, the stack's id counter, font table and addressing mode, the
-// current card, and the input state the dispatcher keeps.  Each does the
-// least the object base needs, under the name the full module will use.
+// current card, the popup-menu services of stacks, the pixmap cache, and
+// the input state the dispatcher keeps.  Each does the least the object
+// base needs; the full modules replace them.
 #pragma once
 
+#include "CXDC.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -31,10 +33,6 @@ extern CXStack *popupMenuStack;
 extern uint8_t menuDepth;
 extern CXObject *menuObject;
 
-// The selection forgets the object (minimal: the selection is always empty).
-void selectionRemove(CXObject *object);
-// The undo log forgets the object (minimal: the log records nothing).
-void undoLogForget(CXObject *object);
 // Sockets opened by the object are closed (minimal: there are none).
 void openSocketsCloseForObject(CXObject *object);
 // A new object id of the stack (minimal: one counter for all stacks,
@@ -49,11 +47,21 @@ uint16_t stackFindOrAddFont(CXStack *stack, const char *name, uint16_t size, uin
 CXCard *stackCurrentCard(CXStack *stack);
 // The tool in effect in the stack (minimal: the current tool).
 uint32_t stackEffectiveTool(CXStack *stack);
-// Moves the keyboard focus on the card to the next (or previous) control
-// that accepts it (minimal: cards have no controls yet; nothing).
-void cardMoveFocus(CXCard *card, bool previous);
-// A key an open stack's menu accelerator takes (minimal: none).
-bool stackRingHandleAccelerator(CXTextSpan keyText, uint32_t keysym, uint16_t modifiers);
+// The card of the stack with that id (minimal: stacks have no cards yet;
+// null).
+CXCard *stackFindCardById(CXStack *stack, uint32_t cardId);
+// Sets the stack window's cursor for the current tool again (minimal:
+// stacks have no windows yet; nothing).
+void stackResetCursor(CXStack *stack, bool force);
+// The drawable image drawing of the stack uses (minimal: none, 0).
+uint32_t stackDrawable(CXStack *stack);
+// Has the group fit its rectangle around its children; true when it
+// changed (minimal: groups have no children yet; false).
+bool groupFitToChildren(CXObject *group, bool redraw);
+// The pattern pixmap of an id from the pixmap cache, and its release
+// (minimal: the cache holds no pixmaps; 0).
+CXPixmap pixmapCacheGetPixmap(uint32_t patternId);
+void pixmapCacheRelease(CXPixmap pixmap);
 // Popup-menu services of the menu stack (minimal: stacks have no cards or
 // windows yet, so the menu takes no key and no point).
 CXPoint stackMapPointTo(CXStack *from, CXStack *to, CXPoint point);

@@ -8,6 +8,9 @@
 #include "CXGlobals.h"
 #include "CXArgNode.h"
 #include "CXObject_standins.h"
+#include "CXSelection.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXUIDC.h"
@@ -77,10 +80,12 @@ const char *keyMessageText(const KeyMessage &k) {
     return k.plain;
 }
 
-// Control with these letters names an editing message of its own.
-const char *controlLetterMessage(CXTextSpan keyText) {
-    if (keyText.empty()) return nullptr;
-    switch (keyText.text[0]) {
+// Control with these letters names an editing message of its own.  The
+// keysym tells the letter, since with Control held the key text is a
+// control character.
+const char *controlLetterMessage(CXTextSpan keyText, uint32_t keysym) {
+    int letter = keysym < 256 ? int(keysym) : keyText.empty() ? 0 : keyText.text[0];
+    switch (letter) {
     case 'C': case 'c': return "copyKey";
     case 'V': case 'v': return "pasteKey";
     case 'X': case 'x': return "cutKey";
@@ -127,7 +132,7 @@ void CXObject::close() {
     if (--openCount > 0) return;
     if (state & OS_POPUP_MENU) closePopupMenu(false);
     releaseColorsAndPatterns();
-    if (isSelected()) selectionRemove(this);
+    if (isSelected() && selection) selection->remove(this);
     if (runningCount == 0) {
         delete scriptCode;
         scriptCode = nullptr;
@@ -137,19 +142,18 @@ void CXObject::close() {
 void CXObject::allocateColorsAndPatterns() {
     if (screen)
         for (CXColor &colour : colors) screen->allocColor(colour);
-    patternPixmaps.assign(patternIds.size(), 0);
-    if (screen)
-        for (size_t i = 0; i < patternIds.size(); ++i) {
-            CXPixmap pixmap = 0;
-            if (screen->idToPixmap(patternIds[i], pixmap)) patternPixmaps[i] = pixmap;
-        }
+    patternPixmaps.resize(patternIds.size());
+    for (size_t i = 0; i < patternIds.size(); ++i) patternPixmaps[i] = pixmapCacheGetPixmap(patternIds[i]);
 }
 
 void CXObject::releaseColorsAndPatterns() {
     if (screen)
         for (CXColor &colour : colors) screen->freeColor(colour);
-    // The pixmaps belong to the cache, which keeps them for other users.
-    patternPixmaps.assign(patternIds.size(), 0);
+    // The pixmaps are shared through the cache, which counts their users.
+    for (CXPixmap &pixmap : patternPixmaps) {
+        if (pixmap) pixmapCacheRelease(pixmap);
+        pixmap = 0;
+    }
 }
 
 // --- Keyboard focus
@@ -176,7 +180,10 @@ bool CXObject::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (message && handled(sendMessage(message))) return true;
     } else if (keysym == XK_TAB) {
         if (handled(sendMessage("tabKey"))) return true;
-        if (CXCard *card = stackCurrentCard(getStack())) cardMoveFocus(card, (modifierState & MS_SHIFT) != 0);
+        if (CXCard *card = stackCurrentCard(getStack())) {
+            if (modifierState & MS_SHIFT) card->focusPrevious();
+            else card->focusNext();
+        }
     } else if (keysym >= XK_LEFT && keysym <= XK_DOWN) {
         if (handled(sendMessageWithText("arrowKey", arrowNames[keysym - XK_LEFT]))) return true;
     } else if (keysym >= XK_F1 && keysym <= XK_F35) {
@@ -200,12 +207,12 @@ bool CXObject::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
                 status = sendMessageWithText("keyDown", keyText);
             }
             if (handled(status)) return true;
-            if (accelerator && stackRingHandleAccelerator(keyText, keysym, modifierState)) return true;
+            if (accelerator && openStacks && openStacks->handleAccelerator(keysym)) return true;
         }
     }
 
     if (!emacsKeyBindings && (modifierState & MS_CONTROL)) {
-        const char *message = controlLetterMessage(keyText);
+        const char *message = controlLetterMessage(keyText, keysym);
         if (message && handled(sendMessage(message))) return true;
     }
 
@@ -234,11 +241,13 @@ bool CXObject::openPopupMenu(CXStack *menuStack) {
     return true;
 }
 
-void CXObject::closePopupMenu(bool dropFocus) {
+void CXObject::closePopupMenu(bool dropFocus) { releasePopupMenu(dropFocus, true); }
+
+void CXObject::releasePopupMenu(bool dropFocus, bool redraw) {
     if (screen) screen->ungrabPointer();
     state &= ~OS_POPUP_MENU;
     dispatcherSetMenuOwner(nullptr);
-    redrawRect(rect, false);
+    if (redraw) redrawRect(rect, false);
     CXStack *menu = popupMenuStack;
     popupMenuStack = nullptr;
     if (menu) {

@@ -8,8 +8,8 @@
 class CXObject;
 class CXStack;
 
-// The lookup behind stackControlById; none (the default) finds nothing.
-// Only tests set it, with stacks of their own making.
+// A lookup that replaces the stack's own (CXStack::getControlById) for
+// tests with stacks of their own making; none (the default) uses the stack.
 using CXControlLookup = CXObject *(*)(CXStack *stack, uint32_t id);
 extern CXControlLookup controlLookup;
 

@@ -147,8 +147,7 @@ bool hostByteSwapNeeded() {
 }
 
 bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *externals, void *) {
-    char stackMark = 0;
-    recursionBase = &stackMark;
+    recursionBase = static_cast<const char *>(__builtin_frame_address(0));
     byteSwap = hostByteSwapNeeded();
     externalsTable = externals;
 

@@ -122,8 +122,6 @@ void CXArgNode::setValue(CXEvalContext &context) {
     if (oldArray && oldArray != cachedArray) delete oldArray;
 }
 
-CXVarCell *CXArgNode::getVar() { return expression ? expression->getVar() : nullptr; }
-
 void CXArgNode::setText(CXTextSpan text) {
     if (ownsArray) delete cachedArray;
     cachedArray = nullptr;

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "CXEvalContext.h"
+#include "CXExpression.h"
 #include "CXTypes.h"
 
 #include <cstdint>
 
-class CXExpression;
 class CXScriptPoint;
 class CXVarCell;
 
@@ -38,7 +38,7 @@ public:
     // context's own buffer, otherwise the span is borrowed.
     void setValue(CXEvalContext &context);
     // The argument expression's variable (by-reference parameters), or null.
-    CXVarCell *getVar();
+    CXVarCell *getVar() { return expression ? expression->getVar() : nullptr; }
 
     // Caches a copy of text (the text may lie in the own buffer); kind 1.
     void setText(CXTextSpan text);

@@ -685,7 +685,7 @@ int CXChunk::resolveClip(CXEvalContext &context, ObjectWalk &walk, CXObject *&re
     }
     const CXTextSpan name(text);
     const ChunkType type = ChunkType(object->type);
-    result = walk.stack->findClip(object->mode, name, type);
+    result = walk.stack->findClip(ChunkType(object->mode), name, type);
     if (!result && object->mode == CM_EXPRESSION) result = walk.stack->findObjectByName(type, name);
     // Running players and the playing audio clip come with the media code.
     if (!result) {
@@ -706,7 +706,8 @@ int CXChunk::resolveBackground(CXEvalContext &context, ObjectWalk &walk) {
         logExec(*this, 58);
         return 0;
     }
-    walk.background = walk.stack->findBackground(background->mode, CXTextSpan(text));
+    CXObject *group = walk.stack->findBackground(ChunkType(background->mode), CXTextSpan(text));
+    walk.background = group && group->getType() == CT_GROUP ? static_cast<CXGroup *>(group) : nullptr;
     if (!walk.background) {
         logExec(*this, 83, CXTextSpan(text));
         return 0;
@@ -730,7 +731,7 @@ int CXChunk::resolveCard(CXEvalContext &context, ObjectWalk &walk) {
         } else {
             if (walk.background) stack->setBackgroundFilter(walk.background);
             if (marked) stack->setMarkedOnly();
-            walk.card = stack->findCard(card->mode, CXTextSpan(text));
+            walk.card = stack->findCard(ChunkType(card->mode), CXTextSpan(text));
             stack->clearMarkedOnly();
             stack->clearBackgroundFilter();
         }
@@ -763,9 +764,9 @@ int CXChunk::resolveGroups(CXEvalContext &context, ObjectWalk &walk) {
         CXGroup *inside = walk.group ? walk.group : walk.background;
         CXObject *found = nullptr;
         if (inside)
-            found = inside->findControl(clause->mode, name, CT_GROUP);
+            found = inside->findControl(ChunkType(clause->mode), name, CT_GROUP);
         else if (walk.card)
-            found = walk.card->findControl(clause->mode, name, CT_GROUP, clause->scope);
+            found = walk.card->findControl(ChunkType(clause->mode), name, CT_GROUP, ChunkType(clause->scope));
         if (!found || found->getType() != CT_GROUP) {
             logExec(*this, 83, name);
             return 0;
@@ -785,13 +786,13 @@ int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *
     const ChunkType type = ChunkType(object->type);
     if (type == CT_MENU) {
         CXGroup *bar = menubar ? menubar : defaultMenubar;
-        result = bar ? bar->findControl(object->mode, name, CT_BUTTON) : nullptr;
+        result = bar ? bar->findControl(ChunkType(object->mode), name, CT_BUTTON) : nullptr;
     } else if (walk.group) {
-        result = walk.group->findControl(object->mode, name, type);
+        result = walk.group->findControl(ChunkType(object->mode), name, type);
     } else if (walk.card) {
-        result = walk.card->findControl(object->mode, name, type, object->scope);
+        result = walk.card->findControl(ChunkType(object->mode), name, type, ChunkType(object->scope));
     } else if (walk.background) {
-        result = walk.background->findControl(object->mode, name, type);
+        result = walk.background->findControl(ChunkType(object->mode), name, type);
     }
     // A control named by id or name may be on another card of the stack.
     if (!result && walk.cardByDefault && !walk.group) {

@@ -912,7 +912,7 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         logAt(*this, 87);
         return 0;
     }
-    uint32_t n = 0;
+    uint16_t n = 0;
     CXStack *stack = found->getStack();
     if (chunkType == CT_MARKED) {
         // Groups do not know their cards yet: every stack card counts.
@@ -923,7 +923,7 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
     } else if (found->getType() == CT_STACK) {
         static_cast<CXStack *>(found)->countObjects(ChunkType(chunkType), nullptr, n);
     } else if (found->getType() == CT_CARD) {
-        static_cast<CXCard *>(found)->countControls(ChunkType(chunkType), scope, nullptr, n, true);
+        static_cast<CXCard *>(found)->countControls(ChunkType(chunkType), ChunkType(scope), nullptr, n, true);
     }
     context.setNumber(double(n));
     return 1;

@@ -68,8 +68,9 @@ bool exactInteger(double value, int64_t &out) {
 }
 
 // Both operands as numbers; a missing left operand reads as 0 (prefix
-// plus and minus).
-bool evalNumbers(const CXExpression &node, CXEvalContext &context, uint16_t leftCode,
+// plus and minus).  Inlined into each operator: the call would cost as
+// much as reading two number operands.
+__attribute__((always_inline)) inline bool evalNumbers(const CXExpression &node, CXEvalContext &context, uint16_t leftCode,
                  uint16_t rightCode, double &a, double &b) {
     if (!stackGuard(node)) return false;
     // Constants and variables holding numbers are read without evaluating.

@@ -25,8 +25,9 @@ constexpr uint32_t CX_NUMBER_SCRATCH = 400;
 // Without a recorded start-up position (unit tests) nothing is measured.
 inline bool scriptStackExhausted() {
     if (!recursionBase) return false;
-    const char mark = 0;
-    const uintptr_t here = reinterpret_cast<uintptr_t>(&mark);
+    // The frame address, not a local's: a sanitizer may keep locals on a
+    // heap-allocated fake stack.
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     const uintptr_t base = reinterpret_cast<uintptr_t>(recursionBase);
     const uintptr_t used = base > here ? base - here : here - base;
     return used > CX_EXPRESSION_STACK_LIMIT;

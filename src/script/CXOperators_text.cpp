@@ -9,20 +9,26 @@
 
 namespace {
 
-// Runs the shared comparison; a failure appends code after the
-// comparison's own 179 or 180.
-bool compareOperands(CXExpression &node, CXEvalContext &context, uint16_t code,
-                     int16_t &result) {
-    if (!stackGuard(node)) return false;
+// Runs the shared comparison and sets the boolean that holds(result)
+// gives; a failure appends code after the comparison's own 179 or 180.
+// Inlined into each operator, so that holds folds into the comparison.
+template <class Holds>
+__attribute__((always_inline)) inline int evalComparison(CXExpression &node, CXEvalContext &context,
+                                                         uint16_t code, Holds holds) {
+    if (!stackGuard(node)) return 0;
     // Two numbers straight from constants or variables need no evaluation.
     double a, b;
     if (node.left && node.right && peekNumber(node.left, a) && peekNumber(node.right, b)) {
-        result = a < b ? -1 : (a > b ? 1 : 0);
-        return true;
+        setBoolean(context, holds(a < b ? -1 : (a > b ? 1 : 0)));
+        return 1;
     }
-    if (node.compare(context, result)) return true;
-    logExec(node, code);
-    return false;
+    int16_t r;
+    if (!node.compare(context, r)) {
+        logExec(node, code);
+        return 0;
+    }
+    setBoolean(context, holds(r));
+    return 1;
 }
 
 // Evaluates the right operand into a second context and appends its text
@@ -75,45 +81,27 @@ __attribute__((noinline)) int containsRight(const CXExpression &node, CXEvalCont
 // Comparisons
 
 int CXEqual::eval(CXEvalContext &context) {
-    int16_t r;
-    if (!compareOperands(*this, context, 163, r)) return 0;
-    setBoolean(context, r == 0);
-    return 1;
+    return evalComparison(*this, context, 163, [](int r) { return r == 0; });
 }
 
 int CXNotEqual::eval(CXEvalContext &context) {
-    int16_t r;
-    if (!compareOperands(*this, context, 304, r)) return 0;
-    setBoolean(context, r != 0);
-    return 1;
+    return evalComparison(*this, context, 304, [](int r) { return r != 0; });
 }
 
 int CXLessThan::eval(CXEvalContext &context) {
-    int16_t r;
-    if (!compareOperands(*this, context, 261, r)) return 0;
-    setBoolean(context, r < 0);
-    return 1;
+    return evalComparison(*this, context, 261, [](int r) { return r < 0; });
 }
 
 int CXLessThanEqual::eval(CXEvalContext &context) {
-    int16_t r;
-    if (!compareOperands(*this, context, 260, r)) return 0;
-    setBoolean(context, r <= 0);
-    return 1;
+    return evalComparison(*this, context, 260, [](int r) { return r <= 0; });
 }
 
 int CXGreaterThanEqual::eval(CXEvalContext &context) {
-    int16_t r;
-    if (!compareOperands(*this, context, 212, r)) return 0;
-    setBoolean(context, r >= 0);
-    return 1;
+    return evalComparison(*this, context, 212, [](int r) { return r >= 0; });
 }
 
 int CXGreaterThan::eval(CXEvalContext &context) {
-    int16_t r;
-    if (!compareOperands(*this, context, 213, r)) return 0;
-    setBoolean(context, r > 0);
-    return 1;
+    return evalComparison(*this, context, 213, [](int r) { return r > 0; });
 }
 
 int CXContains::eval(CXEvalContext &context) {

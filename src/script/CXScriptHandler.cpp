@@ -74,6 +74,8 @@ int CXScriptHandler::parse(CXScriptPoint &point, bool property) {
     lastingLocals = uint32_t(locals.size());
     for (CXTextSpan parameter : parameterNames)
         if (parameter.text[0] == '@') referenceParameters = true;
+    declaredParameters = uint32_t(parameterNames.size());
+    valueParameters = !referenceParameters && !propertyHandler;
     compiled = true;
     return parsed;
 }
@@ -197,6 +199,8 @@ bool CXScriptHandler::isReferenceSlot(uint32_t slot) const {
 void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
     if (frame.params.size() < slots) frame.params.resize(slots);
     while (frame.paramPool.size() < slots) frame.paramPool.push_back(new CXVarCell(parameterCellName, false));
+    frame.slotCapacity = uint32_t(frame.params.size() < frame.paramPool.size() ? frame.params.size()
+                                                                                : frame.paramPool.size());
 }
 
 namespace {
@@ -227,7 +231,7 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
     const uint32_t slots = bindable > declared ? bindable : declared;
     frame.argumentCount = uint16_t(argumentCount);
     frame.paramCount = 0;
-    if (frame.params.size() < slots || frame.paramPool.size() < slots) growParameterSlots(frame, slots);
+    if (frame.slotCapacity < slots) growParameterSlots(frame, slots);
     CXVarCell **const pool = frame.paramPool.data();
     CXVarCell **const params = frame.params.data();
 
@@ -254,14 +258,50 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
     return true;
 }
 
+// bindParameters for a handler whose parameters all take values (no "@"
+// and no property key): every slot is the frame's own cell.
+inline bool CXScriptHandler::bindValues(Frame &frame, CXEvalContext &context, CXArgNode *arguments) {
+    uint32_t argumentCount = 0;
+    for (const CXArgNode *a = arguments; a; a = a->getNext()) ++argumentCount;
+    if (argumentCount > CX_MAX_SLOTS) return false;
+    const uint32_t slots = argumentCount > declaredParameters ? argumentCount : declaredParameters;
+    frame.argumentCount = uint16_t(argumentCount);
+    frame.paramCount = 0;
+    if (frame.slotCapacity < slots) growParameterSlots(frame, slots);
+    CXVarCell **const pool = frame.paramPool.data();
+    CXVarCell **const params = frame.params.data();
+    CXArgNode *argument = arguments;
+    for (uint32_t slot = 0; slot < slots; ++slot) {
+        CXVarCell *const cell = pool[slot];
+        params[slot] = cell;
+        if (!argument) {
+            cell->clear();
+            continue;
+        }
+        if (!bindValue(*cell, *argument, context)) {
+            for (uint32_t i = 0; i < slot; ++i) pool[i]->clear();
+            return false;
+        }
+        argument = argument->getNext();
+    }
+    frame.paramCount = slots;
+    return true;
+}
+
 void CXScriptHandler::makeLocals(Frame &frame) {
+    frame.constantsAtStart = uint32_t(constants.size());
+    if (locals.empty()) {
+        frame.localNamesAtStart = 0;
+        frame.pooledLocals = 0;
+        frame.localCount = 0;
+        return;
+    }
     const uint32_t count = uint32_t(locals.size());
     const uint32_t pooled = count < lastingLocals ? count : lastingLocals;
     frame.localNamesAtStart = count;
-    frame.constantsAtStart = uint32_t(constants.size());
     frame.pooledLocals = pooled;
     frame.localCount = count;
-    if (count != 0) fillLocals(frame);
+    fillLocals(frame);
 }
 
 void CXScriptHandler::fillLocals(Frame &frame) {
@@ -308,39 +348,16 @@ void CXScriptHandler::forgetLocals(uint32_t count) {
     }
 }
 
-ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
-    Frame &frame = depth < frames.size() ? *frames[depth] : frameFor(depth);
-    // The depth counts this call from here on, so that a script run while the
-    // arguments are read takes a frame of its own; the arguments still read
-    // the caller's variables, as current is not switched yet.
-    ++depth;
-    if (!bindParameters(frame, context, arguments)) {
-        --depth;
-        if (execErrors)
-            execErrors->addWithText(220, uint16_t(firstLine > 0 ? firstLine - 1 : 0), 1, name);
-        return ES_ERROR;
-    }
-    Frame *const outer = current;
-    makeLocals(frame);
-    current = &frame;
-    if (resultVariable && (resultVariable->getKind() != VK_NONE || resultVariable->isArray()))
-        resultVariable->clear();
-
-    const ExecStatus status = runStatements(context);
-
-    if (traceActive) sendTrace(context, endLine, 0);
-    endCall(frame);
-    current = outer;
-    --depth;
-    return status;
-}
-
 ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
     if (traceActive && statements)
         sendTrace(context, uint16_t(statements->getLine() > 0 ? statements->getLine() - 1 : 0), 0);
     for (CXStatement *statement = statements; statement; statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         ExecStatus result = statement->exec(context);
+        if (result == ES_NORMAL) {
+            if (exitToTop) return ES_NORMAL;
+            continue;
+        }
         while (traceActive && (result == ES_ERROR || result == ES_NEXT_REPEAT || result == ES_EXIT_REPEAT)) {
             sendTraceError(context, statement->getLine(), statement->getColumn(), 219);
             result = statement->exec(context);
@@ -364,6 +381,33 @@ ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
         }
     }
     return ES_NORMAL;
+}
+
+ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
+    Frame &frame = depth < frames.size() ? *frames[depth] : frameFor(depth);
+    // The depth counts this call from here on, so that a script run while the
+    // arguments are read takes a frame of its own; the arguments still read
+    // the caller's variables, as current is not switched yet.
+    ++depth;
+    if (!(valueParameters ? bindValues(frame, context, arguments) : bindParameters(frame, context, arguments))) {
+        --depth;
+        if (execErrors)
+            execErrors->addWithText(220, uint16_t(firstLine > 0 ? firstLine - 1 : 0), 1, name);
+        return ES_ERROR;
+    }
+    Frame *const outer = current;
+    makeLocals(frame);
+    current = &frame;
+    if (resultVariable && (resultVariable->getKind() != VK_NONE || resultVariable->isArray()))
+        resultVariable->clear();
+
+    const ExecStatus status = runStatements(context);
+
+    if (traceActive) sendTrace(context, endLine, 0);
+    endCall(frame);
+    current = outer;
+    --depth;
+    return status;
 }
 
 uint16_t CXScriptHandler::getParamCount() const { return current ? current->argumentCount : 0; }

@@ -147,6 +147,8 @@ private:
         std::vector<CXVarCell *> paramPool; // own cells of by-value parameters, by slot
         uint32_t localCount = 0;
         uint32_t paramCount = 0;
+        uint32_t slotCapacity = 0;   // slots both params and paramPool hold
+
         uint32_t pooledLocals = 0;   // local slots served by the pool in this call
         uint32_t localNamesAtStart = 0;
         uint32_t constantsAtStart = 0;
@@ -165,6 +167,7 @@ private:
     // The frame of a depth the handler has not reached before.
     Frame &frameFor(uint32_t level);
     bool bindParameters(Frame &frame, CXEvalContext &context, CXArgNode *arguments);
+    inline bool bindValues(Frame &frame, CXEvalContext &context, CXArgNode *arguments);
     // Grows the frame's parameter slots and cells to slots.
     void growParameterSlots(Frame &frame, uint32_t slots);
     // Counts the locals of the call; fillLocals gives them their cells.
@@ -173,7 +176,7 @@ private:
     inline void endCall(Frame &frame);
     // Drops the local names beyond count.
     void forgetLocals(uint32_t count);
-    ExecStatus runStatements(CXEvalContext &context);
+    inline ExecStatus runStatements(CXEvalContext &context);
     LocalName ownedLocal(CXTextSpan localName, CXTextSpan initial);
     bool isReferenceSlot(uint32_t slot) const;
 
@@ -195,5 +198,7 @@ private:
     bool propertyHandler = false;
     bool keyParameter = false;
     bool referenceParameters = false; // a parameter name starts with "@"
+    bool valueParameters = false;     // no reference parameter, no property key
+    uint32_t declaredParameters = 0;
     bool compiled = false; // parse has finished: new names must be copied
 };

@@ -1,55 +1,138 @@
-// Minimal stack: opening, closing, the record entry points, the script
-// file, and the cards, substacks, windows and lookups the dispatcher uses.
+// The stack's life (construction, copy, destruction), the lists it owns,
+// and the minimal window forms that start-up and the dispatcher call.
 #include "CXStack.h"
 
 #include "CXCard.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
+#include "CXOsProcess.h"
 #include "CXScriptCode.h"
 #include "CXStackRing.h"
+#include "CXStack_standin_stack.h"
 #include "CXStartup.h"
-#include "CXTextConv.h"
 #include "CXUIDC.h"
+#include "CXErrorLog.h"
 
 #include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t FIRST_ID_COUNTER = 1001;
+constexpr int16_t NEW_STACK_ORIGIN = 100;
+constexpr uint16_t NEW_STACK_SIZE = 256;
+
+// Copies every element of a ring with copyOne, appending to out.
+template <typename T, typename F>
+void copyRing(const T *ring, T *&out, F copyOne) {
+    if (!ring) return;
+    const T *e = ring;
+    do {
+        if (T *copy = copyOne(e)) listAppend(out, copy);
+        e = listNext(e);
+    } while (e != ring);
+}
+
+}  // namespace
+
+CXStack::CXStack() {
+    id = FIRST_ID_COUNTER;
+    rect = CXRect{NEW_STACK_ORIGIN, NEW_STACK_ORIGIN, NEW_STACK_SIZE, NEW_STACK_SIZE};
+    flags = SF_VISIBLE | SF_RESIZABLE;
+    state = SS_UNLOCKED;
+}
+
+CXStack::CXStack(const CXStack &other)
+    : CXObject(other), salt(other.salt), digest(other.digest), label(other.label), fonts(other.fonts),
+      maxWidth(other.maxWidth), maxHeight(other.maxHeight), decorations(other.decorations),
+      stackFiles(other.stackFiles), externalsText(other.externalsText), menubar(other.menubar) {
+    id = other.id;
+    state = other.state & SS_UNLOCKED;
+    if (name.empty()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Stack %lld", static_cast<long long>(osTimeNow()));
+        name = text;
+    }
+    // The copy loads its own fonts on first use.
+    for (CXFontEntry &entry : fonts) entry.font = nullptr;
+    copyRing(other.controls, controls, [this](const CXObject *c) {
+        CXObject *copy = controlClone(const_cast<CXObject *>(c));
+        copy->setOwner(this);
+        return copy;
+    });
+    copyRing(other.cards, cards, [this](const CXCard *c) {
+        CXCard *copy = cardCopy(c);
+        copy->setOwner(this);
+        return copy;
+    });
+    currentCard = cards;
+    auto copyClip = [this](const CXObject *c) {
+        CXObject *copy = clipCopy(c);
+        if (copy) copy->setOwner(this);
+        return copy;
+    };
+    copyRing(other.audioClips, audioClips, copyClip);
+    copyRing(other.videoClips, videoClips, copyClip);
+}
 
 CXStack::~CXStack() {
-    if (mode != 0) close();
+    flags &= ~SF_DESTROY_STACK;
+    state |= SS_DELETING;
+    while (mode != 0) close();
+    // Menu users would be told to forget the stack here; buttons do not
+    // keep menu stacks yet, so the list is only dropped.
+    menuUsers.clear();
     // A menu stack is not owned by the dispatcher, which must not keep it.
     if (dispatcher) dispatcher->removeMenuStack(this);
-    destroyList(substacks);
+    // Cards go first: while they close they may still reach the controls
+    // they show, which the stack owns.
     currentCard = nullptr;
     destroyList(cards);
+    destroyList(substacks);
+    destroyList(controls);
+    destroyList(audioClips);
+    destroyList(videoClips);
+    if (stacksToDestroy) stacksToDestroy->remove(this);
+    if (savedDefaultStack == this) savedDefaultStack = nullptr;
+    if (defaultStack == this) defaultStack = savedDefaultStack;
 }
 
-int CXStack::load(CXStream *, const char *, uint8_t) { return 2; }
+// --- Lists
 
-int CXStack::loadSubstacks(CXStream *, const char *) { return 2; }
-
-void CXStack::open() {
-    if (mode == 0) {
-        mode = 1;
-        if (openStacks) openStacks->add(this);
-    }
+void CXStack::appendControl(CXObject *control) {
+    control->setOwner(this);
+    listAppend(controls, control);
 }
 
-void CXStack::close() {
-    if (mode == 0) return;
-    mode = 0;
-    if (openStacks) openStacks->remove(this);
+void CXStack::removeControl(CXObject *control) {
+    if (isTopLevelControl(control)) listRemove(controls, control);
 }
 
-bool CXStack::loadScriptFile(std::string text) {
-    setScript(std::move(text));
-    compileScript(false);
-    return scriptCode && scriptCode->hasMessageHandlers();
+bool CXStack::isTopLevelControl(const CXObject *control) const {
+    if (!controls) return false;
+    const CXObject *c = controls;
+    do {
+        if (c == control) return true;
+        c = listNext(c);
+    } while (c != controls);
+    return false;
 }
 
-ExecStatus CXStack::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
-                                bool explicitSend) {
-    receivedMessages.emplace_back(message.text, message.length);
-    return CXObject::sendMessage(message, parameters, changeDefault, explicitSend);
+void CXStack::addAudioClip(CXObject *clip) {
+    clip->setId(newId());
+    clip->setOwner(this);
+    listAppend(audioClips, clip);
 }
+
+void CXStack::removeAudioClip(CXObject *clip) { listRemove(audioClips, clip); }
+
+void CXStack::addVideoClip(CXObject *clip) {
+    clip->setId(newId());
+    clip->setOwner(this);
+    listAppend(videoClips, clip);
+}
+
+void CXStack::removeVideoClip(CXObject *clip) { listRemove(videoClips, clip); }
 
 void CXStack::addCard(CXCard *card) {
     card->setOwner(this);
@@ -60,9 +143,102 @@ void CXStack::addCard(CXCard *card) {
     currentCard = card;
 }
 
+void CXStack::removeCard(CXCard *card) {
+    if (card == currentCard) {
+        CXCard *next = listNext(card);
+        if (next == card) {
+            // The only card: a stack is never left without one.
+            next = templateCard ? cardCopy(templateCard) : cardNew();
+            next->setId(newId());
+            next->setOwner(this);
+            listAppend(cards, next);
+        }
+        currentCard = next;
+    }
+    listRemove(cards, card);
+}
+
+bool CXStack::setIdCounter(uint32_t value) {
+    if (value < id) return false;
+    id = value;
+    return true;
+}
+
+bool CXStack::setSubstacks(CXTextSpan names) {
+    CXStack *setAside = substacks;
+    substacks = nullptr;
+    std::string missing;
+    const std::string_view all = names.view();
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view line = all.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        CXStack *kept = nullptr;
+        if (setAside) {
+            CXStack *s = setAside;
+            do {
+                if (s->getName() == line) kept = s;
+                s = listNext(s);
+            } while (!kept && s != setAside);
+        }
+        if (kept) {
+            listRemove(setAside, kept);
+        } else {
+            CXStack *found = dispatcher ? dispatcher->findStackByName(CXTextSpan(line)) : nullptr;
+            if (!found) {
+                missing.assign(line);
+                continue;
+            }
+            kept = new CXStack(*found);
+        }
+        addSubstack(kept);
+        kept->sendMessage("mainStackChanged");
+    }
+    destroyList(setAside);
+    if (missing.empty()) return true;
+    if (execErrors) execErrors->addWithText(515, 0, 0, CXTextSpan(missing));
+    return false;
+}
+
+void CXStack::moveCard(CXCard *card, int32_t number) {
+    listRemove(cards, card);
+    const int32_t count = int32_t(listCount(cards));
+    if (number <= 1 && cards) {
+        listPrepend(cards, card);
+        return;
+    }
+    if (number > count) {
+        listAppend(cards, card);
+        return;
+    }
+    // Before the card that holds position number now.
+    CXCard *at = cards;
+    for (int32_t i = 1; i < number; ++i) at = listNext(at);
+    listPrev(at)->insertRingAfter(card);
+}
+
+uint32_t CXStack::cardNumber(const CXCard *card) const {
+    if (!cards) return 0;
+    uint32_t n = 1;
+    const CXCard *c = cards;
+    do {
+        if (c == card) return n;
+        ++n;
+        c = listNext(c);
+    } while (c != cards);
+    return 0;
+}
+
 void CXStack::addSubstack(CXStack *stack) {
     stack->setOwner(this);
     listAppend(substacks, stack);
+}
+
+void CXStack::removeSubstack(CXStack *stack) {
+    if (hasSubstack(stack)) listRemove(substacks, stack);
 }
 
 bool CXStack::hasSubstack(const CXStack *stack) const {
@@ -94,52 +270,70 @@ CXStack *CXStack::getMainStack() {
     return this;
 }
 
-namespace {
+// --- Copies and removal
 
-bool sameName(CXTextSpan a, const std::string &b) {
-    return a.length == b.size() && textEqualNoCase(a.text, b.data(), a.length);
+CXStack *CXStack::cloneStack() {
+    CXStack *copy = new CXStack(*this);
+    if (dispatcher) {
+        CXStack *first = dispatcher->getStacks();
+        copy->setOwner(first ? static_cast<CXObject *>(first) : dispatcher);
+        dispatcher->addStack(copy);
+    }
+    if (defaultStack) {
+        const CXRect &over = defaultStack->getRect();
+        constexpr int32_t OFFSET = 32;
+        copy->rect.x = int16_t(over.x + (int32_t(over.width) - copy->rect.width) / 2 + OFFSET);
+        copy->rect.y = int16_t(over.y + (int32_t(over.height) - copy->rect.height) / 2 + OFFSET);
+    }
+    copy->sendMessage("newStack");
+    return copy;
 }
 
-// A name made only of decimal digits that fits 32 bits is a number.
-bool parseCount(CXTextSpan name, uint32_t &count) {
-    if (name.length == 0 || name.length > 10) return false;
-    uint64_t value = 0;
-    for (uint32_t i = 0; i < name.length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name.text[i]);
-        if (!std::isdigit(c)) return false;
-        value = value * 10 + (c - '0');
+bool CXStack::remove() {
+    if (!getOwner() || getRunningCount() > 0) return false;
+    const bool isMain = dispatcher && dispatcher->isMainStack(this);
+    if (isMain && dispatcher->getStacks() == this) return false;
+    while (mode != 0) close();
+    if (isMain) {
+        dispatcher->removeStack(this);
+    } else if (getOwner()->getType() == CT_STACK) {
+        static_cast<CXStack *>(getOwner())->removeSubstack(this);
     }
-    if (value > UINT32_MAX) return false;
-    count = uint32_t(value);
+    if (CXCard *card = currentCard ? currentCard : cards) card->sendMessage("deleteStack");
+    CXStack *fallback = dispatcher ? dispatcher->getStacks() : nullptr;
+    if (savedDefaultStack == this) savedDefaultStack = fallback;
+    if (defaultStack == this) defaultStack = fallback;
     return true;
 }
 
-}  // namespace
+// --- Opening, closing, messages
 
-CXStack *CXStack::findSubstack(CXTextSpan stackName) {
-    if (sameName(stackName, getName()) || sameName(stackName, fileName)) return this;
-    uint32_t number = 0;
-    if (parseCount(stackName, number)) {
-        if (number == 0 || !substacks) return nullptr;
-        CXStack *s = substacks;
-        for (uint32_t i = (number - 1) % listCount(substacks); i > 0; --i) s = listNext(s);
-        return s;
+void CXStack::open() {
+    if (mode == 0) {
+        mode = 1;
+        if (openStacks) openStacks->add(this);
     }
-    CXStack *main = getMainStack();
-    if (!main->substacks) return nullptr;
-    CXStack *s = main->substacks;
-    do {
-        if (sameName(stackName, s->getName())) return s;
-        s = listNext(s);
-    } while (s != main->substacks);
-    return nullptr;
 }
 
-CXStack *CXStack::loadFromStackFiles(CXTextSpan) { return nullptr; }
+void CXStack::close() {
+    if (mode == 0) return;
+    mode = 0;
+    if (openStacks) openStacks->remove(this);
+}
 
-CXObject *CXStack::findObjectByIdInFamily(ChunkType, uint32_t) { return nullptr; }
+bool CXStack::loadScriptFile(std::string text) {
+    setScript(std::move(text));
+    compileScript(false);
+    return scriptCode && scriptCode->hasMessageHandlers();
+}
 
-CXObject *CXStack::findObjectByNameInFamily(ChunkType, CXTextSpan) { return nullptr; }
+ExecStatus CXStack::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
+                                bool explicitSend) {
+    receivedMessages.emplace_back(message.text, message.length);
+    return CXObject::sendMessage(message, parameters, changeDefault, explicitSend);
+}
+
+// --- Windows (minimal forms)
 
 CXStack *CXStack::findByWindow(CXWindow w) {
     if (w == 0) return nullptr;
@@ -184,6 +378,42 @@ void CXStack::pointerEntered() {
     if (currentCard) currentCard->sendMessage("mouseEnter");
 }
 
+CXPoint CXStack::mapPointTo(const CXStack *other, CXPoint point) const {
+    const int32_t x = int32_t(point.x) + rect.x - other->rect.x;
+    const int32_t y = int32_t(point.y) + rect.y - other->rect.y;
+    return CXPoint{int16_t(x), int16_t(y)};
+}
+
+void CXStack::setFileName(const char *path) {
+    fileName = path ? path : "";
+    for (char &c : fileName)
+        if (c == '\\') c = '/';
+}
+
+void CXStack::setLabel(const std::string &text) {
+    label = text;
+    setFlag(!label.empty(), SF_HAS_LABEL);
+}
+
+void CXStack::setMenubar(const std::string &text) {
+    menubar = text;
+    setFlag(!menubar.empty(), SF_HAS_MENUBAR);
+}
+
+void CXStack::setDecorations(uint16_t bits) {
+    decorations = bits;
+    setFlag(true, SF_HAS_DECORATIONS);
+}
+
+void CXStack::setSizeLimits(uint16_t minW, uint16_t minH, uint16_t maxW, uint16_t maxH) {
+    minWidth = minW;
+    minHeight = minH;
+    maxWidth = maxW;
+    maxHeight = maxH;
+}
+
+// --- Mnemonics and menu users
+
 void CXStack::addMnemonic(CXButton *button, char key) {
     mnemonics.emplace_back(char(std::tolower(static_cast<unsigned char>(key))), button);
 }
@@ -202,4 +432,15 @@ CXButton *CXStack::findMnemonic(char key) const {
     for (const auto &entry : mnemonics)
         if (entry.first == lower) return entry.second;
     return nullptr;
+}
+
+void CXStack::addMenuUser(CXButton *button) { menuUsers.push_back(button); }
+
+void CXStack::removeMenuUser(CXButton *button) {
+    for (auto it = menuUsers.begin(); it != menuUsers.end(); ++it) {
+        if (*it == button) {
+            menuUsers.erase(it);
+            return;
+        }
+    }
 }

@@ -1,9 +1,10 @@
-// A stack: the window of cards that a stack file holds.  This is the minimal
-// form that start-up, the main loop and shutdown need (file name, geometry,
-// opening and closing, the record entry points, a script file as the stack's
-// script, and the narrow forms of the cards, substacks, windows, lookups
-// and events the dispatcher calls); the stack data model, its windows and
-// its records replace it.
+// A stack: the object behind every stack window.  It owns its cards, its
+// top-level controls, its audio and video clips and (for a main stack) its
+// substacks; it hands out the object ids of everything in it, keeps the
+// tables its record stores (fonts, stackFiles, size limits, password), reads
+// and writes its record in stack files and finds objects, clips and stacks
+// in itself and in its family.  Windows, modes and events are still in their
+// minimal forms here.
 #pragma once
 
 #include "CXDC.h"
@@ -17,34 +18,318 @@
 class CXButton;
 class CXCard;
 class CXControl;
-class CXGroup;
+class CXFont;
+class CXEvalContext;
+class CXExpression;
 struct CXStream;
 
-// Flag-word bit: a closed stack is deleted (the destroyStack property).
-constexpr uint32_t SF_DESTROY_STACK = 0x20000000;
+// Flag-word bits of a stack.
+constexpr uint32_t SF_STYLE_MASK = 0x00000007;      // 0 toplevel, 1 modeless, 2 palette, 3 modal
+constexpr uint32_t SF_VISIBLE = 0x00000800;
+constexpr uint32_t SF_CANT_DELETE = 0x00004000;
+constexpr uint32_t SF_ALWAYS_BUFFER = 0x00008000;
+constexpr uint32_t SF_CANT_ABORT = 0x00010000;
+constexpr uint32_t SF_HAS_MENUBAR = 0x00020000;
+constexpr uint32_t SF_CANT_MODIFY = 0x00040000;
+constexpr uint32_t SF_DYNAMIC_PATHS = 0x00080000;
+constexpr uint32_t SF_WM_PLACE = 0x00100000;
+constexpr uint32_t SF_HAS_DECORATIONS = 0x00200000;
+constexpr uint32_t SF_HC_ADDRESSING = 0x00400000;
+constexpr uint32_t SF_HC_STACK = 0x00800000;
+constexpr uint32_t SF_RESIZABLE = 0x01000000;       // the size limits are stored
+constexpr uint32_t SF_HAS_LABEL = 0x02000000;
+constexpr uint32_t SF_START_UP_ICONIC = 0x04000000;
+constexpr uint32_t SF_FORMAT_FOR_PRINTING = 0x08000000;
+constexpr uint32_t SF_DESTROY_WINDOW = 0x10000000;
+constexpr uint32_t SF_DESTROY_STACK = 0x20000000;   // a closed stack is deleted
+constexpr uint32_t SF_SAVE_COMPRESSED = 0x40000000;
+constexpr uint32_t SF_HAS_STACK_FILES = 0x80000000;
+// Bits files older than 2.3 used for something else; they are cleared.
+constexpr uint32_t SF_OLD_FILE_BITS = 0x08000160;
+
+// State-word bits of a stack (never saved).
+constexpr uint32_t SS_REDRAW_PENDING = 0x00000008;
+constexpr uint32_t SS_KEY_FOCUS = 0x00000010;
+constexpr uint32_t SS_POSITION_CHANGED = 0x00002000;
+constexpr uint32_t SS_OPENING = 0x00004000;
+constexpr uint32_t SS_PRE_OPENING = 0x00008000;
+constexpr uint32_t SS_SUSPENDED = 0x00010000;
+constexpr uint32_t SS_MARKED_ONLY = 0x00020000;
+constexpr uint32_t SS_ICONIC = 0x00040000;
+constexpr uint32_t SS_PENDING_RECT = 0x00080000;
+constexpr uint32_t SS_UNLOCKED = 0x00100000;        // no password, or the passkey matched
+constexpr uint32_t SS_FOREIGN_WINDOW = 0x00200000;
+constexpr uint32_t SS_BUSY = 0x00400000;
+constexpr uint32_t SS_REDRAW_ALL = 0x00800000;
+constexpr uint32_t SS_DELETING = 0x01000000;
+constexpr uint32_t SS_TITLE_CHANGED = 0x04000000;
+constexpr uint32_t SS_EDIT_MENUS = 0x08000000;
+constexpr uint32_t SS_MAC_CHARSET = 0x10000000;
+constexpr uint32_t SS_EFFECTS_RUNNING = 0x20000000;
+
+// Record tags of a stack file that the stack reader and writer deal with.
+constexpr uint8_t STACK_TAG = 3;
+constexpr uint8_t STACK_PROTECTED_TAG = 22;
+
+// One entry of a stack's font table.  The loaded font belongs to the
+// dispatcher's font cache; the entry only points at it.
+struct CXFontEntry {
+    CXFont *font = nullptr;
+    std::string name;
+    uint16_t size = 0;
+    uint16_t style = 0;
+};
+
+// One entry of the stackFiles table: where a stack of that name is found.
+struct CXStackFileEntry {
+    std::string stackName;
+    std::string filePath;
+};
 
 class CXStack : public CXObject {
 public:
-    CXStack() = default;
-    // Closes the stack when it is open, takes it off the dispatcher's menu
-    // stacks, deletes its cards and substacks.
+    // A new, empty stack: id counter 1001, at 100,100 sized 256 by 256,
+    // visible, resizable and unlocked.
+    CXStack();
+    // The stack copy (cards, controls and clips keep their ids); see the
+    // .cpp for what is and is not carried over.  A stack without a name is
+    // named "Stack" and the current time.
+    CXStack(const CXStack &other);
+    // Closes the stack, tells its menu users to forget it, deletes its
+    // substacks, controls, clips and cards and leaves the dispatcher's
+    // tables and the default-stack globals.
     ~CXStack() override;
 
     ChunkType getType() const override { return CT_STACK; }
     const char *getTypeName() const override { return "stack"; }
     CXStack *getStack() override { return this; }
 
-    // Reads the stack record that follows its tag byte (3 or 22); 0 on
-    // success.  Minimal form: there is no record reader yet, so it fails.
-    int load(CXStream *stream, const char *version, uint8_t tag);
-    // Reads the substacks that follow the main stack; 0 on success.
-    int loadSubstacks(CXStream *stream, const char *version);
+    // --- Records (0 for success, otherwise the failing stream status)
 
-    void setFileName(const char *path) { fileName = path ? path : ""; }
+    // Reads the stack record that follows its tag byte (3 or 22) and the
+    // objects it holds; stops before the next stack record or the end.  A
+    // partly read stack is left for the caller to delete.
+    int load(CXStream *stream, const char *version, uint8_t tag);
+    // Reads the substacks that follow the main stack.
+    int loadSubstacks(CXStream *stream, const char *version);
+    // Writes the whole record with its tag, its objects and its substacks.
+    int save(CXStream *stream);
+
+    // --- Ids
+
+    // The next object id of the stack (the counter goes up by one; 0,
+    // which means "no id", is skipped when the counter wraps).
+    uint32_t newId() {
+        if (++id == 0) ++id;
+        return id;
+    }
+    // The id property: the counter only goes up; false for a lower value.
+    bool setIdCounter(uint32_t value);
+
+    // --- Lists the stack owns
+
+    // The top-level controls ring (groups and card controls), or null.
+    CXObject *getControls() const { return controls; }
+    void appendControl(CXObject *control);
+    void removeControl(CXObject *control);
+    CXObject *getAudioClips() const { return audioClips; }
+    CXObject *getVideoClips() const { return videoClips; }
+    // The clip gets a new id and the stack as owner.
+    void addAudioClip(CXObject *clip);
+    void removeAudioClip(CXObject *clip);
+    void addVideoClip(CXObject *clip);
+    void removeVideoClip(CXObject *clip);
+
+    // The card shown, or null for a stack without cards.
+    CXCard *getCurrentCard() const { return currentCard; }
+    CXCard *getCards() const { return cards; }
+    // The stack takes the card over: it becomes the card's owner, and the
+    // card joins the cards after the current one and becomes current.  No
+    // messages are sent (card navigation goes to the new card itself).
+    void addCard(CXCard *card);
+    // Unlinks the card (not deleted); when it was current the next card
+    // becomes current, and a stack that would be left without cards gets a
+    // new card copied from the template card.
+    void removeCard(CXCard *card);
+    // Moves the card to that 1-based position (1 or less: first; past the
+    // end: last).
+    void moveCard(CXCard *card, int32_t number);
+    // The card's 1-based position, 0 when it is not in this stack.
+    uint32_t cardNumber(const CXCard *card) const;
+
+    // The first substack (the head of the ring), or null.
+    CXStack *getSubstacks() const { return substacks; }
+    // The stack takes the substack over and becomes its owner.
+    void addSubstack(CXStack *stack);
+    // Unlinks a substack (not deleted).
+    void removeSubstack(CXStack *stack);
+    // The substacks property, lines of names: a substack of exactly that
+    // name is kept, another name takes a copy of the stack the dispatcher
+    // finds by it; each gets "mainStackChanged" (which runs scripts), and
+    // substacks not named are deleted.  When a name finds nothing the other
+    // lines are still done, then execution error 515 is recorded with the
+    // last such name and the answer is false.
+    bool setSubstacks(CXTextSpan names);
+    // The main stack of a substack; a main stack answers itself.
+    CXStack *getMainStack();
+
+    // --- Lookups in the stack (none when nothing answers)
+
+    CXCard *getCardById(uint32_t cardId) const;
+    // The first card with that id (name) that passes the marked-only and
+    // background filters; a card that has the id (name) but fails them is
+    // never the answer.
+    CXCard *findCardById(uint32_t cardId) const;
+    CXCard *findCardByName(CXTextSpan cardName) const;
+    // The n-th (1-based) card passing the filters; none for 0 or past them.
+    CXCard *findCardByNumber(uint32_t number) const;
+    // A control of that type (CT_LAYER: any control) in the controls ring,
+    // each control answering for itself and its children.
+    CXObject *getControlById(ChunkType type, uint32_t objectId) const;
+    CXObject *getControlByName(ChunkType type, CXTextSpan objectName) const;
+    // Clips: type CT_AUDIO_CLIP or CT_VIDEO_CLIP.  By name the bare name or
+    // the type word and the quoted name; by number the n-th clip of the
+    // ring, none for 0, an empty ring or a number past the count.
+    CXObject *getClipById(ChunkType type, uint32_t clipId) const;
+    CXObject *getClipByName(ChunkType type, CXTextSpan clipName) const;
+    CXObject *getClipByNumber(ChunkType type, uint32_t number) const;
+    // A clip by ordinal (counted from the first clip of the ring; last,
+    // middle and any over all clips), by id (26) or by name or number (27;
+    // 0 finds none).  Ordinals and numbers past the count wrap round the
+    // ring.  Null when none, or for a type that is no clip type.
+    CXObject *findClip(ChunkType kind, CXTextSpan text, ChunkType type) const;
+
+    // --- Lookups in the family (the main stack, then its substacks in
+    // ring order) and everywhere (this stack, its family, then every stack
+    // the dispatcher knows).  Controls by their ChunkType, clips by 39 and
+    // 40; an id of 0 finds nothing.
+    CXObject *findObjectByIdInFamily(ChunkType type, uint32_t objectId);
+    CXObject *findObjectByNameInFamily(ChunkType type, CXTextSpan objectName);
+    CXObject *findObjectById(ChunkType type, uint32_t objectId);
+    CXObject *findObjectByName(ChunkType type, CXTextSpan objectName);
+    // This stack when the name is its short name or its file name (any
+    // case); a number n this stack's n-th substack (none for 0 or past the
+    // count); another name the main stack's substack of that name.
+    CXStack *findSubstack(CXTextSpan name);
+    // findSubstack, else the dispatcher's lookup by name (which may read
+    // stack files).
+    CXStack *findStackByName(CXTextSpan name);
+    // This stack when the altId is its own, else a substack of the main
+    // stack with it, else the dispatcher's lookup; 0 finds nothing.
+    CXStack *findStackById(uint32_t stackAltId);
+    CXStack *findSubstackById(uint32_t stackAltId);
+    // The stack of that name found through the stackFiles table, reading
+    // its file; none when there is no entry or the file cannot be read.
+    CXStack *loadFromStackFiles(CXTextSpan name);
+    using CXObject::hasName;
+    bool hasName(CXTextSpan text) const;
+    // Whether the card of that id (the current card when none has it)
+    // shows the object.
+    bool cardHasObject(uint32_t cardId, uint32_t objectId) const;
+    bool hasId(uint32_t stackAltId) const { return stackAltId != 0 && altId == stackAltId; }
+
+    // --- Tables
+
+    // The stackFiles text: each entry as name, comma, path and a line feed.
+    std::string getStackFilesText() const;
+    // Replaces the table from lines of "name,path" (lines without a comma
+    // are skipped); flag bit 31 is set exactly when entries remain.
+    void setStackFiles(CXTextSpan text);
+    // The path of the stack of that name (any case), or null.
+    const std::string *findStackFile(CXTextSpan stackName) const;
+    const std::vector<CXStackFileEntry> &getStackFiles() const { return stackFiles; }
+
+    // The index of the font entry with that name (any case), size and
+    // style, appended when missing.
+    uint16_t findOrAddFont(CXTextSpan fontName, uint16_t size, uint16_t style);
+    // The loaded font of an entry (loaded on first use through the
+    // dispatcher's font cache); an index past the table gives helvetica 14
+    // plain.  Null without a font cache.
+    CXFont *getFont(uint16_t index);
+    // Name, size, style and loaded font of an entry; past the table
+    // helvetica 14 plain.
+    void getFontInfo(uint16_t index, CXTextSpan &fontName, uint16_t &size, uint16_t &style, CXFont *&font);
+    const std::vector<CXFontEntry> &getFonts() const { return fonts; }
+
+    // Dissolves a top-level group of the current card: its children take
+    // its place in the controls ring and on the card, a child whose id
+    // another control of its type has gets a new id (reported on standard
+    // error), and the empty group is queued for deletion by the main loop.
+    // False, with nothing changed, when the card does not show the group.
+    bool ungroup(CXObject *group);
+
+    // --- Password
+
+    // Sets (non-empty text) or clears the password: the salt becomes the
+    // engine's salt text and the digest that of the password under it.
+    // Refused (false) while the stack is locked.
+    bool setPassword(CXTextSpan password);
+    bool hasPassword() const { return !digest.empty(); }
+    const std::string &getPasswordDigest() const { return digest; }
+    const std::string &getSalt() const { return salt; }
+    bool isUnlocked() const { return getStateBit(SS_UNLOCKED); }
+    // Whether objects and text of the stack may not be changed (no caret,
+    // no paste): the cantModify flag.
+    bool getCantModify() const { return getFlag(SF_CANT_MODIFY); }
+    // Unlocks the stack when the passkey's digest under its salt matches.
+    bool unlock(CXTextSpan passkey);
+
+    // --- Stored properties
+
+    const std::string &getLabel() const { return label; }
+    void setLabel(const std::string &text);
+    const std::string &getExternalsText() const { return externalsText; }
+    void setExternalsText(std::string text) { externalsText = std::move(text); }
+    const std::string &getMenubar() const { return menubar; }
+    void setMenubar(const std::string &text);
+    uint32_t getIcon() const { return icon; }
+    void setIcon(uint32_t imageId) { icon = imageId; }
+    uint16_t getDecorations() const { return decorations; }
+    void setDecorations(uint16_t bits);
+    uint16_t getMinWidth() const { return minWidth; }
+    uint16_t getMinHeight() const { return minHeight; }
+    uint16_t getMaxWidth() const { return maxWidth; }
+    uint16_t getMaxHeight() const { return maxHeight; }
+    void setSizeLimits(uint16_t minW, uint16_t minH, uint16_t maxW, uint16_t maxH);
+    uint32_t getBackgroundFilter() const { return backgroundFilter; }
+    void setBackgroundFilter(uint32_t groupId) { backgroundFilter = groupId; }
+    bool isMarkedOnly() const { return getStateBit(SS_MARKED_ONLY); }
+    void setMarkedOnly(bool on) { setState(on, SS_MARKED_ONLY); }
+
+    // --- Copies and removal
+
+    // A copy of the stack added to the main stacks (owned by the first
+    // main stack), placed over the default stack 32 pixels right and down;
+    // "newStack" is sent to it (which runs scripts).
+    CXStack *cloneStack();
+    // Takes the stack out of the main stacks or its main stack's
+    // substacks, closed; "deleteStack" goes to its current card (which
+    // runs scripts) and the default stacks move off it.  Refused (false)
+    // for a stack without owner, one whose handler runs, and the first main
+    // stack.  The caller deletes the stack.
+    bool remove() override;
+
+    // --- Files and geometry
+
+    // The path of the stack file, with backslashes turned into slashes.
+    void setFileName(const char *path);
+    // Sends "saveStackRequest" to the current card and, unless a handler
+    // takes it, writes the main stack through the dispatcher's stack file
+    // writer (to path, or to its file name when path is empty).  0 when
+    // saved or taken by a handler, 2 with the reason in the result.  Runs
+    // scripts.
+    int saveToFile(CXTextSpan path);
+    // Stops editing a background; every control of the stack and of its
+    // substacks drops the per-card data of cards that no longer exist.
+    void purgeCardData();
     const std::string &getFileName() const { return fileName; }
     // Takes an X geometry text (the -g option) for the window's position.
     void setGeometry(const char *geometry) { geometryText = geometry ? geometry : ""; }
     const std::string &getGeometry() const { return geometryText; }
+    // The point given in this stack's window in other's window.
+    CXPoint mapPointTo(const CXStack *other, CXPoint point) const;
+
+    // --- Opening and closing (minimal forms of the window code)
 
     // Opens the stack as a toplevel stack: it joins the open stacks.
     void open() override;
@@ -67,82 +352,6 @@ public:
     ExecStatus sendMessage(CXTextSpan message, CXArgNode *parameters = nullptr, bool changeDefault = true,
                            bool explicitSend = false);
     const std::vector<std::string> &getReceivedMessages() const { return receivedMessages; }
-
-    // --- Minimal forms of the card lookups and card list operations that
-    // chunk references and the object commands use; the stack data model
-    // replaces them (they are defined in CXStack_standin_objchunks.cpp).
-
-    // The card by mode (9 this, 10-24 ordinals, 26 id, 27 name or number),
-    // honouring the marked-only and background filters.  A stack without
-    // cards first gets one copied from the template card.
-    CXCard *findCard(int32_t mode, CXTextSpan text);
-    // Stacks hold no backgrounds, controls or clips yet: these find none.
-    CXGroup *findBackground(int32_t mode, CXTextSpan text);
-    CXObject *findClip(int32_t mode, CXTextSpan text, ChunkType type);
-    CXObject *findObjectByName(ChunkType type, CXTextSpan objectName);
-    CXObject *getControlById(ChunkType type, uint32_t controlId);
-    CXObject *getControlByName(ChunkType type, CXTextSpan controlName);
-    // This stack's family first, then every stack the dispatcher knows.
-    CXStack *findStackByName(CXTextSpan stackName);
-    CXStack *findStackById(uint32_t stackId);
-    CXStack *findSubstackById(uint32_t stackId);
-    void setBackgroundFilter(CXGroup *group);
-    void clearBackgroundFilter();
-    void setMarkedOnly();
-    void clearMarkedOnly();
-    // Substacks (38), cards (42) passing the filters up to and including
-    // upTo; no other objects exist yet.
-    void countObjects(ChunkType type, CXObject *upTo, uint32_t &count);
-    // The first card of the ring (null for a stack without cards).
-    CXCard *getFirstCard() const { return cards; }
-    // Unlinks the card; a current card first gives way to the next one, and
-    // the only card is replaced by a copy of the template card.
-    void removeCard(CXCard *card);
-    // Makes the card current.  Minimal form: no messages are sent, and
-    // neither the recent cards nor the dynamic path are kept yet.
-    bool setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath);
-    // Objects and text may not be changed; whether a protected stack's
-    // objects may be cut or copied.
-    bool getCantModify() const;
-    bool isUnlocked() const;
-    // Sends "saveStackRequest" to the current card and, unless a handler
-    // takes it, writes the stack.  Minimal form: there is no writer, so the
-    // result tells that the stack was not saved.  Runs scripts.
-    void saveToFile(CXTextSpan path);
-    // Drops per-card data of cards no longer in the stack (none kept yet).
-    void purgeCardData();
-    // A copy of this stack (name, script, flags, rect, and a first card
-    // from the template card) that joins the main stacks and gets
-    // "newStack", which runs scripts.
-    CXStack *cloneStack();
-
-    // --- Minimal forms of the stack data model the dispatcher uses
-
-    // The card shown, or null for a stack without cards.
-    CXCard *getCurrentCard() const { return currentCard; }
-    // The stack takes the card over: it becomes the card's owner, and the
-    // card joins the cards after the current one and becomes current.  No
-    // messages are sent (the full stack goes to the new card).
-    void addCard(CXCard *card);
-
-    // The first substack (the head of the ring), or null.
-    CXStack *getSubstacks() const { return substacks; }
-    // The stack takes the substack over and becomes its owner.
-    void addSubstack(CXStack *stack);
-    // The main stack of a substack; a main stack answers itself.
-    CXStack *getMainStack();
-    // This stack when the name is its short name or its file name (any
-    // case); otherwise a number n gives the n-th substack of this stack,
-    // counting round the ring, and another name the main stack's substack
-    // of that name.  Null when none has it.
-    CXStack *findSubstack(CXTextSpan name);
-    // The stack of that name found through the stackFiles list, loading its
-    // file.  Minimal form: there is no stackFiles list yet, so none.
-    CXStack *loadFromStackFiles(CXTextSpan name);
-    // The control or clip of that type with that id or name in the stack's
-    // family.  Minimal form: stacks hold no controls or clips yet, so none.
-    CXObject *findObjectByIdInFamily(ChunkType type, uint32_t objectId);
-    CXObject *findObjectByNameInFamily(ChunkType type, CXTextSpan objectName);
 
     uint32_t getAltId() const { return altId; }
     void setAltId(uint32_t newAltId) { altId = newAltId; }
@@ -178,27 +387,166 @@ public:
     void drawIcon() {}
     void handleExternalProperty(uint32_t) {}
 
+    // --- Mnemonics and menu users
+
     // Menu mnemonics of the stack's buttons, keys lower-cased.
     void addMnemonic(CXButton *button, char key);
     void removeMnemonic(CXButton *button);
     CXButton *findMnemonic(char key) const;
+    // Buttons that use this stack as their menu; told to forget it when the
+    // stack is deleted.
+    void addMenuUser(CXButton *button);
+    void removeMenuUser(CXButton *button);
+    const std::vector<CXButton *> &getMenuUsers() const { return menuUsers; }
 
 private:
     bool hasSubstack(const CXStack *stack) const;
     bool hasOpenSubstack() const;
+    bool isTopLevelControl(const CXObject *control) const;
+    // The steps of load and save.
+    int loadHeader(CXStream *stream, const char *version, uint8_t tag);
+    int loadTables(CXStream *stream, const char *version);
+    int loadObjects(CXStream *stream, const char *version);
+    int saveTables(CXStream *stream);
+    int saveObjects(CXStream *stream);
+    // After a load: the id counter is raised above every id in the stack so
+    // that new ids never collide with stored ones.
+    void raiseIdCounter();
+    // Whether a card passes the marked-only and background filters.
+    bool cardPassesFilters(CXCard *card) const;
 
-    CXCard *cards = nullptr;
-    CXCard *currentCard = nullptr;
-    CXStack *substacks = nullptr;
-    std::vector<std::pair<char, CXButton *>> mnemonics;
-    uint32_t altId = 0;
     CXWindow window = 0;
     CXWindow iconWindow = 0;
+    CXPixmap backBuffer = 0;
+    CXStack *substacks = nullptr;
+    CXCard *cards = nullptr;
+    CXCard *currentCard = nullptr;
+    CXObject *controls = nullptr;
+    CXObject *audioClips = nullptr;
+    CXObject *videoClips = nullptr;
+    CXRect pendingRect;
+    uint32_t backgroundFilter = 0;
+    // Empty when there is none; the digest is the key of a protected stack.
+    std::string salt;
+    std::string digest;
+    std::vector<std::pair<char, CXButton *>> mnemonics;
+    std::vector<CXButton *> menuUsers;
+    std::string label;
+    std::string windowTitle;
+    uint32_t icon = 0;
+    std::vector<CXFontEntry> fonts;
+    uint16_t minWidth = 32;
+    uint16_t minHeight = 32;
+    uint16_t maxWidth = 65535;
+    uint16_t maxHeight = 65535;
+    uint16_t decorations = 0;
+    std::vector<CXStackFileEntry> stackFiles;
+    std::string externalsText;
     std::string fileName;
+    std::string menubar;
+    uint32_t altId = 0;
     std::string geometryText;
     std::vector<std::string> receivedMessages;
     uint16_t mode = 0;
-    // Card lookup filters: a background's id (0 none), marked cards only.
-    uint32_t backgroundFilter = 0;
-    bool markedOnly = false;
+
+    // ===== Card navigation, find, sort and mark =====================
+    // (CXStack_navigation.cpp, CXStack_find.cpp, CXStack_sort.cpp)
+public:
+    // Stack state-word bits the navigation reads and writes.
+    static constexpr uint32_t STATE_HAS_FOCUS = 0x00000010;
+    static constexpr uint32_t STATE_OPENING = 0x00004000;
+    static constexpr uint32_t STATE_PRE_OPENING = 0x00008000;
+    static constexpr uint32_t STATE_TITLE_STALE = 0x04000000;
+    // Flag-word bit: messages follow the dynamic path of the card gone to.
+    static constexpr uint32_t FLAG_DYNAMIC_PATHS = 0x00080000;
+
+    // Counts the objects of the type up to and including upTo (all of them
+    // when upTo is null or not met): substacks, cards that pass the
+    // filters, the stack's backgrounds, and controls on the current card.
+    void countObjects(ChunkType type, CXObject *upTo, uint16_t &count);
+    // The card by ordinal (this, first to tenth, last, next, previous,
+    // middle, any), by id (26) or by name or number (27), honouring the
+    // marked-only and background filters; null when none.  A stack
+    // without cards first gets one copied from the template card.
+    CXCard *findCard(ChunkType kind, CXTextSpan text);
+    // The background group by ordinal, id or name or number; null when
+    // none.
+    CXObject *findBackground(ChunkType kind, CXTextSpan text);
+    // Makes the card current, sending closeCard, closeBackground,
+    // preOpenBackground, preOpenCard, openBackground and openCard in that
+    // order (background messages only to backgrounds not shared by both
+    // cards).  Runs scripts: the cards and the stack may change meanwhile.
+    // True unless a message failed while the old card was still current
+    // (or an open message failed while the new card is current); false for
+    // a card that is not one of this stack's.
+    bool setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath);
+
+
+    // Count 0 redraws the current card; otherwise moves count times to the
+    // next card (every card counts).  An abort key stops it with execution
+    // error 452.  Runs scripts.
+    void showCards(uint32_t count);
+
+    void setMarkedOnly() { setMarkedOnly(true); }
+    void clearMarkedOnly() { setMarkedOnly(false); }
+    void setBackgroundFilter(CXObject *group) { setBackgroundFilter(group ? group->getId() : 0u); }
+    void clearBackgroundFilter() { setBackgroundFilter(0u); }
+
+    // Background editing.  Nothing starts an edit yet (that needs the
+    // group's children as the stack's controls), so no edit is ever in
+    // progress and stopping one does nothing.
+    bool isEditingBackground() const { return editedBackground != nullptr; }
+    void stopEditingBackground();
+
+    // Sorts the cards by the key expression evaluated with each card
+    // current (kind 7 text, 8 numeric, 9 international, 10 dateTime;
+    // direction SORT_ASCENDING or SORT_DESCENDING).  Cards whose key fails,
+    // and unmarked cards when markedOnly, sort first ascending.  Ends on the
+    // first card of the new order.  False for an unknown kind or direction.
+    // Runs scripts.
+    bool sortCards(CXEvalContext &context, uint16_t direction, uint16_t kind, CXExpression *key,
+                   bool markedOnly);
+    // Splits find text into the pieces every one of which a matching card
+    // must hold: words for modes 1, 3 and 4; the whole text for 2 and 5.
+    static void splitFindText(uint16_t mode, CXTextSpan text, std::vector<CXTextSpan> &pieces);
+    // Whether every piece is found on the card (in the field only, when
+    // one is given).
+    bool findOnCard(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field);
+    // Goes to the next card (from the current one round the ring) that holds
+    // the text and shows it; the result "not found" when no card does.
+    // Runs scripts.
+    void findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, CXExpression *fieldExpression);
+    // Marks (or unmarks) every card holding the text.
+    void markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan text,
+                         CXExpression *fieldExpression, bool mark);
+    // Marks (or unmarks) every card, or those for which the condition
+    // evaluated with the card current gives "true".  Runs scripts.
+    void markCards(CXEvalContext &context, CXExpression *condition, bool mark);
+
+private:
+    // The n-th card (from 0) among those that pass the filters, and their
+    // count.
+    CXCard *passingCard(uint32_t n);
+    uint32_t passingCount();
+    // The first card after (before) the current one round the ring that
+    // passes the filters, the current card tried last.
+    CXCard *stepFromCurrent(bool forward);
+    // Sends a card message while the card is current and the stack open;
+    // false when it failed.
+    bool sendCardMessage(CXCard *card, const char *message);
+    // The cards in ring order from the given one (the first when null);
+    // scripts that run later may take cards out, so walks that run
+    // scripts go over such a list.
+    void collectCards(CXCard *from, std::vector<CXCard *> &out) const;
+    bool holdsCard(const CXCard *card) const;
+    // The field an expression of find or mark names, or null.
+    CXObject *resolveFindField(CXEvalContext &context, CXExpression *fieldExpression);
+
+    CXObject *editedBackground = nullptr;
+    // ===== end of card navigation =====================================
 };
+
+// The engine's salt text, given to every password set (8 characters), and
+// the key that hides a 9-character salt in its stored form.
+extern const char *const stackSaltText;
+extern const char *const stackSaltKey;

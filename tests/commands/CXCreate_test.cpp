@@ -42,7 +42,7 @@ protected:
         return codesOf(exec);
     }
     uint32_t cards() {
-        uint32_t n = 0;
+        uint16_t n = 0;
         stack->countObjects(CT_CARD, nullptr, n);
         return n;
     }

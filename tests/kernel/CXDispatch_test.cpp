@@ -3,6 +3,7 @@
 // routed to the window's stack or to the menu owner; close requests; the
 // Alt-key mnemonics; the external handler table; fonts.
 #include "CXDispatch.h"
+#include "CXObject_standins.h"
 
 #include "CXArgNode.h"
 #include "CXButton.h"
@@ -195,7 +196,7 @@ TEST_F(Dispatch, FindsStacksByNameAndNumber) {
         {"pAlEtTe", palette},        // a substack of a later main stack
         {"1", palette},              // numbers count the substacks of the first family that has them
         {"2", inspector},
-        {"3", palette},              // past the count: round the ring
+        {"3", nullptr},              // past the count: none
         {"0", nullptr},
         {"Pal", nullptr},            // no prefix matches
         {"", nullptr},
@@ -516,7 +517,7 @@ TEST_F(Dispatch, AltKeyActivatesAMenuMnemonic) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         calls.clear();
-        display.modifiers = c.alt ? 4 : 1;
+        modifierState = c.alt ? 4 : 1;
         stack->handlesKeys = c.stackTakes;
         EXPECT_EQ(dispatcher->onKeyDown(c.window, c.key, c.keysym), c.result);
         EXPECT_EQ(joined(), c.calls);
@@ -524,7 +525,7 @@ TEST_F(Dispatch, AltKeyActivatesAMenuMnemonic) {
     // A disabled button is not activated, though the key is used.
     file->setFlag(true, OF_DISABLED);
     calls.clear();
-    display.modifiers = 4;
+    modifierState = 4;
     stack->handlesKeys = false;
     EXPECT_TRUE(dispatcher->onKeyDown(10, "f", 102));
     EXPECT_EQ(joined(), "S keyDown f 102");
@@ -536,6 +537,7 @@ TEST_F(Dispatch, AltKeyActivatesAMenuMnemonic) {
     EXPECT_TRUE(dispatcher->onKeyDown(10, "q", 113));
     EXPECT_EQ(joined(), "M keyDown q 113");
     dispatcher->clearMenuOwner();
+    modifierState = 0;
     delete file;
     delete hidden;
 }

@@ -464,8 +464,9 @@ TEST_F(OpenTest, AppendedStackRecordsThatFail) {
         EXPECT_EQ(stream, nullptr);  // closed either way
         EXPECT_EQ(dispatcher->getStacks(), nullptr);
         EXPECT_EQ(defaultStack, nullptr);
-        EXPECT_EQ(macCharsetInput, c.macCharset);
-        macCharsetInput = false;
+        // The Mac character-set mode lasts only for the read that set it.
+        EXPECT_FALSE(macCharsetInput);
+        (void)c.macCharset;
     }
 }
 

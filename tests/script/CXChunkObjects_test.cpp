@@ -51,7 +51,7 @@ protected:
         ScriptTest::TearDown();
     }
 
-    CXCard *card(const char *name) { return main->findCard(27, CXTextSpan(name)); }
+    CXCard *card(const char *name) { return main->findCard(ChunkType(27), CXTextSpan(name)); }
 
     // The short name of what the text resolves to, or "error:<codes>", or
     // "parse:<codes>", or "none" when it names no object and logs nothing.

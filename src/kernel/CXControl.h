@@ -1,0 +1,202 @@
+// The base of every control (buttons, fields, images, graphics, scrollbars,
+// players, EPS objects, groups): keyboard focus, pointer tracking with its
+// messages, tool tips, cut, copy, paste, delete and undo of one control,
+// placing a new control, lookup by number, name and id, and margins.
+#pragma once
+
+#include "CXControl_standin.h"
+#include "CXDC.h"
+
+#include <cstdint>
+
+struct CXStream;
+class CXCdata;
+
+// The control that last received "mouseEnter"; null when none.
+extern CXControl *controlUnderMouse;
+// 1 Motif, 2 Presentation Manager, 3 Macintosh, 4 Windows 95.
+extern uint16_t lookAndFeel;
+// The stack the pointer is over; null when none.
+extern CXStack *mouseStack;
+// The unit of the default control size (16 by 4 units).
+extern uint16_t sizeUnit;
+constexpr uint16_t LF_MOTIF = 1;
+// How far a pasted copy is moved right and down (placement 11).
+constexpr uint16_t pasteOffset = 32;
+// The room the Motif look keeps around a focused control for its border.
+constexpr int16_t focusBorderWidth = 2;
+constexpr int16_t defaultMargin = 4;
+
+// State-word bits of a control (never saved).
+constexpr uint32_t CS_NO_MESSAGES = OS_NO_MESSAGES;
+constexpr uint32_t CS_CREATING = 0x00000004;
+constexpr uint32_t CS_SELECTED = OS_SELECTED;
+constexpr uint32_t CS_KEY_FOCUS = OS_KEY_FOCUS;
+constexpr uint32_t CS_PRESSED = OS_MOUSE_PRESSED;
+constexpr uint32_t CS_MOVING = 0x00000080;
+constexpr uint32_t CS_SIZE_LEFT = 0x00000100;
+constexpr uint32_t CS_SIZE_RIGHT = 0x00000200;
+constexpr uint32_t CS_SIZE_TOP = 0x00000400;
+constexpr uint32_t CS_SIZE_BOTTOM = 0x00000800;
+constexpr uint32_t CS_SIZING = CS_SIZE_LEFT | CS_SIZE_RIGHT | CS_SIZE_TOP | CS_SIZE_BOTTOM;
+constexpr uint32_t CS_HSCROLL_MOUSE = 0x00004000;
+constexpr uint32_t CS_VSCROLL_MOUSE = 0x00008000;
+constexpr uint32_t CS_GRABBED = OS_GRABBED;
+constexpr uint32_t CS_POPUP_MENU = OS_POPUP_MENU;
+
+// Placements of a new control (attach).
+constexpr uint16_t PLACE_CENTERED = 3;
+constexpr uint16_t PLACE_OFFSET = 11;
+
+// Execution errors of the control base.
+constexpr uint16_t EE_CONTROL_CANT_DELETE = 313;
+constexpr uint16_t EE_CONTROL_BAD_MARGIN = 317;
+
+// value + delta, kept inside the 16-bit coordinate range.
+int16_t offsetCoordinate(int16_t value, int32_t delta);
+
+class CXControl : public CXObject {
+public:
+    // Unplaced (x = y = -1), 16 by 4 size units, default margins.
+    CXControl();
+    // The object copy and the margins; a copy never keeps the focus border.
+    CXControl(const CXControl &other);
+    CXControl &operator=(const CXControl &) = delete;
+    // Stops a move of the control the display is running, leaves the
+    // selection and forgets the control as controlUnderMouse.
+    ~CXControl() override;
+
+    // --- Operations of the object the control base overrides
+
+    // The object's open; the first one clears the transient state bits.
+    void open() override;
+    // Forgets the control as controlUnderMouse, then the object's close.
+    void close() override;
+    // The focus bit, room for the focus border, a redraw, "focusIn".
+    // Sends a message.
+    void takeKeyFocus() override;
+    // The reverse of takeKeyFocus, with "focusOut".  Sends a message.
+    void dropKeyFocus() override;
+    // Space, Return and Enter left unhandled send "mouseUp" 1.  Runs scripts.
+    bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
+    // Whether the control takes the pointer at x, y; sends "mouseMove" and
+    // may move, resize or redraw the control.  Runs scripts.
+    bool onMouseMove(int16_t x, int16_t y) override;
+    // Sends "mouseLeave" when the control was controlUnderMouse.
+    void onMouseLeave() override;
+    // "mouseDoubleDown" and "mouseDoubleUp" by tool and button.  Run scripts.
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
+    // Redraws the control's part of rect, at once with now, or adds it to
+    // the pending area while the screen is locked.  Draws.
+    void redrawRect(const CXRect &rect, bool now) override;
+    // "idle" drives "mouseWithin", "mouseStillDown" and "idle"; other
+    // messages go to the object's timer delivery.  Runs scripts.
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+    // Margins, then the object's properties.
+    int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                    bool effective) override;
+    // Margins and visibility, then the object's properties.  A visibility
+    // change under the pointer tracks the pointer again (sends messages).
+    int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                    CXTextSpan index) override;
+    void select() override;
+    void deselect() override;
+    // The control itself goes to the clipboard.  Sends the deletion message.
+    bool cut(bool clear) override;
+    // A clone goes to the clipboard.
+    bool copy(bool clear) override;
+    // Sends the deletion message, then unlinks the control (not destroyed).
+    // Runs scripts.
+    bool remove() override;
+    // A clone placed on the default stack's current card.  Sends "new...".
+    CXObject *paste() override;
+    // Reverses the record and turns it into its own reverse.  Restoring or
+    // deleting again (kinds 2, 3) runs no script: the undo log is being
+    // walked.  Redraws.
+    void undo(CXUndoRecord *record) override;
+
+    // --- Operations every control class overrides as it needs
+
+    // Impossible on the base: an error line on standard error.
+    virtual void draw(CXDC &dc, const CXRect &dirty);
+    // The common object record, with the rect the control has without the
+    // focus border; 0 success, 2 failure.
+    virtual int save(CXStream *stream);
+    virtual bool setKeyFocusTo(CXControl *control);
+    // A copy with the same owner, attached with the placement when asked.
+    // Impossible on the base: an error line and none.
+    virtual CXControl *clone(bool attachIt, uint16_t placement);
+    virtual CXControl *findByNumber(ChunkType type, uint16_t &counter);
+    virtual CXControl *findByName(ChunkType type, CXTextSpan name);
+    virtual CXControl *findById(ChunkType type, uint32_t id, bool useAltId);
+    // Counts controls of the type up to target; true at target itself.
+    virtual bool countUpTo(ChunkType type, CXControl *target, uint16_t &counter);
+    // Shown (or showInvisibles) and overlapping rect with some area.
+    virtual bool intersects(const CXRect &rect);
+    virtual void installAccelerators(CXStack *stack);
+    virtual void removeAccelerators(CXStack *stack);
+    virtual CXCdata *takeCardData(uint32_t cardId, bool copyIt);
+    virtual void restoreCardData(CXCdata *data);
+    virtual void purgeCardData();
+    virtual void remapFromStack(CXStack *oldStack);
+    virtual void scrollHorizontally(int16_t delta);
+    virtual void scrollVertically(int16_t delta, bool redraw);
+    virtual void readScrollbars();
+    virtual void layoutScrollbars();
+    virtual void resetScrollbars(bool positionOnly);
+    virtual void flipHorizontal();
+    virtual void flipVertical();
+
+    // --- Services
+
+    // Places a new control (its clone) on its owner and sends "new...".
+    void attach(uint16_t placement);
+    void sendNewMessage();
+    // Draws the control's part of dirty when it is open and shown.  Draws.
+    void drawClipped(CXDC &dc, const CXRect &dirty);
+    bool isMovable() const { return (flags & OF_LOCK_LOCATION) == 0; }
+    // Leaves controlUnderMouse, enters this one.  Sends messages.
+    void onMouseEnter();
+
+    int16_t getLastMouseX() const { return lastMouseX; }
+    int16_t getLastMouseY() const { return lastMouseY; }
+    int16_t getLeftMargin() const { return leftMargin; }
+    int16_t getRightMargin() const { return rightMargin; }
+    int16_t getTopMargin() const { return topMargin; }
+    int16_t getBottomMargin() const { return bottomMargin; }
+
+protected:
+    // True when the type is this control's or any control (45).
+    bool matchesType(ChunkType type) const { return type == CT_LAYER || type == getType(); }
+    // Minimal forms of the pointer-tool steps that tracking and double
+    // clicks call: whether the position of the last move hits a selection
+    // handle, resizing by the held edges, ending a selection click.
+    bool handleAtLastMouse() const { return false; }
+    void resizeTo(int16_t x, int16_t y);
+    void endSelect();
+
+    int16_t lastMouseX = -1;
+    int16_t lastMouseY = -1;
+    int16_t leftMargin = defaultMargin;
+    int16_t rightMargin = defaultMargin;
+    int16_t topMargin = defaultMargin;
+    int16_t bottomMargin = defaultMargin;
+    // Where the pointer holds a grabbed control.
+    int16_t grabOffsetX = 0;
+    int16_t grabOffsetY = 0;
+
+private:
+    // Whether the control may be deleted; records error 313 when not.
+    bool mayRemove();
+    // For a field, drops it from the clipboard first.  Runs scripts.
+    void sendDeleteMessage();
+    // The unlinking step of remove; false when the card refuses.
+    bool unlink();
+    void restoreDeleted(CXUndoRecord *record);
+    void deleteAgain(CXUndoRecord *record);
+    int getMarginProperty(PropertyCode code, CXEvalContext &context);
+    int setMarginProperty(PropertyCode code, CXEvalContext &context);
+    int setVisibleProperty(PropertyCode code, CXEvalContext &context);
+    void trackVisibilityChange(uint32_t oldFlags);
+};

@@ -1,0 +1,90 @@
+// Minimal forms of the stack, card, field and image services the lists use
+// (see CXStack_standin_lists.h).
+#include "CXStack_standin_lists.h"
+
+#include "CXGlobals.h"
+#include "CXGroup.h"
+#include "CXImage.h"
+#include "CXStack.h"
+#include "CXStartup.h"
+#include "CXUIDC.h"
+
+#include <unordered_map>
+
+namespace {
+// Modes given by stackSetMode, until stacks keep their full mode.
+std::unordered_map<const CXStack *, uint16_t> &modeTable() {
+    static std::unordered_map<const CXStack *, uint16_t> table;
+    return table;
+}
+}  // namespace
+
+uint16_t stackGetMode(const CXStack *stack) {
+    if (!stack) return 0;
+    auto found = modeTable().find(stack);
+    return found != modeTable().end() ? found->second : stack->getMode();
+}
+
+void stackSetMode(const CXStack *stack, uint16_t mode) {
+    if (mode == 0)
+        modeTable().erase(stack);
+    else
+        modeTable()[stack] = mode;
+}
+
+// Flag-word bits of a stack that these forms read.
+constexpr uint32_t SF_CANT_MODIFY_BIT = 0x00040000;
+constexpr uint32_t SF_HC_STACK_BIT = 0x00800000;
+
+bool stackGetHcStack(const CXStack *stack) { return stack->getFlag(SF_HC_STACK_BIT); }
+void stackSetCurrentCard(CXStack *, CXCard *, bool, bool) {}
+
+ExecStatus stackOpenInMode(CXStack *stack, uint16_t) {
+    if (stack->getMode() == 0) stack->open();
+    return ES_NORMAL;
+}
+
+bool stackGetPendingRect(CXStack *, CXRect &) { return false; }
+void stackUpdateRect(CXStack *, const CXRect &) {}
+bool stackGeometryChangedWhileLocked(const CXStack *) { return false; }
+void stackUpdateWindowGeometry(CXStack *) {}
+bool stackGetCantModify(const CXStack *stack) { return stack->getFlag(SF_CANT_MODIFY_BIT); }
+uint16_t cardCountControls(CXCard *, uint16_t, const CXObject *) { return 0; }
+
+CXObject *selectedField = nullptr;
+void fieldUnselectText(CXObject *field) {
+    if (selectedField == field) selectedField = nullptr;
+}
+void fieldDeleteSelection(CXObject *) {}
+void fieldPasteText(CXObject *, const char *, uint32_t) {}
+void fieldPasteParagraphs(CXObject *, CXParagraph *) {}
+CXObject *paragraphGetField(CXParagraph *) { return nullptr; }
+
+CXImage *selectionImage = nullptr;
+void imageDropSelection(CXImage *) {}
+void imagePasteImage(CXImage *, CXImage *) {}
+CXImage *cardTopImageOrNew(CXCard *) { return nullptr; }
+
+CXObject *keptGroups = nullptr;
+void deleteKeptGroups() { destroyList(keptGroups); }
+
+bool imageMakePatternPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColor> &colours) {
+    colours.clear();
+    if (!screen || !image) return false;
+    const CXRect &rect = image->getRect();
+    pixmap = screen->createPixmap(rect.width ? rect.width : 1, rect.height ? rect.height : 1, screen->getDepth());
+    return pixmap != 0;
+}
+
+CXObject *objectClone(CXObject *, bool, uint16_t) { return nullptr; }
+void objectFitParentGroup(CXObject *, bool) {}
+void cardRemoveControl(CXCard *, CXObject *, bool) {}
+void stackRemoveControl(CXStack *, CXObject *) {}
+void groupRemoveControl(CXObject *, CXObject *) {}
+
+void groupAdoptControls(CXObject *group, CXObject *const *controls, uint32_t count, CXObject *owner) {
+    group->setOwner(owner);
+    for (uint32_t i = 0; i < count; ++i) controls[i]->setOwner(group);
+}
+
+CXObject *groupCloneTemplate() { return templateGroup ? new CXGroup(*templateGroup) : new CXGroup; }

@@ -1,0 +1,258 @@
+// Card-level editing: deleting a card (it becomes detached and owns its
+// controls), cut, copy and paste through the clipboard, cloning a card
+// within a stack or into another one, and the per-card data of controls
+// that travels with a detached card.
+#include "CXCard.h"
+
+#include "CXCard_standin_card.h"
+#include "CXCdata.h"
+#include "CXClipStore.h"
+#include "CXErrorLog.h"
+#include "CXGlobals.h"
+#include "CXImage.h"
+#include "CXObject_standins.h"
+#include "CXStack.h"
+#include "CXStartup.h"
+#include "CXUndoLog.h"
+
+namespace {
+
+// Execution error: the card may not be deleted.
+constexpr uint16_t ERROR_CANT_DELETE = 313;
+
+}  // namespace
+
+bool CXCard::controlRunning() {
+    if (!objects) return false;
+    CXObjptr *r = objects;
+    do {
+        CXObject *control = r->getObject();
+        if (control && control->getRunningCount() > 0) return true;
+        r = listNext(r);
+    } while (r != objects);
+    return false;
+}
+
+void CXCard::detachGroupReferences() {
+    if (!objects) return;
+    CXObjptr *r = objects;
+    do {
+        CXObject *control = r->getObject();
+        if (!control || control->getType() == CT_GROUP) {
+            r->clearObject();
+            r->setParent(nullptr);
+        }
+        r = listNext(r);
+    } while (r != objects);
+}
+
+CXObject *CXCard::detachedControl(CXObjptr *reference) {
+    if (reference->getParent()) return reference->getObject();
+    // A group: looked up by id in the stack the card came from.
+    reference->setParent(this);
+    CXObject *group = reference->getObject();
+    reference->clearObject();
+    reference->setParent(nullptr);
+    return group;
+}
+
+bool CXCard::remove() {
+    CXStack *stack = getStack();
+    resolveObjects();
+    if (!owner || runningCount > 0 || cardStandins.isCantModify(stack) || cardStandins.isEditingBackground(stack) ||
+        getFlag(CF_CANT_DELETE) || controlRunning()) {
+        if (execErrors) execErrors->add(ERROR_CANT_DELETE, 0, 0);
+        return false;
+    }
+    sendMessage("closeCard");
+    sendMessage("deleteCard");
+    if (undoLog) undoLog->clear();
+    resolveObjects();
+
+    setDetached(true);
+    allowMessages(false);
+    cardStandins.removeCard(stack, this);
+    allowMessages(true);
+
+    if (objects) {
+        CXObjptr *r = objects;
+        do {
+            if (CXObject *control = r->getObject()) {
+                if (control->getType() == CT_GROUP) {
+                    // It stays a background of the stack.
+                    if (control->getOpenCount() == 0) control->setOwner(stack);
+                } else {
+                    cardStandins.removeControl(stack, control);
+                    control->setOwner(this);
+                }
+                if (CXCdata *data = cardStandins.takeCardData(control, id, false)) listAppend(savedCardData, data);
+            }
+            r = listNext(r);
+        } while (r != objects);
+    }
+    detachGroupReferences();
+    return true;
+}
+
+bool CXCard::cut(bool) {
+    if (!remove()) return false;
+    if (clipboard) clipboard->clear();
+    cardStandins.putCard(this, stackWindow(getStack()));
+    return true;
+}
+
+bool CXCard::copy(bool) {
+    if (clipboard) clipboard->clear();
+    cardStandins.putCard(cloneCard(this, false, true), stackWindow(getStack()));
+    return true;
+}
+
+CXObject *CXCard::paste() {
+    if (defaultStack && cardStandins.isCantModify(defaultStack)) return nullptr;
+    return cloneCard(this, true, true);
+}
+
+void CXCard::copyCardData(CXCard *newCard, CXCard *source) {
+    if (source->savedCardData) {
+        const CXCdata *d = source->savedCardData;
+        do {
+            listAppend(newCard->savedCardData, new CXCdata(*d));
+            d = listNext(d);
+        } while (d != source->savedCardData);
+        return;
+    }
+    if (!source->objects) return;
+    CXObjptr *r = source->objects;
+    do {
+        CXObject *control = source->isDetached() ? source->detachedControl(r) : r->getObject();
+        if (control)
+            if (CXCdata *data = cardStandins.takeCardData(control, source->id, true))
+                listAppend(newCard->savedCardData, data);
+        r = listNext(r);
+    } while (r != source->objects);
+}
+
+void CXCard::restoreCardData(CXCard *card, CXStack *sourceStack) {
+    if (card->objects) {
+        CXObjptr *r = card->objects;
+        do {
+            if (CXObject *control = r->getObject()) {
+                if (card->savedCardData) cardStandins.restoreCardData(control, card->savedCardData);
+                if (sourceStack) cardStandins.remapFromStack(control, sourceStack);
+            }
+            r = listNext(r);
+        } while (r != card->objects);
+    }
+    destroyList(card->savedCardData);
+}
+
+CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
+    source->resolveObjects();
+    CXStack *target = defaultStack;
+    CXStack *sourceStack = source->getStack();
+    const bool otherStack = sourceStack != target;
+    CXCard *card = new CXCard(*source);
+    card->setOwner(target);
+    // The font entry is an index into a stack's font table, so a card from
+    // another stack takes the matching entry of this one.
+    std::string fontName;
+    uint16_t fontSize = 0, fontStyle = 0;
+    if (otherStack && cardStandins.effectiveFont(source, fontName, fontSize, fontStyle)) {
+        card->fontIndex = cardStandins.findOrAddFont(target, fontName.c_str(), fontSize, fontStyle);
+        card->flags |= OF_HAS_FONT;
+    }
+
+    if (withContents) {
+        if (!insert) card->setDetached(true);
+        if (source->objects) {
+            copyCardData(card, source);
+            CXObjptr *from = source->objects;
+            CXObjptr *to = card->objects;
+            for (unsigned n = source->countReferences(); n > 0; --n) {
+                CXObjptr *nextFrom = listNext(from);
+                CXObjptr *nextTo = listNext(to);
+                CXObject *control = source->isDetached() ? source->detachedControl(from) : from->getObject();
+                CXObject *copy = nullptr;
+                if (control && control->getType() == CT_GROUP) {
+                    if (!otherStack) {
+                        to->setId(control->getId());
+                    } else if ((copy = cardStandins.clone(control)) != nullptr) {
+                        copy->setId(stackNewId(target));
+                        copy->setOwner(card);
+                        cardStandins.appendControl(target, copy);
+                        to->setObject(copy);
+                    }
+                } else if (control && (copy = cardStandins.clone(control)) != nullptr) {
+                    if (otherStack) copy->setOwner(card);
+                    if (insert) {
+                        if (source->isDetached() && control->getId() != 0) {
+                            copy->setId(control->getId());
+                            control->setId(0);
+                        } else {
+                            copy->setId(stackNewId(target));
+                        }
+                        cardStandins.appendControl(target, copy);
+                    }
+                    to->setObject(copy);
+                }
+                // A control that could not be found or copied leaves no
+                // reference behind.
+                if (!control || (!copy && (control->getType() != CT_GROUP || otherStack)))
+                    card->deleteReference(to);
+                from = nextFrom;
+                to = nextTo;
+            }
+        }
+        if (insert) {
+            if (source->isDetached() && source->id != 0) {
+                card->id = source->id;
+                source->id = 0;
+            } else {
+                card->id = stackNewId(target);
+            }
+            if (target) target->addCard(card);
+            card->setDetached(false);
+            restoreCardData(card, otherStack ? sourceStack : nullptr);
+            if (otherStack) card->redrawRect(source->rect, false);
+        } else {
+            card->detachGroupReferences();
+        }
+    } else if (insert) {
+        // A new card of the current background: the groups of the current
+        // card, in their order.
+        while (card->objects) delete listRemove(card->objects, card->objects);
+        if (CXCard *current = cardStandins.currentCard(target)) {
+            current->resolveObjects();
+            if (current->objects) {
+                CXObjptr *r = current->objects;
+                do {
+                    CXObject *control = r->getObject();
+                    if (control && control->getType() == CT_GROUP) {
+                        CXObjptr *copy = new CXObjptr;
+                        copy->setParent(card);
+                        copy->setId(control->getId());
+                        listAppend(card->objects, copy);
+                    }
+                    r = listNext(r);
+                } while (r != current->objects);
+            }
+            if (current->openCount == 0) current->forgetObjects();
+        }
+        card->id = stackNewId(target);
+        if (target) target->addCard(card);
+    }
+
+    if (source->objects && source->openCount == 0) source->forgetObjects();
+    return card;
+}
+
+CXImage *CXCard::createPaintImage() {
+    if (!templateImage) return nullptr;
+    templateImage->setRect(rect);
+    CXImage *image = new CXImage(*templateImage);
+    image->setOwner(this);
+    image->setId(stackNewId(getStack()));
+    cardStandins.appendControl(getStack(), image);
+    mouseFocus = appendControl(image, false);
+    return image;
+}

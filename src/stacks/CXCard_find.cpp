@@ -1,0 +1,63 @@
+// Searching a card's fields for the find command, and the accelerators of
+// a card's controls.
+#include "CXCard.h"
+
+#include "CXCard_standin_card.h"
+
+#include <algorithm>
+#include <vector>
+
+bool CXCard::findText(CXObject *lastFound, bool continueFromFound) {
+    if (!objects || getFlag(CF_DONT_SEARCH)) return false;
+    const bool closed = openCount == 0;
+    uint16_t count = 0;
+    countControls(CT_FIELD, CT_UNDEFINED, nullptr, count, false);
+    if (closed) resolveObjects();
+    // The fields in number order (the number of a field in a group counts
+    // the fields of the references below it).
+    std::vector<CXObject *> fields;
+    for (uint16_t i = 0; i < count && objects; ++i) {
+        CXObject *field = nullptr;
+        uint16_t index = i;
+        CXObjptr *r = objects;
+        do {
+            if (CXObject *control = r->getObject()) field = cardStandins.findByNumber(control, CT_FIELD, index);
+            r = listNext(r);
+        } while (!field && r != objects);
+        if (field) fields.push_back(field);
+    }
+    if (closed) forgetObjects();
+    // Continuing, the fields before the last found one are passed over and
+    // the search resumes in that field itself; a last field that is not on
+    // this card starts the search from the first.
+    size_t start = 0;
+    if (continueFromFound && lastFound) {
+        auto at = std::find(fields.begin(), fields.end(), lastFound);
+        if (at != fields.end()) start = size_t(at - fields.begin());
+    }
+    for (size_t i = start; i < fields.size(); ++i)
+        if (cardStandins.findInField(fields[i], id)) return true;
+    return false;
+}
+
+void CXCard::installAccelerators(CXStack *stack) {
+    if (!objects) return;
+    const bool closed = openCount == 0;
+    if (closed) resolveObjects();
+    for (CXObjptr *r = objects; r;) {
+        if (CXObject *control = r->getObject()) cardStandins.installAccelerators(control, stack);
+        r = listNext(r) == objects ? nullptr : listNext(r);
+    }
+    if (closed) forgetObjects();
+}
+
+void CXCard::removeAccelerators(CXStack *stack) {
+    if (!objects) return;
+    const bool closed = openCount == 0;
+    if (closed) resolveObjects();
+    for (CXObjptr *r = objects; r;) {
+        if (CXObject *control = r->getObject()) cardStandins.removeAccelerators(control, stack);
+        r = listNext(r) == objects ? nullptr : listNext(r);
+    }
+    if (closed) forgetObjects();
+}

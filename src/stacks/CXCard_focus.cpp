@@ -1,0 +1,137 @@
+// The card's keyboard focus: moving it along the tab order (the layer
+// order), giving it to a given control, and the default button that shows
+// while no other button acts as default.
+#include "CXCard.h"
+
+#include "CXCard_standin_card.h"
+
+namespace {
+
+// The control of a reference that may be none.
+CXObject *controlOf(CXObjptr *reference) { return reference ? reference->getObject() : nullptr; }
+
+bool asksFocus(CXObject *control, bool forward) {
+    if (!control) return false;
+    return forward ? control->focusNext() : control->focusPrevious();
+}
+
+}  // namespace
+
+bool CXCard::holdsReference(const CXObjptr *reference) const {
+    if (!objects || !reference) return false;
+    const CXObjptr *r = objects;
+    do {
+        if (r == reference) return true;
+        r = listNext(r);
+    } while (r != objects);
+    return false;
+}
+
+void CXCard::takeKeyFocus() {
+    if (oldKeyFocus && !keyFocus) {
+        keyFocus = oldKeyFocus;
+        if (CXObject *control = controlOf(keyFocus)) control->takeKeyFocus();
+    }
+    if (!keyFocus) focusNext(true);
+}
+
+void CXCard::dropKeyFocus() {
+    if (keyFocus) {
+        oldKeyFocus = keyFocus;
+        CXObject *control = controlOf(keyFocus);
+        keyFocus = nullptr;
+        if (control) control->dropKeyFocus();
+        return;
+    }
+    sendMessage("focusOut");
+    oldKeyFocus = nullptr;
+}
+
+bool CXCard::moveFocusTo(CXObjptr *reference) {
+    if (reference != keyFocus) {
+        if (CXObjptr *old = keyFocus) {
+            oldKeyFocus = old;
+            keyFocus = nullptr;
+            if (CXObject *control = controlOf(old)) {
+                cardStandins.releaseFieldSelection(control);
+                control->dropKeyFocus();
+            }
+            // The control's handlers took it off the card meanwhile.
+            if (!oldKeyFocus) return false;
+        }
+        // Handlers run while the old control let go may have moved the
+        // focus themselves or taken the new control off the card.
+        if (!keyFocus && holdsReference(reference)) keyFocus = reference;
+    }
+    if (CXObject *control = controlOf(keyFocus)) control->takeKeyFocus();
+    return true;
+}
+
+void CXCard::showDefaultButton() {
+    if (defaultButton && defaultButton != activeDefaultButton)
+        cardStandins.setDefault(defaultButton, activeDefaultButton == nullptr);
+}
+
+bool CXCard::walkFocus(bool forward, bool fromStart) {
+    if (openCount == 0) return false;
+    if (!objects) {
+        keyFocus = oldKeyFocus = nullptr;
+        return false;
+    }
+    CXObjptr *r = keyFocus;
+    if (fromStart || !keyFocus) r = forward ? objects : listPrev(objects);
+    activeDefaultButton = nullptr;
+    bool landed = false;
+    for (unsigned n = countReferences(); n > 0 && !landed; --n) {
+        if (asksFocus(r->getObject(), forward)) {
+            if (!moveFocusTo(r)) return false;
+            landed = true;
+        }
+        r = forward ? listNext(r) : listPrev(r);
+    }
+    // A group that has the focus moves it round among its own children.
+    if (!landed && keyFocus) landed = asksFocus(keyFocus->getObject(), forward);
+    if (landed) showDefaultButton();
+    if (forward && !keyFocus) sendMessage("focusIn");
+    return true;
+}
+
+bool CXCard::focusNext(bool fromStart) { return walkFocus(true, fromStart); }
+
+bool CXCard::focusPrevious(bool fromStart) { return walkFocus(false, fromStart); }
+
+void CXCard::setKeyFocus(CXObject *control) {
+    if (!objects) return;
+    if (CXObjptr *old = keyFocus) {
+        CXObject *focused = controlOf(old);
+        if (!focused || !cardStandins.setKeyFocusTo(focused, control)) {
+            keyFocus = nullptr;
+            if (focused) focused->dropKeyFocus();
+        }
+    }
+    if (keyFocus || !objects) return;
+    activeDefaultButton = nullptr;
+    CXObjptr *r = objects;
+    do {
+        CXObject *candidate = r->getObject();
+        if (candidate && cardStandins.setKeyFocusTo(candidate, control)) {
+            keyFocus = r;
+            candidate->takeKeyFocus();
+            if (candidate != defaultButton) showDefaultButton();
+            return;
+        }
+        r = listNext(r);
+    } while (r != objects);
+}
+
+CXObject *CXCard::getKeyFocusControl() {
+    CXObject *control = controlOf(keyFocus);
+    if (control && control->getType() == CT_GROUP) return cardStandins.focusedChild(control);
+    return control;
+}
+
+CXObject *CXCard::getMouseFocusControl() {
+    CXObject *control = controlOf(mouseFocus);
+    if (control && control->getType() == CT_GROUP) return cardStandins.focusedChild(control);
+    return control;
+}

@@ -1,0 +1,176 @@
+// The card's lookups: matching the card itself, counting and finding its
+// controls by ordinal, number, id or name within a scope, the hilited
+// button of a radio family, and moving a control to another layer.
+#include "CXCard.h"
+
+#include "CXCard_standin_card.h"
+#include "CXObject_standins.h"
+#include "CXRandom.h"
+#include "CXTextConv.h"
+
+#include <cstdio>
+
+CXCard *CXCard::matchesName(ChunkType type, CXTextSpan text) {
+    if (type != CT_CARD) return nullptr;
+    return textNamesObject(text, CT_CARD, CXTextSpan(name)) ? this : nullptr;
+}
+
+CXCard *CXCard::matchesId(ChunkType type, uint32_t cardId, bool useAltId) {
+    if (type != CT_CARD) return nullptr;
+    return cardId == id || (useAltId && cardId == altId) ? this : nullptr;
+}
+
+bool CXCard::matchesFilter(CXObject *background, bool markedOnly) {
+    if (markedOnly && !isMarked()) return false;
+    if (!background) return true;
+    return hasControlId(background->getId());
+}
+
+bool CXCard::inScope(CXObject *control, ChunkType type, ChunkType scope) {
+    if (!control) return false;
+    const bool group = control->getType() == CT_GROUP;
+    if (type == CT_GROUP && group) return true;
+    if (scope == CT_CARD) return !group;
+    if (scope == CT_BACKGROUND) return group;
+    return true;
+}
+
+// Under HyperCard addressing a bare "field" means a background field and
+// any other control a card control.
+ChunkType CXCard::hcScope(ChunkType type, ChunkType scope, bool) {
+    if (type == CT_LAYER || type == CT_MENU || scope != CT_UNDEFINED) return scope;
+    if (!stackUsesHcAddressing(getStack())) return scope;
+    return type == CT_FIELD ? CT_BACKGROUND : CT_CARD;
+}
+
+bool CXCard::countControls(ChunkType type, ChunkType scope, CXObject *upTo, uint16_t &count, bool hcDefaults) {
+    count = 0;
+    if (!objects) return false;
+    if (hcDefaults) scope = hcScope(type, scope, false);
+    const bool closed = openCount == 0;
+    if (closed) resolveObjects();
+    bool met = false;
+    if (objects) {
+        CXObjptr *r = objects;
+        do {
+            CXObject *control = r->getObject();
+            if (inScope(control, type, scope) && cardStandins.countUpTo(control, type, upTo, count)) met = true;
+            r = listNext(r);
+        } while (!met && r != objects);
+    }
+    if (closed) forgetObjects();
+    return met;
+}
+
+CXObject *CXCard::findControl(ChunkType mode, CXTextSpan text, ChunkType type, ChunkType scope) {
+    if (type <= CT_CARD || !objects) return nullptr;
+    scope = hcScope(type, scope, mode == CARD_FIND_ID);
+    uint16_t index = 0;
+    if (mode >= CT_FIRST && mode <= CT_TENTH) {
+        index = uint16_t(mode - CT_FIRST);
+    } else if (mode == CT_LAST || mode == CT_MIDDLE || mode == CT_ANY) {
+        uint16_t n = 0;
+        countControls(type, scope, nullptr, n, true);
+        if (n == 0) return nullptr;
+        if (mode == CT_LAST) index = uint16_t(n - 1);
+        else if (mode == CT_MIDDLE) index = uint16_t(n / 2);
+        else index = uint16_t(randomInteger(n));
+    } else if (mode == CARD_FIND_ID || mode == CARD_FIND_EXPRESSION) {
+        uint32_t wanted = 0;
+        uint16_t number = 0;
+        if (mode == CARD_FIND_EXPRESSION && textToUint16(text, number)) {
+            if (number == 0) return nullptr;
+            index = uint16_t(number - 1);
+        } else if (mode == CARD_FIND_ID && !textToUint32(text, wanted)) {
+            return nullptr;
+        } else {
+            const bool closed = openCount == 0;
+            CXObject *found = nullptr;
+            CXObjptr *r = objects;
+            do {
+                CXObject *control = r->getObject();
+                if (inScope(control, type, scope))
+                    found = mode == CARD_FIND_ID ? cardStandins.findById(control, type, wanted, true)
+                                                 : cardStandins.findByName(control, type, text);
+                r = listNext(r);
+            } while (!found && r != objects);
+            if (closed) forgetObjects();
+            return found;
+        }
+    } else {
+        return nullptr;
+    }
+
+    const bool closed = openCount == 0;
+    CXObject *found = nullptr;
+    CXObjptr *r = objects;
+    do {
+        CXObject *control = r->getObject();
+        if (inScope(control, type, scope)) found = cardStandins.findByNumber(control, type, index);
+        r = listNext(r);
+    } while (!found && r != objects);
+    if (closed) forgetObjects();
+    return found;
+}
+
+void CXCard::getFamilyHilite(uint16_t family, bool background, std::string &result) {
+    result.clear();
+    const ChunkType scope = background ? CT_BACKGROUND : CT_CARD;
+    for (uint32_t i = 1; i <= 0xffff; ++i) {
+        char number[8];
+        int n = std::snprintf(number, sizeof number, "%u", unsigned(i));
+        CXObject *button = findControl(CARD_FIND_EXPRESSION, CXTextSpan(number, uint32_t(n)), CT_BUTTON, scope);
+        if (!button) return;
+        if (cardStandins.getFamily(button) != family || !cardStandins.getCardHilite(button, id)) continue;
+        CXCard *current = cardStandins.currentCard(getStack());
+        if (!current) current = this;
+        uint16_t count = 0;
+        current->countControls(CT_BUTTON, scope, button, count, true);
+        char text[32];
+        n = std::snprintf(text, sizeof text, background ? "bkgnd button %u" : "card button %u", unsigned(count));
+        result.assign(text, size_t(n));
+        return;
+    }
+}
+
+bool CXCard::setControlLayer(CXObject *control, uint16_t layer) {
+    if (openCount == 0) return false;
+    if (countReferences() <= 1) return true;
+
+    // The control's layer, and the count of controls below its reference.
+    uint16_t count = 0;
+    uint16_t below = 0;
+    CXObjptr *moved = nullptr;
+    CXObjptr *r = objects;
+    do {
+        below = count;
+        CXObject *held = r->getObject();
+        if (held && cardStandins.countUpTo(held, CT_LAYER, control, count)) moved = r;
+        r = listNext(r);
+    } while (!moved && r != objects);
+    if (!moved || count == layer) return true;
+
+    const bool up = layer > count;
+    // A control inside a group moves with its group: aim the group so that
+    // the control lands on the layer.
+    const int offset = int(count) - int(below) - 1;
+    const int target = int(layer) - offset < 0 ? 0 : int(layer) - offset;
+
+    listRemove(objects, moved);
+    int position = up ? 1 : 0;
+    r = objects;
+    do {
+        uint16_t n = 0;
+        if (CXObject *held = r->getObject()) cardStandins.countUpTo(held, CT_LAYER, nullptr, n);
+        if (!up) position += n;
+        if (position >= target) {
+            if (r == objects) listPrepend(objects, moved);
+            else listPrev(r)->insertRingAfter(moved);
+            return true;
+        }
+        if (up) position += n;
+        r = listNext(r);
+    } while (r != objects);
+    listAppend(objects, moved);
+    return true;
+}

@@ -1,0 +1,100 @@
+// Minimal forms of what the card calls in modules that are still being
+// written: the control base (its per-control operations), buttons, the
+// stack's card and control lists, and the clipboard's card slot.  Each entry
+// of cardStandins does the least the card needs and is named after the
+// operation the full module provides; the merge replaces the calls.  Tests
+// may swap single entries for forms of their own.
+#pragma once
+
+#include "CXTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class CXCard;
+class CXCdata;
+class CXObject;
+class CXStack;
+
+struct CXCardStandins {
+    // --- Control operations (CXControl)
+
+    // countUpTo: counts the control when the type matches (or is any
+    // control, 45); true when it is the target.  A group also counts its
+    // children.
+    bool (*countUpTo)(CXObject *control, ChunkType type, CXObject *target, uint16_t &count);
+    // findById, findByName, findByNumber: the control (or a child of a
+    // group) that answers, or none; findByNumber counts the index down past
+    // each control of the type.
+    CXObject *(*findById)(CXObject *control, ChunkType type, uint32_t id, bool useAltId);
+    CXObject *(*findByName)(CXObject *control, ChunkType type, CXTextSpan name);
+    CXObject *(*findByNumber)(CXObject *control, ChunkType type, uint16_t &index);
+    // setKeyFocusTo: true for the control itself or a group holding it.
+    bool (*setKeyFocusTo)(CXObject *control, CXObject *target);
+    // takeCardData: the control's data for that card, moved or copied out;
+    // none for controls without per-card data.
+    CXCdata *(*takeCardData)(CXObject *control, uint32_t cardId, bool copy);
+    // restoreCardData: the control takes back what is its in the ring
+    // (which stays the caller's).
+    void (*restoreCardData)(CXObject *control, CXCdata *saved);
+    // clone: a copy of the control, not attached; none for the base.
+    CXObject *(*clone)(CXObject *control);
+    void (*remapFromStack)(CXObject *control, CXStack *oldStack);
+    // The innermost focused child of a group (the group itself when it
+    // has none).
+    CXObject *(*focusedChild)(CXObject *group);
+
+    void (*installAccelerators)(CXObject *control, CXStack *stack);
+    void (*removeAccelerators)(CXObject *control, CXStack *stack);
+    // CXField::find with the card id, the search state staying with the
+    // find command: true when the field found the text.
+    bool (*findInField)(CXObject *field, uint32_t cardId);
+
+    // Before the focus leaves the control: when it is the selected field
+    // and not a list field, its text selection goes (CXField::unselectText).
+    void (*releaseFieldSelection)(CXObject *control);
+
+    // --- Buttons (CXButton)
+
+    uint16_t (*getFamily)(CXObject *button);
+    bool (*getCardHilite)(CXObject *button, uint32_t cardId);
+    void (*setDefault)(CXObject *button, bool on);
+
+    // --- The stack (CXStack)
+
+    // removeCard: goes to another card when the card is current (a new one
+    // from the template when it was the only one) and unlinks it.
+    void (*removeCard)(CXStack *stack, CXCard *card);
+    // countObjects for cards up to this one: its 1-based position.
+    uint32_t (*cardNumber)(CXStack *stack, CXCard *card);
+    uint32_t (*cardCount)(CXStack *stack);
+    // moveCard: to that position (1 or less first, past the end last).
+    void (*moveCard)(CXStack *stack, CXCard *card, uint32_t number);
+    // appendControl, removeControl: the stack's list of controls.
+    void (*appendControl)(CXStack *stack, CXObject *control);
+    void (*removeControl)(CXStack *stack, CXObject *control);
+    bool (*isCantModify)(CXStack *stack);
+    bool (*isEditingBackground)(CXStack *stack);
+    // The stack's current card (CXStack::findCard with none).
+    CXCard *(*currentCard)(CXStack *stack);
+    // The object's effective text font, size and style, looked up in its
+    // stack's font table; false when it has none.
+    bool (*effectiveFont)(CXObject *object, std::string &name, uint16_t &size, uint16_t &style);
+    // CXStack::findOrAddFont: the index of the entry, added when missing.
+    uint16_t (*findOrAddFont)(CXStack *stack, const char *name, uint16_t size, uint16_t style);
+    // Updates the area of the stack window.
+    void (*updateRect)(CXStack *stack, const CXRect &area);
+
+    // --- The tool tip (CXTooltip::dismiss)
+
+    void (*dismissTooltip)();
+
+    // --- The clipboard (CXClipStore)
+
+    // Takes the card (detached) as the clipboard's content.
+    void (*putCard)(CXCard *card, uint32_t window);
+};
+
+extern CXCardStandins cardStandins;
+// The minimal forms, to put entries back after a test swapped them.
+extern const CXCardStandins cardStandinDefaults;

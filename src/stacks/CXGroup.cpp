@@ -1,0 +1,523 @@
+// The group: its lifecycle, children, layers, lookups, radio behaviour,
+// the rectangle fitted around its children and the scrolling of them.
+#include "CXGroup.h"
+
+#include "CXCard.h"
+#include "CXCdata.h"
+#include "CXErrorLog.h"
+#include "CXGeometry.h"
+#include "CXGlobals.h"
+#include "CXGroup_standin_group.h"
+#include "CXObject_standins.h"
+#include "CXRandom.h"
+#include "CXStack.h"
+#include "CXStartup.h"
+#include "CXClipStore.h"
+#include "CXTextConv.h"
+#include "CXUIDC.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t BUTTON_STYLE_MASK = 0x7;
+constexpr uint16_t BUTTON_STYLE_RADIO = 4;
+
+uint16_t clampSize(int32_t value) { return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX)); }
+
+// The rect grown (n > 0) or shrunk on the left and right, and the top and
+// bottom, sizes kept at least 0.
+CXRect growRect(const CXRect &r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    CXRect out;
+    out.x = offsetCoordinate(r.x, -left);
+    out.y = offsetCoordinate(r.y, -top);
+    out.width = clampSize(int32_t(r.width) + left + right);
+    out.height = clampSize(int32_t(r.height) + top + bottom);
+    return out;
+}
+
+CXRect moveRect(CXRect r, int32_t dx, int32_t dy) {
+    r.x = offsetCoordinate(r.x, dx);
+    r.y = offsetCoordinate(r.y, dy);
+    return r;
+}
+
+// The children in layer order, gathered first: what is done to one child
+// may take another out of the ring.
+std::vector<CXControl *> childList(CXControl *ring) {
+    std::vector<CXControl *> out;
+    if (!ring) return out;
+    CXControl *c = ring;
+    do {
+        out.push_back(c);
+        c = listNext(c);
+    } while (c != ring);
+    return out;
+}
+
+bool isButton(const CXControl *c) { return c->getType() == CT_BUTTON; }
+
+}  // namespace
+
+CXGroup::CXGroup() {
+    flags = (flags | OF_TRAVERSAL | GF_RADIO_BEHAVIOR) & ~(OF_SHOW_BORDER | OF_OPAQUE);
+}
+
+CXGroup::CXGroup(const CXGroup &other)
+    : CXControl(other), hScroll(other.hScroll), vScroll(other.vScroll), scrollbarWidth(other.scrollbarWidth),
+      label(other.label), formattedRect(other.formattedRect) {
+    for (CXObject *bar : {other.vScrollbarObject, other.hScrollbarObject}) {
+        if (!bar) continue;
+        CXControl *copy = static_cast<CXControl *>(bar)->clone(false, 0);
+        if (!copy) continue;
+        copy->setOwner(this);
+        copy->allowMessages(false);
+        (bar == other.vScrollbarObject ? vScrollbarObject : hScrollbarObject) = copy;
+    }
+    for (CXControl *child : childList(other.controls)) {
+        CXControl *copy = child->clone(false, 0);
+        if (!copy) continue;
+        copy->setOwner(this);
+        listAppend(controls, copy);
+    }
+}
+
+CXGroup::~CXGroup() {
+    destroyList(controls);
+    delete vScrollbarObject;
+    delete hScrollbarObject;
+    if (defaultMenubar == this) defaultMenubar = nullptr;
+    if (menubar == this) menubar = nullptr;
+}
+
+// --- Lifecycle
+
+void CXGroup::open() {
+    CXControl::open();
+    for (CXControl *child : childList(controls)) child->open();
+    mouseHeld = 0;
+    clearFocusReferences();
+    // Scrollbars are not built yet: their thickness would become
+    // scrollbarWidth here as each one opens.
+    if (hScrollbarObject) hScrollbarObject->open();
+    if (vScrollbarObject) vScrollbarObject->open();
+    computeBounds(false);
+}
+
+void CXGroup::close() {
+    if (openCount == 0) return;
+    for (CXControl *child : childList(controls)) child->close();
+    if (vScrollbarObject) vScrollbarObject->close();
+    if (hScrollbarObject) hScrollbarObject->close();
+    CXControl::close();
+}
+
+void CXGroup::clearFocusReferences() { keyFocus = oldKeyFocus = eventChild = mouseFocus = nullptr; }
+
+// --- Children
+
+unsigned CXGroup::countChildren() const { return listCount(controls); }
+
+void CXGroup::appendControl(CXControl *child) {
+    if (!child) return;
+    child->setOwner(this);
+    listAppend(controls, child);
+    computeBounds(false);
+    if (openCount != 0) {
+        child->open();
+        damage(rect);
+    }
+}
+
+void CXGroup::removeControl(CXControl *child) {
+    const std::vector<CXControl *> children = childList(controls);
+    if (std::find(children.begin(), children.end(), child) == children.end()) return;
+    listRemove(controls, child);
+    if (openCount != 0) {
+        child->close();
+        if (mouseFocus == child) mouseFocus = nullptr;
+        if (keyFocus == child) keyFocus = nullptr;
+        if (oldKeyFocus == child) oldKeyFocus = nullptr;
+    }
+    if (eventChild == child) eventChild = nullptr;
+    child->setOwner(getStack());
+    computeBounds(true);
+}
+
+void CXGroup::adoptControls(CXControl *ring, CXObject *newOwner) {
+    owner = newOwner;
+    controls = ring;
+    for (CXControl *child : childList(controls)) child->setOwner(this);
+    computeBounds(false);
+    attach(0);
+    if (owner && owner->getType() == CT_CARD && layerCache > 0)
+        static_cast<CXCard *>(owner)->setControlLayer(this, uint16_t(layerCache));
+}
+
+CXControl *CXGroup::refreshLayer() {
+    if (CXCard *card = currentCard()) {
+        uint16_t count = 0;
+        card->countControls(CT_LAYER, CT_UNDEFINED, this, count, true);
+        layerCache = int16_t(std::min<uint16_t>(count, INT16_MAX));
+    }
+    return controls;
+}
+
+// The stack's card lookup (getCard) answers once stacks keep their cards;
+// until then the stack's own current card is asked.
+CXCard *CXGroup::currentCard() {
+    if (CXCard *card = getCard(0)) return card;
+    CXStack *stack = getStack();
+    return stack ? stack->getCurrentCard() : nullptr;
+}
+
+bool CXGroup::childRunning() const {
+    for (CXControl *child : childList(controls))
+        if (child->getRunningCount() != 0) return true;
+    return false;
+}
+
+// --- Editing
+
+bool CXGroup::remove() {
+    if ((flags & GF_CANT_DELETE) || childRunning()) {
+        if (execErrors) execErrors->add(EE_CONTROL_CANT_DELETE, 0, 0);
+        return false;
+    }
+    if (clipboard) clipboard->clear();
+    // The whole card area is redrawn when the group goes; a refused
+    // removal keeps the group where it was.
+    const CXRect old = rect;
+    if (CXCard *card = currentCard()) rect = card->getRect();
+    if (CXControl::remove()) return true;
+    rect = old;
+    return false;
+}
+
+CXControl *CXGroup::clone(bool attachIt, uint16_t placement) {
+    CXGroup *copy = new CXGroup(*this);
+    if (attachIt) copy->attach(placement);
+    return copy;
+}
+
+void CXGroup::installAccelerators(CXStack *stack) {
+    for (CXControl *child : childList(controls)) child->installAccelerators(stack);
+}
+
+void CXGroup::removeAccelerators(CXStack *stack) {
+    for (CXControl *child : childList(controls)) child->removeAccelerators(stack);
+}
+
+CXCdata *CXGroup::takeCardData(uint32_t cardId, bool copyIt) {
+    CXCdata *joined = nullptr;
+    for (CXControl *child : childList(controls))
+        if (CXCdata *data = child->takeCardData(cardId, copyIt)) listAppend(joined, data);
+    return joined;
+}
+
+void CXGroup::restoreCardData(CXCdata *data) {
+    for (CXControl *child : childList(controls)) child->restoreCardData(data);
+}
+
+void CXGroup::purgeCardData() {
+    for (CXControl *child : childList(controls)) child->purgeCardData();
+}
+
+void CXGroup::remapFromStack(CXStack *oldStack) {
+    for (CXControl *child : childList(controls)) child->remapFromStack(oldStack);
+    CXControl::remapFromStack(oldStack);
+}
+
+// --- Lookups
+
+CXControl *CXGroup::findByNumber(ChunkType type, uint16_t &counter) {
+    if (matchesType(type)) {
+        if (counter == 0) return this;
+        --counter;
+    }
+    for (CXControl *child : childList(controls))
+        if (CXControl *found = child->findByNumber(type, counter)) return found;
+    return nullptr;
+}
+
+CXControl *CXGroup::findByName(ChunkType type, CXTextSpan text) {
+    if (matchesType(type) && !name.empty() && textNamesObject(text, CT_GROUP, CXTextSpan(name))) return this;
+    for (CXControl *child : childList(controls))
+        if (CXControl *found = child->findByName(type, text)) return found;
+    return nullptr;
+}
+
+// Other controls are found through the stack's id index; only images (and
+// altIds, which the index does not hold) are searched for here.
+CXControl *CXGroup::findById(ChunkType type, uint32_t wanted, bool useAltId) {
+    if (matchesType(type) && wanted != 0 && (wanted == id || (useAltId && wanted == altId))) return this;
+    if (!useAltId && type != CT_IMAGE) return nullptr;
+    for (CXControl *child : childList(controls))
+        if (CXControl *found = child->findById(type, wanted, useAltId)) return found;
+    return nullptr;
+}
+
+bool CXGroup::countUpTo(ChunkType type, CXControl *target, uint16_t &counter) {
+    // The cards that carry the group (a card is never a control, so they
+    // are all counted).
+    if (type == CT_CARD) {
+        for (CXCard *card : groupStandins.stackCards(getStack()))
+            if (card->matchesFilter(this, false) && counter < UINT16_MAX) ++counter;
+        return true;
+    }
+    if (matchesType(type) && counter < UINT16_MAX) ++counter;
+    if (target == this) return true;
+    for (CXControl *child : childList(controls))
+        if (child->countUpTo(type, target, counter)) return true;
+    return false;
+}
+
+CXControl *CXGroup::findControl(ChunkType mode, CXTextSpan text, ChunkType type) {
+    if (type <= CT_MARKED || !controls) return nullptr;
+    const std::vector<CXControl *> children = childList(controls);
+    uint16_t index = 0;
+    if (mode >= CT_FIRST && mode <= CT_TENTH) {
+        index = uint16_t(mode - CT_FIRST);
+    } else if (mode == CT_LAST || mode == CT_MIDDLE || mode == CT_ANY) {
+        uint16_t n = 0;
+        for (CXControl *child : children) child->countUpTo(type, nullptr, n);
+        if (n == 0) return nullptr;
+        if (mode == CT_LAST) index = uint16_t(n - 1);
+        else if (mode == CT_MIDDLE) index = uint16_t(n / 2);
+        else index = uint16_t(randomInteger(n));
+    } else if (mode == CARD_FIND_ID) {
+        uint32_t wanted = 0;
+        if (!textToUint32(text, wanted)) return nullptr;
+        for (CXControl *child : children)
+            if (CXControl *found = child->findById(type, wanted, true)) return found;
+        return nullptr;
+    } else if (mode == CARD_FIND_EXPRESSION) {
+        uint16_t number = 0;
+        if (!textToUint16(text, number)) {
+            for (CXControl *child : children)
+                if (CXControl *found = child->findByName(type, text)) return found;
+            return nullptr;
+        }
+        if (number == 0) return nullptr;
+        index = uint16_t(number - 1);
+    } else {
+        return nullptr;
+    }
+    for (CXControl *child : children)
+        if (CXControl *found = child->findByNumber(type, index)) return found;
+    return nullptr;
+}
+
+// --- Radio behaviour
+
+void CXGroup::updateRadioFamily(uint32_t cardId, CXControl *button) {
+    if (!(flags & GF_RADIO_BEHAVIOR) || !button || !isButton(button)) return;
+    if ((button->getFlags() & BUTTON_STYLE_MASK) != BUTTON_STYLE_RADIO) return;
+    const bool pressedHere = button->getStateBit(CS_PRESSED) &&
+                             rectContainsPoint(button->getRect(), lastMouseX, lastMouseY);
+    if (!pressedHere && !groupStandins.getCardHilite(button, cardId)) return;
+    for (CXControl *child : childList(controls))
+        if (child != button && isButton(child)) groupStandins.setCardHilite(child, cardId, false);
+}
+
+// A button pressed with the mouse still held is not counted as hilited:
+// its hilite is only the press showing.
+CXControl *CXGroup::hilitedButton(uint32_t cardId, uint16_t &number) {
+    number = 0;
+    uint16_t n = 0;
+    for (CXControl *child : childList(controls)) {
+        if (!isButton(child)) continue;
+        ++n;
+        if (child == mouseFocus && mouseHeld) continue;
+        if (groupStandins.getCardHilite(child, cardId)) {
+            number = n;
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void CXGroup::hiliteOnly(uint32_t cardId, CXControl *chosen) {
+    for (CXControl *child : childList(controls))
+        if (isButton(child)) groupStandins.setCardHilite(child, cardId, child == chosen);
+}
+
+// --- Geometry
+
+void CXGroup::titleMetrics(int16_t &ascent, int16_t &descent) {
+    ascent = descent = 0;
+    groupStandins.fontMetrics(this, ascent, descent);
+}
+
+CXRect CXGroup::contentRect() {
+    CXRect r = rect;
+    if (flags & OF_SHOW_BORDER) r = rectInset(r, int16_t(borderWidth));
+    if (flags & GF_SHOW_NAME) {
+        int16_t ascent, descent;
+        titleMetrics(ascent, descent);
+        r = growRect(r, 0, -ascent, 0, 0);
+    }
+    if (flags & GF_HSCROLLBAR) r.height = clampSize(int32_t(r.height) - scrollbarWidth);
+    if (flags & GF_VSCROLLBAR) r.width = clampSize(int32_t(r.width) - scrollbarWidth);
+    return r;
+}
+
+void CXGroup::childrenBounds() {
+    formattedRect = CXRect{offsetCoordinate(rect.x, leftMargin), offsetCoordinate(rect.y, topMargin), 0, 0};
+    for (CXControl *child : childList(controls)) {
+        if (!child->getFlag(OF_VISIBLE)) continue;
+        formattedRect = formattedRect.width == 0 ? child->getRect() : rectUnion(formattedRect, child->getRect());
+    }
+}
+
+bool CXGroup::computeBounds(bool redraw) {
+    const CXRect oldRect = rect;
+    const CXRect oldFormatted = formattedRect;
+    childrenBounds();
+    formattedRect = growRect(formattedRect, leftMargin, topMargin, rightMargin, bottomMargin);
+    if (flags & OF_LOCK_LOCATION) {
+        resetScrollbars(false);
+    } else {
+        CXRect r = formattedRect;
+        if (flags & OF_SHOW_BORDER) r = rectInset(r, int16_t(-int16_t(borderWidth)));
+        if (flags & GF_SHOW_NAME) {
+            int16_t ascent, descent;
+            titleMetrics(ascent, descent);
+            r = growRect(r, 0, int32_t(ascent) + descent - borderWidth, 0, 0);
+        }
+        if (flags & GF_HSCROLLBAR) r.height = clampSize(int32_t(r.height) + scrollbarWidth);
+        if (flags & GF_VSCROLLBAR) r.width = clampSize(int32_t(r.width) + scrollbarWidth);
+        rect = r;
+        hScroll = vScroll = 0;
+        layoutScrollbars();
+    }
+    if (!(rect == oldRect)) {
+        // An enclosing group that refits draws the damage itself.
+        CXGroup *parent = owner && owner->getType() == CT_GROUP ? dynamic_cast<CXGroup *>(owner) : nullptr;
+        if (!(parent && parent->computeBounds(redraw)) && redraw) damage(rectUnion(oldRect, rect));
+        return true;
+    }
+    if (redraw || !(formattedRect == oldFormatted)) damage(rect);
+    return false;
+}
+
+void CXGroup::damage(const CXRect &area) {
+    if (openCount != 0) redrawRect(area, false);
+}
+
+bool CXGroup::isUncovered(CXObject *child, const CXRect &area) {
+    if (!getFlag(OF_VISIBLE) && !showInvisibles) return false;
+    if (!rectIsWithin(area, contentRect())) return false;
+    const std::vector<CXControl *> children = childList(controls);
+    auto above = std::find(children.begin(), children.end(), child);
+    if (above != children.end()) ++above;
+    for (; above != children.end(); ++above)
+        if ((*above)->getFlag(OF_VISIBLE) && rectIntersect((*above)->getRect(), area).width != 0 &&
+            rectIntersect((*above)->getRect(), area).height != 0)
+            return false;
+    return owner ? owner->isUncovered(this, area) : true;
+}
+
+bool CXGroup::intersects(const CXRect &area) {
+    if (!(isVisible() || showInvisibles) || !CXControl::intersects(area)) return false;
+    if (!controls) return true;
+    for (CXControl *child : childList(controls))
+        if (child->intersects(area)) return true;
+    return false;
+}
+
+void CXGroup::draw(CXDC &dc, const CXRect &dirty) {
+    if (openCount == 0 || !(isVisible() || showInvisibles)) return;
+    const CXRect inside = rectIntersect(contentRect(), dirty);
+    if (inside.width == 0 || inside.height == 0) return;
+    for (CXControl *child : childList(controls)) child->drawClipped(dc, inside);
+}
+
+// --- Scrolling
+
+void CXGroup::moveChildren(int32_t dx, int32_t dy) {
+    for (CXControl *child : childList(controls)) child->setRect(moveRect(child->getRect(), dx, dy));
+}
+
+void CXGroup::scrollHorizontally(int16_t delta) { scrollHorizontallyBy(delta); }
+
+void CXGroup::scrollVertically(int16_t delta, bool redraw) { scrollVerticallyBy(delta, redraw); }
+
+void CXGroup::scrollHorizontallyBy(int32_t delta) {
+    const CXRect content = contentRect();
+    int32_t value = hScroll + delta;
+    if (value < 0 || formattedRect.width < content.width) value = 0;
+    else value = std::min<int32_t>(value, int32_t(formattedRect.width) - content.width);
+    const int32_t d = value - hScroll;
+    hScroll = value;
+    if (d == 0 || !controls) return;
+    moveChildren(-d, 0);
+    formattedRect.x = offsetCoordinate(formattedRect.x, -d);
+    if (openCount == 0) return;
+    damage(rect);
+    sendMessage("scrollbarDrag");
+}
+
+void CXGroup::scrollVerticallyBy(int32_t delta, bool redraw) {
+    const CXRect content = contentRect();
+    int32_t value = vScroll + delta;
+    if (value < 0 || formattedRect.height < content.height) value = 0;
+    else value = std::min<int32_t>(value, int32_t(formattedRect.height) - content.height);
+    const int32_t d = value - vScroll;
+    vScroll = value;
+    if (d == 0 || !controls) return;
+    moveChildren(0, -d);
+    formattedRect.y = offsetCoordinate(formattedRect.y, -d);
+    if (openCount == 0) return;
+    if (redraw) damage(lockScreenCount != 0 ? content : rect);
+    sendMessage("scrollbarDrag");
+}
+
+// The thumbs are where the scrollbars put them; without scrollbar objects
+// the offsets already are the positions.
+void CXGroup::readScrollbars() {}
+
+// Scrollbar objects are not built yet; only the offsets follow the layout.
+void CXGroup::layoutScrollbars() { resetScrollbars(false); }
+
+void CXGroup::resetScrollbars(bool) {
+    if (!(flags & (GF_HSCROLLBAR | GF_VSCROLLBAR)) && formattedRect.width == 0) return;
+    const CXRect content = contentRect();
+    if (flags & GF_HSCROLLBAR) hScroll = std::max<int32_t>(0, int32_t(content.x) - formattedRect.x);
+    if (flags & GF_VSCROLLBAR) vScroll = std::max<int32_t>(0, int32_t(content.y) - formattedRect.y);
+}
+
+void CXGroup::setRect(const CXRect &newRect) {
+    const CXRect old = rect;
+    if (!controls) {
+        rect = newRect;
+        layoutScrollbars();
+        return;
+    }
+    const bool edgesStay = int32_t(old.x) + old.width == int32_t(newRect.x) + newRect.width &&
+                           int32_t(old.y) + old.height == int32_t(newRect.y) + newRect.height;
+    if ((state & CS_SIZING) || edgesStay) {
+        hScroll -= int32_t(old.x) - newRect.x;
+        vScroll -= int32_t(old.y) - newRect.y;
+        rect = newRect;
+        layoutScrollbars();
+        return;
+    }
+    // A move: nothing draws meanwhile, and the children are moved from the
+    // unscrolled origin so that the offsets come back unchanged.
+    const uint32_t savedOpen = openCount;
+    openCount = 0;
+    const int32_t savedH = hScroll, savedV = vScroll;
+    scrollHorizontallyBy(-hScroll);
+    scrollVerticallyBy(-vScroll, false);
+    const int32_t dx = int32_t(newRect.x) - old.x, dy = int32_t(newRect.y) - old.y;
+    moveChildren(dx, dy);
+    formattedRect = moveRect(formattedRect, dx, dy);
+    rect = newRect;
+    layoutScrollbars();
+    scrollHorizontallyBy(savedH - hScroll);
+    scrollVerticallyBy(savedV - vScroll, false);
+    resetScrollbars(false);
+    openCount = savedOpen;
+}

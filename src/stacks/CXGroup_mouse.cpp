@@ -1,0 +1,139 @@
+// The pointer over a group: moves go to the topmost child that takes them,
+// which becomes the mouse focus; presses and releases go to that child,
+// and the pointer tool selects the group as a whole.  Every step may run
+// handlers of the group or its children.
+#include "CXGroup.h"
+
+#include "CXGroup_standin_group.h"
+#include "CXObject_standins.h"
+#include "CXTools.h"
+
+#include <vector>
+
+bool selectGroupedControls = true;
+
+bool CXGroup::selectsWhole() const {
+    return stackEffectiveTool(const_cast<CXGroup *>(this)->getStack()) == T_POINTER &&
+           (!mouseFocus || !selectGroupedControls);
+}
+
+bool CXGroup::onMouseMove(int16_t x, int16_t y) {
+    if (!getFlag(OF_VISIBLE) && !showInvisibles) {
+        mouseFocus = nullptr;
+        mouseHeld = 0;
+        return false;
+    }
+    const uint32_t tool = stackEffectiveTool(getStack());
+    if ((flags & OF_DISABLED) && tool == T_BROWSE) return false;
+    if (state & CS_POPUP_MENU) return CXObject::onMouseMove(x, y);
+    if ((state & (CS_MOVING | CS_SELECTED | CS_GRABBED)) || !controls) return CXControl::onMouseMove(x, y);
+    lastMouseX = x;
+    lastMouseY = y;
+    if (tool != T_BROWSE && tool != T_POINTER && tool != T_HELP) return false;
+    // A held press stays with the child it went down on.
+    if (mouseHeld) {
+        if (mouseFocus && mouseFocus->onMouseMove(x, y)) return true;
+        mouseHeld = 0;
+    }
+    if (!CXControl::onMouseMove(x, y)) {
+        if (CXControl *old = mouseFocus) {
+            mouseFocus = nullptr;
+            old->onMouseLeave();
+        }
+        return false;
+    }
+    std::vector<CXControl *> children;
+    CXControl *c = controls;
+    do {
+        children.push_back(c);
+        c = listNext(c);
+    } while (c != controls);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        CXControl *child = *it;
+        if (child->onMouseMove(x, y)) {
+            if (child == mouseFocus) return true;
+            if (CXControl *old = mouseFocus) old->onMouseLeave();
+            mouseFocus = child;
+            if (child->getType() != CT_GROUP) child->onMouseEnter();
+            return true;
+        }
+        if (child == mouseFocus) mouseFocus = nullptr;
+    }
+    return (state & CS_SELECTED) != 0;
+}
+
+void CXGroup::onMouseLeave() {
+    mouseHeld = 0;
+    if (CXControl *old = mouseFocus) {
+        mouseFocus = nullptr;
+        old->onMouseLeave();
+    } else {
+        sendMessage("mouseLeave");
+    }
+    state &= ~(CS_PRESSED | CS_HSCROLL_MOUSE | CS_VSCROLL_MOUSE);
+}
+
+bool CXGroup::onMouseDown(uint16_t button) {
+    if (state & CS_POPUP_MENU) return CXObject::onMouseDown(button);
+    if (selectsWhole()) {
+        if (button != 1) {
+            sendMessageWithNumber("mouseDown", button);
+            return true;
+        }
+        if (state & CS_PRESSED) return false;
+        state |= CS_PRESSED;
+        groupStandins.beginSelect(this);
+        return true;
+    }
+    CXControl *child = mouseFocus;
+    if (!child) return false;
+    mouseHeld = 1;
+    state |= CS_PRESSED;
+    if (!child->onMouseDown(button)) {
+        mouseHeld = 0;
+        state &= ~CS_PRESSED;
+    }
+    return mouseHeld != 0;
+}
+
+bool CXGroup::onMouseUp(uint16_t button) {
+    if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
+    if (state & CS_GRABBED) {
+        state &= ~(CS_GRABBED | CS_PRESSED);
+        mouseHeld = 0;
+        return mouseFocus ? mouseFocus->onMouseUp(button) : false;
+    }
+    if (selectsWhole()) {
+        if (button != 1) {
+            sendMessageWithNumber("mouseUp", button);
+            return true;
+        }
+        if (!(state & CS_PRESSED)) return false;
+        state &= ~CS_PRESSED;
+        endSelect();
+        return true;
+    }
+    state &= ~CS_PRESSED;
+    CXControl *child = mouseFocus;
+    eventChild = child;
+    updateRadioFamily(0, child);
+    mouseHeld = 0;
+    if (!child) {
+        eventChild = nullptr;
+        return true;
+    }
+    const bool handled = child->onMouseUp(button);
+    eventChild = nullptr;
+    if (handled) updateRadioFamily(0, child);
+    return handled;
+}
+
+bool CXGroup::onDoubleDown(uint16_t button) {
+    if (stackEffectiveTool(getStack()) == T_POINTER) return CXControl::onDoubleDown(button);
+    return mouseFocus ? mouseFocus->onDoubleDown(button) : false;
+}
+
+bool CXGroup::onDoubleUp(uint16_t button) {
+    if (stackEffectiveTool(getStack()) == T_POINTER) return CXControl::onDoubleUp(button);
+    return mouseFocus ? mouseFocus->onDoubleUp(button) : false;
+}

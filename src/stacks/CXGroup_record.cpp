@@ -1,0 +1,124 @@
+// The stored record of a group, with its children's records nested inside
+// (big-endian; string(2): 2-byte length counting the NUL):
+//   object record                      the flag word tells what follows
+//   [flags & 0x200000] label           string(2)
+//   [flags & 0x80000]  margins         left 2, right 2, top 2, bottom 2
+//   custom property sets               tag-24 records
+//   [vertical scrollbar]  [horizontal scrollbar]   tag 15 records
+//   children, bottom layer first       each with its tag (5: a nested group)
+//   end                                tag 6
+#include "CXGroup.h"
+
+#include "CXGeometry.h"
+#include "CXStream.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The tags of the control records a group holds, with the type names the
+// refusal of a not yet readable record gives.
+struct ChildTag {
+    uint8_t tag;
+    const char *typeName;
+};
+constexpr ChildTag childTags[] = {
+    {TAG_GROUP, "group"},  {8, "button"},        {10, "field"},    {14, "image"},
+    {15, "scrollbar"},     {16, "magnifier"},    {17, "color palette"},
+    {18, "graphic"},       {19, "EPS"},          {23, "player"},
+};
+
+const ChildTag *findChildTag(uint8_t tag) {
+    for (const ChildTag &c : childTags)
+        if (c.tag == tag) return &c;
+    return nullptr;
+}
+
+bool isVersionOne(const char *version) { return version && std::strncmp(version, "1.0", 3) == 0; }
+
+}  // namespace
+
+int CXGroup::save(CXStream *stream) {
+    if (streamWriteUint8(TAG_GROUP, stream) != 0) return 2;
+    if (CXControl::save(stream) != 0) return 2;
+    if ((flags & GF_LABEL) && streamWriteString(label.empty() ? nullptr : label.c_str(), stream, 2) != 0)
+        return 2;
+    if (flags & GF_MARGINS) {
+        for (int16_t margin : {leftMargin, rightMargin, topMargin, bottomMargin})
+            if (streamWriteInt16(margin, stream) != 0) return 2;
+    }
+    if (saveCustomPropertySets(stream) != 0) return 2;
+    // The children's rectangles are stored unscrolled: the group stays at
+    // its origin after saving.
+    if (vScrollbarObject) {
+        scrollVerticallyBy(-vScroll, true);
+        if (vScrollbarObject->save(stream) != 0) return 2;
+    }
+    if (hScrollbarObject) {
+        scrollHorizontallyBy(-hScroll);
+        if (hScrollbarObject->save(stream) != 0) return 2;
+    }
+    if (CXControl *child = controls) {
+        do {
+            if (child->save(stream) != 0) return 2;
+            child = listNext(child);
+        } while (child != controls);
+    }
+    return streamWriteUint8(TAG_GROUP_END, stream) == 0 ? 0 : 2;
+}
+
+int CXGroup::load(CXStream *stream, const char *version) { return loadNested(stream, version, 0); }
+
+int CXGroup::loadNested(CXStream *stream, const char *version, unsigned depth) {
+    if (int s = loadObjectRecord(stream, version)) return s;
+    if (flags & GF_LABEL) {
+        char *text = nullptr;
+        if (StreamStatus s = streamReadString(text, stream, 2)) return s;
+        label = text ? text : "";
+        std::free(text);
+    }
+    if (flags & GF_MARGINS) {
+        for (int16_t *margin : {&leftMargin, &rightMargin, &topMargin, &bottomMargin})
+            if (StreamStatus s = streamReadInt16(*margin, stream)) return s;
+        if (leftMargin == defaultMargin && rightMargin == defaultMargin && topMargin == defaultMargin &&
+            bottomMargin == defaultMargin)
+            flags &= ~GF_MARGINS;
+    }
+    if (int s = loadCustomPropertySets(stream)) return s;
+    for (;;) {
+        uint8_t tag = 0;
+        if (StreamStatus s = streamReadUint8(tag, stream)) return s;
+        if (tag == TAG_GROUP_END) break;
+        // Another record of the stack follows: it ends the group.
+        if (!findChildTag(tag)) return osStreamSkip(stream, -1);
+        if (int s = loadChild(stream, version, tag, depth)) return s;
+    }
+    // Old files drew a border around every group; one exactly the size of
+    // its children had none meant.
+    if (isVersionOne(version)) {
+        childrenBounds();
+        if (rect == formattedRect) flags &= ~(OF_SHOW_BORDER | OF_OPAQUE);
+    }
+    return 0;
+}
+
+int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsigned depth) {
+    if (tag != TAG_GROUP) {
+        std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);
+        return 2;
+    }
+    if (depth + 1 >= groupNestingLimit) {
+        std::fprintf(stderr, "Group: ERROR groups nested more than %u deep\n", groupNestingLimit);
+        return 2;
+    }
+    CXGroup *child = new CXGroup;
+    child->setOwner(this);
+    if (int s = child->loadNested(stream, version, depth + 1)) {
+        delete child;
+        return s;
+    }
+    listAppend(controls, static_cast<CXControl *>(child));
+    return 0;
+}

@@ -1,0 +1,133 @@
+// Finding text on the cards of a stack, and marking cards by found text or
+// by a condition.
+#include "CXStack.h"
+
+#include "CXCard.h"
+#include "CXChunk.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
+#include "CXGlobals.h"
+#include "CXStack_standin_nav.h"
+#include "CXTextConv.h"
+#include "CXVarCell.h"
+
+#include <vector>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void setResult(CXTextSpan text) {
+    if (resultVariable) resultVariable->setText(text);
+}
+
+}  // namespace
+
+void CXStack::splitFindText(uint16_t mode, CXTextSpan text, std::vector<CXTextSpan> &pieces) {
+    pieces.clear();
+    if (mode == FIND_NORMAL || mode == FIND_WORDS || mode == FIND_CHARS) {
+        uint32_t i = 0;
+        while (i < text.length) {
+            while (i < text.length && isBlank(text.text[i])) ++i;
+            const uint32_t begin = i;
+            while (i < text.length && !isBlank(text.text[i])) ++i;
+            if (i > begin) pieces.emplace_back(text.text + begin, i - begin);
+        }
+    }
+    if (pieces.empty()) pieces.push_back(text);
+}
+
+bool CXStack::findOnCard(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field) {
+    for (const CXTextSpan &piece : pieces)
+        if (!navStandins.cardHoldsText(card, mode, piece, field)) return false;
+    return true;
+}
+
+CXObject *CXStack::resolveFindField(CXEvalContext &context, CXExpression *fieldExpression) {
+    CXChunk *chunk = dynamic_cast<CXChunk *>(fieldExpression);
+    if (!chunk) return nullptr;
+    CXObject *object = nullptr;
+    uint32_t cardId = 0;
+    ++errorSuppressCount;
+    const int found = chunk->getObject(context, object, cardId, true);
+    --errorSuppressCount;
+    return found && object && object->getType() == CT_FIELD ? object : nullptr;
+}
+
+void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, CXExpression *fieldExpression) {
+    if (!cards) {
+        setResult("not found");
+        return;
+    }
+    std::vector<CXTextSpan> pieces;
+    splitFindText(mode, text, pieces);
+    CXObject *field = nullptr;
+    if (fieldExpression) {
+        field = resolveFindField(context, fieldExpression);
+        if (!field) {
+            setResult("not found");
+            return;
+        }
+    }
+    CXCard *const start = currentCard ? currentCard : cards;
+    // After a match on the current card the search goes on from the next.
+    CXCard *c = navStandins.hasFoundText() ? listNext(start) : start;
+    const unsigned total = listCount(cards);
+    for (unsigned tried = 0; tried < total; ++tried) {
+        if (findOnCard(c, mode, pieces, field)) {
+            if (c != currentCard) setCurrentCard(c, true, false);
+            navStandins.showFoundText(c, field);
+            setResult(CXTextSpan());
+            return;
+        }
+        navStandins.clearFoundText();
+        c = listNext(c);
+    }
+    if (currentCard != start) setCurrentCard(start, false, false);
+    setResult("not found");
+}
+
+void CXStack::markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan text,
+                              CXExpression *fieldExpression, bool mark) {
+    navStandins.clearFoundText();
+    if (!cards) return;
+    std::vector<CXTextSpan> pieces;
+    splitFindText(mode, text, pieces);
+    CXObject *field = fieldExpression ? resolveFindField(context, fieldExpression) : nullptr;
+    if (fieldExpression && !field) return;
+    CXCard *c = cards;
+    do {
+        if (findOnCard(c, mode, pieces, field)) navStandins.setMarked(c, mark);
+        c = listNext(c);
+    } while (c != cards);
+    navStandins.clearFoundText();
+}
+
+void CXStack::markCards(CXEvalContext &context, CXExpression *condition, bool mark) {
+    if (!cards) return;
+    if (!condition) {
+        CXCard *c = cards;
+        do {
+            navStandins.setMarked(c, mark);
+            c = listNext(c);
+        } while (c != cards);
+        return;
+    }
+    CXCard *const saved = currentCard;
+    std::vector<CXCard *> walk;
+    collectCards(nullptr, walk);
+    ++errorSuppressCount;
+    for (CXCard *c : walk) {
+        // The condition is evaluated with the card current, without messages.
+        currentCard = c;
+        CXEvalContext value(context, CXEvalContext::EmptyValue{});
+        if (condition->eval(value)) {
+            value.ensureText();
+            if (value.text.length == 4 && textEqualNoCase(value.text.text, "true", 4))
+                navStandins.setMarked(c, mark);
+        }
+    }
+    --errorSuppressCount;
+    // The condition's scripts may have taken the card out of the stack.
+    currentCard = holdsCard(saved) ? saved : cards;
+}

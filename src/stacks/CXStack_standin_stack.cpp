@@ -1,0 +1,238 @@
+// Minimal forms of the card, group, control and clip operations the stack
+// calls (see CXStack_standin_stack.h); the full modules replace them.
+#include "CXStack_standin_stack.h"
+
+#include "CXAudioClip.h"
+#include "CXStream.h"
+#include "CXTextConv.h"
+#include "CXVideoClip.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t AUDIO_CLIP_TAG = 20;
+constexpr uint8_t VIDEO_CLIP_TAG = 21;
+constexpr uint32_t CLIP_FLAG_A = 0x4000; // audio playLoudness, video frameRate
+constexpr uint32_t CLIP_FLAG_B = 0x8000; // video scale
+
+// Minimal clips: their stored fields, kept as read.
+class StandinAudioClip : public CXAudioClip {
+public:
+    StandinAudioClip() = default;
+    StandinAudioClip(const StandinAudioClip &o)
+        : CXAudioClip(o), samples(o.samples), format(o.format), channels(o.channels), width(o.width),
+          rate(o.rate), loudness(o.loudness) {
+        id = o.id;
+    }
+    explicit StandinAudioClip(const CXAudioClip &o) : CXAudioClip(o) { id = o.getId(); }
+    std::vector<uint8_t> samples;
+    uint16_t format = 0, channels = 1, width = 1, rate = 8000, loudness = 100;
+};
+
+class StandinVideoClip : public CXVideoClip {
+public:
+    StandinVideoClip() = default;
+    StandinVideoClip(const StandinVideoClip &o)
+        : CXVideoClip(o), bytes(o.bytes), frameRate(o.frameRate), scale(o.scale) {
+        id = o.id;
+    }
+    explicit StandinVideoClip(const CXVideoClip &o) : CXVideoClip(o) { id = o.getId(); }
+    std::vector<uint8_t> bytes;
+    uint16_t frameRate = 0;
+    int32_t scale = 65535;
+};
+
+// A uint32 size, then that many bytes; a size beyond what remains fails
+// before anything is allocated.
+StreamStatus readSizedBytes(std::vector<uint8_t> &out, CXStream *stream) {
+    uint32_t size = 0;
+    StreamStatus status = streamReadUint32(size, stream);
+    if (status != IO_NORMAL) return status;
+    uint32_t remaining = 0;
+    if (osStreamRemaining(stream, remaining) && size > remaining) return IO_EOF;
+    out.resize(size);
+    if (size == 0) return IO_NORMAL;
+    uint32_t count = size;
+    status = streamRead(out.data(), 1, count, stream);
+    if (status == IO_NORMAL && count != size) status = IO_EOF;
+    return status;
+}
+
+StreamStatus writeSizedBytes(const std::vector<uint8_t> &bytes, CXStream *stream) {
+    StreamStatus status = streamWriteUint32(uint32_t(bytes.size()), stream);
+    if (status == IO_NORMAL && !bytes.empty()) status = streamWrite(bytes.data(), 1, uint32_t(bytes.size()), stream);
+    return status;
+}
+
+
+
+
+}  // namespace
+
+// --- Cards (the real card now; these forwarders go when the stack calls
+// the card directly)
+
+CXCard *cardNew() { return new CXCard; }
+int cardLoad(CXCard *card, CXStream *stream, const char *version) { return card->load(stream, version); }
+int cardSave(CXCard *card, CXStream *stream) { return card->save(stream); }
+// A stack's copy keeps the ids of its cards.
+CXCard *cardCopy(const CXCard *card) {
+    CXCard *copy = new CXCard(*card);
+    copy->setId(card->getId());
+    return copy;
+}
+bool cardIsMarked(const CXCard *card) { return card->isMarked(); }
+bool cardHasControlId(const CXCard *card, uint32_t controlId) { return card->hasControlId(controlId); }
+
+bool cardMatchesFilter(CXCard *card, uint32_t backgroundId, bool markedOnly) {
+    if (markedOnly && !card->isMarked()) return false;
+    return backgroundId == 0 || card->hasControlId(backgroundId);
+}
+
+void cardPlaceControl(CXCard *card, CXObject *control) { card->appendControl(control, false); }
+bool cardRemoveControl(CXCard *card, CXObject *control) { return card->removeControl(control, false); }
+
+// --- Groups and controls (the real group and control base now; these
+// forwarders go when the stack calls them directly)
+
+CXObject *groupNew() { return new CXGroup; }
+
+int groupLoad(CXObject *group, CXStream *stream, const char *version) {
+    return static_cast<CXGroup *>(group)->load(stream, version);
+}
+
+int groupSave(CXObject *group, CXStream *stream) { return static_cast<CXGroup *>(group)->save(stream); }
+
+CXObject *groupTakeChildren(CXObject *group) {
+    auto *g = static_cast<CXGroup *>(group);
+    CXObject *ring = nullptr;
+    while (CXControl *child = g->getControls()) {
+        g->removeControl(child);
+        listAppend(ring, static_cast<CXObject *>(child));
+    }
+    return ring;
+}
+
+namespace {
+
+// The children of a group, or null for any other control.
+CXControl *childrenOf(CXObject *control) {
+    return control->getType() == CT_GROUP ? static_cast<CXGroup *>(control)->getControls() : nullptr;
+}
+
+}  // namespace
+
+CXObject *controlClone(CXObject *control) {
+    CXControl *copy = static_cast<CXControl *>(control)->clone(false, 0);
+    if (copy) copy->setId(control->getId());
+    return copy;
+}
+
+CXObject *controlFindById(CXObject *control, ChunkType type, uint32_t objectId) {
+    if (control->getId() == objectId && (type == CT_LAYER || control->getType() == type)) return control;
+    CXControl *children = childrenOf(control);
+    if (!children) return nullptr;
+    CXControl *c = children;
+    do {
+        if (CXObject *found = controlFindById(c, type, objectId)) return found;
+        c = listNext(c);
+    } while (c != children);
+    return nullptr;
+}
+
+CXObject *controlFindByName(CXObject *control, ChunkType type, CXTextSpan objectName) {
+    if ((type == CT_LAYER || control->getType() == type) && control->hasName() &&
+        objectName.length == control->getName().size() &&
+        textEqualNoCase(objectName.text, control->getName().data(), objectName.length))
+        return control;
+    CXControl *children = childrenOf(control);
+    if (!children) return nullptr;
+    CXControl *c = children;
+    do {
+        if (CXObject *found = controlFindByName(c, type, objectName)) return found;
+        c = listNext(c);
+    } while (c != children);
+    return nullptr;
+}
+
+uint32_t controlHighestId(CXObject *control) {
+    uint32_t top = control->getId();
+    CXControl *children = childrenOf(control);
+    if (!children) return top;
+    CXControl *c = children;
+    do {
+        uint32_t v = controlHighestId(c);
+        if (v > top) top = v;
+        c = listNext(c);
+    } while (c != children);
+    return top;
+}
+
+int controlSave(CXObject *control, CXStream *stream) { return static_cast<CXControl *>(control)->save(stream); }
+
+// --- Clips
+
+CXObject *clipNew(ChunkType type) {
+    if (type == CT_AUDIO_CLIP) return new StandinAudioClip;
+    return new StandinVideoClip;
+}
+
+int clipLoad(CXObject *clip, CXStream *stream, const char *version) {
+    int status = clip->loadObjectRecord(stream, version);
+    if (status != 0) return status;
+    if (clip->getType() == CT_AUDIO_CLIP) {
+        auto *a = static_cast<StandinAudioClip *>(clip);
+        status = readSizedBytes(a->samples, stream);
+        if (status == 0) status = streamReadUint16(a->format, stream);
+        if (status == 0) status = streamReadUint16(a->channels, stream);
+        if (status == 0) status = streamReadUint16(a->width, stream);
+        if (status == 0) status = streamReadUint16(a->rate, stream);
+        if (status == 0 && a->getFlag(CLIP_FLAG_A)) status = streamReadUint16(a->loudness, stream);
+    } else {
+        auto *v = static_cast<StandinVideoClip *>(clip);
+        status = readSizedBytes(v->bytes, stream);
+        if (status == 0 && v->getFlag(CLIP_FLAG_A)) status = streamReadUint16(v->frameRate, stream);
+        if (status == 0 && v->getFlag(CLIP_FLAG_B)) status = streamReadInt32(v->scale, stream);
+    }
+    if (status == 0) status = clip->loadCustomPropertySets(stream);
+    return status;
+}
+
+int clipSave(CXObject *clip, CXStream *stream) {
+    const bool audio = clip->getType() == CT_AUDIO_CLIP;
+    int status = streamWriteUint8(audio ? AUDIO_CLIP_TAG : VIDEO_CLIP_TAG, stream);
+    if (status == 0) status = clip->saveObjectRecord(stream);
+    if (status != 0) return status;
+    // Clips made elsewhere store the defaults of their fields.
+    if (audio) {
+        StandinAudioClip defaults;
+        auto *a = dynamic_cast<StandinAudioClip *>(clip);
+        if (!a) a = &defaults;
+        status = writeSizedBytes(a->samples, stream);
+        if (status == 0) status = streamWriteUint16(a->format, stream);
+        if (status == 0) status = streamWriteUint16(a->channels, stream);
+        if (status == 0) status = streamWriteUint16(a->width, stream);
+        if (status == 0) status = streamWriteUint16(a->rate, stream);
+        if (status == 0 && a->getFlag(CLIP_FLAG_A)) status = streamWriteUint16(a->loudness, stream);
+    } else {
+        StandinVideoClip defaults;
+        auto *v = dynamic_cast<StandinVideoClip *>(clip);
+        if (!v) v = &defaults;
+        status = writeSizedBytes(v->bytes, stream);
+        if (status == 0 && v->getFlag(CLIP_FLAG_A)) status = streamWriteUint16(v->frameRate, stream);
+        if (status == 0 && v->getFlag(CLIP_FLAG_B)) status = streamWriteInt32(v->scale, stream);
+    }
+    if (status == 0) status = clip->saveCustomPropertySets(stream);
+    return status;
+}
+
+CXObject *clipCopy(const CXObject *clip) {
+    if (auto *a = dynamic_cast<const StandinAudioClip *>(clip)) return new StandinAudioClip(*a);
+    if (auto *v = dynamic_cast<const StandinVideoClip *>(clip)) return new StandinVideoClip(*v);
+    if (auto *a = dynamic_cast<const CXAudioClip *>(clip)) return new StandinAudioClip(*a);
+    if (auto *v = dynamic_cast<const CXVideoClip *>(clip)) return new StandinVideoClip(*v);
+    return nullptr;
+}

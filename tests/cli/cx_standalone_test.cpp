@@ -1,0 +1,135 @@
+// Standalone programs made by tools/make-standalone from the cx executable
+// and a stack file: the marker written, the appended stack found behind the
+// engine's image, and the standalone as a user starts it.
+#include "CXDispatch.h"
+
+#include "CXDispatch_files.h"
+#include "CXStack.h"
+#include "CXStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string tool = std::string(CX_SOURCE_DIR) + "/tools/make-standalone";
+
+// A temporary directory removed with everything in it at the end.
+struct TempDir {
+    TempDir() {
+        char pattern[] = "/tmp/cxstandaloneXXXXXX";
+        if (mkdtemp(pattern)) path = pattern;
+    }
+    ~TempDir() {
+        if (!path.empty() && std::system(("rm -rf '" + path + "'").c_str()) != 0) return;
+    }
+    std::string path;
+};
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command line in dir with a small environment and no input;
+// its exit status (-1 when it did not exit), with standard output and error
+// left in dir/out and dir/err.
+int run(const std::string &dir, const std::string &command) {
+    const std::string line = "cd '" + dir + "' && env -i PATH=/usr/bin:/bin timeout 30 " + command +
+                             " </dev/null >out 2>err";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Writes a stack file of one named stack with a script through the stack
+// writer.
+bool writeStack(const std::string &path, const char *name, const char *script) {
+    CXDispatch owner;
+    CXStack *stack = new CXStack;
+    stack->setName(name);
+    stack->setScript(script);
+    stack->setOwner(&owner);
+    owner.addStack(stack);
+    return owner.saveStackFile(stack, path.c_str()) == 0;
+}
+
+TEST(CxStandalone, MadeFromTheEngineAndAStackFile) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string stackPath = dir.path + "/packed.cx";
+    ASSERT_TRUE(writeStack(stackPath, "Packed",
+                           "on startUp\n  put \"Packed started\"\nend startUp\n"));
+    const std::string engine = readFile(CX_BINARY);
+    const std::string stackFile = readFile(stackPath);
+    ASSERT_FALSE(engine.empty());
+    const std::string app = dir.path + "/app";
+    const int status = run(dir.path, tool + " '" + CX_BINARY + "' packed.cx app");
+    if (status != 0) {
+        // Only an image that stays too large for seven digits is refused.
+        EXPECT_GT(engine.size(), 9999999u);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(readFile(dir.path + "/err").find("at most seven digits"), std::string::npos);
+        EXPECT_NE(access(app.c_str(), F_OK), 0);
+        return;
+    }
+
+    // The engine's image, its marker naming the image's size, then the
+    // whole stack file.  An image too large for the marker was stripped of
+    // its debugging information; otherwise only the marker differs.
+    const std::string made = readFile(app);
+    const size_t at = made.find("ZYZYZYZY");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LE(at + 15, made.size());
+    const std::string digits = made.substr(at + 8, 7);
+    ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+    const size_t offset = std::strtoul(digits.c_str(), nullptr, 10);
+    ASSERT_EQ(made.size(), offset + stackFile.size());
+    EXPECT_EQ(made.substr(offset), stackFile);
+    if (engine.size() <= 9999999) {
+        EXPECT_EQ(offset, engine.size());
+        std::string unmarked = made.substr(0, offset);
+        unmarked.replace(at + 8, 7, "X000000");
+        EXPECT_TRUE(unmarked == engine) << "only the marker differs from the engine";
+    } else {
+        EXPECT_LT(offset, engine.size());
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(app.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0111, 0111u);
+
+    // The standalone's reader opens its own file at the marker's offset
+    // plus the header, where the appended stack's body starts.
+    CXStream *stream = osStreamOpen(app.c_str(), "r", true, false, uint32_t(offset + STACK_HEADER_LENGTH));
+    ASSERT_NE(stream, nullptr);
+    uint8_t charset = 9, kind = 0;
+    EXPECT_EQ(streamReadUint8(charset, stream), IO_NORMAL);
+    EXPECT_EQ(streamReadUint8(kind, stream), IO_NORMAL);
+    EXPECT_EQ(charset, 0);
+    EXPECT_EQ(kind, STACK_FILE_KIND);
+    osStreamClose(stream);
+
+    // Started without a user interface, it runs its stack's startUp.
+    EXPECT_EQ(run(dir.path, "./app -u"), 0) << readFile(dir.path + "/err");
+    EXPECT_EQ(readFile(dir.path + "/out"), "Packed started\n");
+    EXPECT_EQ(readFile(dir.path + "/err"), "");
+
+    // A standalone is no engine to make standalones from.
+    EXPECT_EQ(run(dir.path, tool + " app packed.cx again"), 1);
+    EXPECT_NE(readFile(dir.path + "/err").find("development markers"), std::string::npos);
+    // Nor is a file without a stack file header a stack to append.
+    std::ofstream(dir.path + "/notes.txt") << "on startUp\nend startUp\n";
+    EXPECT_EQ(run(dir.path, tool + " '" + CX_BINARY + "' notes.txt again"), 1);
+    EXPECT_NE(readFile(dir.path + "/err").find("is not a stack file"), std::string::npos);
+    EXPECT_NE(access((dir.path + "/again").c_str(), F_OK), 0);
+}
+
+}  // namespace

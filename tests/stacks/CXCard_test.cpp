@@ -1,0 +1,853 @@
+// The card: its stored record (round trip, truncation), references that
+// resolve or are dropped, layers, keyboard focus along the tab order,
+// lookups by ordinal, number, id and name, the radio family answer, the
+// message path through background groups, properties, and deleting and
+// copying cards (a detached card owns its controls).
+#include "CXCard.h"
+
+#include "CXCard_standin_card.h"
+#include "CXDispatch.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXImage.h"
+#include "CXStartup.h"
+#include "CXObjptr_standin_cardrefs.h"
+#include "CXScriptHandler.h"
+#include "CXStack.h"
+#include "CXStream.h"
+#include "CXVarCell.h"
+#include "ScriptTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes u8(uint8_t v) { return Bytes(1, char(v)); }
+Bytes u16(uint16_t v) { return u8(uint8_t(v >> 8)) + u8(uint8_t(v)); }
+Bytes u32(uint32_t v) { return u16(uint16_t(v >> 16)) + u16(uint16_t(v)); }
+Bytes str2(const char *s) { return u16(uint16_t(std::strlen(s) + 1)) + s + Bytes(1, '\0'); }
+
+// A card record as it follows its tag byte 4.
+const Bytes cardRecord = u32(1002)                                 // id
+                         + str2("Home")                            // name
+                         + u32(0x8940)                             // flags: visible, 3D, opaque, marked
+                         + u16(0)                                  // no colour or pattern slots
+                         + u16(0)                                  // colour count
+                         + u16(0)                                  // extras: no optional fields
+                         + u16(0) + u16(0) + u16(400) + u16(300)   // rect 0,0 400x300
+                         + u8(7) + u32(1005)                       // bottom reference
+                         + u8(7) + u32(1010);                      // top reference
+// The next record of the stack (a group) ends the references.
+const Bytes nextTag = u8(5);
+
+// A control (or group) that takes and drops the focus as controls do, and
+// can record the messages it is offered.
+struct Control : CXObject {
+    Control(ChunkType controlType, uint32_t controlId, const char *controlName = "") : type(controlType) {
+        id = controlId;
+        name = controlName;
+        flags |= OF_TRAVERSAL;
+    }
+    Control(const Control &other) : CXObject(other), type(other.type) {}
+    ~Control() override { ++destroyed; }
+    ChunkType getType() const override { return type; }
+    void takeKeyFocus() override { setState(true, OS_KEY_FOCUS); }
+    void dropKeyFocus() override {
+        setState(false, OS_KEY_FOCUS);
+        if (onDrop) onDrop();
+    }
+    ExecStatus handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool passing,
+                             bool includeBackgrounds) override {
+        if (!trail) return CXObject::handleMessage(kind, message, parameters, passing, includeBackgrounds);
+        trail->push_back(name);
+        return answer;
+    }
+    void setRunning(uint32_t n) { runningCount = n; }
+    void place(int16_t x, int16_t y, uint16_t w, uint16_t h) { rect = CXRect{x, y, w, h}; }
+
+    ChunkType type;
+    std::function<void()> onDrop;
+    std::vector<std::string> *trail = nullptr;
+    ExecStatus answer = ES_NOT_HANDLED;
+    static int destroyed;
+};
+int Control::destroyed = 0;
+
+// A card that records the messages it is sent.
+struct RecCard : CXCard {
+    ExecStatus handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool passing,
+                             bool includeBackgrounds) override {
+        seen.emplace_back(message.view());
+        return CXCard::handleMessage(kind, message, parameters, passing, includeBackgrounds);
+    }
+    std::vector<std::string> seen;
+};
+
+// The stack's side, as far as the card uses it: its controls (by stack)
+// and cards, and what the card asked of it.
+struct World {
+    std::vector<std::pair<CXStack *, CXObject *>> controls;
+    std::vector<CXCard *> cards;
+    std::vector<uint32_t> moves;
+    std::vector<std::pair<CXObject *, bool>> defaults;
+    std::map<const CXObject *, uint16_t> families;
+    CXCard *clip = nullptr;
+    bool cantModify = false;
+};
+World world;
+
+CXObject *lookUp(CXStack *stack, uint32_t id) {
+    for (auto &c : world.controls)
+        if (c.first == stack && c.second->getId() == id) return c.second;
+    return nullptr;
+}
+
+void installWorld() {
+    cardStandins.removeCard = [](CXStack *, CXCard *card) {
+        world.cards.erase(std::remove(world.cards.begin(), world.cards.end(), card), world.cards.end());
+    };
+    cardStandins.cardNumber = [](CXStack *, CXCard *card) {
+        auto at = std::find(world.cards.begin(), world.cards.end(), card);
+        return uint32_t(at - world.cards.begin() + 1);
+    };
+    cardStandins.cardCount = [](CXStack *) { return uint32_t(world.cards.size()); };
+    cardStandins.moveCard = [](CXStack *, CXCard *, uint32_t number) { world.moves.push_back(number); };
+    cardStandins.appendControl = [](CXStack *stack, CXObject *control) {
+        world.controls.push_back({stack, control});
+    };
+    cardStandins.removeControl = [](CXStack *, CXObject *control) {
+        auto &c = world.controls;
+        c.erase(std::remove_if(c.begin(), c.end(), [&](auto &e) { return e.second == control; }), c.end());
+    };
+    cardStandins.isCantModify = [](CXStack *) { return world.cantModify; };
+    cardStandins.clone = [](CXObject *control) -> CXObject * { return new Control(*static_cast<Control *>(control)); };
+    cardStandins.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
+    cardStandins.getFamily = [](CXObject *button) {
+        auto at = world.families.find(button);
+        return at == world.families.end() ? uint16_t(0) : at->second;
+    };
+    cardStandins.putCard = [](CXCard *card, uint32_t) {
+        delete world.clip;
+        world.clip = card;
+    };
+}
+
+class Cards : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        createSpecialVariables();
+        dispatcher = new CXDispatch;
+        stack = new CXStack;
+        stack->setOwner(dispatcher);
+        dispatcher->addStack(stack);
+        defaultStack = savedDefaultStack = stack;
+        noUiMode = true;
+        world = World();
+        installWorld();
+        controlLookup = lookUp;
+        card.setOwner(stack);
+        card.setSize(400, 300);
+        Control::destroyed = 0;
+    }
+    void TearDown() override {
+        delete world.clip;
+        world.clip = nullptr;
+        card.close();
+        for (Control *c : owned) delete c;
+        cardStandins = cardStandinDefaults;
+        controlLookup = nullptr;
+        delete dispatcher;
+        dispatcher = nullptr;
+        deleteGlobalVariables();
+        defaultStack = savedDefaultStack = nullptr;
+        noUiMode = false;
+        ScriptTest::TearDown();
+    }
+    // A control of the stack, placed on top of the card.
+    Control *add(ChunkType type, uint32_t id, const char *name = "", CXCard *on = nullptr) {
+        Control *c = new Control(type, id, name);
+        owned.push_back(c);
+        world.controls.push_back({stack, c});
+        (on ? on : &card)->appendControl(c, false);
+        return c;
+    }
+    // The control names of the card, bottom to top.
+    std::string order() {
+        std::string out;
+        CXObjptr *r = card.getObjects();
+        for (unsigned n = card.countReferences(); n > 0; --n, r = listNext(r)) out += r->getObject()->getName();
+        return out;
+    }
+    // Forgets a control the card deleted (a detached card owns its own).
+    void disown(CXObject *c) { owned.erase(std::remove(owned.begin(), owned.end(), c), owned.end()); }
+
+    RecCard card;
+    CXStack *stack = nullptr;
+    std::vector<Control *> owned;
+};
+
+std::vector<uint32_t> referenceIds(const CXCard &card) {
+    std::vector<uint32_t> ids;
+    CXObjptr *r = card.getObjects();
+    for (unsigned n = card.countReferences(); n > 0; --n, r = listNext(r)) ids.push_back(r->getId());
+    return ids;
+}
+
+Bytes savedBytes(CXCard &card) {
+    CXStream stream;
+    stream.file = std::tmpfile();
+    if (!stream.file) return "no temporary file";
+    EXPECT_EQ(card.save(&stream), 0);
+    std::fflush(stream.file);
+    std::rewind(stream.file);
+    Bytes out;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream.file)) > 0) out.append(buffer, n);
+    std::fclose(stream.file);
+    return out;
+}
+
+// --- The stored record
+
+TEST(CardRecord, LoadsToTheNextTagAndSavesTheSameBytes) {
+    const Bytes file = cardRecord + nextTag;
+    CXStream *stream = osStreamOpenMemory(CXTextSpan(file.data(), uint32_t(file.size())));
+    ASSERT_NE(stream, nullptr);
+    CXCard card;
+    ASSERT_EQ(card.load(stream, "2.7"), 0);
+    EXPECT_EQ(osStreamTell(stream), cardRecord.size());
+    osStreamClose(stream);
+
+    EXPECT_EQ(card.getId(), 1002u);
+    EXPECT_EQ(card.getName(), "Home");
+    EXPECT_TRUE(card.isMarked());
+    EXPECT_EQ(referenceIds(card), (std::vector<uint32_t>{1005, 1010}));
+    EXPECT_EQ(savedBytes(card), u8(TAG_CARD) + cardRecord);
+}
+
+TEST(CardRecord, TruncatedRecordsFailAndKeepTheReferencesReadBefore) {
+    const struct Case {
+        const char *label;
+        size_t length;
+        size_t referencesKept;
+    } cases[] = {
+        {"inside the object record", 9, 0},
+        {"inside the first reference id", cardRecord.size() - 7, 0},
+        {"inside the second reference id", cardRecord.size() - 2, 1},
+        {"no byte after the references", cardRecord.size(), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Bytes cut = cardRecord.substr(0, c.length);
+        CXStream *stream = osStreamOpenMemory(CXTextSpan(cut.data(), uint32_t(cut.size())));
+        ASSERT_NE(stream, nullptr);
+        CXCard card;
+        EXPECT_NE(card.load(stream, "2.7"), 0);
+        EXPECT_EQ(card.countReferences(), c.referencesKept);
+        osStreamClose(stream);
+    }
+}
+
+TEST_F(Cards, ReferencesToMissingOrRepeatedControlsAreDroppedWhenResolved) {
+    const Bytes file = cardRecord.substr(0, cardRecord.size() - 10) + u8(7) + u32(1010) + u8(7) + u32(1010) +
+                       u8(7) + u32(1005) + nextTag;
+    CXStream *stream = osStreamOpenMemory(CXTextSpan(file.data(), uint32_t(file.size())));
+    CXCard *loaded = new CXCard;
+    loaded->setOwner(stack);
+    ASSERT_EQ(loaded->load(stream, "2.7"), 0);
+    osStreamClose(stream);
+    ASSERT_EQ(loaded->countReferences(), 3u);
+
+    Control *present = new Control(CT_BUTTON, 1010, "B");
+    world.controls.push_back({stack, present});
+    loaded->open();
+    EXPECT_EQ(referenceIds(*loaded), (std::vector<uint32_t>{1010}));
+    EXPECT_EQ(present->getOwner(), loaded);
+    EXPECT_EQ(present->getOpenCount(), 1u);
+    loaded->close();
+    EXPECT_EQ(present->getOpenCount(), 0u);
+
+    // Once detached the card owns the control and deletes it exactly once.
+    world.cards.push_back(loaded);
+    ASSERT_TRUE(loaded->remove());
+    delete loaded;
+    EXPECT_EQ(Control::destroyed, 1);
+}
+
+// --- Layers
+
+TEST_F(Cards, SetControlLayerMovesTheReference) {
+    const struct Case {
+        int control;
+        uint16_t layer;
+        const char *order;
+    } cases[] = {
+        {0, 3, "BCADE"}, {4, 2, "AEBCD"}, {2, 1, "CABDE"}, {1, 9, "ACDEB"}, {3, 0, "DABCE"}, {2, 3, "ABCDE"},
+    };
+    uint32_t nextId = 1101;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " to " + std::to_string(c.layer));
+        RecCard fresh;
+        fresh.setOwner(stack);
+        std::vector<Control *> made;
+        for (int i = 0; i < 5; ++i) {
+            const char name[] = {char('A' + i), '\0'};
+            made.push_back(add(CT_BUTTON, nextId++, name, &fresh));
+        }
+        fresh.open();
+        EXPECT_TRUE(fresh.setControlLayer(made[size_t(c.control)], c.layer));
+        std::string got;
+        CXObjptr *r = fresh.getObjects();
+        for (unsigned n = fresh.countReferences(); n > 0; --n, r = listNext(r)) got += r->getObject()->getName();
+        EXPECT_EQ(got, c.order);
+        fresh.close();
+    }
+}
+
+TEST_F(Cards, SetControlLayerNeedsAnOpenCardAndLeavesALoneControl) {
+    Control *a = add(CT_BUTTON, 1101, "A");
+    EXPECT_FALSE(card.setControlLayer(a, 1));
+    card.open();
+    EXPECT_TRUE(card.setControlLayer(a, 5));
+    EXPECT_EQ(order(), "A");
+}
+
+// --- Keyboard focus
+
+class Focus : public Cards {
+protected:
+    void SetUp() override {
+        Cards::SetUp();
+        a = add(CT_FIELD, 1101, "A");
+        b = add(CT_BUTTON, 1102, "B");
+        b->setFlag(false, OF_TRAVERSAL);
+        c = add(CT_FIELD, 1103, "C");
+        d = add(CT_FIELD, 1104, "D");
+        d->setFlag(true, OF_DISABLED);
+    }
+    // The name of the focused control; every other control has dropped it.
+    std::string focused() {
+        for (Control *x : {a, b, c, d})
+            if (x != card.getKeyFocusControl() && x->getStateBit(OS_KEY_FOCUS)) return "also " + x->getName();
+        CXObject *f = card.getKeyFocusControl();
+        return f ? f->getName() : "none";
+    }
+    Control *a, *b, *c, *d;
+};
+
+TEST_F(Focus, TabOrderIsTheLayerOrderSkippingControlsThatRefuse) {
+    card.open();
+    const struct Step {
+        bool forward;
+        bool fromStart;
+        const char *focus;
+    } steps[] = {
+        {true, false, "A"}, {true, false, "C"}, {true, false, "A"}, {false, false, "C"},
+        {false, false, "A"}, {false, true, "C"}, {true, true, "A"},
+    };
+    for (const Step &s : steps) {
+        EXPECT_TRUE(s.forward ? card.focusNext(s.fromStart) : card.focusPrevious(s.fromStart));
+        EXPECT_EQ(focused(), s.focus);
+    }
+    card.dropKeyFocus();
+    EXPECT_EQ(focused(), "none");
+    card.takeKeyFocus();
+    EXPECT_EQ(focused(), "A");
+}
+
+TEST_F(Focus, SetKeyFocusGoesToTheGivenControl) {
+    card.open();
+    card.focusNext(false);
+    card.setKeyFocus(c);
+    EXPECT_EQ(focused(), "C");
+    card.setKeyFocus(b);
+    EXPECT_EQ(focused(), "B");
+}
+
+TEST_F(Focus, WithNoTakerOnlyTheForwardWalkSendsFocusIn) {
+    for (Control *x : {a, c}) card.removeControl(x, false);
+    card.open();
+    card.seen.clear();
+    EXPECT_TRUE(card.focusPrevious(false));
+    EXPECT_TRUE(card.seen.empty());
+    EXPECT_TRUE(card.focusNext(false));
+    EXPECT_EQ(card.seen, (std::vector<std::string>{"focusIn"}));
+    EXPECT_EQ(focused(), "none");
+}
+
+TEST_F(Focus, EmptyOrClosedCardsTakeNoFocus) {
+    EXPECT_FALSE(card.focusNext(false));
+    RecCard empty;
+    empty.setOwner(stack);
+    empty.open();
+    EXPECT_FALSE(empty.focusNext(true));
+    EXPECT_FALSE(empty.focusPrevious(true));
+    EXPECT_EQ(empty.getKeyFocus(), nullptr);
+    EXPECT_EQ(empty.getOldKeyFocus(), nullptr);
+    empty.close();
+}
+
+TEST_F(Focus, AControlTakenOffTheCardWhileDroppingTheFocusStopsTheMove) {
+    card.open();
+    card.focusNext(false);
+    a->onDrop = [this] { card.removeControl(a, false); };
+    EXPECT_FALSE(card.focusNext(false));
+    EXPECT_EQ(card.getKeyFocus(), nullptr);
+    EXPECT_EQ(order(), "BCD");
+    EXPECT_FALSE(c->getStateBit(OS_KEY_FOCUS));
+}
+
+TEST_F(Focus, TheCardsDefaultButtonShowsWhenNoOtherActsAsDefault) {
+    card.setActiveDefaultButton(b);
+    card.open();
+    EXPECT_EQ(card.getDefaultButton(), b);
+    card.focusNext(false);
+    EXPECT_EQ(world.defaults, (std::vector<std::pair<CXObject *, bool>>{{b, true}}));
+    card.setActiveDefaultButton(b);
+    card.forgetDefaultButton(a);
+    EXPECT_EQ(card.getActiveDefaultButton(), b);
+    card.forgetDefaultButton(b);
+    EXPECT_EQ(card.getActiveDefaultButton(), nullptr);
+}
+
+// --- Lookups
+
+class Lookups : public Cards {
+protected:
+    void SetUp() override {
+        Cards::SetUp();
+        card.setName("Home");
+        card.setId(1002);
+        card.setAltId(7);
+        alpha = add(CT_BUTTON, 1101, "Alpha");
+        add(CT_FIELD, 1102, "Text");
+        beta = add(CT_BUTTON, 1103, "Beta");
+        group = add(CT_GROUP, 1104, "Bg");
+        gamma = add(CT_BUTTON, 1105, "Gamma");
+        card.open();
+    }
+    Control *alpha, *beta, *group, *gamma;
+};
+
+TEST_F(Lookups, FindControlByOrdinalNumberIdAndName) {
+    const struct Case {
+        ChunkType mode;
+        const char *text;
+        ChunkType type;
+        ChunkType scope;
+        const char *found;
+    } cases[] = {
+        {CT_FIRST, "", CT_BUTTON, CT_UNDEFINED, "Alpha"},
+        {ChunkType(CT_FIRST + 2), "", CT_BUTTON, CT_UNDEFINED, "Gamma"},
+        {CT_TENTH, "", CT_BUTTON, CT_UNDEFINED, ""},
+        {CT_LAST, "", CT_BUTTON, CT_UNDEFINED, "Gamma"},
+        {CT_MIDDLE, "", CT_BUTTON, CT_UNDEFINED, "Beta"},
+        {CT_LAST, "", CT_PLAYER, CT_UNDEFINED, ""},
+        {CARD_FIND_ID, "1103", CT_BUTTON, CT_UNDEFINED, "Beta"},
+        {CARD_FIND_ID, "1103", CT_FIELD, CT_UNDEFINED, ""},
+        {CARD_FIND_ID, "Beta", CT_BUTTON, CT_UNDEFINED, ""},
+        {CARD_FIND_EXPRESSION, "2", CT_BUTTON, CT_UNDEFINED, "Beta"},
+        {CARD_FIND_EXPRESSION, "0", CT_BUTTON, CT_UNDEFINED, ""},
+        {CARD_FIND_EXPRESSION, "4", CT_BUTTON, CT_UNDEFINED, ""},
+        {CARD_FIND_EXPRESSION, "Beta", CT_BUTTON, CT_UNDEFINED, "Beta"},
+        {CARD_FIND_EXPRESSION, "button \"beta\"", CT_BUTTON, CT_UNDEFINED, "Beta"},
+        {CARD_FIND_EXPRESSION, "Nope", CT_BUTTON, CT_UNDEFINED, ""},
+        {CT_FIRST, "", CT_GROUP, CT_CARD, "Bg"},
+        {CT_FIRST, "", CT_LAYER, CT_CARD, "Alpha"},
+        {CT_FIRST, "", CT_LAYER, CT_BACKGROUND, "Bg"},
+        {CT_FIRST, "", CT_BUTTON, CT_BACKGROUND, ""},
+        {CT_FIRST, "", CT_CARD, CT_UNDEFINED, ""},
+        {ChunkType(25), "", CT_BUTTON, CT_UNDEFINED, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.text + " type " + std::to_string(c.type));
+        CXObject *found = card.findControl(c.mode, CXTextSpan(c.text), c.type, c.scope);
+        EXPECT_EQ(found ? found->getName() : "", c.found);
+    }
+    CXObject *any = card.findControl(CT_ANY, CXTextSpan(), CT_BUTTON, CT_UNDEFINED);
+    EXPECT_TRUE(any == alpha || any == beta || any == gamma);
+}
+
+TEST_F(Lookups, CountControlsStopsAtTheGivenControl) {
+    uint16_t count = 99;
+    EXPECT_FALSE(card.countControls(CT_BUTTON, CT_UNDEFINED, nullptr, count, false));
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(card.countControls(CT_BUTTON, CT_UNDEFINED, beta, count, false));
+    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(card.countControls(CT_LAYER, CT_BACKGROUND, nullptr, count, false));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(Lookups, TheCardMatchesItsNameIdAndFilters) {
+    EXPECT_EQ(card.matchesName(CT_CARD, "home"), &card);
+    EXPECT_EQ(card.matchesName(CT_CARD, "card \"Home\""), &card);
+    EXPECT_EQ(card.matchesName(CT_BUTTON, "Home"), nullptr);
+    EXPECT_EQ(card.matchesId(CT_CARD, 1002, false), &card);
+    EXPECT_EQ(card.matchesId(CT_CARD, 7, false), nullptr);
+    EXPECT_EQ(card.matchesId(CT_CARD, 7, true), &card);
+    EXPECT_TRUE(card.matchesFilter(nullptr, false));
+    EXPECT_FALSE(card.matchesFilter(nullptr, true));
+    EXPECT_TRUE(card.matchesFilter(group, false));
+    Control elsewhere(CT_GROUP, 1200);
+    EXPECT_FALSE(card.matchesFilter(&elsewhere, false));
+    card.setMarked(true);
+    EXPECT_TRUE(card.matchesFilter(group, true));
+}
+
+TEST_F(Lookups, FamilyHiliteNamesTheHilitedMemberByItsNumber) {
+    world.families = {{alpha, 1}, {beta, 1}, {gamma, 2}};
+    beta->setState(true, OS_HILITED);
+    gamma->setState(true, OS_HILITED);
+    const struct Case {
+        uint16_t family;
+        const char *answer;
+    } cases[] = {{1, "card button 2"}, {2, "card button 3"}, {3, ""}};
+    for (const Case &c : cases) {
+        std::string result = "stale";
+        card.getFamilyHilite(c.family, false, result);
+        EXPECT_EQ(result, c.answer);
+    }
+    std::string result = "stale";
+    card.getFamilyHilite(1, true, result);
+    EXPECT_EQ(result, "");
+}
+
+// --- Adding and removing controls
+
+TEST_F(Cards, RemovingAControlClearsTheFocusThatPointedAtIt) {
+    Control *a = add(CT_FIELD, 1101, "A");
+    Control *b = add(CT_FIELD, 1102, "B");
+    card.open();
+    card.focusNext(false);
+    EXPECT_TRUE(card.removeControl(a, false));
+    EXPECT_EQ(card.getKeyFocus(), nullptr);
+    EXPECT_EQ(a->getOwner(), stack);
+    EXPECT_EQ(a->getOpenCount(), 0u);
+    EXPECT_FALSE(card.removeControl(a, false));
+    card.changeControlId(1102, 1300);
+    EXPECT_TRUE(card.hasControlId(1300));
+    EXPECT_FALSE(card.holdsControlId(1300));  // the control itself still has 1102
+    b->setId(1300);
+    EXPECT_TRUE(card.holdsControlId(1300));
+}
+
+TEST_F(Cards, IsUncoveredLooksOnlyAtVisibleControlsAbove) {
+    Control *low = add(CT_BUTTON, 1101, "L");
+    Control *high = add(CT_BUTTON, 1102, "H");
+    low->place(0, 0, 50, 50);
+    high->place(40, 40, 50, 50);
+    card.open();
+    EXPECT_FALSE(card.isUncovered(low, CXRect{30, 30, 20, 20}));
+    EXPECT_TRUE(card.isUncovered(low, CXRect{0, 0, 40, 40}));
+    EXPECT_TRUE(card.isUncovered(high, CXRect{30, 30, 20, 20}));
+    high->setFlag(false, OF_VISIBLE);
+    EXPECT_TRUE(card.isUncovered(low, CXRect{30, 30, 20, 20}));
+}
+
+// --- The message path
+
+TEST_F(Cards, MessagesVisitTheBackgroundGroupsFromTheTopDown) {
+    const struct Case {
+        ExecStatus bottom, top;
+        bool includeBackgrounds;
+        const char *trail;
+        ExecStatus status;
+    } cases[] = {
+        {ES_NOT_HANDLED, ES_NOT_HANDLED, true, "G2 G1 ", ES_NOT_HANDLED},
+        {ES_NOT_HANDLED, ES_NORMAL, true, "G2 ", ES_NORMAL},
+        {ES_NOT_HANDLED, ES_PASS, true, "G2 G1 ", ES_PASS},
+        {ES_ERROR, ES_NOT_HANDLED, true, "G2 G1 ", ES_ERROR},
+        {ES_NORMAL, ES_NORMAL, false, "", ES_NOT_HANDLED},
+    };
+    std::vector<std::string> trail;
+    Control *g1 = add(CT_GROUP, 1101, "G1");
+    add(CT_BUTTON, 1102, "B");
+    Control *g2 = add(CT_GROUP, 1103, "G2");
+    g1->trail = g2->trail = &trail;
+    for (const Case &c : cases) {
+        trail.clear();
+        errorObject = nullptr;
+        g1->answer = c.bottom;
+        g2->answer = c.top;
+        EXPECT_EQ(card.handleMessage(HK_MESSAGE, "hello", nullptr, true, c.includeBackgrounds), c.status);
+        std::string got;
+        for (const std::string &s : trail) got += s + " ";
+        EXPECT_EQ(got, c.trail);
+        EXPECT_EQ(errorObject, c.status == ES_ERROR ? &card : nullptr);
+    }
+    errorObject = nullptr;
+}
+
+TEST_F(Cards, BackgroundMessagesGoOutForTheGroupsTheOtherCardLacks) {
+    add(CT_GROUP, 1101, "G1");
+    add(CT_BUTTON, 1102, "B");
+    Control *g2 = add(CT_GROUP, 1103, "G2");
+    RecCard other;
+    other.setOwner(stack);
+    other.appendControl(g2, false);
+    const struct Case {
+        CXCard *otherCard;
+        size_t sent;
+    } cases[] = {{nullptr, 2}, {&other, 1}, {&card, 0}};
+    for (const Case &c : cases) {
+        card.seen.clear();
+        EXPECT_TRUE(card.sendBackgroundMessages("openBackground", c.otherCard));
+        EXPECT_EQ(card.seen, std::vector<std::string>(c.sent, "openBackground"));
+    }
+}
+
+// --- Properties
+
+TEST_F(Cards, SettingNumberMarkAndRefusedProperties) {
+    world.cards = {&card, nullptr, nullptr};
+    const struct Case {
+        PropertyCode code;
+        const char *value;
+        int result;
+        const char *errors;
+    } cases[] = {
+        {P_NUMBER, "top", 1, ""},       {P_LAYER, "Bottom", 1, ""}, {P_NUMBER, "0", 1, ""},
+        {P_NUMBER, "2", 1, ""},         {P_NUMBER, "abc", 0, "320"}, {P_MARK, "true", 1, ""},
+        {P_CANTDELETE, "maybe", 0, "318"}, {P_VISIBLE, "true", 0, "328"}, {P_RECTANGLE, "1,1,2,2", 0, "328"},
+        {P_SHOWPICT, "false", 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.value);
+        exec.clear();
+        CXEvalContext context;
+        context.setText(c.value);
+        EXPECT_EQ(card.setProperty(0, c.code, context, CXTextSpan(), CXTextSpan()), c.result);
+        EXPECT_EQ(codesOf(exec), c.errors);
+    }
+    EXPECT_EQ(world.moves, (std::vector<uint32_t>{4, 1, 0, 2}));
+    EXPECT_TRUE(card.isMarked());
+    EXPECT_FALSE(card.getFlag(CF_CANT_DELETE));
+}
+
+TEST_F(Cards, ReadingCardProperties) {
+    world.cards = {nullptr, &card};
+    auto get = [this](PropertyCode code) {
+        exec.clear();
+        CXEvalContext context;
+        if (!card.getProperty(0, code, context, CXTextSpan(), false)) return "failed " + codesOf(exec);
+        context.ensureText();
+        return std::string(context.text.view());
+    };
+    EXPECT_EQ(get(P_NUMBER), "2");
+    EXPECT_EQ(get(P_SHOWPICT), "true");
+    EXPECT_EQ(get(P_DONTSEARCH), "false");
+    EXPECT_EQ(get(P_VISIBLE), "failed 328");
+    EXPECT_EQ(get(P_FORMATTEDRECT), "200,150,200,150");
+    EXPECT_EQ(get(P_DEFAULTBUTTON), "");
+
+    Control *a = add(CT_BUTTON, 1101, "A");
+    Control *g = add(CT_GROUP, 1102, "Back");
+    Control *hidden = add(CT_BUTTON, 1103, "H");
+    Control *front = add(CT_GROUP, 1104, "Front");
+    front->place(20, 20, 5, 5);
+    a->place(10, 10, 20, 20);
+    g->place(50, 40, 10, 10);
+    hidden->place(300, 250, 10, 10);
+    hidden->setFlag(false, OF_VISIBLE);
+    EXPECT_EQ(get(P_FORMATTEDRECT), "10,10,60,50");
+    EXPECT_EQ(get(P_FORMATTEDWIDTH), "50");
+    EXPECT_EQ(get(P_BACKGROUNDNAMES), "Back\nFront");
+    card.setActiveDefaultButton(a);
+    EXPECT_EQ(get(P_DEFAULTBUTTON), a->getLongId());
+}
+
+// --- Deleting and copying cards
+
+TEST_F(Cards, ACardThatMayNotBeDeletedStaysAsItIs) {
+    Control *a = add(CT_BUTTON, 1101, "A");
+    const struct Case {
+        const char *label;
+        std::function<void()> arrange, undo;
+    } cases[] = {
+        {"no owner", [&] { card.setOwner(nullptr); }, [&] { card.setOwner(stack); }},
+        {"cantDelete", [&] { card.setFlag(true, CF_CANT_DELETE); }, [&] { card.setFlag(false, CF_CANT_DELETE); }},
+        {"a control's handler runs", [&] { a->setRunning(1); }, [&] { a->setRunning(0); }},
+        {"cantModify stack", [] { world.cantModify = true; }, [] { world.cantModify = false; }},
+    };
+    world.cards = {&card};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        exec.clear();
+        card.seen.clear();
+        c.arrange();
+        EXPECT_FALSE(card.remove());
+        c.undo();
+        EXPECT_EQ(codesOf(exec), "313");
+        EXPECT_FALSE(card.isDetached());
+        EXPECT_TRUE(card.seen.empty());
+        EXPECT_EQ(world.cards.size(), 1u);
+    }
+}
+
+TEST_F(Cards, ADeletedCardOwnsItsControlsButNotItsGroups) {
+    RecCard *doomed = new RecCard;
+    doomed->setOwner(stack);
+    world.cards = {doomed};
+    Control *a = new Control(CT_BUTTON, 1101, "A");
+    Control *b = new Control(CT_FIELD, 1102, "B");
+    Control *g = new Control(CT_GROUP, 1103, "G");
+    owned.push_back(g);
+    for (Control *c : {a, b, g}) {
+        world.controls.push_back({stack, c});
+        doomed->appendControl(c, false);
+    }
+    ASSERT_TRUE(doomed->remove());
+    EXPECT_EQ(doomed->seen, (std::vector<std::string>{"closeCard", "deleteCard"}));
+    EXPECT_TRUE(doomed->isDetached());
+    EXPECT_TRUE(world.cards.empty());
+    EXPECT_EQ(world.controls.size(), 1u);
+    EXPECT_EQ(a->getOwner(), doomed);
+    EXPECT_EQ(g->getOwner(), stack);
+    delete doomed;
+    EXPECT_EQ(Control::destroyed, 2);
+    EXPECT_EQ(g->getName(), "G");
+}
+
+TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
+    Control *a = add(CT_BUTTON, 1101, "A");
+    Control *g = add(CT_GROUP, 1102, "G");
+    ASSERT_TRUE(card.copy(true));
+    CXCard *clip = world.clip;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->isDetached());
+    EXPECT_EQ(clip->countReferences(), 2u);
+    EXPECT_EQ(world.controls.size(), 2u);  // the copies belong to the clipboard card
+
+    // The font entry is an index of the stack's font table: only a card
+    // from another stack is given this stack's entry for its font.
+    cardStandins.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
+        name = "Helvetica";
+        size = 14;
+        style = 1;
+        return true;
+    };
+    cardStandins.findOrAddFont = [](CXStack *, const char *name, uint16_t size, uint16_t style) {
+        return uint16_t(std::strcmp(name, "Helvetica") == 0 && size == 14 && style == 1 ? 3 : 99);
+    };
+
+    // Into the same stack: the control is copied again, the group shared.
+    CXCard *same = static_cast<CXCard *>(clip->paste());
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(stack->getCurrentCard(), same);
+    EXPECT_FALSE(same->isDetached());
+    std::vector<uint32_t> ids = referenceIds(*same);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], a->getId());
+    EXPECT_EQ(ids[1], g->getId());
+    EXPECT_EQ(world.controls.size(), 3u);
+    EXPECT_EQ(same->getFontIndex(), 0);
+
+    // Into another stack: the group is copied with a new id of that stack.
+    CXStack *other = new CXStack;
+    other->setOwner(dispatcher);
+    dispatcher->addStack(other);
+    defaultStack = other;
+    CXCard *pasted = static_cast<CXCard *>(clip->paste());
+    ASSERT_NE(pasted, nullptr);
+    ids = referenceIds(*pasted);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[1], g->getId());
+    ASSERT_NE(lookUp(other, ids[1]), nullptr);
+    EXPECT_EQ(lookUp(other, ids[1])->getType(), CT_GROUP);
+    EXPECT_EQ(lookUp(other, ids[1])->getOwner(), pasted);
+    EXPECT_EQ(pasted->getFontIndex(), 3);
+    EXPECT_TRUE(pasted->getFlag(OF_HAS_FONT));
+    defaultStack = stack;
+    // The stacks delete their cards; the pasted controls are the test's.
+    for (auto &e : world.controls)
+        if (e.second != a && e.second != g) owned.push_back(static_cast<Control *>(e.second));
+}
+
+TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {
+    RecCard *cut = new RecCard;
+    cut->setOwner(stack);
+    world.cards = {cut};
+    cut->setFlag(true, CF_CANT_DELETE);
+    EXPECT_FALSE(cut->cut(true));
+    EXPECT_EQ(world.clip, nullptr);
+    cut->setFlag(false, CF_CANT_DELETE);
+    EXPECT_TRUE(cut->cut(true));
+    EXPECT_EQ(world.clip, cut);
+    EXPECT_TRUE(cut->isDetached());
+}
+
+// --- Painting and finding
+
+TEST_F(Cards, APaintImageCoversTheCardAndTakesTheMouseFocus) {
+    CXImage *savedTemplate = templateImage;
+    CXImage prototype;
+    templateImage = &prototype;
+    add(CT_BUTTON, 1101, "A");
+    card.open();
+    CXImage *image = card.createPaintImage();
+    templateImage = savedTemplate;
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getRect().width, 400);
+    EXPECT_EQ(image->getRect().height, 300);
+    EXPECT_EQ(card.getMouseFocusControl(), image);
+    EXPECT_EQ(listPrev(card.getObjects())->getObject(), image);
+    EXPECT_EQ(lookUp(stack, image->getId()), image);
+    card.removeControl(image, false);
+    delete image;
+}
+
+std::vector<std::string> searched;
+
+TEST_F(Cards, FindTextAsksTheFieldsInNumberOrderAndResumesAtTheLastFound) {
+    add(CT_FIELD, 1101, "F1");
+    add(CT_BUTTON, 1102, "B");
+    Control *f2 = add(CT_FIELD, 1103, "F2");
+    Control *f3 = add(CT_FIELD, 1104, "F3");
+    Control stranger(CT_FIELD, 1200, "X");
+    static const char *finds = nullptr;
+    cardStandins.findInField = [](CXObject *field, uint32_t) {
+        searched.push_back(field->getName());
+        return finds && field->getName() == finds;
+    };
+    const struct Case {
+        const char *matches;
+        bool continuing;
+        CXObject *last;
+        bool dontSearch;
+        const char *visited;
+        bool result;
+    } cases[] = {
+        {nullptr, false, nullptr, false, "F1 F2 F3 ", false},
+        {"F2", false, f3, false, "F1 F2 ", true},
+        {"F2", true, f2, false, "F2 ", true},
+        {nullptr, true, f3, false, "F3 ", false},
+        {nullptr, true, &stranger, false, "F1 F2 F3 ", false},
+        {"F1", false, nullptr, true, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.visited);
+        searched.clear();
+        finds = c.matches;
+        card.setFlag(c.dontSearch, CF_DONT_SEARCH);
+        EXPECT_EQ(card.findText(c.last, c.continuing), c.result);
+        std::string got;
+        for (const std::string &name : searched) got += name + " ";
+        EXPECT_EQ(got, c.visited);
+    }
+}
+
+}  // namespace
