@@ -14,9 +14,30 @@
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Cards the command made join their stack without messages: each is told
+// it is new here.  Runs scripts, which may delete it; null then.
+CXCard *announceNewCard(CXCard *card) {
+    if (!card) return nullptr;
+    CXStack *stack = card->getStack();
+    card->sendMessage("newCard");
+    return stack && stack->cardNumber(card) != 0 ? card : nullptr;
+}
+
+void collectCards(const CXStack *stack, std::vector<CXCard *> &out) {
+    out.clear();
+    if (!stack || !stack->getCards()) return;
+    CXCard *c = stack->getCards();
+    do {
+        out.push_back(c);
+        c = listNext(c);
+    } while (c != stack->getCards());
+}
 
 void execError(uint16_t code, const CXStatement &statement, CXTextSpan text = CXTextSpan()) {
     if (execErrors) execErrors->addWithText(code, statement.getLine(), statement.getColumn(), text);
@@ -113,7 +134,7 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
         }
         CXStack *saved = defaultStack;
         defaultStack = static_cast<CXStack *>(to);
-        CXCard *made = CXCard::cloneCard(static_cast<CXCard *>(source), true, true);
+        CXCard *made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         defaultStack = saved;
         if (!made || putLongId(made, it, context) != ES_NORMAL) return ES_ERROR;
     }
@@ -155,11 +176,25 @@ int CXPasteCmd::parse(CXScriptPoint &point) {
 
 ExecStatus CXPasteCmd::exec(CXEvalContext &context) {
     CXObject *pasted = nullptr;
+    CXStack *const stack = defaultStack;
+    std::vector<CXCard *> before;
+    collectCards(stack, before);
+    std::sort(before.begin(), before.end());
     if (!clipboard || !clipboard->paste(pasted)) {
         if (resultVariable)
             resultVariable->setText(CXTextSpan("Can't paste (empty clipboard or locked destination)"));
         return ES_NORMAL;
     }
-    putLongId(pasted, it, context);
+    // The pasted cards, in stack order; the messages run scripts, so each
+    // card is checked to be still in the stack before it is told.
+    if (stack == defaultStack) {
+        std::vector<CXCard *> after;
+        collectCards(stack, after);
+        for (CXCard *card : after) {
+            if (std::binary_search(before.begin(), before.end(), card) || stack->cardNumber(card) == 0) continue;
+            if (!announceNewCard(card) && card == pasted) pasted = nullptr;
+        }
+    }
+    if (pasted) putLongId(pasted, it, context);
     return ES_NORMAL;
 }

@@ -21,6 +21,15 @@
 
 namespace {
 
+// A card the command made joins its stack without messages: it is told it
+// is new here.  Runs scripts, which may delete it; null then.
+CXCard *announceNewCard(CXCard *card) {
+    if (!card) return nullptr;
+    CXStack *stack = card->getStack();
+    card->sendMessage("newCard");
+    return stack && stack->cardNumber(card) != 0 ? card : nullptr;
+}
+
 int parseError(uint16_t code, const CXScriptPoint &point) {
     if (parseErrors) parseErrors->addAtPoint(code, point);
     return 0;
@@ -223,7 +232,7 @@ ExecStatus CXCreate::createCard(CXEvalContext &context) {
         execError(125, *this, CXTextSpan(typeName(type)));
         return ES_ERROR;
     }
-    CXCard *made = CXCard::cloneCard(templateCard, true, false);
+    CXCard *made = announceNewCard(CXCard::cloneCard(templateCard, true, false));
     return made ? finish(context, made) : ES_ERROR;
 }
 
@@ -305,7 +314,7 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         break;
     }
     case CT_CARD:
-        made = CXCard::cloneCard(static_cast<CXCard *>(source), true, true);
+        made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         break;
     default:
         // Groups and controls cannot copy themselves yet.
