@@ -134,6 +134,9 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
         }
         CXStack *saved = defaultStack;
         defaultStack = static_cast<CXStack *>(to);
+        // The card goes after the current one, which a stack without cards
+        // gets first.
+        defaultStack->findCard(CT_THIS, CXTextSpan());
         CXCard *made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         defaultStack = saved;
         if (!made || putLongId(made, it, context) != ES_NORMAL) return ES_ERROR;
@@ -178,6 +181,7 @@ ExecStatus CXPasteCmd::exec(CXEvalContext &context) {
     CXObject *pasted = nullptr;
     CXStack *const stack = defaultStack;
     std::vector<CXCard *> before;
+    if (stack) stack->findCard(CT_THIS, CXTextSpan());
     collectCards(stack, before);
     std::sort(before.begin(), before.end());
     if (!clipboard || !clipboard->paste(pasted)) {

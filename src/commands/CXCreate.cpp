@@ -232,6 +232,9 @@ ExecStatus CXCreate::createCard(CXEvalContext &context) {
         execError(125, *this, CXTextSpan(typeName(type)));
         return ES_ERROR;
     }
+    // The new card goes after the current one, which a stack without cards
+    // gets first.
+    defaultStack->findCard(CT_THIS, CXTextSpan());
     CXCard *made = announceNewCard(CXCard::cloneCard(templateCard, true, false));
     return made ? finish(context, made) : ES_ERROR;
 }
@@ -257,6 +260,9 @@ ExecStatus CXCreate::createStack(CXEvalContext &context) {
     if (!visible) templateStack->setFlag(false, OF_VISIBLE);
     CXStack *made = templateStack->cloneStack();
     templateStack->setFlag(wasVisible, OF_VISIBLE);
+    // The template stack holds no cards: the new stack starts with its
+    // first card, copied from the template card.
+    made->findCard(CT_THIS, CXTextSpan());
     if (owner) {
         // Made a substack of the container's main stack.
         if (dispatcher) dispatcher->removeStack(made);
@@ -314,6 +320,7 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         break;
     }
     case CT_CARD:
+        if (defaultStack) defaultStack->findCard(CT_THIS, CXTextSpan());
         made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         break;
     default:

@@ -21,8 +21,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+// The objects whose removal (delete or cut) is under way: their delete
+// messages run scripts, and a handler that deletes the object again is
+// refused (execution error 313) rather than taking it out twice.
+std::vector<const CXObject *> removing;
+
+class RemovalGuard {
+public:
+    explicit RemovalGuard(const CXObject *object) { removing.push_back(object); }
+    ~RemovalGuard() { removing.pop_back(); }
+    RemovalGuard(const RemovalGuard &) = delete;
+    RemovalGuard &operator=(const RemovalGuard &) = delete;
+};
+
+bool beingRemoved(const CXObject *object) {
+    return std::find(removing.begin(), removing.end(), object) != removing.end();
+}
 
 // ---------------------------------------------------------------------------
 // Clause values
@@ -806,7 +824,17 @@ int CXChunk::remove(CXEvalContext &context) {
             logAt(*this, 61);  // no object holds text yet
             return 0;
         }
-        if (!found->remove()) {
+        if (beingRemoved(found)) {
+            if (execErrors) execErrors->add(313, 0, 0);
+            logAt(*this, 72);
+            return 0;
+        }
+        bool removed;
+        {
+            RemovalGuard guard(found);
+            removed = found->remove();
+        }
+        if (!removed) {
             logAt(*this, 72);
             return 0;
         }
@@ -865,6 +893,12 @@ int CXChunk::cut(CXEvalContext &context) {
             resultVariable->setText(CXTextSpan("Can't cut object (stack is password protected)"));
         return 1;
     }
+    if (beingRemoved(found)) {
+        if (execErrors) execErrors->add(313, 0, 0);
+        logAt(*this, 73);
+        return 0;
+    }
+    RemovalGuard guard(found);
     if (found->cut(false)) return 1;
     logAt(*this, 73);
     return 0;
@@ -917,10 +951,14 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
     if (chunkType == CT_MARKED) {
         // Groups do not know their cards yet: every stack card counts.
         if (!stack) return 0;
+        stack->findCard(CT_THIS, CXTextSpan());
         stack->setMarkedOnly();
         stack->countObjects(CT_CARD, nullptr, n);
         stack->clearMarkedOnly();
     } else if (found->getType() == CT_STACK) {
+        // A stack has at least one card: one without cards (a script's own
+        // stack) gets its first card as a card lookup would give it.
+        if (chunkType == CT_CARD) static_cast<CXStack *>(found)->findCard(CT_THIS, CXTextSpan());
         static_cast<CXStack *>(found)->countObjects(ChunkType(chunkType), nullptr, n);
     } else if (found->getType() == CT_CARD) {
         static_cast<CXCard *>(found)->countControls(ChunkType(chunkType), ChunkType(scope), nullptr, n, true);

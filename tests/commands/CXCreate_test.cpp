@@ -22,6 +22,8 @@ protected:
         MessageWorld::SetUp();
         templateCard = &prototype;
         clipboard = &clips;
+        // A stack always has a card to start from.
+        stack->findCard(CT_THIS, CXTextSpan());
     }
     void TearDown() override {
         clips.clear();
