@@ -5,6 +5,7 @@
 #include "CXAudioClip.h"
 #include "CXButton.h"
 #include "CXCard.h"
+#include "CXCardHistory.h"
 #include "CXCodes.h"
 #include "CXEPS.h"
 #include "CXErrorLog.h"
@@ -555,10 +556,14 @@ int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &
         start = errorObject;
         break;
     case CS_FIELD_FUNCTION:
-        // Cards hold no fields or controls yet: only "the focusedObject"
-        // answers, with the current card of the default stack.
-        if (function == F_FOCUSEDOBJECT && defaultStack)
-            start = defaultStack->findCard(CT_THIS, CXTextSpan());
+        // Only "the focusedObject" answers yet: the control with the
+        // keyboard focus on the default stack's current card, else the card.
+        if (function == F_FOCUSEDOBJECT && defaultStack) {
+            if (CXCard *current = defaultStack->findCard(CT_THIS, CXTextSpan())) {
+                CXObject *focused = current->getKeyFocusControl();
+                start = focused ? focused : current;
+            }
+        }
         break;
     default:
         // The selection, the top, click and mouse stacks are not kept yet.
@@ -721,8 +726,8 @@ int CXChunk::resolveCard(CXEvalContext &context, ObjectWalk &walk) {
     if (card) {
         std::string text;
         if (card->mode == CT_RECENT) {
-            // The recent-card history keeps no cards yet.
-            walk.card = nullptr;
+            // One entry back in the recent-card history.
+            walk.card = recentCards ? recentCards->getCardAt(-1) : nullptr;
         } else if ((card->mode != CT_THIS && !isLookupMode(card->mode) && card->mode != CT_NEXT &&
                     card->mode != CT_PREV) ||
                    !clauseText(*card, context, text)) {
