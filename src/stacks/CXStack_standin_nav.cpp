@@ -67,6 +67,8 @@ uint16_t countCardControls(CXCard *, ChunkType, CXObject *) { return 0; }
 CXCard *newCardFromTemplate(CXStack *stack) {
     CXCard *card = templateCard ? new CXCard(*templateCard) : new CXCard;
     card->setOwner(stack);
+    // Every card has an id of its stack: 0 would name no card.
+    card->setId(stack->newId());
     return card;
 }
 
