@@ -45,6 +45,7 @@ public:
     // The cached text (empty when none).
     CXTextSpan getText() const { return cachedText; }
     bool hasValue() const { return cachedKind != VK_NONE; }
+    bool ownsArrayValue() const { return ownsArray; }
     ValueKind getCachedKind() const { return cachedKind; }
     double getCachedNumber() const { return cachedNumber; }
     // Drops the cache (the own buffer stays for the next call).

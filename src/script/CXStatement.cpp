@@ -320,7 +320,11 @@ int CXComref::parse(CXScriptPoint &point) {
 
 bool finishCallArgument(CXArgNode &argument, CXEvalContext &context, bool evaluated, uint16_t line,
                         uint16_t column, uint16_t code) {
-    if (!evaluated && execErrors) execErrors->add(345, argument.line, argument.column);
+    if (!evaluated) {
+        // Evaluated again below, not read from the previous call's value.
+        argument.clearValue();
+        if (execErrors) execErrors->add(345, argument.line, argument.column);
+    }
     while (!evaluated && traceActive) {
         sendTraceError(context, line, column, code);
         evaluated = argument.eval(context);

@@ -128,7 +128,9 @@ inline bool evaluateCallArguments(CXArgNode *arguments, CXEvalContext &context, 
                                   uint16_t code) {
     for (CXArgNode *argument = arguments; argument; argument = argument->getNext()) {
         if (argument->getVar()) continue;
-        argument->clearValue();
+        // The value cached for the previous call is replaced below; only an
+        // array it owns goes now.
+        if (argument->ownsArrayValue()) argument->clearValue();
         CXExpression *const expression = argument->getExpression();
         const bool evaluated = !expression || expression->eval(context);
         // A number is the common case; it needs no copy.
