@@ -38,7 +38,7 @@ public:
     // context's own buffer, otherwise the span is borrowed.
     void setValue(CXEvalContext &context);
     // The argument expression's variable (by-reference parameters), or null.
-    CXVarCell *getVar() { return expression ? expression->getVar() : nullptr; }
+    CXVarCell *getVar() { return expression && expression->namesVariable ? expression->getVar() : nullptr; }
 
     // Caches a copy of text (the text may lie in the own buffer); kind 1.
     void setText(CXTextSpan text);

@@ -13,9 +13,13 @@
 CXVarref::CXVarref(CXScriptHandler *h, uint16_t s, bool parameter)
     : handler(h), isParameter(parameter), slot(s) {
     shape = NS_VARIABLE;
+    namesVariable = true;
 }
 
-CXVarref::CXVarref(CXVarCell *c) : cell(c) { shape = NS_VARIABLE; }
+CXVarref::CXVarref(CXVarCell *c) : cell(c) {
+    shape = NS_VARIABLE;
+    namesVariable = true;
+}
 
 CXVarref::~CXVarref() { delete keyExpression; }
 
