@@ -4,6 +4,7 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXOperators_internal.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
 #include "CXVarCell.h"
@@ -93,8 +94,14 @@ int CXVarref::setElement(CXEvalContext &context, bool append) {
     if (!c) return 0;
     if (!keyExpression) return c->set(context, CXTextSpan(), false, true, append);
     CXEvalContext keyContext(context);
-    if (!evalKey(keyContext)) return 0;
-    const CXTextSpan key = keyContext.kind == VK_ARRAY ? CXTextSpan() : keyContext.text;
+    if (!keyExpression->eval(keyContext)) {
+        if (execErrors) execErrors->add(568, line, column);
+        return 0;
+    }
+    // A number key is formatted on the stack: the temporary context would
+    // allocate a buffer for it on every assignment.
+    char scratch[CX_NUMBER_SCRATCH];
+    const CXTextSpan key = keyContext.kind == VK_ARRAY ? CXTextSpan() : valueText(keyContext, scratch);
     return c->set(context, key, true, true, append);
 }
 
