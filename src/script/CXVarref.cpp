@@ -80,7 +80,8 @@ int CXVarref::eval(CXEvalContext &context) {
     return evalElement(context);
 }
 
-int CXVarref::evalElement(CXEvalContext &context) {
+// Out of line, so that reading a plain variable saves no registers for it.
+__attribute__((noinline)) int CXVarref::evalElement(CXEvalContext &context) {
     CXVarCell *c = cellOrReport(*this);
     if (!c) return 0;
     if (keyExpression && !evalKey(context)) return 0;
