@@ -46,6 +46,7 @@ private:
     bool numberOf(CXExpression *node, CXVarref *variable, CXEvalContext &context, uint16_t code,
                   double &value);
     bool store(CXEvalContext &context);
+    ExecStatus addToNumberVariable(CXEvalContext &context);
 
     CXExpression *operand = nullptr;
     CXChunk *destinationChunk = nullptr;      // exactly one of the two is set
