@@ -202,6 +202,10 @@ void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
     while (frame.paramPool.size() < slots) frame.paramPool.push_back(new CXVarCell(parameterCellName, false));
     frame.slotCapacity = uint32_t(frame.params.size() < frame.paramPool.size() ? frame.params.size()
                                                                                 : frame.paramPool.size());
+    // A handler without reference parameters binds every slot to its own
+    // cell, so the slots are set once here (bindValues relies on it).
+    if (valueParameters)
+        for (uint32_t i = 0; i < frame.slotCapacity; ++i) frame.params[i] = frame.paramPool[i];
 }
 
 namespace {
@@ -267,20 +271,21 @@ inline bool CXScriptHandler::bindValues(Frame &frame, CXEvalContext &context, CX
     if (argumentCount > CX_MAX_SLOTS) return false;
     const uint32_t slots = argumentCount > declaredParameters ? argumentCount : declaredParameters;
     frame.argumentCount = uint16_t(argumentCount);
-    frame.paramCount = 0;
+    // The frame is not the running one yet, so its count may stay stale
+    // while the cells are bound; each slot's cell is its own pool cell,
+    // written into params when the slots grew.
     if (frame.slotCapacity < slots) growParameterSlots(frame, slots);
     CXVarCell **const pool = frame.paramPool.data();
-    CXVarCell **const params = frame.params.data();
     CXArgNode *argument = arguments;
     for (uint32_t slot = 0; slot < slots; ++slot) {
         CXVarCell *const cell = pool[slot];
-        params[slot] = cell;
         if (!argument) {
             cell->clear();
             continue;
         }
         if (!bindValue(*cell, *argument, context)) {
             for (uint32_t i = 0; i < slot; ++i) pool[i]->clear();
+            frame.paramCount = 0;
             return false;
         }
         argument = argument->getNext();
