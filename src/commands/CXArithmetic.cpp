@@ -154,7 +154,11 @@ inline ExecStatus CXArithmetic::addToNumberVariable(CXEvalContext &context) {
 
 ExecStatus CXArithmetic::exec(CXEvalContext &context) {
     const ExecStatus quick = addToNumberVariable(context);
-    if (quick != ES_NOT_HANDLED) return quick;
+    return quick != ES_NOT_HANDLED ? quick : execGeneral(context);
+}
+
+// Out of line, so that the quick form saves no registers for it.
+__attribute__((noinline)) ExecStatus CXArithmetic::execGeneral(CXEvalContext &context) {
     const ArithmeticForm &form = arithmeticForms[operation];
     CXExpression *destination = destinationVariable
                                     ? static_cast<CXExpression *>(destinationVariable)

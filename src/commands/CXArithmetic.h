@@ -47,6 +47,8 @@ private:
                   double &value);
     bool store(CXEvalContext &context);
     ExecStatus addToNumberVariable(CXEvalContext &context);
+    // exec for every other form: both numbers read or evaluated in full.
+    ExecStatus execGeneral(CXEvalContext &context);
 
     CXExpression *operand = nullptr;
     CXChunk *destinationChunk = nullptr;      // exactly one of the two is set
