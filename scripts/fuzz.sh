@@ -17,6 +17,19 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "-- $t for ${secs}s"
-  build-fuzz/"$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 4
-  rm -rf "$work"
+  log=$(mktemp)
+  status=0
+  build-fuzz/"$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/" "$work" >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    # Show the report and keep the input that failed, for a regression file.
+    grep -A40 -m1 -E '^==[0-9]+==ERROR|runtime error|deadly signal|ERROR: libFuzzer' "$log" || tail -n 40 "$log"
+    mkdir -p fuzz-failures
+    cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* fuzz-failures/ 2>/dev/null || true
+    echo "-- $t failed (status $status); inputs kept in fuzz-failures/"
+    rm -rf "$work" "$log"
+    exit "$status"
+  fi
+  tail -n 4 "$log"
+  rm -rf "$work" "$log"
 done

@@ -132,7 +132,33 @@ bool CXArithmetic::store(CXEvalContext &context) {
     return destinationChunk->set(context, PREP_INTO) != 0;
 }
 
+// add and subtract of a number read straight from a constant or variable,
+// to a plain variable holding a number: the variable is resolved once for
+// the read and the store.  ES_NOT_HANDLED when the general path must run
+// (nothing here has had an effect then).
+inline ExecStatus CXArithmetic::addToNumberVariable(CXEvalContext &context) {
+    if (arithmeticForms[operation].destinationFirst || !destinationVariable || destinationVariable->hasKey())
+        return ES_NOT_HANDLED;
+    double by;
+    if (!peekNumber(operand, by)) return ES_NOT_HANDLED;
+    CXVarCell *const cell = destinationVariable->resolve();
+    if (!cell || cell->getKind() != VK_NUMBER || cell->getNumber() == CX_NO_NUMBER) return ES_NOT_HANDLED;
+    const double result = operation == AO_ADD ? cell->getNumber() + by : cell->getNumber() - by;
+    if (!std::isfinite(result)) return ES_NOT_HANDLED;
+    osSetErrno(0);
+    context.setNumber(result);
+    if (cell->set(context, CXTextSpan(), false, true, false)) return ES_NORMAL;
+    if (execErrors) execErrors->add(arithmeticForms[operation].storing, getLine(), getColumn());
+    return ES_ERROR;
+}
+
 ExecStatus CXArithmetic::exec(CXEvalContext &context) {
+    const ExecStatus quick = addToNumberVariable(context);
+    return quick != ES_NOT_HANDLED ? quick : execGeneral(context);
+}
+
+// Out of line, so that the quick form saves no registers for it.
+__attribute__((noinline)) ExecStatus CXArithmetic::execGeneral(CXEvalContext &context) {
     const ArithmeticForm &form = arithmeticForms[operation];
     CXExpression *destination = destinationVariable
                                     ? static_cast<CXExpression *>(destinationVariable)

@@ -46,6 +46,9 @@ private:
     bool numberOf(CXExpression *node, CXVarref *variable, CXEvalContext &context, uint16_t code,
                   double &value);
     bool store(CXEvalContext &context);
+    ExecStatus addToNumberVariable(CXEvalContext &context);
+    // exec for every other form: both numbers read or evaluated in full.
+    ExecStatus execGeneral(CXEvalContext &context);
 
     CXExpression *operand = nullptr;
     CXChunk *destinationChunk = nullptr;      // exactly one of the two is set

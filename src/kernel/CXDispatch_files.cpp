@@ -18,6 +18,7 @@
 #include "CXStream.h"
 #include "CXUIDC.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -254,8 +255,12 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
         return 2;
     }
     if (!ensureDisplay()) return 2;
+    // The version follows the marker; a marker at the very end of the
+    // header leaves fewer than three characters (or none) to read.
     char version[4] = {};
-    std::memcpy(version, header + at + stackMarkerLength, 3);
+    const size_t versionAt = size_t(at) + stackMarkerLength;
+    if (versionAt < sizeof header)
+        std::memcpy(version, header + versionAt, strnlen(header + versionAt, std::min<size_t>(3, sizeof header - versionAt)));
     if (std::strncmp(version, nameText(NE_VERSION), 3) > 0) {
         osSetResult("stack was produced by a newer version");
         return 2;

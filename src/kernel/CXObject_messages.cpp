@@ -238,8 +238,15 @@ ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode 
 }
 
 ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message, CXArgNode *parameters) {
+    // A function call may hand over the handler it found in this script
+    // (handlerHint, CXScriptCode.h); it is taken once.
     CXScriptHandler *handler = nullptr;
-    if (scriptCode->findHandler(kind, message, handler) != ES_NORMAL) return ES_NOT_HANDLED;
+    if (handlerHint.code == scriptCode && handlerHint.name == message.text && kind == HK_FUNCTION) {
+        handler = handlerHint.handler;
+        handlerHint.code = nullptr;
+    } else if (scriptCode->findHandler(kind, message, handler) != ES_NORMAL) {
+        return ES_NOT_HANDLED;
+    }
 
     ++runningCount;
     CXEvalContext context;

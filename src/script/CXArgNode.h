@@ -38,13 +38,14 @@ public:
     // context's own buffer, otherwise the span is borrowed.
     void setValue(CXEvalContext &context);
     // The argument expression's variable (by-reference parameters), or null.
-    CXVarCell *getVar() { return expression ? expression->getVar() : nullptr; }
+    CXVarCell *getVar() { return expression && expression->namesVariable ? expression->getVar() : nullptr; }
 
     // Caches a copy of text (the text may lie in the own buffer); kind 1.
     void setText(CXTextSpan text);
     // The cached text (empty when none).
     CXTextSpan getText() const { return cachedText; }
     bool hasValue() const { return cachedKind != VK_NONE; }
+    bool ownsArrayValue() const { return ownsArray; }
     ValueKind getCachedKind() const { return cachedKind; }
     double getCachedNumber() const { return cachedNumber; }
     // Drops the cache (the own buffer stays for the next call).

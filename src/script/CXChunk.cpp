@@ -147,7 +147,9 @@ CXChunkClause::~CXChunkClause() {
     delete end;
 }
 
-CXChunk::CXChunk(bool destination) : sourceKind(destination ? CS_DESTINATION : CS_PARSED) {}
+CXChunk::CXChunk(bool destination) : sourceKind(destination ? CS_DESTINATION : CS_PARSED) {
+    namesVariable = true;
+}
 
 CXChunk::~CXChunk() {
     delete url;

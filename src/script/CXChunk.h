@@ -156,6 +156,8 @@ public:
     CXChunk *next = nullptr; // next target of a command's target list; not owned
 
 private:
+    // set for a text chunk of the variable or a preposition other than into.
+    int setInText(CXEvalContext &context, int preposition);
     // Parse steps; each returns the parse status (1, or 0 after an error).
     int parseError(uint16_t code, const CXScriptPoint &point);
     int parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind);

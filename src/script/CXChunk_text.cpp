@@ -749,7 +749,12 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
         logAt(*this, 81);
         return 0;
     }
+    return setInText(context, preposition);
+}
 
+// Kept apart from set, so that a whole variable is set without this
+// function's large stack frame.
+__attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int preposition) {
     ClauseValue values[TEXT_SLOTS];
     if (!evalClauses(*this, context, values)) {
         logAt(*this, 79);

@@ -8,6 +8,7 @@
 #include "CXExpression.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
+#include "CXOperators.h"
 #include "CXScriptPoint.h"
 
 #include <cstdio>
@@ -34,8 +35,10 @@ bool isTrue(CXEvalContext &context) {
     // A number or nothing never reads as "true"; only those need converting.
     if (context.kind == VK_NUMBER || context.kind == VK_NONE) return false;
     const CXTextSpan text = context.text;
-    static const char word[] = "true";
     if (text.length != 4) return false;
+    // The comparison and logic operators give the shared text.
+    if (text.text == CX_TRUE_TEXT.text) return true;
+    static const char word[] = "true";
     for (uint32_t i = 0; i < 4; ++i)
         if ((text.text[i] | 0x20) != word[i]) return false;
     return true;

@@ -269,10 +269,11 @@ ExecStatus CXRepeat::runBody(CXEvalContext &context) {
     for (CXStatement *statement = body; statement; statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         const ExecStatus result = execTraced(statement, context, 454);
-        switch (result) {
-        case ES_NORMAL:
+        if (result == ES_NORMAL) {
             if (exitToTop) return ES_EXIT_REPEAT;
-            break;
+            continue;
+        }
+        switch (result) {
         case ES_NEXT_REPEAT:
             return ES_NORMAL;
         case ES_EXIT_REPEAT:
@@ -402,7 +403,7 @@ ExecStatus CXRepeat::execWith(CXEvalContext &context) {
     bool knownPlain = false;
     for (;;) {
         // The body may change the variable; each test reads it again.
-        CXVarCell *cell = loopVariable->getVar();
+        CXVarCell *cell = loopVariable->plainCell();
         double value = 0.0;
         if (cell && cell->getKind() == VK_NUMBER)
             value = cell->getNumber();

@@ -44,6 +44,8 @@ public:
     // error.  May run scripts.  The base fails.
     virtual int eval(CXEvalContext &context);
     // The variable behind a plain (unkeyed) variable reference; else null.
+    // A class that overrides it sets namesVariable, which lets callers skip
+    // the call for every other node.
     virtual CXVarCell *getVar();
 
     // Line from the point; column where the token before the last one read
@@ -100,6 +102,7 @@ public:
     uint16_t column = 0;
     int32_t rank = CX_OPERAND_RANK;
     NodeShape shape = NS_GENERAL;  // set by the leaf classes it names
+    bool namesVariable = false;    // the class overrides getVar
     CXExpression *parent = nullptr; // the node above while the parser inserts; not owned
     CXExpression *left = nullptr;   // owned
     CXExpression *right = nullptr;  // owned; the only operand of prefix operators

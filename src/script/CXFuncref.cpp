@@ -9,6 +9,7 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject.h"
+#include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
 #include "CXStartup_standins.h"
@@ -40,8 +41,17 @@ int CXFuncref::eval(CXEvalContext &context) {
     ExecStatus status = !frontScripts ? ES_NOT_HANDLED : offerToFrontScripts(HK_FUNCTION, name, arguments);
     const bool savedDynamic = dynamicPathActive;
     dynamicPathActive = dynamicPathCard != nullptr;
-    if ((status == ES_PASS || status == ES_NOT_HANDLED) && object)
+    if ((status == ES_PASS || status == ES_NOT_HANDLED) && object) {
+        // Nothing runs between here and the object's runHandler unless
+        // front scripts do: the handler found before can be handed over.
+        const CXScriptCode *const code = object->getScriptCode();
+        if (code && !frontScripts) {
+            if (code->getSerial() != seenSerial) seeScript(*code);
+            if (seenHandler) handlerHint = {code, name.text, seenHandler};
+        }
         status = object->handleMessage(HK_FUNCTION, name, arguments, true, object->visitsBackgrounds());
+        handlerHint.code = nullptr;
+    }
     currentContext = savedContext;
     dynamicPathActive = savedDynamic;
 
@@ -52,4 +62,11 @@ int CXFuncref::eval(CXEvalContext &context) {
     if (resultVariable) resultVariable->eval(context, false);
     context.copyToBuffer();
     return 1;
+}
+
+void CXFuncref::seeScript(const CXScriptCode &code) {
+    CXScriptHandler *found = nullptr;
+    code.findHandler(HK_FUNCTION, name, found);
+    seenSerial = code.getSerial();
+    seenHandler = found;
 }

@@ -7,8 +7,12 @@
 #include "CXExpression.h"
 #include "CXTypes.h"
 
+#include <cstdint>
+
 class CXArgNode;
 class CXObject;
+class CXScriptCode;
+class CXScriptHandler;
 
 class CXFuncref : public CXExpression {
 public:
@@ -29,7 +33,13 @@ public:
     const CXArgNode *getArguments() const { return arguments; }
 
 private:
+    // Looks the name up in the object's own script (serial) and records
+    // what it found there (null: none).
+    void seeScript(const CXScriptCode &code);
+
     CXObject *object = nullptr;
     CXTextSpan name;
     CXArgNode *arguments = nullptr;
+    uint64_t seenSerial = 0;
+    CXScriptHandler *seenHandler = nullptr;
 };

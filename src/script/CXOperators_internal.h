@@ -29,8 +29,9 @@ inline bool scriptStackExhausted() {
     // heap-allocated fake stack.
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     const uintptr_t base = reinterpret_cast<uintptr_t>(recursionBase);
-    const uintptr_t used = base > here ? base - here : here - base;
-    return used > CX_EXPRESSION_STACK_LIMIT;
+    // The distance either way beyond the limit, in one unsigned comparison:
+    // here - base + limit wraps to a huge value below base - limit.
+    return here - base + CX_EXPRESSION_STACK_LIMIT > 2 * CX_EXPRESSION_STACK_LIMIT;
 }
 
 // Appends an execution error at the node's position.

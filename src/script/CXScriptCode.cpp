@@ -16,6 +16,14 @@
 
 #include <cstring>
 
+CXHandlerHint handlerHint;
+
+namespace {
+uint64_t lastScriptSerial = 0;
+}  // namespace
+
+CXScriptCode::CXScriptCode() : serial(++lastScriptSerial) {}
+
 CXScriptCode::~CXScriptCode() {
     for (CXScriptHandler *&chain : chains) deleteHandlerChain(chain);
     while (scriptLocals) {

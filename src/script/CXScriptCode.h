@@ -19,7 +19,7 @@ class CXVarref;
 
 class CXScriptCode {
 public:
-    CXScriptCode() = default;
+    CXScriptCode();
     // Deletes the handlers and the script-local cells.
     ~CXScriptCode();
     CXScriptCode(const CXScriptCode &) = delete;
@@ -43,6 +43,9 @@ public:
         return searchHandler(kind, name, handler);
     }
     bool hasMessageHandlers() const { return chains[0] != nullptr; }
+    // A number no other compiled script of this run has had, so that a
+    // record of this one is not taken for a later one at the same address.
+    uint64_t getSerial() const { return serial; }
     CXObject *getObject() const { return object; }
     // The first handler of a kind (1 to 4), or null.
     CXScriptHandler *getHandlers(uint16_t kind) const;
@@ -93,6 +96,7 @@ private:
     // findHandler past the cache: the chain is searched and the cache filled.
     int searchHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const;
 
+    const uint64_t serial;
     // One chain per kind, indexed by kind - 1.
     CXScriptHandler *chains[4] = {nullptr, nullptr, nullptr, nullptr};
     mutable LookupCache lookups[lookupCacheSize];
@@ -103,6 +107,18 @@ private:
     std::vector<CXVarCell *> globals;  // cells live in the global chain
     std::vector<CXNamedValue> constants;
 };
+
+// The handler a function call found in its object's own script before it
+// sent the function message, so that the object's runHandler need not look
+// the name up again.  The call sets it only when nothing can run between
+// setting and sending (no front scripts) and clears it afterwards; it
+// applies to a function message whose name is that very text of the call.
+struct CXHandlerHint {
+    const CXScriptCode *code = nullptr;
+    const char *name = nullptr;
+    CXScriptHandler *handler = nullptr;
+};
+extern CXHandlerHint handlerHint;
 
 // Deletes each handler of the chain and empties the head.
 void deleteHandlerChain(CXScriptHandler *&chain);

@@ -189,6 +189,7 @@ int CXScriptHandler::parseEnd(CXScriptPoint &point) {
 
 CXScriptHandler::Frame &CXScriptHandler::frameFor(uint32_t level) {
     while (frames.size() <= level) frames.push_back(new Frame);
+    frameCount = uint32_t(frames.size());
     return *frames[level];
 }
 
@@ -201,6 +202,10 @@ void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
     while (frame.paramPool.size() < slots) frame.paramPool.push_back(new CXVarCell(parameterCellName, false));
     frame.slotCapacity = uint32_t(frame.params.size() < frame.paramPool.size() ? frame.params.size()
                                                                                 : frame.paramPool.size());
+    // A handler without reference parameters binds every slot to its own
+    // cell, so the slots are set once here (bindValues relies on it).
+    if (valueParameters)
+        for (uint32_t i = 0; i < frame.slotCapacity; ++i) frame.params[i] = frame.paramPool[i];
 }
 
 namespace {
@@ -266,20 +271,21 @@ inline bool CXScriptHandler::bindValues(Frame &frame, CXEvalContext &context, CX
     if (argumentCount > CX_MAX_SLOTS) return false;
     const uint32_t slots = argumentCount > declaredParameters ? argumentCount : declaredParameters;
     frame.argumentCount = uint16_t(argumentCount);
-    frame.paramCount = 0;
+    // The frame is not the running one yet, so its count may stay stale
+    // while the cells are bound; each slot's cell is its own pool cell,
+    // written into params when the slots grew.
     if (frame.slotCapacity < slots) growParameterSlots(frame, slots);
     CXVarCell **const pool = frame.paramPool.data();
-    CXVarCell **const params = frame.params.data();
     CXArgNode *argument = arguments;
     for (uint32_t slot = 0; slot < slots; ++slot) {
         CXVarCell *const cell = pool[slot];
-        params[slot] = cell;
         if (!argument) {
             cell->clear();
             continue;
         }
         if (!bindValue(*cell, *argument, context)) {
             for (uint32_t i = 0; i < slot; ++i) pool[i]->clear();
+            frame.paramCount = 0;
             return false;
         }
         argument = argument->getNext();
@@ -289,14 +295,14 @@ inline bool CXScriptHandler::bindValues(Frame &frame, CXEvalContext &context, CX
 }
 
 void CXScriptHandler::makeLocals(Frame &frame) {
-    frame.constantsAtStart = uint32_t(constants.size());
-    if (locals.empty()) {
+    frame.constantsAtStart = constantCount;
+    if (localNameCount == 0) {
         frame.localNamesAtStart = 0;
         frame.pooledLocals = 0;
         frame.localCount = 0;
         return;
     }
-    const uint32_t count = uint32_t(locals.size());
+    const uint32_t count = localNameCount;
     const uint32_t pooled = count < lastingLocals ? count : lastingLocals;
     frame.localNamesAtStart = count;
     frame.pooledLocals = pooled;
@@ -337,8 +343,11 @@ void CXScriptHandler::endCall(Frame &frame) {
     }
     frame.paramCount = 0;
     // Locals and constants declared while the call ran are forgotten.
-    if (locals.size() > frame.localNamesAtStart) forgetLocals(frame.localNamesAtStart);
-    if (constants.size() > frame.constantsAtStart) constants.resize(frame.constantsAtStart);
+    if (localNameCount > frame.localNamesAtStart) forgetLocals(frame.localNamesAtStart);
+    if (constantCount > frame.constantsAtStart) {
+        constants.resize(frame.constantsAtStart);
+        constantCount = frame.constantsAtStart;
+    }
 }
 
 void CXScriptHandler::forgetLocals(uint32_t count) {
@@ -346,6 +355,7 @@ void CXScriptHandler::forgetLocals(uint32_t count) {
         memFree(locals.back().owned);
         locals.pop_back();
     }
+    localNameCount = uint32_t(locals.size());
 }
 
 ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
@@ -384,7 +394,7 @@ ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
 }
 
 ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
-    Frame &frame = depth < frames.size() ? *frames[depth] : frameFor(depth);
+    Frame &frame = depth < frameCount ? *frames[depth] : frameFor(depth);
     // The depth counts this call from here on, so that a script run while the
     // arguments are read takes a frame of its own; the arguments still read
     // the caller's variables, as current is not switched yet.
@@ -482,6 +492,7 @@ int CXScriptHandler::newVariable(CXTextSpan variableName, CXTextSpan initial, CX
         if (!local.owned) return 0;
     }
     locals.push_back(local);
+    localNameCount = uint32_t(locals.size());
     const uint16_t slot = uint16_t(locals.size() - 1);
     if (depth > 0 && current) {
         CXVarCell *cell = new CXVarCell(local.name, false);
@@ -523,6 +534,7 @@ bool CXScriptHandler::hasOwnConstant(CXTextSpan constantName) const {
 int CXScriptHandler::addConstant(CXTextSpan constantName, CXTextSpan value) {
     if (constants.size() >= CX_MAX_SLOTS) return 0;
     constants.push_back({constantName, value});
+    constantCount = uint32_t(constants.size());
     return 1;
 }
 

@@ -187,6 +187,10 @@ private:
     std::vector<LocalName> locals;
     std::vector<CXNamedValue> constants;
     std::vector<Frame *> frames;          // frames[d] serves the call at depth d + 1
+    // The sizes of locals, constants and frames, kept for the calls.
+    uint32_t localNameCount = 0;
+    uint32_t constantCount = 0;
+    uint32_t frameCount = 0;
     Frame *current = nullptr;             // the innermost running call
     uint32_t depth = 0;
     // Locals whose names outlive any one call: every local known when the

@@ -318,36 +318,27 @@ int CXComref::parse(CXScriptPoint &point) {
     return 0;
 }
 
-// Evaluates every argument that is not a plain variable into its node, so
-// that the handler reads values fixed before the call while a reference
-// parameter can still bind to a variable.  False after code was logged.
-bool evaluateCallArguments(CXArgNode *arguments, CXEvalContext &context, uint16_t line, uint16_t column,
-                           uint16_t code) {
-    for (CXArgNode *argument = arguments; argument; argument = argument->getNext()) {
-        if (argument->getVar()) continue;
-        argument->clearValue();
-        CXExpression *const expression = argument->getExpression();
-        int evaluated = expression ? expression->eval(context) : 1;
-        if (evaluated && context.kind == VK_NUMBER) {
-            argument->setNumberValue(context.number);
-            continue;
-        }
-        if (!evaluated && expression && execErrors) execErrors->add(345, argument->line, argument->column);
-        while (!evaluated && traceActive) {
-            sendTraceError(context, line, column, code);
-            evaluated = argument->eval(context);
-        }
-        if (!evaluated) {
-            if (execErrors) execErrors->add(code, line, column);
-            return false;
-        }
-        // The value may borrow a variable's storage, which evaluating a later
-        // argument or running a front script before the target's handler
-        // binds it could change; the node then keeps its own copy.
-        if ((argument->getNext() || frontScripts) && (context.kind == VK_TEXT || context.kind == VK_BOTH))
-            context.copyToBuffer();
-        argument->setValue(context);
+bool finishCallArgument(CXArgNode &argument, CXEvalContext &context, bool evaluated, uint16_t line,
+                        uint16_t column, uint16_t code) {
+    if (!evaluated) {
+        // Evaluated again below, not read from the previous call's value.
+        argument.clearValue();
+        if (execErrors) execErrors->add(345, argument.line, argument.column);
     }
+    while (!evaluated && traceActive) {
+        sendTraceError(context, line, column, code);
+        evaluated = argument.eval(context);
+    }
+    if (!evaluated) {
+        if (execErrors) execErrors->add(code, line, column);
+        return false;
+    }
+    // The value may borrow a variable's storage, which evaluating a later
+    // argument or running a front script before the target's handler binds
+    // it could change; the node then keeps its own copy.
+    if ((argument.getNext() || frontScripts) && (context.kind == VK_TEXT || context.kind == VK_BOTH))
+        context.copyToBuffer();
+    argument.setValue(context);
     return true;
 }
 

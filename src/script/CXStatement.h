@@ -4,6 +4,9 @@
 // declarations.  The control structures are in CXControlStatements.h.
 #pragma once
 
+#include "CXArgNode.h"
+#include "CXEvalContext.h"
+#include "CXExpression.h"
 #include "CXGlobals.h"
 #include "CXTypes.h"
 
@@ -112,8 +115,32 @@ protected:
 // bind to it).  While an argument fails and the debugger traces, it is told
 // and the argument evaluated again.  False after code was logged at (line,
 // column).  May run scripts.
-bool evaluateCallArguments(CXArgNode *arguments, CXEvalContext &context, uint16_t line, uint16_t column,
-                           uint16_t code);
+inline bool evaluateCallArguments(CXArgNode *arguments, CXEvalContext &context, uint16_t line, uint16_t column,
+                                  uint16_t code);
+// The rest of one argument's evaluation, after its expression ran (evaluated
+// tells whether it succeeded) without giving a number: the debugger's
+// retries, the error report and the copy into the node.  False after code
+// was logged.
+bool finishCallArgument(CXArgNode &argument, CXEvalContext &context, bool evaluated, uint16_t line,
+                        uint16_t column, uint16_t code);
+
+inline bool evaluateCallArguments(CXArgNode *arguments, CXEvalContext &context, uint16_t line, uint16_t column,
+                                  uint16_t code) {
+    for (CXArgNode *argument = arguments; argument; argument = argument->getNext()) {
+        if (argument->getVar()) continue;
+        // The value cached for the previous call is replaced below; only an
+        // array it owns goes now.
+        if (argument->ownsArrayValue()) argument->clearValue();
+        CXExpression *const expression = argument->getExpression();
+        const bool evaluated = !expression || expression->eval(context);
+        // A number is the common case; it needs no copy.
+        if (evaluated && context.kind == VK_NUMBER)
+            argument->setNumberValue(context.number);
+        else if (!finishCallArgument(*argument, context, evaluated, line, column, code))
+            return false;
+    }
+    return true;
+}
 
 // Appends statement at the end of the chain whose last element is tail.
 void appendStatement(CXStatement *&head, CXStatement *&tail, CXStatement *statement);

@@ -4,6 +4,7 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXOperators_internal.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
 #include "CXVarCell.h"
@@ -13,9 +14,13 @@
 CXVarref::CXVarref(CXScriptHandler *h, uint16_t s, bool parameter)
     : handler(h), isParameter(parameter), slot(s) {
     shape = NS_VARIABLE;
+    namesVariable = true;
 }
 
-CXVarref::CXVarref(CXVarCell *c) : cell(c) { shape = NS_VARIABLE; }
+CXVarref::CXVarref(CXVarCell *c) : cell(c) {
+    shape = NS_VARIABLE;
+    namesVariable = true;
+}
 
 CXVarref::~CXVarref() { delete keyExpression; }
 
@@ -75,7 +80,8 @@ int CXVarref::eval(CXEvalContext &context) {
     return evalElement(context);
 }
 
-int CXVarref::evalElement(CXEvalContext &context) {
+// Out of line, so that reading a plain variable saves no registers for it.
+__attribute__((noinline)) int CXVarref::evalElement(CXEvalContext &context) {
     CXVarCell *c = cellOrReport(*this);
     if (!c) return 0;
     if (keyExpression && !evalKey(context)) return 0;
@@ -89,8 +95,14 @@ int CXVarref::setElement(CXEvalContext &context, bool append) {
     if (!c) return 0;
     if (!keyExpression) return c->set(context, CXTextSpan(), false, true, append);
     CXEvalContext keyContext(context);
-    if (!evalKey(keyContext)) return 0;
-    const CXTextSpan key = keyContext.kind == VK_ARRAY ? CXTextSpan() : keyContext.text;
+    if (!keyExpression->eval(keyContext)) {
+        if (execErrors) execErrors->add(568, line, column);
+        return 0;
+    }
+    // A number key is formatted on the stack: the temporary context would
+    // allocate a buffer for it on every assignment.
+    char scratch[CX_NUMBER_SCRATCH];
+    const CXTextSpan key = keyContext.kind == VK_ARRAY ? CXTextSpan() : valueText(keyContext, scratch);
     return c->set(context, key, true, true, append);
 }
 
