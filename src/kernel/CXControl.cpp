@@ -327,7 +327,7 @@ void CXControl::attach(uint16_t placement) {
         standin::groupAppendControl(static_cast<CXGroup *>(owner), this);
     } else if (stack) {
         standin::stackAppendControl(stack, this);
-        if (id == 0) id = stackNewId(stack);
+        if (id == 0) id = stack->newId();
         CXCard *card = standin::stackState(stack).currentCard;
         if (card) standin::cardAppendControl(card, this, true);
     }

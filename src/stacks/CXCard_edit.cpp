@@ -97,13 +97,13 @@ bool CXCard::remove() {
 bool CXCard::cut(bool) {
     if (!remove()) return false;
     if (clipboard) clipboard->clear();
-    cardStandins.putCard(this, stackWindow(getStack()));
+    cardStandins.putCard(this, getStackWindow());
     return true;
 }
 
 bool CXCard::copy(bool) {
     if (clipboard) clipboard->clear();
-    cardStandins.putCard(cloneCard(this, false, true), stackWindow(getStack()));
+    cardStandins.putCard(cloneCard(this, false, true), getStackWindow());
     return true;
 }
 
@@ -157,8 +157,8 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
     // another stack takes the matching entry of this one.
     std::string fontName;
     uint16_t fontSize = 0, fontStyle = 0;
-    if (otherStack && cardStandins.effectiveFont(source, fontName, fontSize, fontStyle)) {
-        card->fontIndex = cardStandins.findOrAddFont(target, fontName.c_str(), fontSize, fontStyle);
+    if (otherStack && target && cardStandins.effectiveFont(source, fontName, fontSize, fontStyle)) {
+        card->fontIndex = target->findOrAddFont(CXTextSpan(fontName), fontSize, fontStyle);
         card->flags |= OF_HAS_FONT;
     }
 
@@ -177,7 +177,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                     if (!otherStack) {
                         to->setId(control->getId());
                     } else if ((copy = cardStandins.clone(control)) != nullptr) {
-                        copy->setId(stackNewId(target));
+                        copy->setId((target ? target->newId() : 0));
                         copy->setOwner(card);
                         cardStandins.appendControl(target, copy);
                         to->setObject(copy);
@@ -189,7 +189,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                             copy->setId(control->getId());
                             control->setId(0);
                         } else {
-                            copy->setId(stackNewId(target));
+                            copy->setId((target ? target->newId() : 0));
                         }
                         cardStandins.appendControl(target, copy);
                     }
@@ -208,7 +208,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                 card->id = source->id;
                 source->id = 0;
             } else {
-                card->id = stackNewId(target);
+                card->id = (target ? target->newId() : 0);
             }
             if (target) target->addCard(card);
             card->setDetached(false);
@@ -238,7 +238,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
             }
             if (current->openCount == 0) current->forgetObjects();
         }
-        card->id = stackNewId(target);
+        card->id = (target ? target->newId() : 0);
         if (target) target->addCard(card);
     }
 
@@ -251,7 +251,8 @@ CXImage *CXCard::createPaintImage() {
     templateImage->setRect(rect);
     CXImage *image = new CXImage(*templateImage);
     image->setOwner(this);
-    image->setId(stackNewId(getStack()));
+    CXStack *stack = getStack();
+    image->setId(stack ? stack->newId() : 0);
     cardStandins.appendControl(getStack(), image);
     mouseFocus = appendControl(image, false);
     return image;

@@ -6,6 +6,7 @@
 #include "CXCard_standin_card.h"
 #include "CXObject_standins.h"
 #include "CXRandom.h"
+#include "CXStack.h"
 #include "CXTextConv.h"
 
 #include <cstdio>
@@ -39,7 +40,8 @@ bool CXCard::inScope(CXObject *control, ChunkType type, ChunkType scope) {
 // any other control a card control.
 ChunkType CXCard::hcScope(ChunkType type, ChunkType scope, bool) {
     if (type == CT_LAYER || type == CT_MENU || scope != CT_UNDEFINED) return scope;
-    if (!stackUsesHcAddressing(getStack())) return scope;
+    CXStack *stack = getStack();
+    if (!stack || !stack->getFlag(SF_HC_ADDRESSING)) return scope;
     return type == CT_FIELD ? CT_BACKGROUND : CT_CARD;
 }
 

@@ -108,7 +108,6 @@ CXCardStandins makeDefaults() {
     s.isEditingBackground = isEditingBackground;
     s.currentCard = currentCard;
     s.effectiveFont = effectiveFont;
-    s.findOrAddFont = stackFindOrAddFont;
     s.updateRect = updateRect;
     s.dismissTooltip = dismissTooltip;
     s.putCard = putCard;

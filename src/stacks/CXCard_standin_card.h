@@ -80,8 +80,6 @@ struct CXCardStandins {
     // The object's effective text font, size and style, looked up in its
     // stack's font table; false when it has none.
     bool (*effectiveFont)(CXObject *object, std::string &name, uint16_t &size, uint16_t &style);
-    // CXStack::findOrAddFont: the index of the entry, added when missing.
-    uint16_t (*findOrAddFont)(CXStack *stack, const char *name, uint16_t size, uint16_t style);
     // Updates the area of the stack window.
     void (*updateRect)(CXStack *stack, const CXRect &area);
 

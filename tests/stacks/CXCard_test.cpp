@@ -740,9 +740,6 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
         style = 1;
         return true;
     };
-    cardStandins.findOrAddFont = [](CXStack *, const char *name, uint16_t size, uint16_t style) {
-        return uint16_t(std::strcmp(name, "Helvetica") == 0 && size == 14 && style == 1 ? 3 : 99);
-    };
 
     // Into the same stack: the control is copied again, the group shared.
     CXCard *same = static_cast<CXCard *>(clip->paste());
@@ -760,6 +757,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     CXStack *other = new CXStack;
     other->setOwner(dispatcher);
     dispatcher->addStack(other);
+    for (const char *font : {"Times", "Courier", "Helvetica"}) other->findOrAddFont(CXTextSpan(font), 12, 0);
     defaultStack = other;
     CXCard *pasted = static_cast<CXCard *>(clip->paste());
     ASSERT_NE(pasted, nullptr);
@@ -769,8 +767,12 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     ASSERT_NE(lookUp(other, ids[1]), nullptr);
     EXPECT_EQ(lookUp(other, ids[1])->getType(), CT_GROUP);
     EXPECT_EQ(lookUp(other, ids[1])->getOwner(), pasted);
-    EXPECT_EQ(pasted->getFontIndex(), 3);
+    ASSERT_EQ(pasted->getFontIndex(), 3);
     EXPECT_TRUE(pasted->getFlag(OF_HAS_FONT));
+    ASSERT_EQ(other->getFonts().size(), 4u);
+    EXPECT_EQ(other->getFonts()[3].name, "Helvetica");
+    EXPECT_EQ(other->getFonts()[3].size, 14);
+    EXPECT_EQ(other->getFonts()[3].style, 1);
     defaultStack = stack;
     // The stacks delete their cards; the pasted controls are the test's.
     for (auto &e : world.controls)
