@@ -4,6 +4,7 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXCardHistory.h"
 #include "CXCdata.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -11,6 +12,7 @@
 #include "CXGlobals.h"
 #include "CXObject_standins.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXStream.h"
 #include "CXTextConv.h"
 
@@ -47,6 +49,8 @@ CXCard::CXCard(const CXCard &other) : CXObject(other) {
 }
 
 CXCard::~CXCard() {
+    if (recentCards) recentCards->removeCard(this);
+    if (pushedCards) pushedCards->removeCard(this);
     while (openCount > 0) close();
     keyFocus = oldKeyFocus = mouseFocus = nullptr;
     while (objects) {

@@ -6,6 +6,8 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXCardHistory.h"
+#include "CXClipStore.h"
 #include "CXStack_standin_stack.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"
@@ -401,6 +403,66 @@ TEST(Stack, RemoveTakesASubstackOutOfItsFamily) {
     EXPECT_EQ(listNext(a), a);
     EXPECT_EQ(defaultStack, nullptr);
     delete b;
+}
+
+// Removing a stack makes the clipboard forget it and then empties the
+// clipboard.
+TEST(Stack, RemoveEmptiesTheClipboard) {
+    clipboard = new CXClipStore;
+    CXStack main;
+    CXStack *sub = namedSubstack(main, "Sub");
+    namedCard(*sub, "Card", 2001);
+    CXCard *held = cardNew();
+    held->setId(3001);
+    held->setOwner(&main);
+    clipboard->copyObject(held, 0);
+    ASSERT_EQ(clipboard->getKind(), CK_OBJECT);
+    ASSERT_TRUE(sub->remove());
+    EXPECT_EQ(clipboard->getKind(), CK_EMPTY);
+    delete sub;
+    delete clipboard;
+    clipboard = nullptr;
+}
+
+// The recent and pushed card histories never keep a card that left its
+// stack or was deleted, nor the cards of a deleted stack.
+TEST(Stack, HistoriesForgetRemovedAndDeletedCards) {
+    recentCards = new CXCardHistory;
+    pushedCards = new CXCardHistory;
+    {
+        CXStack stack;
+        CXCard *a = namedCard(stack, "A", 2001);
+        CXCard *b = namedCard(stack, "B", 2002);
+        for (CXCard *c : {a, b}) recentCards->addCard(c);
+        pushedCards->push(b);
+        stack.removeCard(b);
+        EXPECT_EQ(recentCards->getCount(), 1u);
+        EXPECT_EQ(recentCards->getCardAt(0), a);
+        EXPECT_TRUE(pushedCards->isEmpty());
+        // A card deleted outside any stack takes its entries with it.
+        recentCards->addCard(b);
+        pushedCards->push(b);
+        delete b;
+        EXPECT_EQ(recentCards->getCount(), 1u);
+        EXPECT_EQ(recentCards->getCardAt(0), a);
+        EXPECT_TRUE(pushedCards->isEmpty());
+
+        CXStack *other = new CXStack;
+        CXCard *e = namedCard(*other, "E", 2005);
+        recentCards->addCard(e);
+        pushedCards->push(a);
+        pushedCards->push(e);
+        ASSERT_EQ(recentCards->getCount(), 2u);
+        delete other;
+        EXPECT_EQ(recentCards->getCount(), 1u);
+        EXPECT_EQ(recentCards->getCardAt(0), a);
+        EXPECT_EQ(pushedCards->pop(), a);
+        EXPECT_TRUE(pushedCards->isEmpty());
+    }
+    EXPECT_EQ(recentCards->getCount(), 0u);
+    delete recentCards;
+    delete pushedCards;
+    recentCards = pushedCards = nullptr;
 }
 
 TEST(Stack, CloneIsPlacedOverTheDefaultStack) {
