@@ -63,7 +63,8 @@ CXStack::CXStack(const CXStack &other)
         return copy;
     });
     copyRing(other.cards, cards, [this](const CXCard *c) {
-        CXCard *copy = cardCopy(c);
+        CXCard *copy = new CXCard(*c);
+        copy->setId(c->getId());
         copy->setOwner(this);
         return copy;
     });
@@ -153,7 +154,7 @@ void CXStack::removeCard(CXCard *card) {
         CXCard *next = listNext(card);
         if (next == card) {
             // The only card: a stack is never left without one.
-            next = templateCard ? cardCopy(templateCard) : cardNew();
+            next = templateCard ? new CXCard(*templateCard) : new CXCard;
             next->setId(newId());
             next->setOwner(this);
             listAppend(cards, next);

@@ -1,13 +1,11 @@
 // Minimal forms of what the stack calls in modules that are still being
-// written: the card's record, copy, id and filter tests; the group's
-// record, copy and children; the controls' lookups; the audio and video
+// written: the group's record, copy and children; the controls' lookups; the audio and video
 // clips' records and copies.  Each is named after the operation the full
 // module provides, does the least the stack needs, and goes when the merge
 // replaces the call with that operation.
 #pragma once
 
 #include "CXGroup.h"
-#include "CXCard.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -17,8 +15,8 @@
 class CXObject;
 struct CXStream;
 
-// Minimal card: the common object record, custom property sets and the
-// references (tag 7 and a control id each) kept as ids.
+// Minimal group: the common object record, label, margins, custom
+// property sets and a ring of children.
 class CXStandinGroup : public CXGroup {
 public:
     CXStandinGroup() = default;
@@ -28,23 +26,6 @@ public:
     int16_t margins[4] = {4, 4, 4, 4};
     CXObject *children = nullptr;
 };
-
-// CXCard(): a new card; load reads the record after tag 4, save writes it
-// with its tag; the copy keeps the id.
-CXCard *cardNew();
-int cardLoad(CXCard *card, CXStream *stream, const char *version);
-int cardSave(CXCard *card, CXStream *stream);
-CXCard *cardCopy(const CXCard *card);
-// matchesFilter: marked when markedOnly, and carrying the background of
-// that id when it is not 0.
-bool cardMatchesFilter(CXCard *card, uint32_t backgroundId, bool markedOnly);
-bool cardIsMarked(const CXCard *card);
-// The card shows the control (its references hold the id).
-bool cardHasControlId(const CXCard *card, uint32_t controlId);
-// Puts the control on top of the card.
-void cardPlaceControl(CXCard *card, CXObject *control);
-// Removes the card's reference to the control; false when it has none.
-bool cardRemoveControl(CXCard *card, CXObject *control);
 
 // CXGroup(): a new group; load reads the record after tag 5 (children
 // refused), save writes it with its tag.

@@ -21,7 +21,7 @@
 namespace {
 
 CXCard *namedCard(CXStack &stack, const char *name, uint32_t id, bool marked = false) {
-    CXCard *card = cardNew();
+    CXCard *card = new CXCard;
     card->setName(name);
     card->setId(id);
     card->setFlag(marked, 0x8000);
@@ -352,7 +352,7 @@ TEST(Stack, UngroupRepairsDuplicateIds) {
     stack.appendControl(namedGroup("Before", 1003));
     CXObject *group = namedGroup("G", 1004);
     stack.appendControl(group);
-    cardPlaceControl(card, group);
+    card->appendControl(group, false);
     auto *g = static_cast<CXStandinGroup *>(group);
     CXObject *clash = namedGroup("Clash", 1003); // the id of "Before"
     CXObject *fine = namedGroup("Fine", 1005);
@@ -383,8 +383,8 @@ TEST(Stack, UngroupRepairsDuplicateIds) {
         c = listNext(c);
     } while (c != stack.getControls());
     EXPECT_EQ(order, (std::vector<std::string>{"Before", "Clash", "Fine", "Twin", "Stray"}));
-    EXPECT_TRUE(cardHasControlId(card, 1013));
-    EXPECT_FALSE(cardHasControlId(card, 1004));
+    EXPECT_TRUE(card->hasControlId(1013));
+    EXPECT_FALSE(card->hasControlId(1004));
     EXPECT_EQ(twin->getOwner(), &stack);
     ASSERT_EQ(objectsToDelete, group);
     delete listRemove(objectsToDelete, group);
@@ -412,7 +412,7 @@ TEST(Stack, RemoveEmptiesTheClipboard) {
     CXStack main;
     CXStack *sub = namedSubstack(main, "Sub");
     namedCard(*sub, "Card", 2001);
-    CXCard *held = cardNew();
+    CXCard *held = new CXCard;
     held->setId(3001);
     held->setOwner(&main);
     clipboard->copyObject(held, 0);
