@@ -45,7 +45,7 @@ ExecStatus CXCardHistory::showHead() {
     CXStack *target = card->getStack();
     if (!target) return ES_ERROR;
     if (target != defaultStack && defaultStack && defaultStack->getFlag(SF_HC_STACK)) defaultStack->close();
-    stackSetCurrentCard(target, card, false, false);
+    target->setCurrentCard(card, false, false);
     const ExecStatus status = stackOpenInMode(target, OPEN_CURRENT_OR_TOPLEVEL);
     defaultStack = target;
     return status;

@@ -32,7 +32,6 @@ void stackSetMode(const CXStack *stack, uint16_t mode) {
         modeTable()[stack] = mode;
 }
 
-void stackSetCurrentCard(CXStack *, CXCard *, bool, bool) {}
 
 ExecStatus stackOpenInMode(CXStack *stack, uint16_t) {
     if (stack->getMode() == 0) stack->open();

@@ -22,9 +22,6 @@ class CXStack;
 // 0 before the stack goes, so that no later stack inherits it).
 uint16_t stackGetMode(const CXStack *stack);
 void stackSetMode(const CXStack *stack, uint16_t mode);
-// Makes the card the stack's current card (minimal: the stack cannot go
-// to another card yet; nothing).
-void stackSetCurrentCard(CXStack *stack, CXCard *card, bool noOpen, bool noClose);
 // Opens the stack in the mode, or in its current mode when it is open
 // (minimal: a closed stack is opened as a toplevel stack).
 ExecStatus stackOpenInMode(CXStack *stack, uint16_t mode);
