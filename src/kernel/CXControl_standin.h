@@ -18,19 +18,15 @@ namespace standin {
 
 // What the minimal stack keeps for the control base.
 struct StackState {
-    CXCard *currentCard = nullptr;
-    bool cantModify = false;
-    bool convertedHyperCard = false;
     std::vector<CXControl *> controls;
     std::vector<CXRect> pendingRects;
     CXDC *device = nullptr;  // what the stack's window draws on; none: nothing drawn
 };
 
-// The controls of a card or group in layer order (bottom first), the card's
-// rect and the control holding its mouse focus.
+// The controls of a card or group in layer order (bottom first) and the
+// control holding its mouse focus.
 struct LayerState {
     std::vector<CXControl *> controls;
-    CXRect rect{0, 0, 640, 480};
     CXControl *mouseFocus = nullptr;
 };
 

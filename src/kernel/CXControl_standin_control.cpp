@@ -58,8 +58,8 @@ void updateRect(CXStack *stack, const CXRect &rect) {
     StackState &s = stackState(stack);
     if (!s.device) return;
     s.device->beginCard(rect);
-    if (s.currentCard) {
-        const std::vector<CXControl *> onCard = layerState(s.currentCard).controls;
+    if (CXCard *card = stack->getCurrentCard()) {
+        const std::vector<CXControl *> onCard = layerState(card).controls;
         for (CXControl *control : onCard) control->drawClipped(*s.device, rect);
     }
     s.device->endCard();

@@ -100,10 +100,10 @@ protected:
         dispatcher->addStack(stack);
         stack->open();
         card = new CXCard;
-        card->setOwner(stack);
-        standin::stackState(stack).currentCard = card;
+        card->setId(stack->newId());
+        card->setRect(CXRect{0, 0, 400, 300});
+        stack->addCard(card);
         standin::stackState(stack).device = &dc;
-        standin::layerState(card).rect = CXRect{0, 0, 400, 300};
         defaultStack = savedDefaultStack = stack;
         noUiMode = true;
         screen = &display;
@@ -124,7 +124,7 @@ protected:
         selection = nullptr;
         delete undoLog;
         undoLog = nullptr;
-        delete card;
+        // The stack deletes its card.
         delete dispatcher;
         dispatcher = nullptr;
         screen = nullptr;
@@ -707,7 +707,7 @@ TEST_F(Controls, RemoveRefusals) {
         std::function<void(Probe &)> arrange;
     } cases[] = {
         {"no owner", [](Probe &p) { p.setOwner(nullptr); }},
-        {"cantModify", [this](Probe &) { standin::stackState(stack).cantModify = true; }},
+        {"cantModify", [this](Probe &) { stack->setFlag(true, SF_CANT_MODIFY); }},
         {"its script is running", [](Probe &p) { p.setRunningCount(1); }},
     };
     for (const Case &c : cases) {
@@ -722,7 +722,7 @@ TEST_F(Controls, RemoveRefusals) {
         p->setOwner(card);
         p->setRunningCount(0);
         EXPECT_NE(standin::cardControlLayer(card, p), 0) << "still on the card";
-        standin::stackState(stack).cantModify = false;
+        stack->setFlag(false, SF_CANT_MODIFY);
     }
 }
 
