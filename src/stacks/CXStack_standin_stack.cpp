@@ -13,10 +13,8 @@
 
 namespace {
 
-constexpr uint8_t CARD_TAG = 4;
 constexpr uint8_t GROUP_TAG = 5;
 constexpr uint8_t GROUP_END_TAG = 6;
-constexpr uint8_t REFERENCE_TAG = 7;
 constexpr uint8_t AUDIO_CLIP_TAG = 20;
 constexpr uint8_t VIDEO_CLIP_TAG = 21;
 constexpr uint32_t GF_MARGINS = 0x80000;
