@@ -59,7 +59,7 @@ CXObject *CXCard::detachedControl(CXObjptr *reference) {
 bool CXCard::remove() {
     CXStack *stack = getStack();
     resolveObjects();
-    if (!owner || runningCount > 0 || cardStandins.isCantModify(stack) || cardStandins.isEditingBackground(stack) ||
+    if (!owner || runningCount > 0 || (stack && (stack->getFlag(SF_CANT_MODIFY) || stack->isEditingBackground())) ||
         getFlag(CF_CANT_DELETE) || controlRunning()) {
         if (execErrors) execErrors->add(ERROR_CANT_DELETE, 0, 0);
         return false;
@@ -108,7 +108,7 @@ bool CXCard::copy(bool) {
 }
 
 CXObject *CXCard::paste() {
-    if (defaultStack && cardStandins.isCantModify(defaultStack)) return nullptr;
+    if (defaultStack && defaultStack->getFlag(SF_CANT_MODIFY)) return nullptr;
     return cloneCard(this, true, true);
 }
 
@@ -221,7 +221,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
         // A new card of the current background: the groups of the current
         // card, in their order.
         while (card->objects) delete listRemove(card->objects, card->objects);
-        if (CXCard *current = cardStandins.currentCard(target)) {
+        if (CXCard *current = target ? target->getCurrentCard() : nullptr) {
             current->resolveObjects();
             if (current->objects) {
                 CXObjptr *r = current->objects;

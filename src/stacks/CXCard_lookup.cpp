@@ -124,7 +124,8 @@ void CXCard::getFamilyHilite(uint16_t family, bool background, std::string &resu
         CXObject *button = findControl(CARD_FIND_EXPRESSION, CXTextSpan(number, uint32_t(n)), CT_BUTTON, scope);
         if (!button) return;
         if (cardStandins.getFamily(button) != family || !cardStandins.getCardHilite(button, id)) continue;
-        CXCard *current = cardStandins.currentCard(getStack());
+        CXStack *stack = getStack();
+        CXCard *current = stack ? stack->getCurrentCard() : nullptr;
         if (!current) current = this;
         uint16_t count = 0;
         current->countControls(CT_BUTTON, scope, button, count, true);

@@ -62,9 +62,6 @@ uint32_t cardCount(CXStack *) { return 1; }
 void moveCard(CXStack *, CXCard *, uint32_t) {}
 void appendControl(CXStack *, CXObject *) {}
 void removeControl(CXStack *, CXObject *) {}
-bool isCantModify(CXStack *) { return false; }
-bool isEditingBackground(CXStack *) { return false; }
-CXCard *currentCard(CXStack *stack) { return stack ? stack->getCurrentCard() : nullptr; }
 bool effectiveFont(CXObject *, std::string &, uint16_t &, uint16_t &) { return false; }
 void updateRect(CXStack *, const CXRect &) {}
 void dismissTooltip() {
@@ -104,9 +101,6 @@ CXCardStandins makeDefaults() {
     s.moveCard = moveCard;
     s.appendControl = appendControl;
     s.removeControl = removeControl;
-    s.isCantModify = isCantModify;
-    s.isEditingBackground = isEditingBackground;
-    s.currentCard = currentCard;
     s.effectiveFont = effectiveFont;
     s.updateRect = updateRect;
     s.dismissTooltip = dismissTooltip;

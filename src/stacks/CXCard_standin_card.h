@@ -73,10 +73,6 @@ struct CXCardStandins {
     // appendControl, removeControl: the stack's list of controls.
     void (*appendControl)(CXStack *stack, CXObject *control);
     void (*removeControl)(CXStack *stack, CXObject *control);
-    bool (*isCantModify)(CXStack *stack);
-    bool (*isEditingBackground)(CXStack *stack);
-    // The stack's current card (CXStack::findCard with none).
-    CXCard *(*currentCard)(CXStack *stack);
     // The object's effective text font, size and style, looked up in its
     // stack's font table; false when it has none.
     bool (*effectiveFont)(CXObject *object, std::string &name, uint16_t &size, uint16_t &style);

@@ -104,7 +104,6 @@ struct World {
     std::vector<std::pair<CXObject *, bool>> defaults;
     std::map<const CXObject *, uint16_t> families;
     CXCard *clip = nullptr;
-    bool cantModify = false;
 };
 World world;
 
@@ -131,7 +130,6 @@ void installWorld() {
         auto &c = world.controls;
         c.erase(std::remove_if(c.begin(), c.end(), [&](auto &e) { return e.second == control; }), c.end());
     };
-    cardStandins.isCantModify = [](CXStack *) { return world.cantModify; };
     cardStandins.clone = [](CXObject *control) -> CXObject * { return new Control(*static_cast<Control *>(control)); };
     cardStandins.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
     cardStandins.getFamily = [](CXObject *button) {
@@ -681,7 +679,8 @@ TEST_F(Cards, ACardThatMayNotBeDeletedStaysAsItIs) {
         {"no owner", [&] { card.setOwner(nullptr); }, [&] { card.setOwner(stack); }},
         {"cantDelete", [&] { card.setFlag(true, CF_CANT_DELETE); }, [&] { card.setFlag(false, CF_CANT_DELETE); }},
         {"a control's handler runs", [&] { a->setRunning(1); }, [&] { a->setRunning(0); }},
-        {"cantModify stack", [] { world.cantModify = true; }, [] { world.cantModify = false; }},
+        {"cantModify stack", [&] { stack->setFlag(true, SF_CANT_MODIFY); },
+         [&] { stack->setFlag(false, SF_CANT_MODIFY); }},
     };
     world.cards = {&card};
     for (const Case &c : cases) {
@@ -742,6 +741,10 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     };
 
     // Into the same stack: the control is copied again, the group shared.
+    // Nothing is pasted into a stack that cannot be modified.
+    stack->setFlag(true, SF_CANT_MODIFY);
+    EXPECT_EQ(clip->paste(), nullptr);
+    stack->setFlag(false, SF_CANT_MODIFY);
     CXCard *same = static_cast<CXCard *>(clip->paste());
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(stack->getCurrentCard(), same);
