@@ -71,7 +71,7 @@ bool CXCard::remove() {
 
     setDetached(true);
     allowMessages(false);
-    cardStandins.removeCard(stack, this);
+    stack->removeCard(this);
     allowMessages(true);
 
     if (objects) {

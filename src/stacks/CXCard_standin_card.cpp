@@ -56,10 +56,6 @@ uint16_t getFamily(CXObject *) { return 0; }
 bool getCardHilite(CXObject *control, uint32_t) { return control->getStateBit(OS_HILITED); }
 void setDefault(CXObject *, bool) {}
 
-void removeCard(CXStack *, CXCard *) {}
-uint32_t cardNumber(CXStack *, CXCard *) { return 1; }
-uint32_t cardCount(CXStack *) { return 1; }
-void moveCard(CXStack *, CXCard *, uint32_t) {}
 void appendControl(CXStack *, CXObject *) {}
 void removeControl(CXStack *, CXObject *) {}
 bool effectiveFont(CXObject *, std::string &, uint16_t &, uint16_t &) { return false; }
@@ -95,10 +91,6 @@ CXCardStandins makeDefaults() {
     s.getFamily = getFamily;
     s.getCardHilite = getCardHilite;
     s.setDefault = setDefault;
-    s.removeCard = removeCard;
-    s.cardNumber = cardNumber;
-    s.cardCount = cardCount;
-    s.moveCard = moveCard;
     s.appendControl = appendControl;
     s.removeControl = removeControl;
     s.effectiveFont = effectiveFont;

@@ -62,14 +62,6 @@ struct CXCardStandins {
 
     // --- The stack (CXStack)
 
-    // removeCard: goes to another card when the card is current (a new one
-    // from the template when it was the only one) and unlinks it.
-    void (*removeCard)(CXStack *stack, CXCard *card);
-    // countObjects for cards up to this one: its 1-based position.
-    uint32_t (*cardNumber)(CXStack *stack, CXCard *card);
-    uint32_t (*cardCount)(CXStack *stack);
-    // moveCard: to that position (1 or less first, past the end last).
-    void (*moveCard)(CXStack *stack, CXCard *card, uint32_t number);
     // appendControl, removeControl: the stack's list of controls.
     void (*appendControl)(CXStack *stack, CXObject *control);
     void (*removeControl)(CXStack *stack, CXObject *control);
