@@ -326,7 +326,7 @@ void CXControl::attach(uint16_t placement) {
     if (owner && ownerType != CT_CARD && ownerType != CT_STACK) {
         standin::groupAppendControl(static_cast<CXGroup *>(owner), this);
     } else if (stack) {
-        standin::stackAppendControl(stack, this);
+        stack->appendControl(this);
         if (id == 0) id = stack->newId();
         CXCard *card = stack->getCurrentCard();
         if (card) standin::cardAppendControl(card, this, true);

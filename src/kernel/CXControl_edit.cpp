@@ -58,12 +58,12 @@ bool CXControl::unlink() {
     if (ownerType == CT_CARD) {
         const CXRect old = rect;
         if (!standin::cardRemoveControl(static_cast<CXCard *>(owner), this)) return false;
-        standin::stackRemoveControl(stack, this);
+        if (stack) stack->removeControl(this);
         standin::updateRect(stack, old);
     } else if (ownerType == CT_GROUP) {
         standin::groupRemoveControl(static_cast<CXGroup *>(owner), this);
     } else {
-        standin::stackRemoveControl(stack, this);
+        if (stack) stack->removeControl(this);
     }
     // A control off the card is under no pointer.
     if (controlUnderMouse == this) controlUnderMouse = nullptr;
@@ -164,7 +164,7 @@ void CXControl::restoreDeleted(CXUndoRecord *record) {
     CXCard *card = stack ? stack->getCurrentCard() : nullptr;
     if (!card) return;
     owner = card;
-    standin::stackAppendControl(stack, this);
+    stack->appendControl(this);
     standin::cardAppendControl(card, this, false);
     standin::cardSetControlLayer(card, this, record->layer);
     const bool savedLock = lockMessages;

@@ -18,7 +18,6 @@ namespace standin {
 
 // What the minimal stack keeps for the control base.
 struct StackState {
-    std::vector<CXControl *> controls;
     std::vector<CXRect> pendingRects;
     CXDC *device = nullptr;  // what the stack's window draws on; none: nothing drawn
 };
@@ -35,8 +34,6 @@ LayerState &layerState(CXObject *cardOrGroup);
 // Forgets every kept state.
 void reset();
 
-void stackAppendControl(CXStack *stack, CXControl *control);
-void stackRemoveControl(CXStack *stack, CXControl *control);
 void addPendingRect(CXStack *stack, const CXRect &rect);
 // Draws the control alone on the stack's device; draws.
 void updateControl(CXStack *stack, CXControl *control);

@@ -39,14 +39,6 @@ void reset() {
     layers.clear();
 }
 
-void stackAppendControl(CXStack *stack, CXControl *control) {
-    if (stack) stackState(stack).controls.push_back(control);
-}
-
-void stackRemoveControl(CXStack *stack, CXControl *control) {
-    if (stack) eraseFrom(stackState(stack).controls, control);
-}
-
 void addPendingRect(CXStack *stack, const CXRect &rect) { stackState(stack).pendingRects.push_back(rect); }
 
 void updateControl(CXStack *stack, CXControl *control) {

@@ -117,6 +117,8 @@ protected:
         selection->clear(false);
         clipboard->clear();
         standin::reset();
+        // The test's controls leave the stack before the test deletes them.
+        for (CXControl *c : owned) stack->removeControl(c);
         for (CXControl *c : owned) delete c;
         delete clipboard;
         clipboard = nullptr;
@@ -146,7 +148,7 @@ protected:
     Probe *placed(const char *label, CXRect r, ChunkType type = CT_BUTTON) {
         Probe *p = new Probe(type);
         p->setRect(r);
-        standin::stackAppendControl(stack, p);
+        stack->appendControl(p);
         standin::cardAppendControl(card, p, false);
         p->setScript(recordingScript(label, allMessages));
         p->compileScript(false);
@@ -734,7 +736,8 @@ TEST_F(Controls, RemoveSendsTheMessageAndUnlinks) {
     EXPECT_TRUE(p->remove());
     EXPECT_EQ(trail(), "P:deleteButton;");
     EXPECT_EQ(standin::cardControlLayer(card, p), 0);
-    EXPECT_EQ(standin::stackState(stack).controls, std::vector<CXControl *>{other});
+    EXPECT_EQ(stack->getControls(), other);
+    EXPECT_EQ(listNext(stack->getControls()), other);
     EXPECT_EQ(dc.lines.front(), "beginCard 10,10,20,20") << "the old place is redrawn at once";
     EXPECT_EQ(controlUnderMouse, other) << "another control under the mouse stays";
 
@@ -923,6 +926,7 @@ TEST_F(Controls, ADestroyedControlIsForgottenByTheMoveTheSelectionAndTheUndoLog)
     selection->add(p);
     undoLog->add(p, CXUndoRecord::moved(1, 1));
     standin::cardRemoveControl(card, p);
+    stack->removeControl(p);
     delete p;
     EXPECT_FALSE(display.isMoving(p));
     EXPECT_TRUE(selection->isEmpty());
