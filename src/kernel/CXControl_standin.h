@@ -1,6 +1,8 @@
 // Minimal forms of what the control base needs from pieces that are built
-// elsewhere: the card, stack and group services a control calls.  Each keeps only the state those calls need; the full
-// classes replace them.
+// elsewhere: the stack window's drawing and pending area, the card's layer
+// list and pointer tracking as the control base uses them, and the group's
+// children.  Each keeps only the state those calls need; the full classes
+// replace them.
 #pragma once
 
 #include "CXDC.h"

@@ -1,8 +1,8 @@
 // Minimal forms of what the object base needs from modules that are still
-// being written: the selection, the undo log and the sockets forgetting an
-// object, the stack's id counter, font table and addressing mode, the
-// current card, the popup-menu services of stacks, the pixmap cache, and
-// the input state the dispatcher keeps.  Each does the least the object
+// being written: the sockets forgetting an object, the stack's tool, cursor
+// and drawable (its window code), the group's fit around its children, the
+// popup-menu services of menu stacks and buttons, and the input state the
+// dispatcher keeps.  Each does the least the object
 // base needs; the full modules replace them.
 #pragma once
 

@@ -1,6 +1,7 @@
 // Minimal forms of what the card calls in modules that are still being
 // written: the control base (its per-control operations), buttons, the
-// stack's card and control lists, and the clipboard's card slot.  Each entry
+// stack's control list as the card's copies use it, the stack window's
+// update, the tool tip and the clipboard's card slot.  Each entry
 // of cardStandins does the least the card needs and is named after the
 // operation the full module provides; the merge replaces the calls.  Tests
 // may swap single entries for forms of their own.
