@@ -44,8 +44,8 @@ ExecStatus CXCardHistory::showHead() {
     CXCard *card = head->card;
     CXStack *target = card->getStack();
     if (!target) return ES_ERROR;
-    if (target != defaultStack && defaultStack && stackGetHcStack(defaultStack)) defaultStack->close();
-    stackSetCurrentCard(target, card, false, false);
+    if (target != defaultStack && defaultStack && defaultStack->getFlag(SF_HC_STACK)) defaultStack->close();
+    target->setCurrentCard(card, false, false);
     const ExecStatus status = stackOpenInMode(target, OPEN_CURRENT_OR_TOPLEVEL);
     defaultStack = target;
     return status;

@@ -305,7 +305,7 @@ void CXControl::trackVisibilityChange(uint32_t oldFlags) {
     if (flags == oldFlags || openCount == 0) return;
     CXStack *stack = getStack();
     if (!stack || stack != mouseStack || !rectContainsPoint(rect, mouseX, mouseY)) return;
-    CXCard *card = standin::stackState(stack).currentCard;
+    CXCard *card = stack->getCurrentCard();
     if (card) standin::cardMouseMove(card, mouseX, mouseY);
 }
 
@@ -314,8 +314,8 @@ void CXControl::trackVisibilityChange(uint32_t oldFlags) {
 void CXControl::attach(uint16_t placement) {
     CXStack *stack = getStack();
     if (placement == PLACE_CENTERED && rect.x == -1 && rect.y == -1 && stack) {
-        CXCard *card = standin::stackState(stack).currentCard;
-        const CXRect area = card ? standin::layerState(card).rect : CXRect{};
+        CXCard *card = stack->getCurrentCard();
+        const CXRect area = card ? card->getRect() : CXRect{};
         rect = rectCenterIn(area, rect);
     }
     if (placement == PLACE_OFFSET) {
@@ -326,9 +326,9 @@ void CXControl::attach(uint16_t placement) {
     if (owner && ownerType != CT_CARD && ownerType != CT_STACK) {
         standin::groupAppendControl(static_cast<CXGroup *>(owner), this);
     } else if (stack) {
-        standin::stackAppendControl(stack, this);
-        if (id == 0) id = stackNewId(stack);
-        CXCard *card = standin::stackState(stack).currentCard;
+        stack->appendControl(this);
+        if (id == 0) id = stack->newId();
+        CXCard *card = stack->getCurrentCard();
         if (card) standin::cardAppendControl(card, this, true);
     }
     sendNewMessage();

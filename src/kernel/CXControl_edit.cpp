@@ -38,7 +38,7 @@ const char *deleteMessage(ChunkType type) {
 
 bool CXControl::mayRemove() {
     CXStack *stack = getStack();
-    if (owner && runningCount == 0 && !(stack && standin::stackState(stack).cantModify)) return true;
+    if (owner && runningCount == 0 && !(stack && stack->getFlag(SF_CANT_MODIFY))) return true;
     if (execErrors) execErrors->add(EE_CONTROL_CANT_DELETE, 0, 0);
     return false;
 }
@@ -58,12 +58,12 @@ bool CXControl::unlink() {
     if (ownerType == CT_CARD) {
         const CXRect old = rect;
         if (!standin::cardRemoveControl(static_cast<CXCard *>(owner), this)) return false;
-        standin::stackRemoveControl(stack, this);
+        if (stack) stack->removeControl(this);
         standin::updateRect(stack, old);
     } else if (ownerType == CT_GROUP) {
         standin::groupRemoveControl(static_cast<CXGroup *>(owner), this);
     } else {
-        standin::stackRemoveControl(stack, this);
+        if (stack) stack->removeControl(this);
     }
     // A control off the card is under no pointer.
     if (controlUnderMouse == this) controlUnderMouse = nullptr;
@@ -98,7 +98,7 @@ bool CXControl::copy(bool clear) {
 CXObject *CXControl::paste() {
     CXStack *target = defaultStack;
     if (!target || target->getMode() != 1) return nullptr;
-    CXCard *card = standin::stackState(target).currentCard;
+    CXCard *card = target->getCurrentCard();
     if (!card) return nullptr;
     CXStack *oldStack = getStack();
     CXObject *savedOwner = owner;
@@ -107,12 +107,12 @@ CXObject *CXControl::paste() {
     owner = savedOwner;
     if (!pasted) return nullptr;
 
-    if (id != 0 && pasted->getStack() == oldStack && !standin::stackState(oldStack).convertedHyperCard) {
+    if (id != 0 && pasted->getStack() == oldStack && !oldStack->getFlag(SF_HC_STACK)) {
         pasted->id = id;
         id = 0;
     }
     pasted->remapFromStack(oldStack);
-    const CXRect cardRect = standin::layerState(card).rect;
+    const CXRect cardRect = card->getRect();
     const CXRect &r = pasted->rect;
     if (!rectContainsPoint(cardRect, int32_t(r.x) + r.width / 2, int32_t(r.y) + r.height / 2))
         pasted->rect = rectCenterIn(cardRect, r);
@@ -161,10 +161,10 @@ void CXControl::undo(CXUndoRecord *record) {
 // empty it.  The selection change is announced later, by a delayed message.
 void CXControl::restoreDeleted(CXUndoRecord *record) {
     CXStack *stack = getStack();
-    CXCard *card = stack ? standin::stackState(stack).currentCard : nullptr;
+    CXCard *card = stack ? stack->getCurrentCard() : nullptr;
     if (!card) return;
     owner = card;
-    standin::stackAppendControl(stack, this);
+    stack->appendControl(this);
     standin::cardAppendControl(card, this, false);
     standin::cardSetControlLayer(card, this, record->layer);
     const bool savedLock = lockMessages;

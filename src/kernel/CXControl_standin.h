@@ -1,6 +1,8 @@
 // Minimal forms of what the control base needs from pieces that are built
-// elsewhere: the card, stack and group services a control calls.  Each keeps only the state those calls need; the full
-// classes replace them.
+// elsewhere: the stack window's drawing and pending area, the card's layer
+// list and pointer tracking as the control base uses them, and the group's
+// children.  Each keeps only the state those calls need; the full classes
+// replace them.
 #pragma once
 
 #include "CXDC.h"
@@ -18,19 +20,14 @@ namespace standin {
 
 // What the minimal stack keeps for the control base.
 struct StackState {
-    CXCard *currentCard = nullptr;
-    bool cantModify = false;
-    bool convertedHyperCard = false;
-    std::vector<CXControl *> controls;
     std::vector<CXRect> pendingRects;
     CXDC *device = nullptr;  // what the stack's window draws on; none: nothing drawn
 };
 
-// The controls of a card or group in layer order (bottom first), the card's
-// rect and the control holding its mouse focus.
+// The controls of a card or group in layer order (bottom first) and the
+// control holding its mouse focus.
 struct LayerState {
     std::vector<CXControl *> controls;
-    CXRect rect{0, 0, 640, 480};
     CXControl *mouseFocus = nullptr;
 };
 
@@ -39,8 +36,6 @@ LayerState &layerState(CXObject *cardOrGroup);
 // Forgets every kept state.
 void reset();
 
-void stackAppendControl(CXStack *stack, CXControl *control);
-void stackRemoveControl(CXStack *stack, CXControl *control);
 void addPendingRect(CXStack *stack, const CXRect &rect);
 // Draws the control alone on the stack's device; draws.
 void updateControl(CXStack *stack, CXControl *control);

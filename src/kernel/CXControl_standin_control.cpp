@@ -39,14 +39,6 @@ void reset() {
     layers.clear();
 }
 
-void stackAppendControl(CXStack *stack, CXControl *control) {
-    if (stack) stackState(stack).controls.push_back(control);
-}
-
-void stackRemoveControl(CXStack *stack, CXControl *control) {
-    if (stack) eraseFrom(stackState(stack).controls, control);
-}
-
 void addPendingRect(CXStack *stack, const CXRect &rect) { stackState(stack).pendingRects.push_back(rect); }
 
 void updateControl(CXStack *stack, CXControl *control) {
@@ -58,8 +50,8 @@ void updateRect(CXStack *stack, const CXRect &rect) {
     StackState &s = stackState(stack);
     if (!s.device) return;
     s.device->beginCard(rect);
-    if (s.currentCard) {
-        const std::vector<CXControl *> onCard = layerState(s.currentCard).controls;
+    if (CXCard *card = stack->getCurrentCard()) {
+        const std::vector<CXControl *> onCard = layerState(card).controls;
         for (CXControl *control : onCard) control->drawClipped(*s.device, rect);
     }
     s.device->endCard();

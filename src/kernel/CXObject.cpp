@@ -130,7 +130,8 @@ std::string CXObject::typeWord(bool longForm) const {
     const char *word = getTypeName();
     if (getType() > CT_LAYER && owner) {
         CXObject *self = const_cast<CXObject *>(this);
-        if (stackUsesHcAddressing(self->getStack()))
+        CXStack *stack = self->getStack();
+        if (stack && stack->getFlag(SF_HC_ADDRESSING))
             return std::string(owner->getType() == CT_GROUP ? "bkgnd " : "card ") + word;
     }
     if (longForm && getType() == CT_GROUP && owner && owner->getType() == CT_STACK) return "bkgnd";
@@ -211,15 +212,19 @@ void CXObject::sendHelp() {
 
 CXCard *CXObject::getCard(uint32_t cardId) {
     CXStack *stack = getStack();
-    return cardId == 0 ? stackCurrentCard(stack) : stackFindCardById(stack, cardId);
+    if (!stack) return nullptr;
+    return cardId == 0 ? stack->getCurrentCard() : stack->getCardById(cardId);
 }
 
-CXWindow CXObject::getStackWindow() { return stackWindow(getStack()); }
+CXWindow CXObject::getStackWindow() {
+    CXStack *stack = getStack();
+    return stack ? stack->getWindow() : 0;
+}
 
 CXWindow CXObject::getStackDrawable() {
     CXStack *stack = getStack();
     if (CXWindow drawable = stackDrawable(stack)) return drawable;
-    if (CXWindow window = stackWindow(stack)) return window;
+    if (CXWindow window = stack ? stack->getWindow() : 0) return window;
     return screen ? screen->getRootWindow() : 0;
 }
 
@@ -229,7 +234,8 @@ bool CXObject::fitParentGroup(bool redraw) {
 
 void CXObject::editScript() {
     std::string longId = getLongId();
-    CXCard *card = stackCurrentCard(getStack());
+    CXStack *stack = getStack();
+    CXCard *card = stack ? stack->getCurrentCard() : nullptr;
     if (card) card->sendMessageWithText("editScript", CXTextSpan(longId));
 }
 

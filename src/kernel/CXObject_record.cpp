@@ -21,6 +21,7 @@
 #include "CXObject.h"
 
 #include "CXObject_standins.h"
+#include "CXStack.h"
 #include "CXStream.h"
 #include "CXVarCell.h"
 
@@ -227,7 +228,10 @@ StreamStatus CXObject::loadFontReference(CXStream *stream, const char *version) 
     if (status == IO_NORMAL) status = streamReadUint16(textHeight, stream);
     if (status == IO_NORMAL) status = streamReadUint16(size, stream);
     if (status == IO_NORMAL) status = streamReadUint16(style, stream);
-    if (status == IO_NORMAL) fontIndex = stackFindOrAddFont(getStack(), fontName.c_str(), size, style);
+    if (status == IO_NORMAL) {
+        CXStack *stack = getStack();
+        fontIndex = stack ? stack->findOrAddFont(CXTextSpan(fontName), size, style) : 0;
+    }
     return status;
 }
 

@@ -1,8 +1,8 @@
 // Minimal forms of what the object base needs from modules that are still
-// being written: the selection, the undo log and the sockets forgetting an
-// object, the stack's id counter, font table and addressing mode, the
-// current card, the popup-menu services of stacks, the pixmap cache, and
-// the input state the dispatcher keeps.  Each does the least the object
+// being written: the sockets forgetting an object, the stack's tool, cursor
+// and drawable (its window code), the group's fit around its children, the
+// popup-menu services of menu stacks and buttons, and the input state the
+// dispatcher keeps.  Each does the least the object
 // base needs; the full modules replace them.
 #pragma once
 
@@ -35,21 +35,8 @@ extern CXObject *menuObject;
 
 // Sockets opened by the object are closed (minimal: there are none).
 void openSocketsCloseForObject(CXObject *object);
-// A new object id of the stack (minimal: one counter for all stacks,
-// starting above the ids a new stack's first card takes).
-uint32_t stackNewId(CXStack *stack);
-// Whether the stack uses HyperCard addressing (minimal: never).
-bool stackUsesHcAddressing(const CXStack *stack);
-// The index of the font in the stack's font table, added when missing
-// (minimal: stacks have no font table yet; 0).
-uint16_t stackFindOrAddFont(CXStack *stack, const char *name, uint16_t size, uint16_t style);
-// The card shown by the stack (minimal: stacks have no cards yet; null).
-CXCard *stackCurrentCard(CXStack *stack);
 // The tool in effect in the stack (minimal: the current tool).
 uint32_t stackEffectiveTool(CXStack *stack);
-// The card of the stack with that id (minimal: stacks have no cards yet;
-// null).
-CXCard *stackFindCardById(CXStack *stack, uint32_t cardId);
 // Sets the stack window's cursor for the current tool again (minimal:
 // stacks have no windows yet; nothing).
 void stackResetCursor(CXStack *stack, bool force);
@@ -58,22 +45,14 @@ uint32_t stackDrawable(CXStack *stack);
 // Has the group fit its rectangle around its children; true when it
 // changed (minimal: groups have no children yet; false).
 bool groupFitToChildren(CXObject *group, bool redraw);
-// The pattern pixmap of an id from the pixmap cache, and its release
-// (minimal: the cache holds no pixmaps; 0).
-CXPixmap pixmapCacheGetPixmap(uint32_t patternId);
-void pixmapCacheRelease(CXPixmap pixmap);
 // Popup-menu services of the menu stack (minimal: stacks have no cards or
 // windows yet, so the menu takes no key and no point).
-CXPoint stackMapPointTo(CXStack *from, CXStack *to, CXPoint point);
 bool stackPointInCard(CXStack *stack, CXPoint point);
 void stackMenuKeyDown(CXStack *menu, CXTextSpan keyText, uint32_t keysym);
-CXObject *stackFindMnemonic(CXStack *menu, char mnemonic);
 void buttonActivate(CXObject *button, bool byMouse, char character);
 void stackMenuMouseRelease(CXStack *menu, uint16_t button);
 // The "cascade" button of the menu under the pointer and its submenu stack
 // (minimal: none).
 CXObject *menuCascadeButton(CXStack *menu, CXStack *&submenu);
-// The stack's window (minimal: stacks have no windows yet; 0).
-uint32_t stackWindow(CXStack *stack);
 // The object every key and pointer event goes to first; null forgets it.
 void dispatcherSetMenuOwner(CXObject *object);

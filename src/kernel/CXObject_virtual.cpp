@@ -7,7 +7,9 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXArgNode.h"
+#include "CXButton.h"
 #include "CXObject_standins.h"
+#include "CXPixmapCache.h"
 #include "CXSelection.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
@@ -111,6 +113,12 @@ void reportBaseError(const char *what, const std::string &name) {
     std::fprintf(stderr, "Object: ERROR tried to %s %s\n", what, name.c_str());
 }
 
+// The point in the window of the stack `from` in the window of `to`;
+// unchanged when either is missing.
+CXPoint mapBetweenStacks(const CXStack *from, const CXStack *to, CXPoint point) {
+    return from && to ? from->mapPointTo(to, point) : point;
+}
+
 }  // namespace
 
 // --- Type
@@ -123,7 +131,10 @@ const char *CXObject::getTypeName() const { return "control"; }
 
 void CXObject::open() {
     if (openCount++ > 0) return;
-    if (id == 0) id = stackNewId(getStack());
+    if (id == 0) {
+        CXStack *stack = getStack();
+        if (stack) id = stack->newId();
+    }
     allocateColorsAndPatterns();
 }
 
@@ -143,7 +154,7 @@ void CXObject::allocateColorsAndPatterns() {
     if (screen)
         for (CXColor &colour : colors) screen->allocColor(colour);
     patternPixmaps.resize(patternIds.size());
-    for (size_t i = 0; i < patternIds.size(); ++i) patternPixmaps[i] = pixmapCacheGetPixmap(patternIds[i]);
+    for (size_t i = 0; i < patternIds.size(); ++i) patternPixmaps[i] = pixmapCache ? pixmapCache->getPixmap(patternIds[i], this) : 0;
 }
 
 void CXObject::releaseColorsAndPatterns() {
@@ -151,7 +162,7 @@ void CXObject::releaseColorsAndPatterns() {
         for (CXColor &colour : colors) screen->freeColor(colour);
     // The pixmaps are shared through the cache, which counts their users.
     for (CXPixmap &pixmap : patternPixmaps) {
-        if (pixmap) pixmapCacheRelease(pixmap);
+        if (pixmap && pixmapCache) pixmapCache->release(pixmap);
         pixmap = 0;
     }
 }
@@ -180,7 +191,8 @@ bool CXObject::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (message && handled(sendMessage(message))) return true;
     } else if (keysym == XK_TAB) {
         if (handled(sendMessage("tabKey"))) return true;
-        if (CXCard *card = stackCurrentCard(getStack())) {
+        CXStack *stack = getStack();
+        if (CXCard *card = stack ? stack->getCurrentCard() : nullptr) {
             if (modifierState & MS_SHIFT) card->focusPrevious();
             else card->focusNext();
         }
@@ -233,7 +245,7 @@ bool CXObject::onKeyUp(CXTextSpan keyText, uint32_t keysym) {
 
 bool CXObject::openPopupMenu(CXStack *menuStack) {
     popupMenuStack = menuStack;
-    if (screen) screen->grabPointer(stackWindow(getStack()));
+    if (screen) screen->grabPointer(getStackWindow());
     dispatcherSetMenuOwner(this);
     state |= OS_POPUP_MENU;
     ++menuDepth;
@@ -271,7 +283,7 @@ bool CXObject::popupMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
         return true;
     }
     if (keyText.empty()) return false;
-    CXObject *button = stackFindMnemonic(menu, keyText.text[0]);
+    CXObject *button = menu ? menu->findMnemonic(keyText.text[0]) : nullptr;
     if (!button) return false;
     closePopupMenu(false);
     stackMenuKeyDown(menu, keyText, keysym);
@@ -284,7 +296,7 @@ bool CXObject::popupMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
 
 bool CXObject::onMouseMove(int16_t x, int16_t y) {
     if (!(state & OS_POPUP_MENU) || !popupMenuStack) return false;
-    CXPoint p = stackMapPointTo(getStack(), popupMenuStack, CXPoint{x, y});
+    CXPoint p = mapBetweenStacks(getStack(), popupMenuStack, CXPoint{x, y});
     popupMenuStack->onMouseMove(p.x, p.y);
     return true;
 }
@@ -298,7 +310,7 @@ void CXObject::onMouseLeave() {}
 bool CXObject::onMouseDown(uint16_t button) {
     if (!(state & OS_POPUP_MENU) || !popupMenuStack) return false;
     CXStack *menu = popupMenuStack;
-    CXPoint p = stackMapPointTo(getStack(), menu, CXPoint{mouseX, mouseY});
+    CXPoint p = mapBetweenStacks(getStack(), menu, CXPoint{mouseX, mouseY});
     if (stackPointInCard(menu, CXPoint{int16_t(p.x - 1), int16_t(p.y - 1)})) {
         state |= OS_MOUSE_PRESSED;
         menu->onMouseDown(button);
@@ -306,7 +318,7 @@ bool CXObject::onMouseDown(uint16_t button) {
     }
     CXStack *submenu = nullptr;
     if (menuCascadeButton(menu, submenu) && submenu &&
-        stackPointInCard(submenu, stackMapPointTo(getStack(), submenu, CXPoint{mouseX, mouseY})))
+        stackPointInCard(submenu, mapBetweenStacks(getStack(), submenu, CXPoint{mouseX, mouseY})))
         return true;
     closePopupMenu(false);
     state &= ~OS_MOUSE_PRESSED;
@@ -318,7 +330,7 @@ bool CXObject::onMouseUp(uint16_t button) {
     CXStack *menu = popupMenuStack;
     bool inOwnRect = mouseX >= rect.x && mouseY >= rect.y && mouseX < rect.x + rect.width &&
                      mouseY < rect.y + rect.height;
-    if (inOwnRect && !stackPointInCard(menu, stackMapPointTo(getStack(), menu, CXPoint{mouseX, mouseY})))
+    if (inOwnRect && !stackPointInCard(menu, mapBetweenStacks(getStack(), menu, CXPoint{mouseX, mouseY})))
         return true;
     state &= ~OS_MOUSE_PRESSED;
     CXStack *submenu = nullptr;

@@ -3,6 +3,7 @@
 
 #include "CXCard.h"
 #include "CXClipStore.h"
+#include "CXControl.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
@@ -27,7 +28,9 @@ bool isControl(const CXObject *object) { return object->getType() > CT_MARKED; }
 uint16_t layerOf(CXObject *object) {
     CXStack *stack = object->getStack();
     CXCard *card = stack ? stack->getCurrentCard() : nullptr;
-    return card ? cardCountControls(card, CT_LAYER, object) : 0;
+    uint16_t layer = 0;
+    if (!card || !card->countControls(CT_LAYER, CT_UNDEFINED, object, layer, false)) return 0;
+    return layer;
 }
 
 int16_t clampCoordinate(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
@@ -164,7 +167,8 @@ CXObject *CXSelection::duplicate(CXObject *object) {
     CXSelnode *node = head;
     for (unsigned left = count(); left > 0; --left, node = listNext(node)) {
         CXObject *original = node->object;
-        CXObject *clone = objectClone(original, true, 0);
+        CXControl *control = isControl(original) ? dynamic_cast<CXControl *>(original) : nullptr;
+        CXObject *clone = control ? control->clone(true, 0) : nullptr;
         if (!clone) continue;
         clone->select();
         original->deselect();
@@ -203,8 +207,8 @@ void CXSelection::group() {
         delete node;
         controls.push_back(control);
         if (owner && owner->getType() == CT_CARD) {
-            cardRemoveControl(static_cast<CXCard *>(owner), control, false);
-            stackRemoveControl(control->getStack(), control);
+            static_cast<CXCard *>(owner)->removeControl(control, false);
+            if (CXStack *stack = control->getStack()) stack->removeControl(control);
         } else if (owner && owner->getType() == CT_GROUP) {
             groupRemoveControl(owner, control);
         }

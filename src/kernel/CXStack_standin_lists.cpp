@@ -32,12 +32,6 @@ void stackSetMode(const CXStack *stack, uint16_t mode) {
         modeTable()[stack] = mode;
 }
 
-// Flag-word bits of a stack that these forms read.
-constexpr uint32_t SF_CANT_MODIFY_BIT = 0x00040000;
-constexpr uint32_t SF_HC_STACK_BIT = 0x00800000;
-
-bool stackGetHcStack(const CXStack *stack) { return stack->getFlag(SF_HC_STACK_BIT); }
-void stackSetCurrentCard(CXStack *, CXCard *, bool, bool) {}
 
 ExecStatus stackOpenInMode(CXStack *stack, uint16_t) {
     if (stack->getMode() == 0) stack->open();
@@ -48,8 +42,6 @@ bool stackGetPendingRect(CXStack *, CXRect &) { return false; }
 void stackUpdateRect(CXStack *, const CXRect &) {}
 bool stackGeometryChangedWhileLocked(const CXStack *) { return false; }
 void stackUpdateWindowGeometry(CXStack *) {}
-bool stackGetCantModify(const CXStack *stack) { return stack->getFlag(SF_CANT_MODIFY_BIT); }
-uint16_t cardCountControls(CXCard *, uint16_t, const CXObject *) { return 0; }
 
 CXObject *selectedField = nullptr;
 void fieldUnselectText(CXObject *field) {
@@ -76,10 +68,7 @@ bool imageMakePatternPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColo
     return pixmap != 0;
 }
 
-CXObject *objectClone(CXObject *, bool, uint16_t) { return nullptr; }
 void objectFitParentGroup(CXObject *, bool) {}
-void cardRemoveControl(CXCard *, CXObject *, bool) {}
-void stackRemoveControl(CXStack *, CXObject *) {}
 void groupRemoveControl(CXObject *, CXObject *) {}
 
 void groupAdoptControls(CXObject *group, CXObject *const *controls, uint32_t count, CXObject *owner) {

@@ -22,11 +22,6 @@ class CXStack;
 // 0 before the stack goes, so that no later stack inherits it).
 uint16_t stackGetMode(const CXStack *stack);
 void stackSetMode(const CXStack *stack, uint16_t mode);
-// Whether the stack is a converted HyperCard stack (its flag bit 23).
-bool stackGetHcStack(const CXStack *stack);
-// Makes the card the stack's current card (minimal: the stack cannot go
-// to another card yet; nothing).
-void stackSetCurrentCard(CXStack *stack, CXCard *card, bool noOpen, bool noClose);
 // Opens the stack in the mode, or in its current mode when it is open
 // (minimal: a closed stack is opened as a toplevel stack).
 ExecStatus stackOpenInMode(CXStack *stack, uint16_t mode);
@@ -39,11 +34,6 @@ void stackUpdateRect(CXStack *stack, const CXRect &rect);
 // the window update that catches up (minimal: never, nothing).
 bool stackGeometryChangedWhileLocked(const CXStack *stack);
 void stackUpdateWindowGeometry(CXStack *stack);
-// Whether the stack refuses changes (cantModify, its flag bit 18).
-bool stackGetCantModify(const CXStack *stack);
-// The layer number of the control on the card, counting controls of the
-// type up to it (minimal: cards hold no controls yet; 0).
-uint16_t cardCountControls(CXCard *card, uint16_t type, const CXObject *upTo);
 
 // The field holding the text selection (minimal: none) and its services.
 extern CXObject *selectedField;
@@ -73,17 +63,11 @@ void deleteKeptGroups();
 // image's size on the display; false without a display).
 bool imageMakePatternPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColor> &colours);
 
-// A clone of the object attached to its owner at the placement (0: on
-// top), or null when it cannot be made (minimal: objects cannot clone
-// themselves yet; null).
-CXObject *objectClone(CXObject *object, bool attach, uint16_t placement);
 // Refits the group enclosing the object after it moved (minimal: groups
 // hold no controls yet; nothing).
 void objectFitParentGroup(CXObject *object, bool redraw);
-// Takes the control from its card and the card's stack, or from its group
-// (minimal: cards and groups keep no control lists yet; nothing).
-void cardRemoveControl(CXCard *card, CXObject *control, bool redraw);
-void stackRemoveControl(CXStack *stack, CXObject *control);
+// Takes the control from its group (minimal: groups keep no control lists
+// yet; nothing).
 void groupRemoveControl(CXObject *group, CXObject *control);
 // Makes the group the group of the controls, in that order, under owner
 // (minimal: the group only takes the owner; the controls stay unlinked).

@@ -4,6 +4,7 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXCardHistory.h"
 #include "CXCdata.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -11,6 +12,7 @@
 #include "CXGlobals.h"
 #include "CXObject_standins.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXStream.h"
 #include "CXTextConv.h"
 
@@ -47,6 +49,8 @@ CXCard::CXCard(const CXCard &other) : CXObject(other) {
 }
 
 CXCard::~CXCard() {
+    if (recentCards) recentCards->removeCard(this);
+    if (pushedCards) pushedCards->removeCard(this);
     while (openCount > 0) close();
     keyFocus = oldKeyFocus = mouseFocus = nullptr;
     while (objects) {
@@ -362,7 +366,10 @@ int CXCard::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &conte
     switch (code) {
     case P_NUMBER:
     case P_LAYER:
-        context.setInteger(int32_t(cardStandins.cardNumber(getStack(), this)));
+    {
+        CXStack *stack = getStack();
+        context.setInteger(int32_t(stack ? stack->cardNumber(this) : 0));
+    }
         return 1;
     case P_CANTDELETE:
         context.setText(getFlag(CF_CANT_DELETE) ? "true" : "false");
@@ -437,7 +444,8 @@ int CXCard::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &conte
 }
 
 int CXCard::setNumber(CXEvalContext &context) {
-    uint32_t count = cardStandins.cardCount(getStack());
+    CXStack *stack = getStack();
+    const uint32_t count = stack ? listCount(stack->getCards()) : 0;
     uint32_t number = 0;
     if (textIsWord(context.text, "top")) {
         number = count + 1;
@@ -447,7 +455,7 @@ int CXCard::setNumber(CXEvalContext &context) {
         logError(320, context.text);
         return 0;
     }
-    if (owner) cardStandins.moveCard(getStack(), this, number);
+    if (owner && stack) stack->moveCard(this, int32_t(std::min<uint32_t>(number, INT32_MAX)));
     return 1;
 }
 

@@ -59,7 +59,7 @@ CXObject *CXCard::detachedControl(CXObjptr *reference) {
 bool CXCard::remove() {
     CXStack *stack = getStack();
     resolveObjects();
-    if (!owner || runningCount > 0 || cardStandins.isCantModify(stack) || cardStandins.isEditingBackground(stack) ||
+    if (!owner || runningCount > 0 || (stack && (stack->getFlag(SF_CANT_MODIFY) || stack->isEditingBackground())) ||
         getFlag(CF_CANT_DELETE) || controlRunning()) {
         if (execErrors) execErrors->add(ERROR_CANT_DELETE, 0, 0);
         return false;
@@ -71,7 +71,7 @@ bool CXCard::remove() {
 
     setDetached(true);
     allowMessages(false);
-    cardStandins.removeCard(stack, this);
+    stack->removeCard(this);
     allowMessages(true);
 
     if (objects) {
@@ -97,18 +97,18 @@ bool CXCard::remove() {
 bool CXCard::cut(bool) {
     if (!remove()) return false;
     if (clipboard) clipboard->clear();
-    cardStandins.putCard(this, stackWindow(getStack()));
+    cardStandins.putCard(this, getStackWindow());
     return true;
 }
 
 bool CXCard::copy(bool) {
     if (clipboard) clipboard->clear();
-    cardStandins.putCard(cloneCard(this, false, true), stackWindow(getStack()));
+    cardStandins.putCard(cloneCard(this, false, true), getStackWindow());
     return true;
 }
 
 CXObject *CXCard::paste() {
-    if (defaultStack && cardStandins.isCantModify(defaultStack)) return nullptr;
+    if (defaultStack && defaultStack->getFlag(SF_CANT_MODIFY)) return nullptr;
     return cloneCard(this, true, true);
 }
 
@@ -157,8 +157,8 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
     // another stack takes the matching entry of this one.
     std::string fontName;
     uint16_t fontSize = 0, fontStyle = 0;
-    if (otherStack && cardStandins.effectiveFont(source, fontName, fontSize, fontStyle)) {
-        card->fontIndex = cardStandins.findOrAddFont(target, fontName.c_str(), fontSize, fontStyle);
+    if (otherStack && target && cardStandins.effectiveFont(source, fontName, fontSize, fontStyle)) {
+        card->fontIndex = target->findOrAddFont(CXTextSpan(fontName), fontSize, fontStyle);
         card->flags |= OF_HAS_FONT;
     }
 
@@ -177,7 +177,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                     if (!otherStack) {
                         to->setId(control->getId());
                     } else if ((copy = cardStandins.clone(control)) != nullptr) {
-                        copy->setId(stackNewId(target));
+                        copy->setId((target ? target->newId() : 0));
                         copy->setOwner(card);
                         cardStandins.appendControl(target, copy);
                         to->setObject(copy);
@@ -189,7 +189,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                             copy->setId(control->getId());
                             control->setId(0);
                         } else {
-                            copy->setId(stackNewId(target));
+                            copy->setId((target ? target->newId() : 0));
                         }
                         cardStandins.appendControl(target, copy);
                     }
@@ -208,7 +208,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                 card->id = source->id;
                 source->id = 0;
             } else {
-                card->id = stackNewId(target);
+                card->id = (target ? target->newId() : 0);
             }
             if (target) target->addCard(card);
             card->setDetached(false);
@@ -221,7 +221,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
         // A new card of the current background: the groups of the current
         // card, in their order.
         while (card->objects) delete listRemove(card->objects, card->objects);
-        if (CXCard *current = cardStandins.currentCard(target)) {
+        if (CXCard *current = target ? target->getCurrentCard() : nullptr) {
             current->resolveObjects();
             if (current->objects) {
                 CXObjptr *r = current->objects;
@@ -238,7 +238,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
             }
             if (current->openCount == 0) current->forgetObjects();
         }
-        card->id = stackNewId(target);
+        card->id = (target ? target->newId() : 0);
         if (target) target->addCard(card);
     }
 
@@ -251,7 +251,8 @@ CXImage *CXCard::createPaintImage() {
     templateImage->setRect(rect);
     CXImage *image = new CXImage(*templateImage);
     image->setOwner(this);
-    image->setId(stackNewId(getStack()));
+    CXStack *stack = getStack();
+    image->setId(stack ? stack->newId() : 0);
     cardStandins.appendControl(getStack(), image);
     mouseFocus = appendControl(image, false);
     return image;

@@ -6,6 +6,7 @@
 #include "CXCard_standin_card.h"
 #include "CXObject_standins.h"
 #include "CXRandom.h"
+#include "CXStack.h"
 #include "CXTextConv.h"
 
 #include <cstdio>
@@ -39,7 +40,8 @@ bool CXCard::inScope(CXObject *control, ChunkType type, ChunkType scope) {
 // any other control a card control.
 ChunkType CXCard::hcScope(ChunkType type, ChunkType scope, bool) {
     if (type == CT_LAYER || type == CT_MENU || scope != CT_UNDEFINED) return scope;
-    if (!stackUsesHcAddressing(getStack())) return scope;
+    CXStack *stack = getStack();
+    if (!stack || !stack->getFlag(SF_HC_ADDRESSING)) return scope;
     return type == CT_FIELD ? CT_BACKGROUND : CT_CARD;
 }
 
@@ -122,7 +124,8 @@ void CXCard::getFamilyHilite(uint16_t family, bool background, std::string &resu
         CXObject *button = findControl(CARD_FIND_EXPRESSION, CXTextSpan(number, uint32_t(n)), CT_BUTTON, scope);
         if (!button) return;
         if (cardStandins.getFamily(button) != family || !cardStandins.getCardHilite(button, id)) continue;
-        CXCard *current = cardStandins.currentCard(getStack());
+        CXStack *stack = getStack();
+        CXCard *current = stack ? stack->getCurrentCard() : nullptr;
         if (!current) current = this;
         uint16_t count = 0;
         current->countControls(CT_BUTTON, scope, button, count, true);

@@ -61,20 +61,8 @@ uint16_t getFamily(CXObject *) { return 0; }
 bool getCardHilite(CXObject *control, uint32_t) { return control->getStateBit(OS_HILITED); }
 void setDefault(CXObject *, bool) {}
 
-// The stack's card list and the clipboard exist: these forward to them.
-void removeCard(CXStack *stack, CXCard *card) {
-    if (stack) stack->removeCard(card);
-}
-uint32_t cardNumber(CXStack *stack, CXCard *card) { return stack ? stack->cardNumber(card) : 0; }
-uint32_t cardCount(CXStack *stack) { return stack ? listCount(stack->getCards()) : 0; }
-void moveCard(CXStack *stack, CXCard *card, uint32_t number) {
-    if (stack) stack->moveCard(card, int32_t(std::min<uint32_t>(number, INT32_MAX)));
-}
 void appendControl(CXStack *, CXObject *) {}
 void removeControl(CXStack *, CXObject *) {}
-bool isCantModify(CXStack *stack) { return stack && stack->getCantModify(); }
-bool isEditingBackground(CXStack *stack) { return stack && stack->isEditingBackground(); }
-CXCard *currentCard(CXStack *stack) { return stack ? stack->getCurrentCard() : nullptr; }
 bool effectiveFont(CXObject *, std::string &, uint16_t &, uint16_t &) { return false; }
 void updateRect(CXStack *, const CXRect &) {}
 void dismissTooltip() {
@@ -110,17 +98,9 @@ CXCardStandins makeDefaults() {
     s.getFamily = getFamily;
     s.getCardHilite = getCardHilite;
     s.setDefault = setDefault;
-    s.removeCard = removeCard;
-    s.cardNumber = cardNumber;
-    s.cardCount = cardCount;
-    s.moveCard = moveCard;
     s.appendControl = appendControl;
     s.removeControl = removeControl;
-    s.isCantModify = isCantModify;
-    s.isEditingBackground = isEditingBackground;
-    s.currentCard = currentCard;
     s.effectiveFont = effectiveFont;
-    s.findOrAddFont = stackFindOrAddFont;
     s.updateRect = updateRect;
     s.dismissTooltip = dismissTooltip;
     s.putCard = putCard;

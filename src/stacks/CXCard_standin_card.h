@@ -1,6 +1,7 @@
 // Minimal forms of what the card calls in modules that are still being
 // written: the control base (its per-control operations), buttons, the
-// stack's card and control lists, and the clipboard's card slot.  Each entry
+// stack's control list as the card's copies use it, the stack window's
+// update, the tool tip and the clipboard's card slot.  Each entry
 // of cardStandins does the least the card needs and is named after the
 // operation the full module provides; the merge replaces the calls.  Tests
 // may swap single entries for forms of their own.
@@ -62,26 +63,12 @@ struct CXCardStandins {
 
     // --- The stack (CXStack)
 
-    // removeCard: goes to another card when the card is current (a new one
-    // from the template when it was the only one) and unlinks it.
-    void (*removeCard)(CXStack *stack, CXCard *card);
-    // countObjects for cards up to this one: its 1-based position.
-    uint32_t (*cardNumber)(CXStack *stack, CXCard *card);
-    uint32_t (*cardCount)(CXStack *stack);
-    // moveCard: to that position (1 or less first, past the end last).
-    void (*moveCard)(CXStack *stack, CXCard *card, uint32_t number);
     // appendControl, removeControl: the stack's list of controls.
     void (*appendControl)(CXStack *stack, CXObject *control);
     void (*removeControl)(CXStack *stack, CXObject *control);
-    bool (*isCantModify)(CXStack *stack);
-    bool (*isEditingBackground)(CXStack *stack);
-    // The stack's current card (CXStack::findCard with none).
-    CXCard *(*currentCard)(CXStack *stack);
     // The object's effective text font, size and style, looked up in its
     // stack's font table; false when it has none.
     bool (*effectiveFont)(CXObject *object, std::string &name, uint16_t &size, uint16_t &style);
-    // CXStack::findOrAddFont: the index of the entry, added when missing.
-    uint16_t (*findOrAddFont)(CXStack *stack, const char *name, uint16_t size, uint16_t style);
     // Updates the area of the stack window.
     void (*updateRect)(CXStack *stack, const CXRect &area);
 

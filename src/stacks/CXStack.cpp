@@ -3,6 +3,8 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXCardHistory.h"
+#include "CXClipStore.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
@@ -61,7 +63,8 @@ CXStack::CXStack(const CXStack &other)
         return copy;
     });
     copyRing(other.cards, cards, [this](const CXCard *c) {
-        CXCard *copy = cardCopy(c);
+        CXCard *copy = new CXCard(*c);
+        copy->setId(c->getId());
         copy->setOwner(this);
         return copy;
     });
@@ -84,6 +87,9 @@ CXStack::~CXStack() {
     menuUsers.clear();
     // A menu stack is not owned by the dispatcher, which must not keep it.
     if (dispatcher) dispatcher->removeMenuStack(this);
+    // The histories lose the stack's cards before the cards go.
+    if (recentCards) recentCards->removeStack(this);
+    if (pushedCards) pushedCards->removeStack(this);
     // Cards go first: while they close they may still reach the controls
     // they show, which the stack owns.
     currentCard = nullptr;
@@ -148,7 +154,7 @@ void CXStack::removeCard(CXCard *card) {
         CXCard *next = listNext(card);
         if (next == card) {
             // The only card: a stack is never left without one.
-            next = templateCard ? cardCopy(templateCard) : cardNew();
+            next = templateCard ? new CXCard(*templateCard) : new CXCard;
             next->setId(newId());
             next->setOwner(this);
             listAppend(cards, next);
@@ -156,6 +162,8 @@ void CXStack::removeCard(CXCard *card) {
         currentCard = next;
     }
     listRemove(cards, card);
+    if (recentCards) recentCards->removeCard(card);
+    if (pushedCards) pushedCards->removeCard(card);
 }
 
 bool CXStack::setIdCounter(uint32_t value) {
@@ -293,12 +301,14 @@ bool CXStack::remove() {
     if (!getOwner() || getRunningCount() > 0) return false;
     const bool isMain = dispatcher && dispatcher->isMainStack(this);
     if (isMain && dispatcher->getStacks() == this) return false;
+    if (clipboard) clipboard->forgetObject(this);
     while (mode != 0) close();
     if (isMain) {
         dispatcher->removeStack(this);
     } else if (getOwner()->getType() == CT_STACK) {
         static_cast<CXStack *>(getOwner())->removeSubstack(this);
     }
+    if (clipboard) clipboard->clear();
     if (CXCard *card = currentCard ? currentCard : cards) card->sendMessage("deleteStack");
     CXStack *fallback = dispatcher ? dispatcher->getStacks() : nullptr;
     if (savedDefaultStack == this) savedDefaultStack = fallback;

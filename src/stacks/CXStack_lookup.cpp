@@ -58,7 +58,8 @@ T *nthInRing(T *ring, uint32_t number, F test) {
 // --- Cards
 
 bool CXStack::cardPassesFilters(CXCard *card) const {
-    return cardMatchesFilter(card, backgroundFilter, isMarkedOnly());
+    if (isMarkedOnly() && !card->isMarked()) return false;
+    return backgroundFilter == 0 || card->hasControlId(backgroundFilter);
 }
 
 CXCard *CXStack::getCardById(uint32_t cardId) const {
@@ -163,7 +164,7 @@ CXObject *CXStack::findObjectByName(ChunkType type, CXTextSpan objectName) {
 bool CXStack::cardHasObject(uint32_t cardId, uint32_t objectId) const {
     CXCard *card = getCardById(cardId);
     if (!card) card = currentCard;
-    return card && cardHasControlId(card, objectId);
+    return card && card->hasControlId(objectId);
 }
 
 bool CXStack::hasName(CXTextSpan text) const { return !text.empty() && sameName(text, getName()); }

@@ -251,9 +251,9 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             return IO_ERROR;
         }
         if (tag == CARD_TAG) {
-            CXCard *card = cardNew();
+            CXCard *card = new CXCard;
             card->setOwner(this);
-            status = cardLoad(card, stream, version);
+            status = card->load(stream, version);
             if (status != 0) {
                 delete card;
                 return status;
@@ -375,7 +375,7 @@ int saveRing(T *ring, F saveOne) {
 }  // namespace
 
 int CXStack::saveObjects(CXStream *stream) {
-    int status = saveRing(cards, [stream](CXCard *c) { return cardSave(c, stream); });
+    int status = saveRing(cards, [stream](CXCard *c) { return c->save(stream); });
     if (status == 0) status = saveRing(controls, [stream](CXObject *c) { return controlSave(c, stream); });
     if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return clipSave(c, stream); });
     if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return clipSave(c, stream); });

@@ -72,29 +72,6 @@ StreamStatus writeSizedBytes(const std::vector<uint8_t> &bytes, CXStream *stream
 
 }  // namespace
 
-// --- Cards (the real card now; these forwarders go when the stack calls
-// the card directly)
-
-CXCard *cardNew() { return new CXCard; }
-int cardLoad(CXCard *card, CXStream *stream, const char *version) { return card->load(stream, version); }
-int cardSave(CXCard *card, CXStream *stream) { return card->save(stream); }
-// A stack's copy keeps the ids of its cards.
-CXCard *cardCopy(const CXCard *card) {
-    CXCard *copy = new CXCard(*card);
-    copy->setId(card->getId());
-    return copy;
-}
-bool cardIsMarked(const CXCard *card) { return card->isMarked(); }
-bool cardHasControlId(const CXCard *card, uint32_t controlId) { return card->hasControlId(controlId); }
-
-bool cardMatchesFilter(CXCard *card, uint32_t backgroundId, bool markedOnly) {
-    if (markedOnly && !card->isMarked()) return false;
-    return backgroundId == 0 || card->hasControlId(backgroundId);
-}
-
-void cardPlaceControl(CXCard *card, CXObject *control) { card->appendControl(control, false); }
-bool cardRemoveControl(CXCard *card, CXObject *control) { return card->removeControl(control, false); }
-
 // --- Groups and controls (the real group and control base now; these
 // forwarders go when the stack calls them directly)
 

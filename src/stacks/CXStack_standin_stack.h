@@ -17,22 +17,6 @@
 class CXObject;
 struct CXStream;
 
-// CXCard(): a new card; load reads the record after tag 4, save writes it
-// with its tag; the copy keeps the id.
-CXCard *cardNew();
-int cardLoad(CXCard *card, CXStream *stream, const char *version);
-int cardSave(CXCard *card, CXStream *stream);
-CXCard *cardCopy(const CXCard *card);
-// matchesFilter: marked when markedOnly, and carrying the background of
-// that id when it is not 0.
-bool cardMatchesFilter(CXCard *card, uint32_t backgroundId, bool markedOnly);
-bool cardIsMarked(const CXCard *card);
-// The card shows the control (its references hold the id).
-bool cardHasControlId(const CXCard *card, uint32_t controlId);
-// Puts the control on top of the card.
-void cardPlaceControl(CXCard *card, CXObject *control);
-// Removes the card's reference to the control; false when it has none.
-bool cardRemoveControl(CXCard *card, CXObject *control);
 
 // CXGroup(): a new group; load reads the record after tag 5 (children
 // refused), save writes it with its tag.

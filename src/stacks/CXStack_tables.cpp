@@ -145,7 +145,7 @@ bool CXStack::unlock(CXTextSpan passkey) {
 // --- Dissolving a group
 
 bool CXStack::ungroup(CXObject *group) {
-    if (!isTopLevelControl(group) || !currentCard || !cardRemoveControl(currentCard, group)) return false;
+    if (!isTopLevelControl(group) || !currentCard || !currentCard->removeControl(group, false)) return false;
     if (selection) selection->remove(group);
     CXObject *children = groupTakeChildren(group);
     while (children) {
@@ -159,7 +159,7 @@ bool CXStack::ungroup(CXObject *group) {
         child->setOwner(this);
         listPrev(group)->insertRingAfter(child);
         if (controls == group) controls = child;
-        cardPlaceControl(currentCard, child);
+        currentCard->appendControl(child, false);
     }
     // The children now stand before the group; it leaves the ring and is
     // deleted by the main loop, since a handler of it may be running.

@@ -20,7 +20,6 @@ namespace {
 struct Fixture {
     CXStack one;
     CXStack two;
-    std::vector<std::unique_ptr<CXCard>> cards;
     CXStack *savedDefault = defaultStack;
 
     Fixture() {
@@ -28,11 +27,13 @@ struct Fixture {
         two.setName("two");
     }
     ~Fixture() { defaultStack = savedDefault; }
+    // The stack takes the card over.
     CXCard *card(CXStack &stack, const std::string &name) {
-        cards.push_back(std::make_unique<CXCard>());
-        cards.back()->setName(name);
-        cards.back()->setOwner(&stack);
-        return cards.back().get();
+        CXCard *made = new CXCard;
+        made->setName(name);
+        made->setId(stack.newId());
+        stack.addCard(made);
+        return made;
     }
 };
 
@@ -94,6 +95,7 @@ TEST(CXCardHistory, MovesBackAndForthWithWrapAround) {
         EXPECT_EQ(history.goRelative(step.n), ES_NORMAL);
         EXPECT_EQ(history.getCardAt(0), step.expected) << "n = " << step.n;
         EXPECT_EQ(defaultStack, step.expected->getStack());
+        EXPECT_EQ(step.expected->getStack()->getCurrentCard(), step.expected) << "n = " << step.n;
     }
     EXPECT_EQ(history.getCount(), 3);  // moving adds nothing
     EXPECT_NE(f.two.getMode(), 0);     // a closed stack was opened to show its card

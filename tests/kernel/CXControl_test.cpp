@@ -100,10 +100,10 @@ protected:
         dispatcher->addStack(stack);
         stack->open();
         card = new CXCard;
-        card->setOwner(stack);
-        standin::stackState(stack).currentCard = card;
+        card->setId(stack->newId());
+        card->setRect(CXRect{0, 0, 400, 300});
+        stack->addCard(card);
         standin::stackState(stack).device = &dc;
-        standin::layerState(card).rect = CXRect{0, 0, 400, 300};
         defaultStack = savedDefaultStack = stack;
         noUiMode = true;
         screen = &display;
@@ -117,6 +117,8 @@ protected:
         selection->clear(false);
         clipboard->clear();
         standin::reset();
+        // The test's controls leave the stack before the test deletes them.
+        for (CXControl *c : owned) stack->removeControl(c);
         for (CXControl *c : owned) delete c;
         delete clipboard;
         clipboard = nullptr;
@@ -124,7 +126,7 @@ protected:
         selection = nullptr;
         delete undoLog;
         undoLog = nullptr;
-        delete card;
+        // The stack deletes its card.
         delete dispatcher;
         dispatcher = nullptr;
         screen = nullptr;
@@ -146,7 +148,7 @@ protected:
     Probe *placed(const char *label, CXRect r, ChunkType type = CT_BUTTON) {
         Probe *p = new Probe(type);
         p->setRect(r);
-        standin::stackAppendControl(stack, p);
+        stack->appendControl(p);
         standin::cardAppendControl(card, p, false);
         p->setScript(recordingScript(label, allMessages));
         p->compileScript(false);
@@ -707,7 +709,7 @@ TEST_F(Controls, RemoveRefusals) {
         std::function<void(Probe &)> arrange;
     } cases[] = {
         {"no owner", [](Probe &p) { p.setOwner(nullptr); }},
-        {"cantModify", [this](Probe &) { standin::stackState(stack).cantModify = true; }},
+        {"cantModify", [this](Probe &) { stack->setFlag(true, SF_CANT_MODIFY); }},
         {"its script is running", [](Probe &p) { p.setRunningCount(1); }},
     };
     for (const Case &c : cases) {
@@ -722,7 +724,7 @@ TEST_F(Controls, RemoveRefusals) {
         p->setOwner(card);
         p->setRunningCount(0);
         EXPECT_NE(standin::cardControlLayer(card, p), 0) << "still on the card";
-        standin::stackState(stack).cantModify = false;
+        stack->setFlag(false, SF_CANT_MODIFY);
     }
 }
 
@@ -734,7 +736,8 @@ TEST_F(Controls, RemoveSendsTheMessageAndUnlinks) {
     EXPECT_TRUE(p->remove());
     EXPECT_EQ(trail(), "P:deleteButton;");
     EXPECT_EQ(standin::cardControlLayer(card, p), 0);
-    EXPECT_EQ(standin::stackState(stack).controls, std::vector<CXControl *>{other});
+    EXPECT_EQ(stack->getControls(), other);
+    EXPECT_EQ(listNext(stack->getControls()), other);
     EXPECT_EQ(dc.lines.front(), "beginCard 10,10,20,20") << "the old place is redrawn at once";
     EXPECT_EQ(controlUnderMouse, other) << "another control under the mouse stays";
 
@@ -923,6 +926,7 @@ TEST_F(Controls, ADestroyedControlIsForgottenByTheMoveTheSelectionAndTheUndoLog)
     selection->add(p);
     undoLog->add(p, CXUndoRecord::moved(1, 1));
     standin::cardRemoveControl(card, p);
+    stack->removeControl(p);
     delete p;
     EXPECT_FALSE(display.isMoving(p));
     EXPECT_TRUE(selection->isEmpty());

@@ -6,7 +6,10 @@
 #include "CXCard.h"
 #include "CXDebugHooks.h"
 #include "CXGlobals.h"
+#include "CXImage.h"
 #include "CXObject_standins.h"
+#include "CXPixmapCache.h"
+#include "CXStartup.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXStream.h"
@@ -372,3 +375,44 @@ TEST_F(ObjectOperations, SmallOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object with pattern slots naming images.
+struct Patterned : CXObject {
+    explicit Patterned(std::vector<uint32_t> ids) { patternIds = std::move(ids); }
+    CXPixmap pixmap(size_t slot) const { return slot < patternPixmaps.size() ? patternPixmaps[slot] : 0; }
+};
+
+CXImage patternImage;
+
+}  // namespace
+
+// Opening takes a pixmap for every pattern from the shared cache (none for
+// an id no image has); closing gives each back, and the cache lets a pixmap
+// go with its last user.
+TEST(ObjectPatterns, OpenAndCloseShareThePixmapsOfTheCache) {
+    CXPixmapCache cache;
+    cache.setSource(CXPatternSource{
+        [](CXObject *, uint32_t imageId) -> CXImage * { return imageId == 5 ? &patternImage : nullptr; },
+        [](CXImage *, CXPixmap &pixmap, std::vector<CXColor> &) {
+            pixmap = 77;
+            return true;
+        }});
+    CXPixmapCache *savedCache = pixmapCache;
+    pixmapCache = &cache;
+    Patterned a({5, 9});
+    Patterned b({5});
+    a.open();
+    EXPECT_EQ(a.pixmap(0), 77u);
+    EXPECT_EQ(a.pixmap(1), 0u);
+    b.open();
+    EXPECT_EQ(b.pixmap(0), 77u);
+    EXPECT_EQ(cache.size(), 1u);
+    a.close();
+    EXPECT_EQ(a.pixmap(0), 0u);
+    EXPECT_EQ(cache.size(), 1u) << "b still uses the pixmap";
+    b.close();
+    EXPECT_EQ(cache.size(), 0u);
+    pixmapCache = savedCache;
+}

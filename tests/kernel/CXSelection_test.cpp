@@ -293,6 +293,30 @@ TEST_F(SelectionTest, DraggingSnapsTheFirstObjectAndMovesTheOthersAlike) {
     EXPECT_EQ(first->getRect().x, INT16_MAX);
 }
 
+// The layer order is the card's: controls selected in another order sort
+// bottom first, and a control that is not on the card sorts as layer 0.
+TEST_F(SelectionTest, SortByLayerFollowsTheCard) {
+    CXCard *card = new CXCard;
+    card->setId(1002);
+    one.addCard(card);
+    std::vector<Item *> onCard;
+    for (uint32_t id : {1101u, 1102u, 1103u}) {
+        Item *control = item(&one);
+        control->setId(id);
+        one.appendControl(control);
+        control->setOwner(card);
+        card->appendControl(control, false);
+        onCard.push_back(control);
+    }
+    Item *loose = item(card);
+    loose->setId(1200);
+    for (Item *i : {onCard[2], onCard[0], loose, onCard[1]}) sel.add(i);
+    sel.sortByLayer();
+    EXPECT_EQ(selected(), (std::vector<CXObject *>{loose, onCard[0], onCard[1], onCard[2]}));
+    sel.clear(false);
+    for (Item *i : onCard) one.removeControl(i);
+}
+
 TEST_F(SelectionTest, GroupingNeedsControlsOfOneOwner) {
     CXCard cardObject;
     cardObject.setOwner(&one);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -481,8 +482,13 @@ TEST_F(OpenTest, StandaloneMarker) {
         // Far past the end of the executable.
         {"ZYZYZYZY9999999", "cxtest: Error reading file cxtest\n"},
     };
+    struct stat self {};
+    const bool bigExecutable = stat("/proc/self/exe", &self) == 0 && self.st_size > 9999999 + 255;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.marker);
+        // A test binary with much debug information reaches that far; its
+        // bytes there are no test of the end of the file.
+        if (bigExecutable && std::strcmp(c.marker, "ZYZYZYZY9999999") == 0) continue;
         std::memcpy(standaloneMarker, c.marker, standaloneMarkerLength);
         EXPECT_TRUE(isStandalone());
         std::string printed;

@@ -99,12 +99,9 @@ struct RecCard : CXCard {
 // and cards, and what the card asked of it.
 struct World {
     std::vector<std::pair<CXStack *, CXObject *>> controls;
-    std::vector<CXCard *> cards;
-    std::vector<uint32_t> moves;
     std::vector<std::pair<CXObject *, bool>> defaults;
     std::map<const CXObject *, uint16_t> families;
     CXCard *clip = nullptr;
-    bool cantModify = false;
 };
 World world;
 
@@ -115,15 +112,6 @@ CXObject *lookUp(CXStack *stack, uint32_t id) {
 }
 
 void installWorld() {
-    cardStandins.removeCard = [](CXStack *, CXCard *card) {
-        world.cards.erase(std::remove(world.cards.begin(), world.cards.end(), card), world.cards.end());
-    };
-    cardStandins.cardNumber = [](CXStack *, CXCard *card) {
-        auto at = std::find(world.cards.begin(), world.cards.end(), card);
-        return uint32_t(at - world.cards.begin() + 1);
-    };
-    cardStandins.cardCount = [](CXStack *) { return uint32_t(world.cards.size()); };
-    cardStandins.moveCard = [](CXStack *, CXCard *, uint32_t number) { world.moves.push_back(number); };
     cardStandins.appendControl = [](CXStack *stack, CXObject *control) {
         world.controls.push_back({stack, control});
     };
@@ -131,7 +119,6 @@ void installWorld() {
         auto &c = world.controls;
         c.erase(std::remove_if(c.begin(), c.end(), [&](auto &e) { return e.second == control; }), c.end());
     };
-    cardStandins.isCantModify = [](CXStack *) { return world.cantModify; };
     cardStandins.clone = [](CXObject *control) -> CXObject * { return new Control(*static_cast<Control *>(control)); };
     cardStandins.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
     cardStandins.getFamily = [](CXObject *button) {
@@ -158,7 +145,8 @@ protected:
         world = World();
         installWorld();
         controlLookup = lookUp;
-        card.setOwner(stack);
+        card.setId(1002);
+        stack->addCard(&card);
         card.setSize(400, 300);
         Control::destroyed = 0;
     }
@@ -166,6 +154,8 @@ protected:
         delete world.clip;
         world.clip = nullptr;
         card.close();
+        // The fixture's card is the test's, not the stack's.
+        if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
         for (Control *c : owned) delete c;
         cardStandins = cardStandinDefaults;
         controlLookup = nullptr;
@@ -282,8 +272,9 @@ TEST_F(Cards, ReferencesToMissingOrRepeatedControlsAreDroppedWhenResolved) {
     EXPECT_EQ(present->getOpenCount(), 0u);
 
     // Once detached the card owns the control and deletes it exactly once.
-    world.cards.push_back(loaded);
+    stack->addCard(loaded);
     ASSERT_TRUE(loaded->remove());
+    EXPECT_EQ(stack->cardNumber(loaded), 0u);
     delete loaded;
     EXPECT_EQ(Control::destroyed, 1);
 }
@@ -613,17 +604,18 @@ TEST_F(Cards, BackgroundMessagesGoOutForTheGroupsTheOtherCardLacks) {
 // --- Properties
 
 TEST_F(Cards, SettingNumberMarkAndRefusedProperties) {
-    world.cards = {&card, nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) stack->addCard(new CXCard);
     const struct Case {
         PropertyCode code;
         const char *value;
         int result;
         const char *errors;
+        uint32_t position;  // the card's number afterwards, of 3
     } cases[] = {
-        {P_NUMBER, "top", 1, ""},       {P_LAYER, "Bottom", 1, ""}, {P_NUMBER, "0", 1, ""},
-        {P_NUMBER, "2", 1, ""},         {P_NUMBER, "abc", 0, "320"}, {P_MARK, "true", 1, ""},
-        {P_CANTDELETE, "maybe", 0, "318"}, {P_VISIBLE, "true", 0, "328"}, {P_RECTANGLE, "1,1,2,2", 0, "328"},
-        {P_SHOWPICT, "false", 1, ""},
+        {P_NUMBER, "top", 1, "", 3},       {P_LAYER, "Bottom", 1, "", 1},      {P_NUMBER, "2", 1, "", 2},
+        {P_NUMBER, "0", 1, "", 1},         {P_NUMBER, "99", 1, "", 3},         {P_NUMBER, "abc", 0, "320", 3},
+        {P_MARK, "true", 1, "", 3},        {P_CANTDELETE, "maybe", 0, "318", 3}, {P_VISIBLE, "true", 0, "328", 3},
+        {P_RECTANGLE, "1,1,2,2", 0, "328", 3}, {P_SHOWPICT, "false", 1, "", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " " + c.value);
@@ -632,14 +624,15 @@ TEST_F(Cards, SettingNumberMarkAndRefusedProperties) {
         context.setText(c.value);
         EXPECT_EQ(card.setProperty(0, c.code, context, CXTextSpan(), CXTextSpan()), c.result);
         EXPECT_EQ(codesOf(exec), c.errors);
+        EXPECT_EQ(stack->cardNumber(&card), c.position);
     }
-    EXPECT_EQ(world.moves, (std::vector<uint32_t>{4, 1, 0, 2}));
     EXPECT_TRUE(card.isMarked());
     EXPECT_FALSE(card.getFlag(CF_CANT_DELETE));
 }
 
 TEST_F(Cards, ReadingCardProperties) {
-    world.cards = {nullptr, &card};
+    stack->addCard(new CXCard);
+    stack->moveCard(&card, 2);
     auto get = [this](PropertyCode code) {
         exec.clear();
         CXEvalContext context;
@@ -681,9 +674,9 @@ TEST_F(Cards, ACardThatMayNotBeDeletedStaysAsItIs) {
         {"no owner", [&] { card.setOwner(nullptr); }, [&] { card.setOwner(stack); }},
         {"cantDelete", [&] { card.setFlag(true, CF_CANT_DELETE); }, [&] { card.setFlag(false, CF_CANT_DELETE); }},
         {"a control's handler runs", [&] { a->setRunning(1); }, [&] { a->setRunning(0); }},
-        {"cantModify stack", [] { world.cantModify = true; }, [] { world.cantModify = false; }},
+        {"cantModify stack", [&] { stack->setFlag(true, SF_CANT_MODIFY); },
+         [&] { stack->setFlag(false, SF_CANT_MODIFY); }},
     };
-    world.cards = {&card};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         exec.clear();
@@ -694,14 +687,13 @@ TEST_F(Cards, ACardThatMayNotBeDeletedStaysAsItIs) {
         EXPECT_EQ(codesOf(exec), "313");
         EXPECT_FALSE(card.isDetached());
         EXPECT_TRUE(card.seen.empty());
-        EXPECT_EQ(world.cards.size(), 1u);
+        EXPECT_EQ(stack->cardNumber(&card), 1u);
     }
 }
 
 TEST_F(Cards, ADeletedCardOwnsItsControlsButNotItsGroups) {
     RecCard *doomed = new RecCard;
-    doomed->setOwner(stack);
-    world.cards = {doomed};
+    stack->addCard(doomed);
     Control *a = new Control(CT_BUTTON, 1101, "A");
     Control *b = new Control(CT_FIELD, 1102, "B");
     Control *g = new Control(CT_GROUP, 1103, "G");
@@ -713,7 +705,7 @@ TEST_F(Cards, ADeletedCardOwnsItsControlsButNotItsGroups) {
     ASSERT_TRUE(doomed->remove());
     EXPECT_EQ(doomed->seen, (std::vector<std::string>{"closeCard", "deleteCard"}));
     EXPECT_TRUE(doomed->isDetached());
-    EXPECT_TRUE(world.cards.empty());
+    EXPECT_EQ(stack->cardNumber(doomed), 0u);
     EXPECT_EQ(world.controls.size(), 1u);
     EXPECT_EQ(a->getOwner(), doomed);
     EXPECT_EQ(g->getOwner(), stack);
@@ -740,11 +732,12 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
         style = 1;
         return true;
     };
-    cardStandins.findOrAddFont = [](CXStack *, const char *name, uint16_t size, uint16_t style) {
-        return uint16_t(std::strcmp(name, "Helvetica") == 0 && size == 14 && style == 1 ? 3 : 99);
-    };
 
     // Into the same stack: the control is copied again, the group shared.
+    // Nothing is pasted into a stack that cannot be modified.
+    stack->setFlag(true, SF_CANT_MODIFY);
+    EXPECT_EQ(clip->paste(), nullptr);
+    stack->setFlag(false, SF_CANT_MODIFY);
     CXCard *same = static_cast<CXCard *>(clip->paste());
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(stack->getCurrentCard(), same);
@@ -760,6 +753,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     CXStack *other = new CXStack;
     other->setOwner(dispatcher);
     dispatcher->addStack(other);
+    for (const char *font : {"Times", "Courier", "Helvetica"}) other->findOrAddFont(CXTextSpan(font), 12, 0);
     defaultStack = other;
     CXCard *pasted = static_cast<CXCard *>(clip->paste());
     ASSERT_NE(pasted, nullptr);
@@ -769,8 +763,12 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     ASSERT_NE(lookUp(other, ids[1]), nullptr);
     EXPECT_EQ(lookUp(other, ids[1])->getType(), CT_GROUP);
     EXPECT_EQ(lookUp(other, ids[1])->getOwner(), pasted);
-    EXPECT_EQ(pasted->getFontIndex(), 3);
+    ASSERT_EQ(pasted->getFontIndex(), 3);
     EXPECT_TRUE(pasted->getFlag(OF_HAS_FONT));
+    ASSERT_EQ(other->getFonts().size(), 4u);
+    EXPECT_EQ(other->getFonts()[3].name, "Helvetica");
+    EXPECT_EQ(other->getFonts()[3].size, 14);
+    EXPECT_EQ(other->getFonts()[3].style, 1);
     defaultStack = stack;
     // The stacks delete their cards; the pasted controls are the test's.
     for (auto &e : world.controls)
@@ -779,8 +777,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
 
 TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {
     RecCard *cut = new RecCard;
-    cut->setOwner(stack);
-    world.cards = {cut};
+    stack->addCard(cut);
     cut->setFlag(true, CF_CANT_DELETE);
     EXPECT_FALSE(cut->cut(true));
     EXPECT_EQ(world.clip, nullptr);

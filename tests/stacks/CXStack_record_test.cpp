@@ -168,7 +168,7 @@ TEST(StackRecord, ProtectedStackRoundTrips) {
     CXStack main;
     main.setName("Secret stack");
     ASSERT_TRUE(main.setPassword("open sesame"));
-    main.addCard(cardNew());
+    main.addCard(new CXCard);
     main.getCurrentCard()->setName("Hidden card");
     CXStack *sub = new CXStack;
     sub->setName("Plain substack");
@@ -232,10 +232,10 @@ TEST(StackRecord, EveryTruncationFailsCleanly) {
     CXStack main;
     main.setName("M");
     ASSERT_TRUE(main.setPassword("pw"));
-    main.addCard(cardNew());
+    main.addCard(new CXCard);
     main.addAudioClip(clipNew(CT_AUDIO_CLIP));
     CXStack *sub = new CXStack;
-    sub->addCard(cardNew());
+    sub->addCard(new CXCard);
     main.addSubstack(sub);
     StackFixture f;
     f.bytes = saved(main);
@@ -306,7 +306,7 @@ TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
     ASSERT_TRUE(main.setPassword("pw"));
     main.setStackFiles("A,a.cx");
     main.findOrAddFont("Times", 12, 0);
-    main.addCard(cardNew());
+    main.addCard(new CXCard);
     main.appendControl(groupNew());
     main.addVideoClip(clipNew(CT_VIDEO_CLIP));
     main.addSubstack(new CXStack);

@@ -6,6 +6,8 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXCardHistory.h"
+#include "CXClipStore.h"
 #include "CXStack_standin_stack.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"
@@ -19,7 +21,7 @@
 namespace {
 
 CXCard *namedCard(CXStack &stack, const char *name, uint32_t id, bool marked = false) {
-    CXCard *card = cardNew();
+    CXCard *card = new CXCard;
     card->setName(name);
     card->setId(id);
     card->setFlag(marked, 0x8000);
@@ -350,7 +352,7 @@ TEST(Stack, UngroupRepairsDuplicateIds) {
     stack.appendControl(namedGroup("Before", 1003));
     CXObject *group = namedGroup("G", 1004);
     stack.appendControl(group);
-    cardPlaceControl(card, group);
+    card->appendControl(group, false);
     auto *g = static_cast<CXGroup *>(group);
     CXObject *clash = namedGroup("Clash", 1003); // the id of "Before"
     CXObject *fine = namedGroup("Fine", 1005);
@@ -381,8 +383,8 @@ TEST(Stack, UngroupRepairsDuplicateIds) {
         c = listNext(c);
     } while (c != stack.getControls());
     EXPECT_EQ(order, (std::vector<std::string>{"Before", "Clash", "Fine", "Twin", "Stray"}));
-    EXPECT_TRUE(cardHasControlId(card, 1013));
-    EXPECT_FALSE(cardHasControlId(card, 1004));
+    EXPECT_TRUE(card->hasControlId(1013));
+    EXPECT_FALSE(card->hasControlId(1004));
     EXPECT_EQ(twin->getOwner(), &stack);
     ASSERT_EQ(objectsToDelete, group);
     delete listRemove(objectsToDelete, group);
@@ -401,6 +403,66 @@ TEST(Stack, RemoveTakesASubstackOutOfItsFamily) {
     EXPECT_EQ(listNext(a), a);
     EXPECT_EQ(defaultStack, nullptr);
     delete b;
+}
+
+// Removing a stack makes the clipboard forget it and then empties the
+// clipboard.
+TEST(Stack, RemoveEmptiesTheClipboard) {
+    clipboard = new CXClipStore;
+    CXStack main;
+    CXStack *sub = namedSubstack(main, "Sub");
+    namedCard(*sub, "Card", 2001);
+    CXCard *held = new CXCard;
+    held->setId(3001);
+    held->setOwner(&main);
+    clipboard->copyObject(held, 0);
+    ASSERT_EQ(clipboard->getKind(), CK_OBJECT);
+    ASSERT_TRUE(sub->remove());
+    EXPECT_EQ(clipboard->getKind(), CK_EMPTY);
+    delete sub;
+    delete clipboard;
+    clipboard = nullptr;
+}
+
+// The recent and pushed card histories never keep a card that left its
+// stack or was deleted, nor the cards of a deleted stack.
+TEST(Stack, HistoriesForgetRemovedAndDeletedCards) {
+    recentCards = new CXCardHistory;
+    pushedCards = new CXCardHistory;
+    {
+        CXStack stack;
+        CXCard *a = namedCard(stack, "A", 2001);
+        CXCard *b = namedCard(stack, "B", 2002);
+        for (CXCard *c : {a, b}) recentCards->addCard(c);
+        pushedCards->push(b);
+        stack.removeCard(b);
+        EXPECT_EQ(recentCards->getCount(), 1u);
+        EXPECT_EQ(recentCards->getCardAt(0), a);
+        EXPECT_TRUE(pushedCards->isEmpty());
+        // A card deleted outside any stack takes its entries with it.
+        recentCards->addCard(b);
+        pushedCards->push(b);
+        delete b;
+        EXPECT_EQ(recentCards->getCount(), 1u);
+        EXPECT_EQ(recentCards->getCardAt(0), a);
+        EXPECT_TRUE(pushedCards->isEmpty());
+
+        CXStack *other = new CXStack;
+        CXCard *e = namedCard(*other, "E", 2005);
+        recentCards->addCard(e);
+        pushedCards->push(a);
+        pushedCards->push(e);
+        ASSERT_EQ(recentCards->getCount(), 2u);
+        delete other;
+        EXPECT_EQ(recentCards->getCount(), 1u);
+        EXPECT_EQ(recentCards->getCardAt(0), a);
+        EXPECT_EQ(pushedCards->pop(), a);
+        EXPECT_TRUE(pushedCards->isEmpty());
+    }
+    EXPECT_EQ(recentCards->getCount(), 0u);
+    delete recentCards;
+    delete pushedCards;
+    recentCards = pushedCards = nullptr;
 }
 
 TEST(Stack, CloneIsPlacedOverTheDefaultStack) {
