@@ -37,7 +37,10 @@ constexpr uint32_t SF_CANT_MODIFY_BIT = 0x00040000;
 constexpr uint32_t SF_HC_STACK_BIT = 0x00800000;
 
 bool stackGetHcStack(const CXStack *stack) { return stack->getFlag(SF_HC_STACK_BIT); }
-void stackSetCurrentCard(CXStack *, CXCard *, bool, bool) {}
+// The stack's card change, with its messages.
+void stackSetCurrentCard(CXStack *stack, CXCard *card, bool addToRecent, bool setDynamicPath) {
+    stack->setCurrentCard(card, addToRecent, setDynamicPath);
+}
 
 ExecStatus stackOpenInMode(CXStack *stack, uint16_t) {
     if (stack->getMode() == 0) stack->open();
