@@ -4,11 +4,15 @@
 #include "CXArithmetic.h"
 #include "CXCodes.h"
 #include "CXConvert.h"
+#include "CXCopy.h"
+#include "CXCreate.h"
 #include "CXDelete.h"
 #include "CXGet.h"
 #include "CXGo.h"
+#include "CXLock.h"
 #include "CXMessaging.h"
 #include "CXPut.h"
+#include "CXSave.h"
 #include "CXScriptControl.h"
 #include "CXSet.h"
 
@@ -20,6 +24,16 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXBreakPoint();
     case CMD_CALL:
         return new CXCall();
+    case CMD_CLONE:
+        return new CXClone();
+    case CMD_COMPACT:
+        return new CXCompact();
+    case CMD_COPY:
+        return new CXCopyCmd();
+    case CMD_CREATE:
+        return new CXCreate();
+    case CMD_CUT:
+        return new CXCutCmd();
     case CMD_CANCEL:
         return new CXCancel();
     case CMD_CONVERT:
@@ -36,8 +50,12 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXGet();
     case CMD_GO:
         return new CXGo();
+    case CMD_LOCK:
+        return new CXLock();
     case CMD_MULTIPLY:
         return new CXMultiply();
+    case CMD_PASTE:
+        return new CXPasteCmd();
     case CMD_POP:
         return new CXPop();
     case CMD_PUSH:
@@ -48,12 +66,16 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXQuit();
     case CMD_RETURN:
         return new CXReturn();
+    case CMD_SAVE:
+        return new CXSave();
     case CMD_SEND:
         return new CXSend();
     case CMD_SET:
         return new CXSet();
     case CMD_SUBTRACT:
         return new CXSubtract();
+    case CMD_UNLOCK:
+        return new CXUnlock();
     case CMD_WAIT:
         return new CXWait();
     default:

@@ -2,16 +2,34 @@
 // innermost clause outward, and the resolution of their object part.
 #include "CXChunk.h"
 
+#include "CXAudioClip.h"
+#include "CXButton.h"
+#include "CXCard.h"
+#include "CXCardHistory.h"
 #include "CXCodes.h"
+#include "CXEPS.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXField.h"
 #include "CXGlobals.h"
+#include "CXGraphic.h"
+#include "CXGroup.h"
+#include "CXImage.h"
 #include "CXKeywords.h"
+#include "CXObject_standins.h"
+#include "CXPlayer.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
+#include "CXScrollbar.h"
+#include "CXStack.h"
+#include "CXStartup.h"
+#include "CXTextConv.h"
+#include "CXUIDC.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
+#include "CXVideoClip.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -464,28 +482,389 @@ int CXChunk::rereadObject(CXEvalContext &context, CXObject *&result, uint32_t &c
     return 0;
 }
 
-int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId, bool reread) {
-    result = nullptr;
-    cardId = 0;
+namespace {
+
+// The template object of a template source kind (7 to 18, in that order).
+CXObject *templateObject(int32_t kind) {
+    switch (kind - CS_TEMPLATE_BUTTON) {
+    case 0: return templateButton;
+    case 1: return templateCard;
+    case 2: return templateField;
+    case 3: return templateGroup;
+    case 4: return templateImage;
+    case 5: return templateGraphic;
+    case 6: return templateEps;
+    case 7: return templateScrollbar;
+    case 8: return templateAudioClip;
+    case 9: return templateVideoClip;
+    case 10: return templatePlayer;
+    case 11: return templateStack;
+    default: return nullptr;
+    }
+}
+
+// The clause's start value as text, held by the caller's string.  An id is
+// rounded to an integer.  False when the expression fails.
+bool clauseText(const CXChunkClause &clause, CXEvalContext &context, std::string &out) {
+    out.clear();
+    if (!clause.start) return true;
+    CXEvalContext value(context);
+    if (!clause.start->eval(value)) return false;
+    if (clause.mode == CM_ID && value.hasNumber() && std::isfinite(value.number) &&
+        value.number >= 0.0 && value.number < 4294967296.0) {
+        out = std::to_string(uint64_t(std::llround(value.number)));
+        return true;
+    }
+    value.ensureText();
+    if (value.kind == VK_TEXT || value.kind == VK_BOTH) out.assign(value.text.text, value.text.length);
+    return true;
+}
+
+bool isLookupMode(int32_t mode) {
+    return (mode >= CT_FIRST && mode <= CT_ANY) || mode == CM_ID || mode == CM_EXPRESSION;
+}
+
+bool isClipType(int32_t type) { return type == CT_AUDIO_CLIP || type == CT_VIDEO_CLIP; }
+
+CXStack *currentCardStack(CXObject *object) {
+    CXStack *stack = object->getStack();
+    return stack ? stack : defaultStack;
+}
+
+}  // namespace
+
+// The object a function word or a reread text names, or null after
+// execution error 88 (or 65 for a reread).
+int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &cardId, bool reread) {
+    start = nullptr;
     switch (sourceKind) {
-    case CS_PARSED:
-    case CS_DESTINATION:
-        if (url || !(stacks || background || card || groups || object)) return 0;
-        // Objects are found from the default stack; until stacks hold
-        // their objects there is none to search.
-        logExec(*this, 87);
-        return 0;
     case CS_VARIABLE:
     case CS_EXPRESSION:
         if (!reread) {
             logExec(*this, 65);
             return 0;
         }
-        return rereadObject(context, result, cardId);
+        return rereadObject(context, start, cardId);
+    case CS_ME:
+        start = scriptObject;
+        break;
+    case CS_MENU_OBJECT:
+        start = menuObject;
+        break;
+    case CS_TARGET:
+        start = messageTarget;
+        break;
+    case CS_ERROR_OBJECT:
+        start = errorObject;
+        break;
+    case CS_FIELD_FUNCTION:
+        // Only "the focusedObject" answers yet: the control with the
+        // keyboard focus on the default stack's current card, else the card.
+        if (function == F_FOCUSEDOBJECT && defaultStack) {
+            if (CXCard *current = defaultStack->findCard(CT_THIS, CXTextSpan())) {
+                CXObject *focused = current->getKeyFocusControl();
+                start = focused ? focused : current;
+            }
+        }
+        break;
     default:
-        // me, the target, the template objects, the field functions: none
-        // is known to the script engine until objects exist.
+        // The selection, the top, click and mouse stacks are not kept yet.
+        break;
+    }
+    if (!start) {
         logExec(*this, 88);
         return 0;
     }
+    return 1;
+}
+
+int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId, bool reread) {
+    result = nullptr;
+    cardId = 0;
+    ObjectWalk walk;
+    if (sourceKind == CS_PARSED || sourceKind == CS_DESTINATION) {
+        if (url || !(stacks || background || card || groups || object)) return 0;
+        walk.stack = defaultStack;
+    } else if (sourceKind >= CS_TEMPLATE_BUTTON && sourceKind <= CS_TEMPLATE_STACK) {
+        result = templateObject(sourceKind);
+        if (!result) logExec(*this, 88);
+        return result ? 1 : 0;
+    } else {
+        CXObject *start = nullptr;
+        uint32_t startCard = 0;
+        if (!getStartObject(context, start, startCard, reread)) return 0;
+        const bool fromText = sourceKind == CS_VARIABLE || sourceKind == CS_EXPRESSION;
+        // A control or clip is the answer, seen on the current card of its
+        // stack (or on the card a reread reference named).
+        if (!startWalk(start, walk)) {
+            result = start;
+            CXStack *stack = currentCardStack(start);
+            CXCard *current = stack ? stack->getCurrentCard() : nullptr;
+            cardId = fromText ? startCard : (current ? current->getId() : 0);
+            return 1;
+        }
+        if (!stacks && !background && !card && !groups && !object) {
+            result = start;
+            cardId = walk.card ? walk.card->getId() : startCard;
+            return 1;
+        }
+    }
+    if (!resolveStacks(context, walk)) return 0;
+    if (object && isClipType(object->type)) return resolveClip(context, walk, result);
+    if (!resolveBackground(context, walk)) return 0;
+    if (!card && !groups && !object) {
+        result = walk.background ? static_cast<CXObject *>(walk.background) : walk.stack;
+        return 1;
+    }
+    if (!resolveCard(context, walk)) return 0;
+    if (walk.card) cardId = walk.card->getId();
+    if (!resolveGroups(context, walk)) return 0;
+    if (object) return resolveControl(context, walk, result);
+    if (walk.group) {
+        result = walk.group;
+        return 1;
+    }
+    result = walk.card;
+    return 1;
+}
+
+// A stack, card or group named by a function or a text sets where the
+// clauses start; false for a control or clip (or anything else).
+bool CXChunk::startWalk(CXObject *start, ObjectWalk &walk) {
+    switch (start->getType()) {
+    case CT_STACK:
+        walk.stack = static_cast<CXStack *>(start);
+        return true;
+    case CT_CARD:
+        walk.card = static_cast<CXCard *>(start);
+        walk.stack = currentCardStack(start);
+        return true;
+    case CT_GROUP:
+        walk.group = static_cast<CXGroup *>(start);
+        walk.background = walk.group;
+        walk.stack = currentCardStack(start);
+        walk.card = walk.stack ? walk.stack->getCurrentCard() : nullptr;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CXChunk::resolveStacks(CXEvalContext &context, ObjectWalk &walk) {
+    std::string text;
+    bool first = true;
+    for (const CXChunkClause *clause = stacks; clause; clause = clause->next, first = false) {
+        if (clause->mode == CT_THIS) continue;
+        if ((clause->mode != CM_ID && clause->mode != CM_EXPRESSION) || !clauseText(*clause, context, text)) {
+            logExec(*this, 68);
+            return 0;
+        }
+        const CXTextSpan name(text);
+        uint32_t number = 0;
+        CXStack *from = walk.stack ? walk.stack : defaultStack;
+        CXStack *found = nullptr;
+        if (!from) {
+            found = nullptr;
+        } else if (clause->mode == CM_ID) {
+            if (textToUint32(name, number))
+                found = first ? from->findStackById(number) : from->findSubstackById(number);
+        } else {
+            found = first ? from->findStackByName(name) : from->findSubstack(name);
+        }
+        if (!found) {
+            logExec(*this, 87, name);
+            return 0;
+        }
+        walk.stack = found;
+    }
+    if (!walk.stack) {
+        logExec(*this, 87);
+        return 0;
+    }
+    return 1;
+}
+
+int CXChunk::resolveClip(CXEvalContext &context, ObjectWalk &walk, CXObject *&result) {
+    std::string text;
+    if (object->start && !clauseText(*object, context, text)) {
+        logExec(*this, 65);
+        return 0;
+    }
+    const CXTextSpan name(text);
+    const ChunkType type = ChunkType(object->type);
+    result = walk.stack->findClip(ChunkType(object->mode), name, type);
+    if (!result && object->mode == CM_EXPRESSION) result = walk.stack->findObjectByName(type, name);
+    // Running players and the playing audio clip come with the media code.
+    if (!result) {
+        logExec(*this, 85, name);
+        return 0;
+    }
+    return 1;
+}
+
+int CXChunk::resolveBackground(CXEvalContext &context, ObjectWalk &walk) {
+    if (!background) return 1;
+    std::string text;
+    if (!isLookupMode(background->mode) && background->mode != CT_THIS) {
+        logExec(*this, 58);
+        return 0;
+    }
+    if (!clauseText(*background, context, text)) {
+        logExec(*this, 58);
+        return 0;
+    }
+    CXObject *group = walk.stack->findBackground(ChunkType(background->mode), CXTextSpan(text));
+    walk.background = group && group->getType() == CT_GROUP ? static_cast<CXGroup *>(group) : nullptr;
+    if (!walk.background) {
+        logExec(*this, 83, CXTextSpan(text));
+        return 0;
+    }
+    walk.group = nullptr;
+    return 1;
+}
+
+int CXChunk::resolveCard(CXEvalContext &context, ObjectWalk &walk) {
+    CXStack *stack = walk.stack;
+    if (card) {
+        std::string text;
+        if (card->mode == CT_RECENT) {
+            // One entry back in the recent-card history.
+            walk.card = recentCards ? recentCards->getCardAt(-1) : nullptr;
+        } else if ((card->mode != CT_THIS && !isLookupMode(card->mode) && card->mode != CT_NEXT &&
+                    card->mode != CT_PREV) ||
+                   !clauseText(*card, context, text)) {
+            logExec(*this, 59);
+            return 0;
+        } else {
+            if (walk.background) stack->setBackgroundFilter(walk.background);
+            if (marked) stack->setMarkedOnly();
+            walk.card = stack->findCard(ChunkType(card->mode), CXTextSpan(text));
+            stack->clearMarkedOnly();
+            stack->clearBackgroundFilter();
+        }
+        if (!walk.card) {
+            logExec(*this, 84, CXTextSpan(text));
+            return 0;
+        }
+        walk.group = nullptr;
+        return 1;
+    }
+    if (!walk.card && !walk.background) {
+        walk.card = stack->findCard(CT_THIS, CXTextSpan());
+        walk.cardByDefault = true;
+    }
+    if (!walk.card && !(walk.background && (groups || object))) {
+        logExec(*this, 84);
+        return 0;
+    }
+    return 1;
+}
+
+int CXChunk::resolveGroups(CXEvalContext &context, ObjectWalk &walk) {
+    std::string text;
+    for (const CXChunkClause *clause = groups; clause; clause = clause->next) {
+        if (!isLookupMode(clause->mode) || !clauseText(*clause, context, text)) {
+            logExec(*this, 58);
+            return 0;
+        }
+        const CXTextSpan name(text);
+        CXGroup *inside = walk.group ? walk.group : walk.background;
+        CXObject *found = nullptr;
+        if (inside)
+            found = inside->findControl(ChunkType(clause->mode), name, CT_GROUP);
+        else if (walk.card)
+            found = walk.card->findControl(ChunkType(clause->mode), name, CT_GROUP, ChunkType(clause->scope));
+        if (!found || found->getType() != CT_GROUP) {
+            logExec(*this, 83, name);
+            return 0;
+        }
+        walk.group = static_cast<CXGroup *>(found);
+    }
+    return 1;
+}
+
+int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *&result) {
+    std::string text;
+    if (!isLookupMode(object->mode) || !clauseText(*object, context, text)) {
+        logExec(*this, 65);
+        return 0;
+    }
+    const CXTextSpan name(text);
+    const ChunkType type = ChunkType(object->type);
+    if (type == CT_MENU) {
+        CXGroup *bar = menubar ? menubar : defaultMenubar;
+        result = bar ? bar->findControl(ChunkType(object->mode), name, CT_BUTTON) : nullptr;
+    } else if (walk.group) {
+        result = walk.group->findControl(ChunkType(object->mode), name, type);
+    } else if (walk.card) {
+        result = walk.card->findControl(ChunkType(object->mode), name, type, ChunkType(object->scope));
+    } else if (walk.background) {
+        result = walk.background->findControl(ChunkType(object->mode), name, type);
+    }
+    // A control named by id or name may be on another card of the stack.
+    if (!result && walk.cardByDefault && !walk.group) {
+        uint32_t controlId = 0;
+        if (object->mode == CM_ID && textToUint32(name, controlId))
+            result = walk.stack->getControlById(type, controlId);
+        else if (object->mode == CM_EXPRESSION && !textToUint32(name, controlId))
+            result = walk.stack->getControlByName(type, name);
+    }
+    if (!result) {
+        logExec(*this, 85, name);
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Object properties
+
+int CXChunk::getProperty(PropertyCode code, CXEvalContext &context, CXTextSpan customName,
+                         bool effective) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getObject(context, found, cardId, true)) {
+        logExec(*this, 73);
+        return 0;
+    }
+    if (hasTextClause()) {
+        logExec(*this, 61);  // no field holds text ranges yet
+        return 0;
+    }
+    // Minimal form of the script property until objects answer it
+    // themselves: the stored script text.
+    if (code == P_SCRIPT) {
+        const std::string &script = found->getScript();
+        if (!context.copyText(script.data(), uint32_t(script.size()))) return 0;
+        return 1;
+    }
+    if (found->getProperty(cardId, code, context, customName, effective)) return 1;
+    logExec(*this, 86);
+    return 0;
+}
+
+int CXChunk::setProperty(PropertyCode code, CXEvalContext &context, CXTextSpan setName,
+                         CXTextSpan key) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getObject(context, found, cardId, true)) {
+        logExec(*this, 73);
+        return 0;
+    }
+    if (hasTextClause()) {
+        logExec(*this, 61);
+        return 0;
+    }
+    // Minimal form of the script property (see getProperty); refused while
+    // a handler of the object runs.
+    if (code == P_SCRIPT) {
+        context.ensureText();
+        if (found->setScript(std::string(context.text.text ? context.text.text : "", context.text.length)))
+            return 1;
+        logExec(*this, 86);
+        return 0;
+    }
+    if (found->setProperty(cardId, code, context, setName, key)) return 1;
+    logExec(*this, 86);
+    return 0;
 }

@@ -6,14 +6,18 @@
 #pragma once
 
 #include "CXExpression.h"
+#include "CXCodes.h"
 #include "CXTypes.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class CXCard;
 class CXEvalContext;
+class CXGroup;
 class CXObject;
+class CXStack;
 class CXScriptPoint;
 class CXVarref;
 
@@ -84,6 +88,13 @@ public:
     // Deletes the chunk's text (the delete command), with the delimiter or
     // white space the deletion must take along.  May run scripts.
     int remove(CXEvalContext &context);
+    // Cuts or copies the object the chunk names onto the clipboard (the
+    // caller clears it first).  Text ranges of fields are refused (error
+    // 61) until fields exist; a stack cannot be cut (73).  Copying from a
+    // locked stack is error 122; cutting from one sets the result and
+    // succeeds.  May run scripts (closeCard, deleteCard).
+    int cut(CXEvalContext &context);
+    int copy(CXEvalContext &context);
     // The number of units of a type inside the chunk (the number of lines
     // of x) as the context's number.  May run scripts.
     int count(int chunkType, int scope, CXEvalContext &context);
@@ -105,6 +116,13 @@ public:
     // execution error, or silently when the chunk names no object).  May
     // run scripts (a variable or expression holding a chunk's text).
     int getObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId, bool reread);
+    // A property of the object the chunk names, on the card it is seen on.
+    // Text ranges of fields answer none yet.  1, or 0 after an execution
+    // error (73 no object, 61 a text range, 86 the object refuses).  May
+    // run scripts (getProp and setProp handlers, clause expressions).
+    int getProperty(PropertyCode code, CXEvalContext &context, CXTextSpan customName,
+                    bool effective);
+    int setProperty(PropertyCode code, CXEvalContext &context, CXTextSpan setName, CXTextSpan key);
     // Moves the other chunk's text clauses into this one, replacing this
     // chunk's clauses of the same kinds (and the text they were parsed from).
     void takeTextClauses(CXChunk &other);
@@ -150,6 +168,25 @@ private:
     bool storeClause(CXChunkClause *clause);
     // Resolves a chunk read from the text of the variable or source.
     int rereadObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId);
+
+    // Where object resolution stands while it walks the clauses from the
+    // stack inward.
+    struct ObjectWalk {
+        CXStack *stack = nullptr;
+        CXGroup *background = nullptr;
+        CXCard *card = nullptr;
+        CXGroup *group = nullptr;   // innermost group so far
+        bool cardByDefault = false; // no card clause: the current card
+    };
+    // The steps of getObject; each returns 1, or 0 after an execution error.
+    int getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &cardId, bool reread);
+    static bool startWalk(CXObject *start, ObjectWalk &walk);
+    int resolveStacks(CXEvalContext &context, ObjectWalk &walk);
+    int resolveClip(CXEvalContext &context, ObjectWalk &walk, CXObject *&result);
+    int resolveBackground(CXEvalContext &context, ObjectWalk &walk);
+    int resolveCard(CXEvalContext &context, ObjectWalk &walk);
+    int resolveGroups(CXEvalContext &context, ObjectWalk &walk);
+    int resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *&result);
 
     // A chunk parsed from a variable's text (rereadObject) points into its
     // own copy of that text; each text clause taken from it keeps the copy

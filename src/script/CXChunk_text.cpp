@@ -4,12 +4,16 @@
 // counting units.
 #include "CXChunk.h"
 
+#include "CXCard.h"
 #include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXRandom.h"
 #include "CXScriptPoint.h"
+#include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
@@ -17,8 +21,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+// The objects whose removal (delete or cut) is under way: their delete
+// messages run scripts, and a handler that deletes the object again is
+// refused (execution error 313) rather than taking it out twice.
+std::vector<const CXObject *> removing;
+
+class RemovalGuard {
+public:
+    explicit RemovalGuard(const CXObject *object) { removing.push_back(object); }
+    ~RemovalGuard() { removing.pop_back(); }
+    RemovalGuard(const RemovalGuard &) = delete;
+    RemovalGuard &operator=(const RemovalGuard &) = delete;
+};
+
+bool beingRemoved(const CXObject *object) {
+    return std::find(removing.begin(), removing.end(), object) != removing.end();
+}
 
 // ---------------------------------------------------------------------------
 // Clause values
@@ -803,9 +825,29 @@ int CXChunk::remove(CXEvalContext &context) {
             logAt(*this, 73);
             return 0;
         }
-        // No object can be deleted or lose text yet.
-        logAt(*this, hasTextClause() ? 61 : 72);
-        return 0;
+        if (hasTextClause()) {
+            logAt(*this, 61);  // no object holds text yet
+            return 0;
+        }
+        if (beingRemoved(found)) {
+            if (execErrors) execErrors->add(313, 0, 0);
+            logAt(*this, 72);
+            return 0;
+        }
+        bool removed;
+        {
+            RemovalGuard guard(found);
+            removed = found->remove();
+        }
+        if (!removed) {
+            logAt(*this, 72);
+            return 0;
+        }
+        // The main loop deletes it, once no handler can still be using it.
+        if (found->getType() == CT_STACK && stacksToDestroy)
+            stacksToDestroy->remove(static_cast<CXStack *>(found));
+        listAppend(objectsToDelete, found);
+        return 1;
     }
     ClauseValue values[TEXT_SLOTS];
     if (!evalClauses(*this, context, values)) {
@@ -839,6 +881,55 @@ int CXChunk::remove(CXEvalContext &context) {
     return 1;
 }
 
+int CXChunk::cut(CXEvalContext &context) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getObject(context, found, cardId, true) || found->getType() == CT_STACK) {
+        logAt(*this, 73);
+        return 0;
+    }
+    if (hasTextClause()) {
+        logAt(*this, 61);
+        return 0;
+    }
+    CXStack *stack = found->getStack();
+    if (stack && !stack->isUnlocked()) {
+        if (resultVariable)
+            resultVariable->setText(CXTextSpan("Can't cut object (stack is password protected)"));
+        return 1;
+    }
+    if (beingRemoved(found)) {
+        if (execErrors) execErrors->add(313, 0, 0);
+        logAt(*this, 73);
+        return 0;
+    }
+    RemovalGuard guard(found);
+    if (found->cut(false)) return 1;
+    logAt(*this, 73);
+    return 0;
+}
+
+int CXChunk::copy(CXEvalContext &context) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getObject(context, found, cardId, true)) {
+        logAt(*this, 73);
+        return 0;
+    }
+    if (hasTextClause()) {
+        logAt(*this, 61);
+        return 0;
+    }
+    CXStack *stack = found->getStack();
+    if (stack && !stack->isUnlocked()) {
+        logAt(*this, 122);
+        return 0;
+    }
+    if (found->copy(false)) return 1;
+    logAt(*this, 73);
+    return 0;
+}
+
 int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
     if (chunkType >= CT_LINE && chunkType <= CT_CHARACTER) {
         if (!eval(context)) return 0;
@@ -846,14 +937,37 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         context.setNumber(double(countUnits(chunkType, context.text, context.itemDelimiter)));
         return 1;
     }
-    (void)scope;
-    // Objects are counted in the object named, else in the default stack;
-    // until stacks hold their objects there is nothing to count in.
+    // Objects are counted in the object named, else in the default stack.
+    // A reference that finds nothing is an error rather than a count of
+    // the default stack's objects, which would be a wrong answer.
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    ++errorSuppressCount;
-    getObject(context, found, cardId, true);
-    --errorSuppressCount;
-    logAt(*this, 87);
-    return 0;
+    const bool namesObject = hasObjectClause() || (sourceKind != CS_PARSED && sourceKind != CS_DESTINATION);
+    if (!getObject(context, found, cardId, true)) {
+        if (namesObject) return 0;
+        found = defaultStack;
+    }
+    if (!found) {
+        logAt(*this, 87);
+        return 0;
+    }
+    uint16_t n = 0;
+    CXStack *stack = found->getStack();
+    if (chunkType == CT_MARKED) {
+        // Groups do not know their cards yet: every stack card counts.
+        if (!stack) return 0;
+        stack->findCard(CT_THIS, CXTextSpan());
+        stack->setMarkedOnly();
+        stack->countObjects(CT_CARD, nullptr, n);
+        stack->clearMarkedOnly();
+    } else if (found->getType() == CT_STACK) {
+        // A stack has at least one card: one without cards (a script's own
+        // stack) gets its first card as a card lookup would give it.
+        if (chunkType == CT_CARD) static_cast<CXStack *>(found)->findCard(CT_THIS, CXTextSpan());
+        static_cast<CXStack *>(found)->countObjects(ChunkType(chunkType), nullptr, n);
+    } else if (found->getType() == CT_CARD) {
+        static_cast<CXCard *>(found)->countControls(ChunkType(chunkType), ChunkType(scope), nullptr, n, true);
+    }
+    context.setNumber(double(n));
+    return 1;
 }

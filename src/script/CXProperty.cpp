@@ -299,8 +299,10 @@ int CXProperty::eval(CXEvalContext &context) {
         return 0;
     }
     if (!target) return getGlobalProperty(uint16_t(code), context, effective, line, column);
-    // Objects do not answer properties yet: every object or text property
-    // fails as one that cannot be read.
+    // Custom properties (262 to 265) are not reached through objects yet.
+    if ((code < P_CUSTOM || code > P_CUSTOMPROPERTIES) &&
+        target->getProperty(PropertyCode(code), context, CXTextSpan(), effective))
+        return 1;
     if (execErrors) execErrors->add(423, line, column);
     return 0;
 }
@@ -340,7 +342,9 @@ int CXProperty::evalForm(CXEvalContext &context) {
 int CXProperty::set(CXEvalContext &context) {
     if (variable && code != P_CUSTOM_VAR) return variable->set(context, false);
     if (!target) return setGlobalProperty(uint16_t(code), context, line, column);
-    // Objects take no properties yet.
+    if ((code < P_CUSTOM || code > P_CUSTOMPROPERTIES) &&
+        target->setProperty(PropertyCode(code), context, CXTextSpan(), CXTextSpan()))
+        return 1;
     if (execErrors) execErrors->addWithText(416, line, column, valueText(context));
     return 0;
 }

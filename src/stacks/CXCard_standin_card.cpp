@@ -5,12 +5,17 @@
 #include "CXCard_standin_card.h"
 
 #include "CXCard.h"
+#include "CXClipStore.h"
+#include "CXGlobals.h"
 #include "CXObject.h"
 #include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXTooltip.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -56,14 +61,19 @@ uint16_t getFamily(CXObject *) { return 0; }
 bool getCardHilite(CXObject *control, uint32_t) { return control->getStateBit(OS_HILITED); }
 void setDefault(CXObject *, bool) {}
 
-void removeCard(CXStack *, CXCard *) {}
-uint32_t cardNumber(CXStack *, CXCard *) { return 1; }
-uint32_t cardCount(CXStack *) { return 1; }
-void moveCard(CXStack *, CXCard *, uint32_t) {}
+// The stack's card list and the clipboard exist: these forward to them.
+void removeCard(CXStack *stack, CXCard *card) {
+    if (stack) stack->removeCard(card);
+}
+uint32_t cardNumber(CXStack *stack, CXCard *card) { return stack ? stack->cardNumber(card) : 0; }
+uint32_t cardCount(CXStack *stack) { return stack ? listCount(stack->getCards()) : 0; }
+void moveCard(CXStack *stack, CXCard *card, uint32_t number) {
+    if (stack) stack->moveCard(card, int32_t(std::min<uint32_t>(number, INT32_MAX)));
+}
 void appendControl(CXStack *, CXObject *) {}
 void removeControl(CXStack *, CXObject *) {}
-bool isCantModify(CXStack *) { return false; }
-bool isEditingBackground(CXStack *) { return false; }
+bool isCantModify(CXStack *stack) { return stack && stack->getCantModify(); }
+bool isEditingBackground(CXStack *stack) { return stack && stack->isEditingBackground(); }
 CXCard *currentCard(CXStack *stack) { return stack ? stack->getCurrentCard() : nullptr; }
 bool effectiveFont(CXObject *, std::string &, uint16_t &, uint16_t &) { return false; }
 void updateRect(CXStack *, const CXRect &) {}
@@ -72,10 +82,12 @@ void dismissTooltip() {
 }
 
 // The clipboard's card: the last one put there, deleted by the next.
-CXCard *clipCard = nullptr;
-void putCard(CXCard *card, uint32_t) {
-    delete clipCard;
-    clipCard = card;
+void putCard(CXCard *card, uint32_t window) {
+    if (!card) return;
+    if (clipboard)
+        clipboard->copyObject(card, CXWindow(window));
+    else
+        delete card;
 }
 
 // Filled by name, so entries of the same type cannot trade places.

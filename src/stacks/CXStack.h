@@ -193,6 +193,11 @@ public:
     CXObject *getClipById(ChunkType type, uint32_t clipId) const;
     CXObject *getClipByName(ChunkType type, CXTextSpan clipName) const;
     CXObject *getClipByNumber(ChunkType type, uint32_t number) const;
+    // A clip by ordinal (counted from the first clip of the ring; last,
+    // middle and any over all clips), by id (26) or by name or number (27;
+    // 0 finds none).  Ordinals and numbers past the count wrap round the
+    // ring.  Null when none, or for a type that is no clip type.
+    CXObject *findClip(ChunkType kind, CXTextSpan text, ChunkType type) const;
 
     // --- Lookups in the family (the main stack, then its substacks in
     // ring order) and everywhere (this stack, its family, then every stack
@@ -263,6 +268,9 @@ public:
     const std::string &getPasswordDigest() const { return digest; }
     const std::string &getSalt() const { return salt; }
     bool isUnlocked() const { return getStateBit(SS_UNLOCKED); }
+    // Whether objects and text of the stack may not be changed (no caret,
+    // no paste): the cantModify flag.
+    bool getCantModify() const { return getFlag(SF_CANT_MODIFY); }
     // Unlocks the stack when the passkey's digest under its salt matches.
     bool unlock(CXTextSpan passkey);
 
@@ -305,6 +313,15 @@ public:
 
     // The path of the stack file, with backslashes turned into slashes.
     void setFileName(const char *path);
+    // Sends "saveStackRequest" to the current card and, unless a handler
+    // takes it, writes the main stack through the dispatcher's stack file
+    // writer (to path, or to its file name when path is empty).  0 when
+    // saved or taken by a handler, 2 with the reason in the result.  Runs
+    // scripts.
+    int saveToFile(CXTextSpan path);
+    // Stops editing a background; every control of the stack and of its
+    // substacks drops the per-card data of cards that no longer exist.
+    void purgeCardData();
     const std::string &getFileName() const { return fileName; }
     // Takes an X geometry text (the -g option) for the window's position.
     void setGeometry(const char *geometry) { geometryText = geometry ? geometry : ""; }

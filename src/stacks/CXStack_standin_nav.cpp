@@ -22,6 +22,8 @@ bool hasFoundText() { return foundCard != nullptr; }
 CXCard *newCardFromTemplate(CXStack *stack) {
     CXCard *card = templateCard ? new CXCard(*templateCard) : new CXCard;
     card->setOwner(stack);
+    // Every card has an id of its stack: 0 would name no card.
+    card->setId(stack->newId());
     return card;
 }
 

@@ -222,8 +222,8 @@ TEST_F(Introspection, ValueFailures) {
 
     EXPECT_EQ(probe("value(\"1 +\")"), "error:566");
     EXPECT_NE(logText(exec).find("566,3,3,1 +"), std::string::npos) << "the text is reported: " << logText(exec);
-    // Objects are not found by reference yet: the reference's error, then 567.
-    EXPECT_EQ(probe("value(\"1\", me)"), "error:88,567");
+    // The expression is evaluated in the object the reference names.
+    EXPECT_EQ(probe("value(\"1\", me)"), "1");
     const std::string failing = call(F_VALUE, "(abs(\"x\"))").execCodes;
     EXPECT_EQ(failing.substr(failing.size() - 4), ",565") << failing;
 }

@@ -1,0 +1,204 @@
+// The copy, cut and paste commands.
+#include "CXCopy.h"
+
+#include "CXCard.h"
+#include "CXChunk.h"
+#include "CXClipStore.h"
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXScriptPoint.h"
+#include "CXStack.h"
+#include "CXStartup.h"
+#include "CXVarCell.h"
+#include "CXVarref.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Cards the command made join their stack without messages: each is told
+// it is new here.  Runs scripts, which may delete it; null then.
+CXCard *announceNewCard(CXCard *card) {
+    if (!card) return nullptr;
+    CXStack *stack = card->getStack();
+    card->sendMessage("newCard");
+    return stack && stack->cardNumber(card) != 0 ? card : nullptr;
+}
+
+void collectCards(const CXStack *stack, std::vector<CXCard *> &out) {
+    out.clear();
+    if (!stack || !stack->getCards()) return;
+    CXCard *c = stack->getCards();
+    do {
+        out.push_back(c);
+        c = listNext(c);
+    } while (c != stack->getCards());
+}
+
+void execError(uint16_t code, const CXStatement &statement, CXTextSpan text = CXTextSpan()) {
+    if (execErrors) execErrors->addWithText(code, statement.getLine(), statement.getColumn(), text);
+}
+
+// Targets are optional: what does not parse as a target chain is left
+// where it was, and no error remains.
+void parseOptionalTargets(CXStatement &statement, CXScriptPoint &point, CXChunk *&chain,
+                          bool destination) {
+    CXScriptPoint before(point);
+    ++errorSuppressCount;
+    const int parsed = statement.parseTargets(point, chain, destination);
+    --errorSuppressCount;
+    if (!parsed) {
+        CXStatement::deleteTargets(chain);
+        point = before;
+    }
+}
+
+ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {
+    const std::string id = object->getLongId();
+    CXEvalContext value(context);
+    if (!value.copyText(id.data(), uint32_t(id.size()))) return ES_ERROR;
+    return it->set(value, false) ? ES_NORMAL : ES_ERROR;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// copy
+
+CXCopyCmd::~CXCopyCmd() {
+    deleteTargets(targets);
+    delete destination;
+    delete it;
+}
+
+int CXCopyCmd::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    parseOptionalTargets(*this, point, targets, false);
+    const int status = point.skipToken(KT_FACTOR, KW_PREP_TO, 0);
+    if (status == PS_ERROR) return 0;
+    if (status == PS_NORMAL) {
+        destination = new CXChunk(false);
+        if (!destination->parse(point, false)) {
+            if (parseErrors) parseErrors->addAtPoint(59, point);
+            return 0;
+        }
+    }
+    return getIt(point, it);
+}
+
+ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
+    // Nothing is selected while fields, images and the selection are not
+    // built: without targets there is nothing to copy.
+    if (!targets) return ES_NORMAL;
+    if (!destination) {
+        if (clipboard) clipboard->clear();
+        for (CXChunk *target = targets; target; target = target->next) {
+            if (!target->copy(context)) {
+                execError(121, *this);
+                return ES_ERROR;
+            }
+        }
+        return ES_NORMAL;
+    }
+    CXObject *to = nullptr;
+    uint32_t toCard = 0;
+    if (!destination->getObject(context, to, toCard, true)) {
+        execError(119, *this);
+        return ES_ERROR;
+    }
+    for (CXChunk *target = targets; target; target = target->next) {
+        CXObject *source = nullptr;
+        uint32_t cardId = 0;
+        if (!target->getObject(context, source, cardId, true)) {
+            execError(121, *this);
+            return ES_ERROR;
+        }
+        CXStack *from = source->getStack();
+        if (from && !from->isUnlocked()) {
+            execError(122, *this);
+            return ES_ERROR;
+        }
+        if (source->getType() != CT_CARD) {
+            // Stacks cannot be copied to a place; groups and controls
+            // cannot copy themselves yet.
+            execError(120, *this, CXTextSpan(source->getTypeName()));
+            return ES_ERROR;
+        }
+        if (to->getType() != CT_STACK) {
+            execError(118, *this);
+            return ES_ERROR;
+        }
+        CXStack *saved = defaultStack;
+        defaultStack = static_cast<CXStack *>(to);
+        // The card goes after the current one, which a stack without cards
+        // gets first.
+        defaultStack->findCard(CT_THIS, CXTextSpan());
+        CXCard *made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
+        defaultStack = saved;
+        if (!made || putLongId(made, it, context) != ES_NORMAL) return ES_ERROR;
+    }
+    return ES_NORMAL;
+}
+
+// ---------------------------------------------------------------------------
+// cut
+
+CXCutCmd::~CXCutCmd() { deleteTargets(targets); }
+
+int CXCutCmd::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    parseOptionalTargets(*this, point, targets, false);
+    return 1;
+}
+
+ExecStatus CXCutCmd::exec(CXEvalContext &context) {
+    if (!targets) return ES_NORMAL;  // nothing can be selected yet
+    if (clipboard) clipboard->clear();
+    for (CXChunk *target = targets; target; target = target->next) {
+        if (!target->cut(context)) {
+            execError(128, *this);
+            return ES_ERROR;
+        }
+    }
+    return ES_NORMAL;
+}
+
+// ---------------------------------------------------------------------------
+// paste
+
+CXPasteCmd::~CXPasteCmd() { delete it; }
+
+int CXPasteCmd::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    return getIt(point, it);
+}
+
+ExecStatus CXPasteCmd::exec(CXEvalContext &context) {
+    CXObject *pasted = nullptr;
+    CXStack *const stack = defaultStack;
+    std::vector<CXCard *> before;
+    if (stack) stack->findCard(CT_THIS, CXTextSpan());
+    collectCards(stack, before);
+    std::sort(before.begin(), before.end());
+    if (!clipboard || !clipboard->paste(pasted)) {
+        if (resultVariable)
+            resultVariable->setText(CXTextSpan("Can't paste (empty clipboard or locked destination)"));
+        return ES_NORMAL;
+    }
+    // The pasted cards, in stack order; the messages run scripts, so each
+    // card is checked to be still in the stack before it is told.
+    if (stack == defaultStack) {
+        std::vector<CXCard *> after;
+        collectCards(stack, after);
+        for (CXCard *card : after) {
+            if (std::binary_search(before.begin(), before.end(), card) || stack->cardNumber(card) == 0) continue;
+            if (!announceNewCard(card) && card == pasted) pasted = nullptr;
+        }
+    }
+    if (pasted) putLongId(pasted, it, context);
+    return ES_NORMAL;
+}

@@ -1,0 +1,143 @@
+// The lock and unlock commands.
+#include "CXLock.h"
+
+#include "CXErrorLog.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXLockState.h"
+#include "CXObject.h"
+#include "CXScriptPoint.h"
+#include "CXTextConv.h"
+#include "CXUIDC.h"
+
+bool lockColormap = false;
+
+namespace {
+
+int parseError(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+    return 0;
+}
+
+bool tokenIs(const CXScriptPoint &point, const char *word) {
+    const CXTextSpan token = point.getToken();
+    const uint32_t n = uint32_t(std::char_traits<char>::length(word));
+    return token.length == n && textEqualNoCase(token.text, word, n);
+}
+
+// The screen lock ends or goes down by one.  Redraws.
+void unlockScreen() {
+    if (lockScreenCount == 0) {
+        if (screen) screen->handleExposures();
+    } else {
+        if (--lockScreenCount == 0 && lockDisplay.showCurrentCard) lockDisplay.showCurrentCard();
+        if (lockDisplay.redrawAll) lockDisplay.redrawAll(false);
+    }
+    lockRecent = lockScreenCount != 0;
+}
+
+}  // namespace
+
+int parseLockKind(CXScriptPoint &point, int32_t &kind, uint16_t noWord, uint16_t badWord) {
+    TokenClass tokenClass;
+    const int status = point.nextToken(tokenClass);
+    if (status == PS_ERROR) return 0;
+    if (status != PS_NORMAL) return parseError(noWord, point);
+    const CXKeywordEntry *entry = nullptr;
+    if (point.lookupKeyword(KT_LOCK, entry) != PS_NORMAL || !entry) return parseError(badWord, point);
+    kind = entry->code;
+    // "error dialogs": the second word is any word of the table.
+    if (kind == LK_ERROR_DIALOGS && point.skipToken(KT_LOCK, KW_WORD, 0) == PS_ERROR) return 0;
+    return 1;
+}
+
+int CXLock::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    return parseLockKind(point, kind, 207, 208);
+}
+
+ExecStatus CXLock::exec(CXEvalContext &context) {
+    switch (kind) {
+    case LK_COLORMAP:
+        lockColormap = true;
+        if (screen) screen->applyColormapLock();
+        break;
+    case LK_CURSOR:
+        lockCursor = true;
+        break;
+    case LK_ERROR_DIALOGS:
+        lockErrorDialogs = true;
+        errorDialogObject = context.object;
+        break;
+    case LK_MENUS:
+        lockMenus = true;
+        break;
+    case LK_MESSAGES:
+        lockMessages = true;
+        break;
+    case LK_MOVES:
+        lockMoves = true;
+        break;
+    case LK_RECENT:
+        lockRecent = true;
+        break;
+    case LK_SCREEN:
+        // The count is 16 bits wide; a script locking more often than that
+        // stays locked rather than wrapping round to unlocked.
+        if (lockScreenCount < UINT16_MAX) ++lockScreenCount;
+        lockRecent = lockScreenCount != 0;
+        break;
+    default:
+        break;
+    }
+    return ES_NORMAL;
+}
+
+int CXUnlock::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (!parseLockKind(point, kind, 409, 410)) return 0;
+    if (kind != LK_SCREEN) return 1;
+    TokenClass tokenClass;
+    const int status = point.nextToken(tokenClass);
+    if (status == PS_ERROR) return 0;
+    if (status != PS_NORMAL) return 1;
+    if (tokenClass == TC_IDENTIFIER && tokenIs(point, "with")) return parseError(408, point);
+    point.backup();
+    return 1;
+}
+
+ExecStatus CXUnlock::exec(CXEvalContext &) {
+    switch (kind) {
+    case LK_COLORMAP:
+        lockColormap = false;
+        if (screen) screen->applyColormapLock();
+        break;
+    case LK_CURSOR:
+        lockCursor = false;
+        if (lockDisplay.resetCursor) lockDisplay.resetCursor(defaultStack, false);
+        break;
+    case LK_ERROR_DIALOGS:
+        lockErrorDialogs = false;
+        break;
+    case LK_MENUS:
+        lockMenus = false;
+        if (screen) screen->updateMenubar();
+        break;
+    case LK_MESSAGES:
+        lockMessages = false;
+        break;
+    case LK_MOVES:
+        lockMoves = false;
+        break;
+    case LK_RECENT:
+        lockRecent = false;
+        break;
+    case LK_SCREEN:
+        unlockScreen();
+        break;
+    default:
+        break;
+    }
+    return ES_NORMAL;
+}
