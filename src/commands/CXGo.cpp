@@ -20,6 +20,7 @@
 #include "CXUIDC.h"
 #include "CXVarCell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,15 @@ uint32_t roundedId(CXEvalContext &value) {
         value.number > double(UINT32_MAX))
         return 0;
     return uint32_t(std::round(value.number));
+}
+
+// The history moves whole turns of its ring for nothing, so a step count
+// of any size is taken modulo the number of entries before it narrows.
+int16_t historySteps(int32_t n) {
+    const int32_t entries = recentCards ? int32_t(recentCards->getCount()) : 0;
+    if (entries == 0) return 0;
+    const int32_t r = n % entries;
+    return int16_t(std::clamp<int32_t>(r, INT16_MIN, INT16_MAX));
 }
 
 // Suspends the script debugger's tracing while it lives.
@@ -470,7 +480,7 @@ CXStack *CXGo::targetStack(CXEvalContext &context, bool &failed) {
             failed = true;
             return nullptr;
         }
-        stack = inner->mode == GO_BY_ID ? navStandins.findSubstackById(stack, roundedId(value))
+        stack = inner->mode == GO_BY_ID ? stack->findSubstackById(roundedId(value))
                                         : stack->findSubstack(value.text);
     }
     if (!stack) setResultUnlessSet("No such card");
@@ -483,7 +493,7 @@ CXCard *CXGo::targetCard(CXEvalContext &context, CXStack *&stack, ExecStatus &st
     const int32_t cardMode = card->mode;
     if (cardMode >= GO_START && cardMode <= GO_FINISH) {
         if (cardMode == GO_START || cardMode == GO_FINISH) {
-            navStandins.goToEnd(recentCards, cardMode == GO_START);
+            if (recentCards) recentCards->goToEnd(cardMode == GO_START);
             return nullptr;
         }
         double steps = 1.0;
@@ -498,11 +508,11 @@ CXCard *CXGo::targetCard(CXEvalContext &context, CXStack *&stack, ExecStatus &st
         }
         const double truncated = std::trunc(steps);
         const int32_t n = truncated > 1e9 ? 1000000000 : truncated < -1e9 ? -1000000000 : int32_t(truncated);
-        navStandins.goRelative(recentCards, cardMode == GO_BACK ? -n : n);
+        if (recentCards) recentCards->goRelative(historySteps(cardMode == GO_BACK ? -n : n));
         return nullptr;
     }
     if (cardMode == CT_RECENT) {
-        navStandins.goRelative(recentCards, -1);
+        if (recentCards) recentCards->goRelative(-1);
         return nullptr;
     }
     if (cardMode > CT_RECENT && cardMode <= CT_ANY) {
@@ -625,7 +635,7 @@ int CXPush::parse(CXScriptPoint &point) {
 ExecStatus CXPush::exec(CXEvalContext &context) {
     CXCard *pushed = nullptr;
     if (recent) {
-        pushed = navStandins.getCardAt(recentCards, 0);
+        pushed = recentCards ? recentCards->getCardAt(0) : nullptr;
     } else if (!target) {
         pushed = defaultStack ? defaultStack->findCard(CT_THIS, CXTextSpan()) : nullptr;
     } else {
@@ -641,7 +651,7 @@ ExecStatus CXPush::exec(CXEvalContext &context) {
         }
         pushed = static_cast<CXCard *>(object);
     }
-    if (pushed) navStandins.push(pushedCards, pushed);
+    if (pushed && pushedCards) pushedCards->push(pushed);
     return ES_NORMAL;
 }
 
@@ -677,7 +687,7 @@ int CXPop::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXPop::exec(CXEvalContext &context) {
-    CXCard *popped = navStandins.pop(pushedCards);
+    CXCard *popped = pushedCards ? pushedCards->pop() : nullptr;
     if (!popped) return ES_NORMAL;
     if (destination) {
         const std::string longId = popped->getLongId();

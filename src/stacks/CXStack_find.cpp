@@ -97,7 +97,7 @@ void CXStack::markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan 
     if (fieldExpression && !field) return;
     CXCard *c = cards;
     do {
-        if (findOnCard(c, mode, pieces, field)) navStandins.setMarked(c, mark);
+        if (findOnCard(c, mode, pieces, field)) c->setMarked(mark);
         c = listNext(c);
     } while (c != cards);
     navStandins.clearFoundText();
@@ -108,7 +108,7 @@ void CXStack::markCards(CXEvalContext &context, CXExpression *condition, bool ma
     if (!condition) {
         CXCard *c = cards;
         do {
-            navStandins.setMarked(c, mark);
+            c->setMarked(mark);
             c = listNext(c);
         } while (c != cards);
         return;
@@ -124,7 +124,7 @@ void CXStack::markCards(CXEvalContext &context, CXExpression *condition, bool ma
         if (condition->eval(value)) {
             value.ensureText();
             if (value.text.length == 4 && textEqualNoCase(value.text.text, "true", 4))
-                navStandins.setMarked(c, mark);
+                c->setMarked(mark);
         }
     }
     --errorSuppressCount;

@@ -4,10 +4,12 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXCardHistory.h"
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
 #include "CXRandom.h"
 #include "CXStack_standin_nav.h"
+#include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXUIDC.h"
 
@@ -124,7 +126,7 @@ void CXStack::countObjects(ChunkType type, CXObject *upTo, uint16_t &count) {
         // Clips are kept by the stack record, which holds none here yet.
         return;
     default:
-        if (currentCard) count = navStandins.countCardControls(currentCard, type, upTo);
+        if (currentCard) currentCard->countControls(type, CT_UNDEFINED, upTo, count, false);
         return;
     }
 }
@@ -155,10 +157,10 @@ CXCard *CXStack::findCard(ChunkType kind, CXTextSpan text) {
     case BY_ID: {
         uint32_t cardId = 0;
         if (!textAsCount(text, cardId)) return nullptr;
-        if (currentCard && navStandins.cardHasId(currentCard, cardId)) return currentCard;
+        if (currentCard && currentCard->matchesId(CT_CARD, cardId, false)) return currentCard;
         CXCard *c = cards;
         do {
-            if (navStandins.cardHasId(c, cardId) && cardPassesFilters(c)) return c;
+            if (c->matchesId(CT_CARD, cardId, false) && cardPassesFilters(c)) return c;
             c = listNext(c);
         } while (c != cards);
         return nullptr;
@@ -168,7 +170,7 @@ CXCard *CXStack::findCard(ChunkType kind, CXTextSpan text) {
         if (textAsCount(text, number)) return number == 0 ? nullptr : passingCard(number - 1);
         CXCard *c = cards;
         do {
-            if (navStandins.cardHasName(c, text) && cardPassesFilters(c)) return c;
+            if (c->matchesName(CT_CARD, text) && cardPassesFilters(c)) return c;
             c = listNext(c);
         } while (c != cards);
         return nullptr;
@@ -190,7 +192,7 @@ CXObject *CXStack::findBackground(ChunkType kind, CXTextSpan text) {
         if (editedBackground) return editedBackground;
         // The first background of the current card.
         for (CXObject *g : groups)
-            if (currentCard && navStandins.matchesFilter(currentCard, g->getId(), false)) return g;
+            if (currentCard && currentCard->matchesFilter(g, false)) return g;
         return nullptr;
     }
     case CT_LAST:
@@ -273,7 +275,7 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
         const bool closed = old->sendMessage("closeCard") != ES_ERROR;
         if (currentCard != old) return true;
         if (!closed) return mode == 0;
-        const bool backgroundsClosed = navStandins.sendBackgroundMessages(old, "closeBackground", card);
+        const bool backgroundsClosed = old->sendBackgroundMessages("closeBackground", card);
         if (currentCard != old) return true;
         if (!backgroundsClosed) return mode == 0;
     }
@@ -286,7 +288,7 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
     card->open();
 
     setState(true, STATE_PRE_OPENING);
-    bool opened = navStandins.sendBackgroundMessages(card, "preOpenBackground", old);
+    bool opened = card->sendBackgroundMessages("preOpenBackground", old);
     if (opened && currentCard == card && mode != 0) opened = sendCardMessage(card, "preOpenCard");
     setState(false, STATE_PRE_OPENING);
     setState(false, STATE_OPENING);
@@ -294,12 +296,12 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
         if (old) old->close();
         return currentCard != card;
     }
-    if (addToRecent && (mode == 1 || mode == 2)) navStandins.addRecent(card);
+    if (addToRecent && (mode == 1 || mode == 2) && !lockRecent && recentCards) recentCards->addCard(card);
 
     // Visual effects and drawing need a window; the messages go on alike.
     if (old) old->close();
     if (currentCard != card || mode == 0) return true;
-    bool ok = navStandins.sendBackgroundMessages(card, "openBackground", old);
+    bool ok = card->sendBackgroundMessages("openBackground", old);
     if (currentCard == card && mode != 0) ok = sendCardMessage(card, "openCard") && ok;
     if (tookFocus && currentCard == card) card->takeKeyFocus();
     return ok || currentCard != card;

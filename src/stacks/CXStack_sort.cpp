@@ -58,7 +58,7 @@ bool CXStack::sortCards(CXEvalContext &context, uint16_t direction, uint16_t kin
         entry.item = c;
         // The key is computed with the card current, without messages.
         currentCard = c;
-        const bool counted = !(markedOnly && !navStandins.isMarked(c));
+        const bool counted = !(markedOnly && !c->isMarked());
         if (!counted || !evaluateKey(context, key, kind, entry)) {
             entry.text.clear();
             entry.number = -std::numeric_limits<double>::max();

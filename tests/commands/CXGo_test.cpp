@@ -32,8 +32,8 @@ protected:
         background->setName("Y");
         background->setId(1002);
         cards = addCards(stack, "ABCDE", 2001);
-        navPlaceBackground(cards[2], background);
-        navPlaceBackground(cards[3], background);
+        cards[2]->appendControl(background, false);
+        cards[3]->appendControl(background, false);
         other = addStack("Other", "PQR", 3001);
         index = addStack("Index", "I", 4001);
         stack->setCurrentCard(cards[0], false, false);
@@ -103,8 +103,8 @@ protected:
 };
 
 TEST_F(GoCommand, EachFormReachesItsCardAndLiftsTheFiltersAfterwards) {
-    cards[1]->setFlag(true, 0x00008000);
-    cards[3]->setFlag(true, 0x00008000);
+    cards[1]->setMarked(true);
+    cards[3]->setMarked(true);
     const struct Case {
         const char *line;
         int from;
@@ -144,6 +144,7 @@ TEST_F(GoCommand, EachFormReachesItsCardAndLiftsTheFiltersAfterwards) {
     }
 }
 
+// The recent cards are a ring: steps wrap, whole turns count for nothing.
 TEST_F(GoCommand, BackForthStartAndFinishMoveThroughTheRecentCards) {
     run("go card 2\ngo card 4\ngo card 5");
     ASSERT_EQ(where(), "Main:E");
@@ -152,9 +153,10 @@ TEST_F(GoCommand, BackForthStartAndFinishMoveThroughTheRecentCards) {
         const char *reaches;
         const char *result;
     } cases[] = {
-        {"go back 2", "Main:B", ""},   {"go forth", "Main:D", ""},    {"go forward 9", "Main:E", ""},
+        {"go back 2", "Main:B", ""},   {"go forth", "Main:D", ""},    {"go forward 7", "Main:E", ""},
         {"go start", "Main:B", ""},    {"go finish card", "Main:E", ""}, {"go back", "Main:D", ""},
         {"go recent card", "Main:B", ""}, {"go back \"x\"", "Main:B", "No such card"},
+        {"go forth 300002", "Main:E", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

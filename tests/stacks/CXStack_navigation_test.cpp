@@ -31,6 +31,17 @@ std::string recorder(const std::string &label, std::initializer_list<const char 
     return script;
 }
 
+// A background script whose handlers append "<message> <id>," to gLog: the
+// card sends each background message with the id of the background it is
+// for, and the first group on the card's path that handles it records it.
+std::string backgroundRecorder(std::initializer_list<const char *> messages) {
+    std::string script;
+    for (const char *m : messages)
+        script += std::string("on ") + m + " pId\n  global gLog\n  put \"" + m +
+                  " \" & pId & \",\" after gLog\nend " + m + "\n";
+    return script;
+}
+
 // A key or condition computed from the card now current in the default
 // stack: the text the test gave that card.
 class CurrentCardValue : public CXExpression {
@@ -76,7 +87,7 @@ protected:
             stack->appendControl(g);  // the stack owns its backgrounds
             g->setName(name);
             g->setId(name[0] == 'X' ? 1001 : 1002);
-            g->setScript(recorder(name, {"closeBackground", "preOpenBackground", "openBackground"}));
+            g->setScript(backgroundRecorder({"closeBackground", "preOpenBackground", "openBackground"}));
             groups.push_back(g);
         }
         // A and B carry X, C and D carry Y, E carries both.
@@ -89,12 +100,12 @@ protected:
             stack->addCard(c);
             cards.push_back(c);
         }
-        navPlaceBackground(cards[0], groups[0]);
-        navPlaceBackground(cards[1], groups[0]);
-        navPlaceBackground(cards[2], groups[1]);
-        navPlaceBackground(cards[3], groups[1]);
-        navPlaceBackground(cards[4], groups[0]);
-        navPlaceBackground(cards[4], groups[1]);
+        cards[0]->appendControl(groups[0], false);
+        cards[1]->appendControl(groups[0], false);
+        cards[2]->appendControl(groups[1], false);
+        cards[3]->appendControl(groups[1], false);
+        cards[4]->appendControl(groups[0], false);
+        cards[4]->appendControl(groups[1], false);
         stack->setCurrentCard(cards[0], false, false);  // closed: only recorded
         stack->open();
     }
@@ -130,9 +141,9 @@ TEST_F(Navigation, ACardChangeSendsItsMessagesInOrderAndSharedBackgroundsGetNone
         const char *log;
     } cases[] = {
         {0, 1, "closeCard A,preOpenCard B,openCard B,"},
-        {1, 2, "closeCard B,closeBackground X,preOpenBackground Y,preOpenCard C,openBackground Y,openCard C,"},
-        {2, 4, "closeCard C,preOpenBackground X,preOpenCard E,openBackground X,openCard E,"},
-        {4, 3, "closeCard E,closeBackground X,preOpenCard D,openCard D,"},
+        {1, 2, "closeCard B,closeBackground 1001,preOpenBackground 1002,preOpenCard C,openBackground 1002,openCard C,"},
+        {2, 4, "closeCard C,preOpenBackground 1001,preOpenCard E,openBackground 1001,openCard E,"},
+        {4, 3, "closeCard E,closeBackground 1001,preOpenCard D,openCard D,"},
         {3, 3, ""},
     };
     for (const Case &c : cases) {
@@ -155,8 +166,8 @@ TEST_F(Navigation, AFailingMessageStopsTheChangeWhereItStands) {
         const char *log;
     } cases[] = {
         {"closeCard", 0, false, 0, ""},
-        {"preOpenCard", 2, false, 2, "closeCard A,closeBackground X,preOpenBackground Y,"},
-        {"openCard", 2, false, 2, "closeCard A,closeBackground X,preOpenBackground Y,openBackground Y,"},
+        {"preOpenCard", 2, false, 2, "closeCard A,closeBackground 1001,preOpenBackground 1002,"},
+        {"openCard", 2, false, 2, "closeCard A,closeBackground 1001,preOpenBackground 1002,openBackground 1002,"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -194,12 +205,12 @@ TEST_F(Navigation, AClosedStackOnlyRecordsTheNewCardAndAddsNoRecentCard) {
     EXPECT_TRUE(stack->setCurrentCard(cards[3], true, false));
     EXPECT_EQ(takeLog(), "");
     EXPECT_EQ(stack->getCurrentCard(), cards[3]);
-    EXPECT_EQ(navStandins.getCardAt(recentCards, 0), nullptr);
+    EXPECT_EQ(recentCards->getCardAt(0), nullptr);
 }
 
 TEST_F(Navigation, CardsAreFoundByOrdinalIdNameAndNumberUnderTheFilters) {
-    cards[1]->setFlag(true, 0x00008000);  // B marked
-    cards[3]->setFlag(true, 0x00008000);  // D marked
+    cards[1]->setMarked(true);  // B marked
+    cards[3]->setMarked(true);  // D marked
     const struct Case {
         const char *label;
         bool markedOnly;
@@ -263,6 +274,15 @@ TEST_F(Navigation, WithNoCardMarkedNextAndPreviousAnswerNoneAndNoCardCounts) {
     EXPECT_EQ(count, 3) << "up to and including the card";
     stack->countObjects(CT_BACKGROUND, nullptr, count);
     EXPECT_EQ(count, 2);
+    // Controls are counted on the current card: E shows both groups.
+    stack->setCurrentCard(cards[4], false, false);
+    stack->countObjects(CT_GROUP, nullptr, count);
+    EXPECT_EQ(count, 2);
+    stack->countObjects(CT_GROUP, groups[0], count);
+    EXPECT_EQ(count, 1) << "up to and including the group";
+    stack->setCurrentCard(cards[0], false, false);
+    stack->countObjects(CT_GROUP, nullptr, count);
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(Navigation, AOneCardStackGoingNextStaysWithoutMessagesAndAnEmptyStackGetsATemplateCard) {
@@ -307,17 +327,18 @@ TEST_F(Navigation, BackgroundsAreFoundByOrdinalIdNameAndNumber) {
 }
 
 TEST_F(Navigation, ShowMovesThroughEveryCardEvenWithMarkedOnlySet) {
-    cards[3]->setFlag(true, 0x00008000);
+    cards[3]->setMarked(true);
     stack->setMarkedOnly();
     takeLog();
     stack->showCards(3);
     EXPECT_EQ(currentName(), "D");
     EXPECT_EQ(takeLog(), "closeCard A,preOpenCard B,openCard B,"
-                         "closeCard B,closeBackground X,preOpenBackground Y,preOpenCard C,openBackground Y,openCard C,"
+                         "closeCard B,closeBackground 1001,preOpenBackground 1002,preOpenCard C,"
+                         "openBackground 1002,openCard C,"
                          "closeCard C,preOpenCard D,openCard D,");
     EXPECT_TRUE(stack->isMarkedOnly()) << "show lifts the filter for its own run only";
-    EXPECT_EQ(navStandins.getCardAt(recentCards, 0), cards[3]);
-    EXPECT_EQ(navStandins.getCardAt(recentCards, 1), cards[2]);
+    EXPECT_EQ(recentCards->getCardAt(0), cards[3]);
+    EXPECT_EQ(recentCards->getCardAt(-1), cards[2]);
 }
 
 // The names of the cards in ring order from the first.
@@ -357,7 +378,7 @@ TEST_F(Navigation, SortingKeepsEqualKeysInTheOrderMetFromTheCurrentCard) {
         for (int i = 0; i < 5; ++i) {
             CXCard *card = new CXCard;
             card->setName(std::string(1, char('A' + i)));
-            card->setFlag(i == 1 || i == 3, 0x00008000);
+            card->setMarked(i == 1 || i == 3);
             sorted->addCard(card);
             made.push_back(card);
             keys[card] = c.values[size_t(i)];
@@ -407,6 +428,7 @@ TEST_F(Navigation, ACardTakenOutByAKeyScriptIsLeftOutOfTheSortedRing) {
     EXPECT_EQ(ringOrder(stack), "EDCA");
     EXPECT_EQ(listNext(cards[1]), cards[1]) << "the card taken out stays alone";
     navForgetCard(cards[1]);
+    recentCards->removeCard(cards[1]);
     delete cards[1];
 }
 
@@ -460,7 +482,7 @@ TEST_F(Navigation, CardsAreMarkedByFoundTextOrByACondition) {
     cardTexts[cards[3]] = "three";
     auto marks = [&] {
         std::string out;
-        for (CXCard *c : cards) out += navStandins.isMarked(c) ? c->getName() : "-";
+        for (CXCard *c : cards) out += c->isMarked() ? c->getName() : "-";
         return out;
     };
     CXEvalContext context;
