@@ -89,8 +89,13 @@ int CXDispatch::openDevelopmentStack(const char *startName, const char *geometry
 // the default stack and its "startUp", and the start stack's window.
 int CXDispatch::finishDevelopmentOpen(CXStack *stack, const char *startName, const char *geometry) {
     if (noUiMode) {
-        // A plain stack file sets no default stack; only a script file does.
-        if (defaultStack) defaultStack->sendMessage("startUp");
+        // A script file made itself the default stack; a stack file loaded
+        // becomes it here, as with a display, so that "startUp" reaches it.
+        const bool scriptFile = defaultStack != nullptr;
+        if (!defaultStack) defaultStack = savedDefaultStack = stack ? stack : mainStacks;
+        if (!defaultStack) return 2;
+        defaultStack->sendMessage("startUp");
+        if (!scriptFile && stack && watchWindow == 0) stack->openWithMessages();
         return 0;
     }
     if (std::strcmp(startName, "cxtools.cx") != 0) {
@@ -101,7 +106,7 @@ int CXDispatch::finishDevelopmentOpen(CXStack *stack, const char *startName, con
     if (defaultStack) defaultStack->sendMessage("startUp");
     if (stack && geometry) stack->setGeometry(geometry);
     if (screen) screen->resetCursors();
-    if (stack && watchWindow == 0) stack->open();
+    if (stack && watchWindow == 0) stack->openWithMessages();
     if (templateImage) templateImage->initBrushShapes();
     return 0;
 }
@@ -152,10 +157,11 @@ int CXDispatch::openStandaloneStack() {
     }
     if (readAppendedStack(stream, path) != 0) return 2;
     CXStack *stack = defaultStack;
+    if (!stack) return 2;
     stack->sendMessage("startUp");
     stack->allocateColorsForSubstacks();
     screen->resetCursors();
     if (templateImage) templateImage->initBrushShapes();
-    if (watchWindow == 0) stack->open();
+    if (watchWindow == 0) stack->openWithMessages();
     return 0;
 }

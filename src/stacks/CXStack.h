@@ -338,6 +338,16 @@ public:
     // 0 closed, 1 toplevel.
     uint16_t getMode() const { return mode; }
 
+    // Headless opening (CXStack_open.cpp): a closed stack becomes toplevel,
+    // the default and saved default stack, and its current card (the first
+    // when none) opens, hearing "preOpenStack", "preOpenBackground",
+    // "preOpenCard", "openStack", "openBackground" and "openCard".  False
+    // when one of them failed while its card was current.  Runs scripts.
+    bool openWithMessages();
+    // Headless closing: "closeCard", "closeBackground" and "closeStack" to
+    // the current card, which closes; the stack leaves the open stacks.
+    void closeWithMessages();
+
     void allocateColorsForSubstacks() {}
 
     // The text of a script file becomes the stack's script and is compiled

@@ -3,6 +3,7 @@
 // engine's image, and the standalone as a user starts it.
 #include "CXDispatch.h"
 
+#include "CXCard.h"
 #include "CXDispatch_files.h"
 #include "CXStack.h"
 #include "CXStream.h"
@@ -50,15 +51,19 @@ int run(const std::string &dir, const std::string &command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Writes a stack file of one named stack with a script through the stack
-// writer.
-bool writeStack(const std::string &path, const char *name, const char *script) {
+// Writes a stack file of one named stack with a script and two cards, the
+// first with a script of its own, through the stack writer.
+bool writeStack(const std::string &path, const char *name, const char *script, const char *cardScript) {
     CXDispatch owner;
     CXStack *stack = new CXStack;
     stack->setName(name);
     stack->setScript(script);
     stack->setOwner(&owner);
     owner.addStack(stack);
+    CXCard *first = new CXCard;
+    first->setScript(cardScript);
+    stack->addCard(first);
+    stack->addCard(new CXCard);
     return owner.saveStackFile(stack, path.c_str()) == 0;
 }
 
@@ -67,7 +72,12 @@ TEST(CxStandalone, MadeFromTheEngineAndAStackFile) {
     ASSERT_FALSE(dir.path.empty());
     const std::string stackPath = dir.path + "/packed.cx";
     ASSERT_TRUE(writeStack(stackPath, "Packed",
-                           "on startUp\n  put \"Packed started\"\nend startUp\n"));
+                           "on startUp\n  put \"Packed started\"\nend startUp\n"
+                           "on preOpenStack\n  put \"Packed preOpenStack\"\nend preOpenStack\n"
+                           "on openStack\n  put \"Packed openStack\"\nend openStack\n"
+                           "on openCard\n  put \"Packed openCard\"\nend openCard\n",
+                           "on preOpenCard\n  put \"card preOpenCard\"\nend preOpenCard\n"
+                           "on openCard\n  put \"card openCard\"\n  pass openCard\nend openCard\n"));
     const std::string engine = readFile(CX_BINARY);
     const std::string stackFile = readFile(stackPath);
     ASSERT_FALSE(engine.empty());
@@ -117,9 +127,12 @@ TEST(CxStandalone, MadeFromTheEngineAndAStackFile) {
     EXPECT_EQ(kind, STACK_FILE_KIND);
     osStreamClose(stream);
 
-    // Started without a user interface, it runs its stack's startUp.
+    // Started without a user interface, it runs its stack's startUp, then
+    // the stack opens on its first card.
     EXPECT_EQ(run(dir.path, "./app -u"), 0) << readFile(dir.path + "/err");
-    EXPECT_EQ(readFile(dir.path + "/out"), "Packed started\n");
+    EXPECT_EQ(readFile(dir.path + "/out"),
+              "Packed started\nPacked preOpenStack\ncard preOpenCard\nPacked openStack\ncard openCard\n"
+              "Packed openCard\n");
     EXPECT_EQ(readFile(dir.path + "/err"), "");
 
     // A standalone is no engine to make standalones from.

@@ -361,8 +361,8 @@ TEST_F(OpenTest, DevelopmentOpenAfterTheStartStackLoaded) {
         Strings received;  // by the first main stack
         bool opened;       // the start stack's window
     } cases[] = {
-        {true, false, 0, {}, false},             // no default stack: nothing to send to
-        {true, true, 0, {"startUp"}, false},
+        {true, false, 0, {"startUp"}, true},    // the stack file loaded becomes the default
+        {true, true, 0, {"startUp"}, false},    // a script file's stack is not opened
         {false, false, 0, {"startUp"}, true},
         {false, false, 9, {"startUp"}, false},  // a watched window keeps it closed
     };
@@ -376,9 +376,9 @@ TEST_F(OpenTest, DevelopmentOpenAfterTheStartStackLoaded) {
         EXPECT_EQ(CXDispatchTestAccess::finish(*dispatcher, stack, "home.cx", "+10+20"), 0);
         EXPECT_EQ(stack->getReceivedMessages(), c.received);
         EXPECT_EQ(openStacks->contains(stack), c.opened);
+        EXPECT_EQ(defaultStack, stack);
+        EXPECT_EQ(savedDefaultStack, stack);
         if (!c.noUi) {
-            EXPECT_EQ(defaultStack, stack);
-            EXPECT_EQ(savedDefaultStack, stack);
             EXPECT_EQ(stack->getGeometry(), "+10+20");
         }
         dispatcher->destroyStack(stack, true);

@@ -1,0 +1,95 @@
+// The headless half of opening and closing a stack: the mode, the current
+// card opened, and the open and close messages in their order.  The window
+// half joins in once a display shows stacks.
+#include "CXStack.h"
+
+#include "CXCard.h"
+#include "CXGlobals.h"
+#include "CXStack_standin_nav.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
+
+namespace {
+
+// Sends a stack, background or card message to the card, background
+// messages to the card's backgrounds.  False when a handler failed.
+bool sendOpenMessage(CXCard *card, const char *message, bool toBackgrounds) {
+    if (toBackgrounds) return navStandins.sendBackgroundMessages(card, message, nullptr);
+    return card->sendMessage(message) != ES_ERROR;
+}
+
+}  // namespace
+
+bool CXStack::openWithMessages() {
+    // A stack being deleted, closing, or inside its own pre-open messages
+    // stays as it is.
+    if (getStateBit(SS_DELETING) || getStateBit(SS_BUSY) || getStateBit(SS_PRE_OPENING)) return true;
+    if (mode != 0) {
+        if (openStacks) openStacks->add(this);
+        return true;
+    }
+    mode = 1;
+    defaultStack = savedDefaultStack = this;
+    if (!currentCard) currentCard = cards ? cards : findCard(CT_FIRST, CXTextSpan());
+    if (openStacks) openStacks->add(this);
+    CXCard *card = currentCard;
+    if (!card) {
+        // Nothing to show: the stack itself hears its messages.
+        for (const char *message : {"preOpenStack", "openStack"})
+            if (sendMessage(message) == ES_ERROR) return false;
+        return true;
+    }
+    setState(true, SS_OPENING);
+    card->setRect(CXRect{0, 0, rect.width, rect.height});
+    card->open();
+
+    // Each message goes only while the card it was meant for is current.
+    struct Step {
+        const char *message;
+        bool toBackgrounds;
+    };
+    static const Step preOpen[] = {{"preOpenStack", false}, {"preOpenBackground", true}, {"preOpenCard", false}};
+    static const Step opened[] = {{"openStack", false}, {"openBackground", true}, {"openCard", false}};
+    setState(true, SS_PRE_OPENING);
+    for (const Step &step : preOpen) {
+        if (currentCard != card || mode == 0) break;
+        if (!sendOpenMessage(card, step.message, step.toBackgrounds) && currentCard == card) {
+            setState(false, SS_KEY_FOCUS | SS_OPENING | SS_PRE_OPENING);
+            return false;
+        }
+    }
+    setState(false, SS_OPENING);
+    card = currentCard;
+    for (const Step &step : opened) {
+        if (!card || currentCard != card || mode == 0) break;
+        if (!sendOpenMessage(card, step.message, step.toBackgrounds) && currentCard == card) {
+            setState(false, SS_PRE_OPENING);
+            return false;
+        }
+    }
+    setState(false, SS_PRE_OPENING);
+    return true;
+}
+
+void CXStack::closeWithMessages() {
+    if (mode == 0) return;
+    // A close from inside the close messages ends here; the outer one goes on.
+    if (getStateBit(SS_BUSY)) {
+        setState(false, SS_BUSY);
+        return;
+    }
+    stopEditingBackground();
+    setState(true, SS_BUSY);
+    if (CXCard *card = currentCard) {
+        card->sendMessage("closeCard");
+        navStandins.sendBackgroundMessages(card, "closeBackground", nullptr);
+        card->sendMessage("closeStack");
+        setState(false, SS_SUSPENDED);
+        if (currentCard) currentCard->close();
+    } else {
+        sendMessage("closeStack");
+    }
+    if (openStacks) openStacks->remove(this);
+    mode = 0;
+    setState(false, SS_KEY_FOCUS | SS_BUSY);
+}
