@@ -5,7 +5,6 @@
 
 #include "CXCard.h"
 #include "CXGlobals.h"
-#include "CXStack_standin_nav.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 
@@ -14,7 +13,7 @@ namespace {
 // Sends a stack, background or card message to the card, background
 // messages to the card's backgrounds.  False when a handler failed.
 bool sendOpenMessage(CXCard *card, const char *message, bool toBackgrounds) {
-    if (toBackgrounds) return navStandins.sendBackgroundMessages(card, message, nullptr);
+    if (toBackgrounds) return card->sendBackgroundMessages(message, nullptr);
     return card->sendMessage(message) != ES_ERROR;
 }
 
@@ -82,7 +81,7 @@ void CXStack::closeWithMessages() {
     setState(true, SS_BUSY);
     if (CXCard *card = currentCard) {
         card->sendMessage("closeCard");
-        navStandins.sendBackgroundMessages(card, "closeBackground", nullptr);
+        card->sendBackgroundMessages("closeBackground", nullptr);
         card->sendMessage("closeStack");
         setState(false, SS_SUSPENDED);
         if (currentCard) currentCard->close();
