@@ -220,7 +220,8 @@ ExecStatus CXObject::sendMessageWithNumbers(CXTextSpan message, int32_t first, i
 }
 
 // The body of runHandler, inlined into handleMessage, whose every call runs
-// it: one frame less for each message an object's script takes.
+// it: one frame less for each message an object's script takes.  Being
+// inline here, it can be called from this file only.
 inline __attribute__((always_inline)) ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message,
                                                                       CXArgNode *parameters) {
     // A function call may hand over the handler it found in this script
