@@ -219,25 +219,11 @@ ExecStatus CXObject::sendMessageWithNumbers(CXTextSpan message, int32_t first, i
     return status;
 }
 
-ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool passing,
-                                   bool includeBackgrounds) {
-    if (!scriptCode) compileScript(true);
-    if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
-
-    ExecStatus status = scriptCode ? runHandler(kind, message, parameters) : ES_NOT_HANDLED;
-    if (passing && owner) {
-        if (status == ES_PASS) {
-            const ExecStatus further = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);
-            status = further == ES_NOT_HANDLED ? ES_PASS : further;
-        } else if (status == ES_NOT_HANDLED) {
-            status = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);
-        }
-    }
-    if (status == ES_ERROR && !errorObject) errorObject = this;
-    return status;
-}
-
-ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message, CXArgNode *parameters) {
+// The body of runHandler, inlined into handleMessage, whose every call runs
+// it: one frame less for each message an object's script takes.  Being
+// inline here, it can be called from this file only.
+inline __attribute__((always_inline)) ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message,
+                                                                      CXArgNode *parameters) {
     // A function call may hand over the handler it found in this script
     // (handlerHint, CXScriptCode.h); it is taken once.
     CXScriptHandler *handler = nullptr;
@@ -259,6 +245,24 @@ ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message, CXArgNode *pa
     else
         status = handler->exec(context, parameters);
     --runningCount;
+    return status;
+}
+
+ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool passing,
+                                   bool includeBackgrounds) {
+    if (!scriptCode) compileScript(true);
+    if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
+
+    ExecStatus status = scriptCode ? runHandler(kind, message, parameters) : ES_NOT_HANDLED;
+    if (passing && owner) {
+        if (status == ES_PASS) {
+            const ExecStatus further = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);
+            status = further == ES_NOT_HANDLED ? ES_PASS : further;
+        } else if (status == ES_NOT_HANDLED) {
+            status = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);
+        }
+    }
+    if (status == ES_ERROR && !errorObject) errorObject = this;
     return status;
 }
 

@@ -49,7 +49,7 @@ int CXFuncref::eval(CXEvalContext &context) {
             if (code->getSerial() != seenSerial) seeScript(*code);
             if (seenHandler) handlerHint = {code, name.text, seenHandler};
         }
-        status = object->handleMessage(HK_FUNCTION, name, arguments, true, object->visitsBackgrounds());
+        status = object->handleMessage(HK_FUNCTION, name, arguments, true, visitsBackgrounds());
         handlerHint.code = nullptr;
     }
     currentContext = savedContext;
@@ -69,4 +69,15 @@ void CXFuncref::seeScript(const CXScriptCode &code) {
     code.findHandler(HK_FUNCTION, name, found);
     seenSerial = code.getSerial();
     seenHandler = found;
+}
+
+bool CXFuncref::visitsBackgrounds() {
+    if (!objectTypeKnown) {
+        objectType = object->getType();
+        objectTypeKnown = true;
+    }
+    if (objectType == CT_CARD) return true;
+    if (objectType == CT_GROUP) return false;
+    const CXObject *const owner = object->getOwner();
+    return owner && owner->getType() == CT_CARD;
 }

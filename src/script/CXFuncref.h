@@ -36,10 +36,15 @@ private:
     // Looks the name up in the object's own script (serial) and records
     // what it found there (null: none).
     void seeScript(const CXScriptCode &code);
+    // CXObject::visitsBackgrounds for the object, whose type (a constant of
+    // its class) is asked only once.
+    bool visitsBackgrounds();
 
     CXObject *object = nullptr;
     CXTextSpan name;
     CXArgNode *arguments = nullptr;
     uint64_t seenSerial = 0;
     CXScriptHandler *seenHandler = nullptr;
+    ChunkType objectType = CT_UNDEFINED;
+    bool objectTypeKnown = false;
 };
