@@ -145,4 +145,54 @@ TEST(CxStandalone, MadeFromTheEngineAndAStackFile) {
     EXPECT_NE(access((dir.path + "/again").c_str(), F_OK), 0);
 }
 
+// A standalone carries its stack inside its own executable: saving that
+// stack is refused, leaving the program as it was, while a stack the
+// standalone's script makes saves to a file of its own like any other.
+TEST(CxStandalone, RefusesToSaveIntoItself) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string otherPath = dir.path + "/other.cx";
+    const std::string script = "on startUp\n"
+                               "  save this stack\n"
+                               "  put \"self:\" && the result\n"
+                               "  create stack \"Other\"\n"
+                               "  save stack \"Other\" as \"" + otherPath + "\"\n"
+                               "  put \"other:\" && the result\n"
+                               "  save stack \"Saver\"\n"
+                               "  put \"again:\" && the result\n"
+                               "end startUp\n";
+    ASSERT_TRUE(writeStack(dir.path + "/saver.cx", "Saver", script.c_str(), ""));
+    const std::string app = dir.path + "/app";
+    if (run(dir.path, tool + " '" + CX_BINARY + "' saver.cx app") != 0) {
+        ASSERT_GT(readFile(CX_BINARY).size(), 9999999u) << readFile(dir.path + "/err");
+        GTEST_SKIP() << "the engine's image is too large to make a standalone from";
+    }
+    const std::string before = readFile(app);
+    ASSERT_FALSE(before.empty());
+    struct stat made {};
+    ASSERT_EQ(stat(app.c_str(), &made), 0);
+
+    EXPECT_EQ(run(dir.path, "./app -u"), 0) << readFile(dir.path + "/err");
+    EXPECT_EQ(readFile(dir.path + "/out"),
+              "self: Can't save into standalone\nother: \nagain: Can't save into standalone\n");
+    EXPECT_EQ(readFile(dir.path + "/err"), "");
+
+    // Not a byte of the program changed, and no backup or half-written
+    // copy was left beside it.
+    struct stat after {};
+    ASSERT_EQ(stat(app.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, made.st_size);
+    EXPECT_TRUE(readFile(app) == before) << "the standalone was written to";
+    EXPECT_NE(access((app + "~").c_str(), F_OK), 0);
+
+    // The other stack's file is a whole stack file another engine reads.
+    const std::string other = readFile(otherPath);
+    ASSERT_GT(other.size(), size_t(STACK_HEADER_LENGTH));
+    std::ofstream(dir.path + "/check.cxs") << "on startUp\n  go stack \"" << otherPath << "\"\n"
+                                           << "  put the result & \"|\" & the short name of this stack\n"
+                                           << "end startUp\n";
+    EXPECT_EQ(run(dir.path, "'" + std::string(CX_BINARY) + "' -u check.cxs"), 0) << readFile(dir.path + "/err");
+    EXPECT_EQ(readFile(dir.path + "/out"), "|Other\n");
+}
+
 }  // namespace
