@@ -3,6 +3,7 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXControl.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,7 +22,7 @@ bool CXCard::findText(CXObject *lastFound, bool continueFromFound) {
         uint16_t index = i;
         CXObjptr *r = objects;
         do {
-            if (CXObject *control = r->getObject()) field = cardStandins.findByNumber(control, CT_FIELD, index);
+            if (CXControl *control = asControl(r->getObject())) field = control->findByNumber(CT_FIELD, index);
             r = listNext(r);
         } while (!field && r != objects);
         if (field) fields.push_back(field);

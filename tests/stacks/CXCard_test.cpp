@@ -6,6 +6,7 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -54,13 +55,13 @@ const Bytes nextTag = u8(5);
 
 // A control (or group) that takes and drops the focus as controls do, and
 // can record the messages it is offered.
-struct Control : CXObject {
+struct Control : CXControl {
     Control(ChunkType controlType, uint32_t controlId, const char *controlName = "") : type(controlType) {
         id = controlId;
         name = controlName;
         flags |= OF_TRAVERSAL;
     }
-    Control(const Control &other) : CXObject(other), type(other.type) {}
+    Control(const Control &other) : CXControl(other), type(other.type) {}
     ~Control() override { ++destroyed; }
     ChunkType getType() const override { return type; }
     void takeKeyFocus() override { setState(true, OS_KEY_FOCUS); }
