@@ -17,10 +17,6 @@
 
 namespace {
 
-CXCdata *takeCardData(CXObject *, uint32_t, bool) { return nullptr; }
-void restoreCardData(CXObject *, CXCdata *) {}
-CXObject *clone(CXObject *) { return nullptr; }
-void remapFromStack(CXObject *, CXStack *) {}
 void installAccelerators(CXObject *, CXStack *) {}
 void removeAccelerators(CXObject *, CXStack *) {}
 bool findInField(CXObject *, uint32_t) { return false; }
@@ -50,10 +46,6 @@ void putCard(CXCard *card, uint32_t window) {
 // Filled by name, so entries of the same type cannot trade places.
 CXCardStandins makeDefaults() {
     CXCardStandins s{};
-    s.takeCardData = takeCardData;
-    s.restoreCardData = restoreCardData;
-    s.clone = clone;
-    s.remapFromStack = remapFromStack;
     s.installAccelerators = installAccelerators;
     s.removeAccelerators = removeAccelerators;
     s.findInField = findInField;

@@ -13,22 +13,12 @@
 #include <string>
 
 class CXCard;
-class CXCdata;
 class CXObject;
 class CXStack;
 
 struct CXCardStandins {
     // --- Control operations (CXControl)
 
-    // takeCardData: the control's data for that card, moved or copied out;
-    // none for controls without per-card data.
-    CXCdata *(*takeCardData)(CXObject *control, uint32_t cardId, bool copy);
-    // restoreCardData: the control takes back what is its in the ring
-    // (which stays the caller's).
-    void (*restoreCardData)(CXObject *control, CXCdata *saved);
-    // clone: a copy of the control, not attached; none for the base.
-    CXObject *(*clone)(CXObject *control);
-    void (*remapFromStack)(CXObject *control, CXStack *oldStack);
 
     void (*installAccelerators)(CXObject *control, CXStack *stack);
     void (*removeAccelerators)(CXObject *control, CXStack *stack);
