@@ -46,7 +46,7 @@ void CXCard::installAccelerators(CXStack *stack) {
     const bool closed = openCount == 0;
     if (closed) resolveObjects();
     for (CXObjptr *r = objects; r;) {
-        if (CXObject *control = r->getObject()) cardStandins.installAccelerators(control, stack);
+        if (CXControl *control = asControl(r->getObject())) control->installAccelerators(stack);
         r = listNext(r) == objects ? nullptr : listNext(r);
     }
     if (closed) forgetObjects();
@@ -57,7 +57,7 @@ void CXCard::removeAccelerators(CXStack *stack) {
     const bool closed = openCount == 0;
     if (closed) resolveObjects();
     for (CXObjptr *r = objects; r;) {
-        if (CXObject *control = r->getObject()) cardStandins.removeAccelerators(control, stack);
+        if (CXControl *control = asControl(r->getObject())) control->removeAccelerators(stack);
         r = listNext(r) == objects ? nullptr : listNext(r);
     }
     if (closed) forgetObjects();

@@ -17,8 +17,6 @@
 
 namespace {
 
-void installAccelerators(CXObject *, CXStack *) {}
-void removeAccelerators(CXObject *, CXStack *) {}
 bool findInField(CXObject *, uint32_t) { return false; }
 void releaseFieldSelection(CXObject *) {}
 
@@ -46,8 +44,6 @@ void putCard(CXCard *card, uint32_t window) {
 // Filled by name, so entries of the same type cannot trade places.
 CXCardStandins makeDefaults() {
     CXCardStandins s{};
-    s.installAccelerators = installAccelerators;
-    s.removeAccelerators = removeAccelerators;
     s.findInField = findInField;
     s.releaseFieldSelection = releaseFieldSelection;
     s.getFamily = getFamily;

@@ -1,5 +1,5 @@
 // Minimal forms of what the card calls in modules that are still being
-// written: the control base (its per-control operations), buttons, the
+// written: fields, buttons, the
 // stack's control list as the card's copies use it, the stack window's
 // update, the tool tip and the clipboard's card slot.  Each entry
 // of cardStandins does the least the card needs and is named after the
@@ -17,11 +17,8 @@ class CXObject;
 class CXStack;
 
 struct CXCardStandins {
-    // --- Control operations (CXControl)
+    // --- Fields (CXField)
 
-
-    void (*installAccelerators)(CXObject *control, CXStack *stack);
-    void (*removeAccelerators)(CXObject *control, CXStack *stack);
     // CXField::find with the card id, the search state staying with the
     // find command: true when the field found the text.
     bool (*findInField)(CXObject *field, uint32_t cardId);
