@@ -1,7 +1,6 @@
-// Minimal forms of the control, button, stack and clipboard operations the
-// card uses (see CXCard_standin_card.h).  Controls answer as the control
-// base does for a control without children; stacks keep no card or control
-// lists of their own yet, so those entries do nothing.
+// Minimal forms of the field, button, stack and clipboard operations the
+// card uses (see CXCard_standin_card.h).  Fields find nothing and buttons
+// have no family; the stack's control list entries do nothing.
 #include "CXCard_standin_card.h"
 
 #include "CXCard.h"
