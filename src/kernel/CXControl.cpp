@@ -324,7 +324,7 @@ void CXControl::attach(uint16_t placement) {
     }
     const ChunkType ownerType = owner ? owner->getType() : CT_UNDEFINED;
     if (owner && ownerType != CT_CARD && ownerType != CT_STACK) {
-        standin::groupAppendControl(static_cast<CXGroup *>(owner), this);
+        static_cast<CXGroup *>(owner)->appendControl(this);
     } else if (stack) {
         stack->appendControl(this);
         if (id == 0) id = stack->newId();

@@ -61,7 +61,7 @@ bool CXControl::unlink() {
         if (stack) stack->removeControl(this);
         standin::updateRect(stack, old);
     } else if (ownerType == CT_GROUP) {
-        standin::groupRemoveControl(static_cast<CXGroup *>(owner), this);
+        static_cast<CXGroup *>(owner)->removeControl(this);
     } else {
         if (stack) stack->removeControl(this);
     }

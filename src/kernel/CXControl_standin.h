@@ -1,7 +1,6 @@
 // Minimal forms of what the control base needs from pieces that are built
 // elsewhere: the stack window's drawing and pending area, the card's layer
-// list and pointer tracking as the control base uses them, and the group's
-// children.  Each keeps only the state those calls need; the full classes
+// list and pointer tracking as the control base uses them.  Each keeps only the state those calls need; the full classes
 // replace them.
 #pragma once
 
@@ -14,7 +13,6 @@
 
 class CXCard;
 class CXControl;
-class CXGroup;
 
 namespace standin {
 
@@ -24,7 +22,7 @@ struct StackState {
     CXDC *device = nullptr;  // what the stack's window draws on; none: nothing drawn
 };
 
-// The controls of a card or group in layer order (bottom first) and the
+// The controls of a card in layer order (bottom first) and the
 // control holding its mouse focus.
 struct LayerState {
     std::vector<CXControl *> controls;
@@ -32,7 +30,7 @@ struct LayerState {
 };
 
 StackState &stackState(CXStack *stack);
-LayerState &layerState(CXObject *cardOrGroup);
+LayerState &layerState(CXObject *card);
 // Forgets every kept state.
 void reset();
 
@@ -52,8 +50,5 @@ uint16_t cardControlLayer(CXCard *card, const CXControl *control);
 // holds the mouse focus; a change leaves the old one and enters the new one.
 // Sends messages.
 void cardMouseMove(CXCard *card, int16_t x, int16_t y);
-
-void groupAppendControl(CXGroup *group, CXControl *control);
-void groupRemoveControl(CXGroup *group, CXControl *control);
 
 }  // namespace standin

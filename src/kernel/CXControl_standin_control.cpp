@@ -1,4 +1,4 @@
-// Minimal forms of the card, stack and group services the control base
+// Minimal forms of the card and stack services the control base
 // calls (see CXControl_standin.h).  State is kept per
 // object in side tables.
 #include "CXControl.h"
@@ -7,7 +7,6 @@
 #include "CXClipStore.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
-#include "CXGroup.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
@@ -31,7 +30,7 @@ void eraseFrom(std::vector<CXControl *> &list, const CXControl *control) {
 }  // namespace
 
 StackState &stackState(CXStack *stack) { return stacks[stack]; }
-LayerState &layerState(CXObject *cardOrGroup) { return layers[cardOrGroup]; }
+LayerState &layerState(CXObject *card) { return layers[card]; }
 
 void reset() {
     if (undoLog) undoLog->clear();
@@ -103,8 +102,5 @@ void cardMouseMove(CXCard *card, int16_t x, int16_t y) {
     if (previous) previous->onMouseLeave();
     if (taker) taker->onMouseEnter();
 }
-
-void groupAppendControl(CXGroup *group, CXControl *control) { layerState(group).controls.push_back(control); }
-void groupRemoveControl(CXGroup *group, CXControl *control) { eraseFrom(layerState(group).controls, control); }
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 #include "CXCard.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXObject_standins.h"
 #include "CXSelection.h"
 #include "CXStackRing.h"
@@ -229,7 +230,8 @@ CXWindow CXObject::getStackDrawable() {
 }
 
 bool CXObject::fitParentGroup(bool redraw) {
-    return owner && owner->getType() == CT_GROUP && groupFitToChildren(owner, redraw);
+    CXGroup *group = owner && owner->getType() == CT_GROUP ? dynamic_cast<CXGroup *>(owner) : nullptr;
+    return group && group->computeBounds(redraw);
 }
 
 void CXObject::editScript() {

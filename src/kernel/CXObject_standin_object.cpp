@@ -20,7 +20,6 @@ void openSocketsCloseForObject(CXObject *) {}
 uint32_t stackEffectiveTool(CXStack *) { return currentTool; }
 void stackResetCursor(CXStack *, bool) {}
 uint32_t stackDrawable(CXStack *) { return 0; }
-bool groupFitToChildren(CXObject *, bool) { return false; }
 bool stackPointInCard(CXStack *, CXPoint) { return false; }
 void stackMenuKeyDown(CXStack *, CXTextSpan, uint32_t) {}
 void buttonActivate(CXObject *, bool, char) {}

@@ -1,6 +1,6 @@
 // Minimal forms of what the object base needs from modules that are still
 // being written: the sockets forgetting an object, the stack's tool, cursor
-// and drawable (its window code), the group's fit around its children, the
+// and drawable (its window code), the
 // popup-menu services of menu stacks and buttons, and the input state the
 // dispatcher keeps.  Each does the least the object
 // base needs; the full modules replace them.
@@ -42,9 +42,6 @@ uint32_t stackEffectiveTool(CXStack *stack);
 void stackResetCursor(CXStack *stack, bool force);
 // The drawable image drawing of the stack uses (minimal: none, 0).
 uint32_t stackDrawable(CXStack *stack);
-// Has the group fit its rectangle around its children; true when it
-// changed (minimal: groups have no children yet; false).
-bool groupFitToChildren(CXObject *group, bool redraw);
 // Popup-menu services of the menu stack (minimal: stacks have no cards or
 // windows yet, so the menu takes no key and no point).
 bool stackPointInCard(CXStack *stack, CXPoint point);

@@ -11,6 +11,7 @@
 #include <string>
 
 class CXCdata;
+class CXControl;
 class CXImage;
 
 // Record tag of a card in stack files.
@@ -202,6 +203,8 @@ private:
     void deleteReference(CXObjptr *reference);
     // Whether a reference is searched for that type in that scope.
     static bool inScope(CXObject *control, ChunkType type, ChunkType scope);
+    // The object a reference holds as a control; null for anything else.
+    static CXControl *asControl(CXObject *object);
     ChunkType hcScope(ChunkType type, ChunkType scope, bool idMode);
     // The focus step when a control accepted: moves the focus to it.
     // False when the old control's dropping the focus cleared oldKeyFocus.

@@ -5,6 +5,7 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXControl.h"
 #include "CXCdata.h"
 #include "CXClipStore.h"
 #include "CXErrorLog.h"
@@ -85,7 +86,8 @@ bool CXCard::remove() {
                     cardStandins.removeControl(stack, control);
                     control->setOwner(this);
                 }
-                if (CXCdata *data = cardStandins.takeCardData(control, id, false)) listAppend(savedCardData, data);
+                CXControl *held = asControl(control);
+                if (CXCdata *data = held ? held->takeCardData(id, false) : nullptr) listAppend(savedCardData, data);
             }
             r = listNext(r);
         } while (r != objects);
@@ -124,10 +126,9 @@ void CXCard::copyCardData(CXCard *newCard, CXCard *source) {
     if (!source->objects) return;
     CXObjptr *r = source->objects;
     do {
-        CXObject *control = source->isDetached() ? source->detachedControl(r) : r->getObject();
+        CXControl *control = asControl(source->isDetached() ? source->detachedControl(r) : r->getObject());
         if (control)
-            if (CXCdata *data = cardStandins.takeCardData(control, source->id, true))
-                listAppend(newCard->savedCardData, data);
+            if (CXCdata *data = control->takeCardData(source->id, true)) listAppend(newCard->savedCardData, data);
         r = listNext(r);
     } while (r != source->objects);
 }
@@ -136,15 +137,25 @@ void CXCard::restoreCardData(CXCard *card, CXStack *sourceStack) {
     if (card->objects) {
         CXObjptr *r = card->objects;
         do {
-            if (CXObject *control = r->getObject()) {
-                if (card->savedCardData) cardStandins.restoreCardData(control, card->savedCardData);
-                if (sourceStack) cardStandins.remapFromStack(control, sourceStack);
+            if (CXControl *control = asControl(r->getObject())) {
+                if (card->savedCardData) control->restoreCardData(card->savedCardData);
+                if (sourceStack) control->remapFromStack(sourceStack);
             }
             r = listNext(r);
         } while (r != card->objects);
     }
     destroyList(card->savedCardData);
 }
+
+namespace {
+
+// A copy of the control, not attached; none for anything else.
+CXObject *cloneControl(CXObject *object) {
+    CXControl *control = dynamic_cast<CXControl *>(object);
+    return control ? control->clone(false, 0) : nullptr;
+}
+
+}  // namespace
 
 CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
     source->resolveObjects();
@@ -176,13 +187,13 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                 if (control && control->getType() == CT_GROUP) {
                     if (!otherStack) {
                         to->setId(control->getId());
-                    } else if ((copy = cardStandins.clone(control)) != nullptr) {
+                    } else if ((copy = cloneControl(control)) != nullptr) {
                         copy->setId((target ? target->newId() : 0));
                         copy->setOwner(card);
                         cardStandins.appendControl(target, copy);
                         to->setObject(copy);
                     }
-                } else if (control && (copy = cardStandins.clone(control)) != nullptr) {
+                } else if (control && (copy = cloneControl(control)) != nullptr) {
                     if (otherStack) copy->setOwner(card);
                     if (insert) {
                         if (source->isDetached() && control->getId() != 0) {

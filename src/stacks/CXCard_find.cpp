@@ -3,6 +3,7 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXControl.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,7 +22,7 @@ bool CXCard::findText(CXObject *lastFound, bool continueFromFound) {
         uint16_t index = i;
         CXObjptr *r = objects;
         do {
-            if (CXObject *control = r->getObject()) field = cardStandins.findByNumber(control, CT_FIELD, index);
+            if (CXControl *control = asControl(r->getObject())) field = control->findByNumber(CT_FIELD, index);
             r = listNext(r);
         } while (!field && r != objects);
         if (field) fields.push_back(field);
@@ -45,7 +46,7 @@ void CXCard::installAccelerators(CXStack *stack) {
     const bool closed = openCount == 0;
     if (closed) resolveObjects();
     for (CXObjptr *r = objects; r;) {
-        if (CXObject *control = r->getObject()) cardStandins.installAccelerators(control, stack);
+        if (CXControl *control = asControl(r->getObject())) control->installAccelerators(stack);
         r = listNext(r) == objects ? nullptr : listNext(r);
     }
     if (closed) forgetObjects();
@@ -56,7 +57,7 @@ void CXCard::removeAccelerators(CXStack *stack) {
     const bool closed = openCount == 0;
     if (closed) resolveObjects();
     for (CXObjptr *r = objects; r;) {
-        if (CXObject *control = r->getObject()) cardStandins.removeAccelerators(control, stack);
+        if (CXControl *control = asControl(r->getObject())) control->removeAccelerators(stack);
         r = listNext(r) == objects ? nullptr : listNext(r);
     }
     if (closed) forgetObjects();

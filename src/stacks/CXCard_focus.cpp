@@ -4,6 +4,8 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXControl.h"
+#include "CXGroup.h"
 
 namespace {
 
@@ -104,7 +106,8 @@ void CXCard::setKeyFocus(CXObject *control) {
     if (!objects) return;
     if (CXObjptr *old = keyFocus) {
         CXObject *focused = controlOf(old);
-        if (!focused || !cardStandins.setKeyFocusTo(focused, control)) {
+        CXControl *focusedControl = asControl(focused);
+        if (!focusedControl || !focusedControl->setKeyFocusTo(asControl(control))) {
             keyFocus = nullptr;
             if (focused) focused->dropKeyFocus();
         }
@@ -114,7 +117,8 @@ void CXCard::setKeyFocus(CXObject *control) {
     CXObjptr *r = objects;
     do {
         CXObject *candidate = r->getObject();
-        if (candidate && cardStandins.setKeyFocusTo(candidate, control)) {
+        CXControl *candidateControl = asControl(candidate);
+        if (candidateControl && candidateControl->setKeyFocusTo(asControl(control))) {
             keyFocus = r;
             candidate->takeKeyFocus();
             if (candidate != defaultButton) showDefaultButton();
@@ -124,14 +128,24 @@ void CXCard::setKeyFocus(CXObject *control) {
     } while (r != objects);
 }
 
-CXObject *CXCard::getKeyFocusControl() {
-    CXObject *control = controlOf(keyFocus);
-    if (control && control->getType() == CT_GROUP) return cardStandins.focusedChild(control);
+namespace {
+
+// Down through the groups to the innermost focused control; a group
+// without a focused child answers itself.
+CXObject *innermostFocus(CXObject *control, CXControl *(CXGroup::*focusChild)() const) {
+    while (control && control->getType() == CT_GROUP) {
+        CXGroup *group = dynamic_cast<CXGroup *>(control);
+        CXControl *child = group ? (group->*focusChild)() : nullptr;
+        if (!child) break;
+        control = child;
+    }
     return control;
 }
 
+}  // namespace
+
+CXObject *CXCard::getKeyFocusControl() { return innermostFocus(controlOf(keyFocus), &CXGroup::getKeyFocusChild); }
+
 CXObject *CXCard::getMouseFocusControl() {
-    CXObject *control = controlOf(mouseFocus);
-    if (control && control->getType() == CT_GROUP) return cardStandins.focusedChild(control);
-    return control;
+    return innermostFocus(controlOf(mouseFocus), &CXGroup::getMouseFocusChild);
 }

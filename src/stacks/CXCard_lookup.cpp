@@ -4,6 +4,7 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXControl.h"
 #include "CXObject_standins.h"
 #include "CXRandom.h"
 #include "CXStack.h"
@@ -26,6 +27,8 @@ bool CXCard::matchesFilter(CXObject *background, bool markedOnly) {
     if (!background) return true;
     return hasControlId(background->getId());
 }
+
+CXControl *CXCard::asControl(CXObject *object) { return dynamic_cast<CXControl *>(object); }
 
 bool CXCard::inScope(CXObject *control, ChunkType type, ChunkType scope) {
     if (!control) return false;
@@ -56,7 +59,8 @@ bool CXCard::countControls(ChunkType type, ChunkType scope, CXObject *upTo, uint
         CXObjptr *r = objects;
         do {
             CXObject *control = r->getObject();
-            if (inScope(control, type, scope) && cardStandins.countUpTo(control, type, upTo, count)) met = true;
+            CXControl *held = asControl(control);
+            if (held && inScope(control, type, scope) && held->countUpTo(type, asControl(upTo), count)) met = true;
             r = listNext(r);
         } while (!met && r != objects);
     }
@@ -91,9 +95,9 @@ CXObject *CXCard::findControl(ChunkType mode, CXTextSpan text, ChunkType type, C
             CXObjptr *r = objects;
             do {
                 CXObject *control = r->getObject();
-                if (inScope(control, type, scope))
-                    found = mode == CARD_FIND_ID ? cardStandins.findById(control, type, wanted, true)
-                                                 : cardStandins.findByName(control, type, text);
+                CXControl *held = asControl(control);
+                if (held && inScope(control, type, scope))
+                    found = mode == CARD_FIND_ID ? held->findById(type, wanted, true) : held->findByName(type, text);
                 r = listNext(r);
             } while (!found && r != objects);
             if (closed) forgetObjects();
@@ -108,7 +112,8 @@ CXObject *CXCard::findControl(ChunkType mode, CXTextSpan text, ChunkType type, C
     CXObjptr *r = objects;
     do {
         CXObject *control = r->getObject();
-        if (inScope(control, type, scope)) found = cardStandins.findByNumber(control, type, index);
+        CXControl *held = asControl(control);
+        if (held && inScope(control, type, scope)) found = held->findByNumber(type, index);
         r = listNext(r);
     } while (!found && r != objects);
     if (closed) forgetObjects();
@@ -148,7 +153,8 @@ bool CXCard::setControlLayer(CXObject *control, uint16_t layer) {
     do {
         below = count;
         CXObject *held = r->getObject();
-        if (held && cardStandins.countUpTo(held, CT_LAYER, control, count)) moved = r;
+        CXControl *heldControl = asControl(held);
+        if (heldControl && heldControl->countUpTo(CT_LAYER, asControl(control), count)) moved = r;
         r = listNext(r);
     } while (!moved && r != objects);
     if (!moved || count == layer) return true;
@@ -164,7 +170,7 @@ bool CXCard::setControlLayer(CXObject *control, uint16_t layer) {
     r = objects;
     do {
         uint16_t n = 0;
-        if (CXObject *held = r->getObject()) cardStandins.countUpTo(held, CT_LAYER, nullptr, n);
+        if (CXControl *held = asControl(r->getObject())) held->countUpTo(CT_LAYER, nullptr, n);
         if (!up) position += n;
         if (position >= target) {
             if (r == objects) listPrepend(objects, moved);

@@ -1,7 +1,6 @@
-// Minimal forms of the control, button, stack and clipboard operations the
-// card uses (see CXCard_standin_card.h).  Controls answer as the control
-// base does for a control without children; stacks keep no card or control
-// lists of their own yet, so those entries do nothing.
+// Minimal forms of the field, button, stack and clipboard operations the
+// card uses (see CXCard_standin_card.h).  Fields find nothing and buttons
+// have no family; the stack's control list entries do nothing.
 #include "CXCard_standin_card.h"
 
 #include "CXCard.h"
@@ -11,49 +10,12 @@
 #include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStartup.h"
-#include "CXTextConv.h"
 #include "CXTooltip.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
-bool typeMatches(const CXObject *control, ChunkType type) {
-    return type == CT_LAYER || control->getType() == type;
-}
-
-bool countUpTo(CXObject *control, ChunkType type, CXObject *target, uint16_t &count) {
-    if (typeMatches(control, type)) ++count;
-    return control == target;
-}
-
-CXObject *findById(CXObject *control, ChunkType type, uint32_t id, bool useAltId) {
-    if (!typeMatches(control, type)) return nullptr;
-    if (control->getId() == id || (useAltId && control->getAltId() == id)) return control;
-    return nullptr;
-}
-
-CXObject *findByName(CXObject *control, ChunkType type, CXTextSpan name) {
-    if (!typeMatches(control, type)) return nullptr;
-    return textNamesObject(name, control->getType(), CXTextSpan(control->getName())) ? control : nullptr;
-}
-
-CXObject *findByNumber(CXObject *control, ChunkType type, uint16_t &index) {
-    if (!typeMatches(control, type)) return nullptr;
-    if (index == 0) return control;
-    --index;
-    return nullptr;
-}
-
-bool setKeyFocusTo(CXObject *control, CXObject *target) { return control == target; }
-CXCdata *takeCardData(CXObject *, uint32_t, bool) { return nullptr; }
-void restoreCardData(CXObject *, CXCdata *) {}
-CXObject *clone(CXObject *) { return nullptr; }
-void remapFromStack(CXObject *, CXStack *) {}
-CXObject *focusedChild(CXObject *group) { return group; }
-void installAccelerators(CXObject *, CXStack *) {}
-void removeAccelerators(CXObject *, CXStack *) {}
 bool findInField(CXObject *, uint32_t) { return false; }
 void releaseFieldSelection(CXObject *) {}
 
@@ -81,18 +43,6 @@ void putCard(CXCard *card, uint32_t window) {
 // Filled by name, so entries of the same type cannot trade places.
 CXCardStandins makeDefaults() {
     CXCardStandins s{};
-    s.countUpTo = countUpTo;
-    s.findById = findById;
-    s.findByName = findByName;
-    s.findByNumber = findByNumber;
-    s.setKeyFocusTo = setKeyFocusTo;
-    s.takeCardData = takeCardData;
-    s.restoreCardData = restoreCardData;
-    s.clone = clone;
-    s.remapFromStack = remapFromStack;
-    s.focusedChild = focusedChild;
-    s.installAccelerators = installAccelerators;
-    s.removeAccelerators = removeAccelerators;
     s.findInField = findInField;
     s.releaseFieldSelection = releaseFieldSelection;
     s.getFamily = getFamily;

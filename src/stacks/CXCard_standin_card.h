@@ -1,5 +1,5 @@
 // Minimal forms of what the card calls in modules that are still being
-// written: the control base (its per-control operations), buttons, the
+// written: fields, buttons, the
 // stack's control list as the card's copies use it, the stack window's
 // update, the tool tip and the clipboard's card slot.  Each entry
 // of cardStandins does the least the card needs and is named after the
@@ -13,40 +13,12 @@
 #include <string>
 
 class CXCard;
-class CXCdata;
 class CXObject;
 class CXStack;
 
 struct CXCardStandins {
-    // --- Control operations (CXControl)
+    // --- Fields (CXField)
 
-    // countUpTo: counts the control when the type matches (or is any
-    // control, 45); true when it is the target.  A group also counts its
-    // children.
-    bool (*countUpTo)(CXObject *control, ChunkType type, CXObject *target, uint16_t &count);
-    // findById, findByName, findByNumber: the control (or a child of a
-    // group) that answers, or none; findByNumber counts the index down past
-    // each control of the type.
-    CXObject *(*findById)(CXObject *control, ChunkType type, uint32_t id, bool useAltId);
-    CXObject *(*findByName)(CXObject *control, ChunkType type, CXTextSpan name);
-    CXObject *(*findByNumber)(CXObject *control, ChunkType type, uint16_t &index);
-    // setKeyFocusTo: true for the control itself or a group holding it.
-    bool (*setKeyFocusTo)(CXObject *control, CXObject *target);
-    // takeCardData: the control's data for that card, moved or copied out;
-    // none for controls without per-card data.
-    CXCdata *(*takeCardData)(CXObject *control, uint32_t cardId, bool copy);
-    // restoreCardData: the control takes back what is its in the ring
-    // (which stays the caller's).
-    void (*restoreCardData)(CXObject *control, CXCdata *saved);
-    // clone: a copy of the control, not attached; none for the base.
-    CXObject *(*clone)(CXObject *control);
-    void (*remapFromStack)(CXObject *control, CXStack *oldStack);
-    // The innermost focused child of a group (the group itself when it
-    // has none).
-    CXObject *(*focusedChild)(CXObject *group);
-
-    void (*installAccelerators)(CXObject *control, CXStack *stack);
-    void (*removeAccelerators)(CXObject *control, CXStack *stack);
     // CXField::find with the card id, the search state staying with the
     // find command: true when the field found the text.
     bool (*findInField)(CXObject *field, uint32_t cardId);

@@ -694,13 +694,42 @@ TEST_F(Controls, AttachPlacesANewControl) {
     offset->attach(PLACE_OFFSET);
     EXPECT_EQ(offset->getRect(), (CXRect{42, 52, 5, 5}));
 
+    // The group owns its children: it deletes them with itself.
     CXGroup group;
     group.setOwner(card);
-    Probe inGroup;
-    inGroup.setOwner(&group);
-    inGroup.attach(0);
-    EXPECT_EQ(standin::layerState(&group).controls, std::vector<CXControl *>{&inGroup});
-    EXPECT_EQ(standin::cardControlLayer(card, &inGroup), 0) << "a group's control is not on the card";
+    Probe *inGroup = new Probe;
+    inGroup->setOwner(&group);
+    inGroup->attach(0);
+    EXPECT_EQ(group.getControls(), inGroup);
+    EXPECT_EQ(group.countChildren(), 1u);
+    EXPECT_EQ(inGroup->getOwner(), &group);
+    EXPECT_EQ(standin::cardControlLayer(card, inGroup), 0) << "a group's control is not on the card";
+}
+
+TEST_F(Controls, AChildRemovedFromItsGroupLeavesTheGroupsRing) {
+    CXGroup *group = new CXGroup;
+    group->setOwner(card);
+    Probe *first = new Probe;
+    Probe *second = new Probe;
+    bool firstGone = false, secondGone = false;
+    first->destroyed = &firstGone;
+    second->destroyed = &secondGone;
+    for (Probe *p : {first, second}) {
+        p->setOwner(group);
+        p->attach(0);
+    }
+    ASSERT_EQ(group->countChildren(), 2u);
+
+    EXPECT_TRUE(first->remove());
+    EXPECT_EQ(group->getControls(), second) << "only the other child stays";
+    EXPECT_EQ(group->countChildren(), 1u);
+    EXPECT_EQ(first->getOwner(), stack) << "the removed child belongs to the stack again";
+
+    // Deleting the removed child and then the group deletes each once.
+    delete first;
+    EXPECT_TRUE(firstGone);
+    delete group;
+    EXPECT_TRUE(secondGone);
 }
 
 TEST_F(Controls, RemoveRefusals) {

@@ -193,6 +193,30 @@ TEST_F(Names, BackgroundsAreBkgndInTheLongForms) {
     EXPECT_EQ(nameForm(background, P_LONG_ID), "group id 7 of card id 1002 of stack id 1");
 }
 
+TEST_F(Names, AnObjectInAGroupRefitsTheGroupAroundTheChildren) {
+    CXGroup *group = new CXGroup;
+    group->setOwner(&card);
+    group->setFlag(false, OF_SHOW_BORDER | GF_SHOW_NAME | GF_HSCROLLBAR | GF_VSCROLLBAR | OF_LOCK_LOCATION);
+    CXButton *child = new CXButton;
+    child->setRect(CXRect{10, 20, 30, 40});
+    group->appendControl(child);
+    // The child moves on its own; the group learns of it only on a refit.
+    child->setRect(CXRect{100, 120, 10, 10});
+    const CXRect before = group->getRect();
+
+    CXObject member;
+    member.setOwner(group);
+    EXPECT_TRUE(member.fitParentGroup(false));
+    const int16_t l = group->getLeftMargin(), r = group->getRightMargin();
+    const int16_t t = group->getTopMargin(), b = group->getBottomMargin();
+    EXPECT_EQ(group->getRect(), (CXRect{int16_t(100 - l), int16_t(120 - t), uint16_t(10 + l + r), uint16_t(10 + t + b)}));
+    EXPECT_FALSE(group->getRect() == before);
+    EXPECT_FALSE(member.fitParentGroup(false)) << "a second fit changes nothing";
+    member.setOwner(&card);
+    EXPECT_FALSE(member.fitParentGroup(false)) << "the owner is no group";
+    delete group;
+}
+
 TEST_F(Names, TemplatesHaveNoOwner) {
     CXButton templateButton;
     EXPECT_EQ(nameForm(templateButton, P_LONG_ID), "the templateButton");

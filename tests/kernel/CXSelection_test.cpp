@@ -5,6 +5,7 @@
 
 #include "CXCard.h"
 #include "CXClipStore.h"
+#include "CXControl.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
@@ -24,13 +25,13 @@
 
 namespace {
 
-// An object that records what the selection does to it and the messages
+// A control that records what the selection does to it and the messages
 // sent to it (not those passed up from its children).
-struct Item : CXObject {
+struct Item : CXControl {
     explicit Item(ChunkType t = CT_BUTTON) : type(t) {}
     ChunkType getType() const override { return type; }
     void select() override {
-        CXObject::select();
+        CXControl::select();
         ++selects;
     }
     void deselect() override {

@@ -6,6 +6,8 @@
 #include "CXCard.h"
 
 #include "CXCard_standin_card.h"
+#include "CXCdata.h"
+#include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -54,15 +56,16 @@ const Bytes nextTag = u8(5);
 
 // A control (or group) that takes and drops the focus as controls do, and
 // can record the messages it is offered.
-struct Control : CXObject {
+struct Control : CXControl {
     Control(ChunkType controlType, uint32_t controlId, const char *controlName = "") : type(controlType) {
         id = controlId;
         name = controlName;
         flags |= OF_TRAVERSAL;
     }
-    Control(const Control &other) : CXObject(other), type(other.type) {}
+    Control(const Control &other) : CXControl(other), type(other.type) {}
     ~Control() override { ++destroyed; }
     ChunkType getType() const override { return type; }
+    CXControl *clone(bool, uint16_t) override { return new Control(*this); }
     void takeKeyFocus() override { setState(true, OS_KEY_FOCUS); }
     void dropKeyFocus() override {
         setState(false, OS_KEY_FOCUS);
@@ -74,11 +77,27 @@ struct Control : CXObject {
         trail->push_back(name);
         return answer;
     }
+    // Per-card data: one record for each card id in dataCards, handed out
+    // (a copy keeps it) and, when given back, noted by card id.
+    CXCdata *takeCardData(uint32_t cardId, bool copyIt) override {
+        auto at = std::find(dataCards.begin(), dataCards.end(), cardId);
+        if (at == dataCards.end()) return nullptr;
+        if (!copyIt) dataCards.erase(at);
+        return new CXCdata(cardId);
+    }
+    void restoreCardData(CXCdata *ring) override {
+        for (CXCdata *d = ring; d;) {
+            restored.push_back(d->getId());
+            d = listNext(d);
+            if (d == ring) break;
+        }
+    }
     void setRunning(uint32_t n) { runningCount = n; }
     void place(int16_t x, int16_t y, uint16_t w, uint16_t h) { rect = CXRect{x, y, w, h}; }
 
     ChunkType type;
     std::function<void()> onDrop;
+    std::vector<uint32_t> dataCards, restored;
     std::vector<std::string> *trail = nullptr;
     ExecStatus answer = ES_NOT_HANDLED;
     static int destroyed;
@@ -119,7 +138,6 @@ void installWorld() {
         auto &c = world.controls;
         c.erase(std::remove_if(c.begin(), c.end(), [&](auto &e) { return e.second == control; }), c.end());
     };
-    cardStandins.clone = [](CXObject *control) -> CXObject * { return new Control(*static_cast<Control *>(control)); };
     cardStandins.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
     cardStandins.getFamily = [](CXObject *button) {
         auto at = world.families.find(button);
@@ -773,6 +791,39 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     // The stacks delete their cards; the pasted controls are the test's.
     for (auto &e : world.controls)
         if (e.second != a && e.second != g) owned.push_back(static_cast<Control *>(e.second));
+}
+
+TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste) {
+    RecCard *doomed = new RecCard;
+    doomed->setId(2001);
+    stack->addCard(doomed);
+    Control *a = new Control(CT_BUTTON, 1101, "A");
+    a->dataCards = {1002, 2001};
+    world.controls.push_back({stack, a});
+    doomed->appendControl(a, false);
+    ASSERT_TRUE(doomed->remove());
+    EXPECT_EQ(a->dataCards, std::vector<uint32_t>{1002}) << "the deleted card took its own data along";
+    ASSERT_NE(doomed->getSavedCardData(), nullptr);
+    EXPECT_EQ(doomed->getSavedCardData()->getId(), 2001u);
+    delete doomed;
+
+    Control *b = add(CT_BUTTON, 1102, "B");
+    b->dataCards = {1002};
+    ASSERT_TRUE(card.copy(true));
+    EXPECT_EQ(b->dataCards, std::vector<uint32_t>{1002}) << "copying leaves the data in place";
+    ASSERT_NE(world.clip, nullptr);
+    ASSERT_NE(world.clip->getSavedCardData(), nullptr);
+    EXPECT_EQ(world.clip->getSavedCardData()->getId(), 1002u);
+    CXCard *pasted = static_cast<CXCard *>(world.clip->paste());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted->getObjects(), nullptr);
+    Control *copy = static_cast<Control *>(pasted->getObjects()->getObject());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, b);
+    EXPECT_EQ(copy->restored, std::vector<uint32_t>{1002}) << "the pasted control takes the copied data";
+    EXPECT_EQ(pasted->getSavedCardData(), nullptr) << "the card keeps none once its controls took theirs";
+    for (auto &e : world.controls)
+        if (e.second != b && e.second != a) owned.push_back(static_cast<Control *>(e.second));
 }
 
 TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {

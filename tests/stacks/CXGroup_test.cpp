@@ -677,9 +677,6 @@ class GroupOnCard : public Groups {
 protected:
     void SetUp() override {
         Groups::SetUp();
-        cardStandins.countUpTo = [](CXObject *control, ChunkType type, CXObject *target, uint16_t &count) {
-            return static_cast<CXControl *>(control)->countUpTo(type, static_cast<CXControl *>(target), count);
-        };
         card = new CXCard;
         stack.addCard(card);
         // References resolve through the stack's id lookup.
@@ -740,6 +737,26 @@ TEST_F(GroupOnCard, TabLeavesATabGroupForTheNextControlOfTheCard) {
     EXPECT_TRUE(y->getStateBit(CS_KEY_FOCUS));
     EXPECT_FALSE(b->getStateBit(CS_KEY_FOCUS));
     EXPECT_FALSE(group.getStateBit(CS_KEY_FOCUS));
+    card->close();
+}
+
+TEST_F(GroupOnCard, TheCardFindsCountsAndFocusesControlsInsideTheGroup) {
+    card->open();
+    EXPECT_EQ(card->findControl(CARD_FIND_ID, "4", CT_BUTTON, CT_UNDEFINED), b);
+    EXPECT_EQ(card->findControl(CARD_FIND_EXPRESSION, "A", CT_BUTTON, CT_UNDEFINED), a);
+    EXPECT_EQ(card->findControl(ChunkType(CT_FIRST + 2), "", CT_BUTTON, CT_UNDEFINED), b)
+        << "numbers count the group's children";
+    EXPECT_EQ(card->findControl(CARD_FIND_ID, "4", CT_BUTTON, CT_CARD), nullptr) << "the group is no card control";
+    uint16_t count = 0;
+    EXPECT_TRUE(card->countControls(CT_BUTTON, CT_UNDEFINED, y, count, false));
+    EXPECT_EQ(count, 4);
+
+    card->setKeyFocus(b);
+    EXPECT_TRUE(b->getStateBit(CS_KEY_FOCUS));
+    EXPECT_EQ(card->getKeyFocusControl(), b) << "the card answers the focused child, not its group";
+    card->setKeyFocus(x);
+    EXPECT_EQ(card->getKeyFocusControl(), x);
+    EXPECT_FALSE(b->getStateBit(CS_KEY_FOCUS));
     card->close();
 }
 
