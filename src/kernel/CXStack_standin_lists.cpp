@@ -69,7 +69,9 @@ bool imageMakePatternPixmap(CXImage *image, CXPixmap &pixmap, std::vector<CXColo
 }
 
 void objectFitParentGroup(CXObject *, bool) {}
-void groupRemoveControl(CXObject *, CXObject *) {}
+void groupRemoveControl(CXObject *group, CXObject *control) {
+    static_cast<CXGroup *>(group)->removeControl(static_cast<CXControl *>(control));
+}
 
 void groupAdoptControls(CXObject *group, CXObject *const *controls, uint32_t count, CXObject *owner) {
     group->setOwner(owner);
