@@ -7,6 +7,8 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
+#include "CXGroup.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
@@ -126,6 +128,29 @@ ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {
     return it->set(value, false) ? ES_NORMAL : ES_ERROR;
 }
 
+// Puts a control just copied from a template where it goes and tells it
+// it is new: into the holding group, else into the stack's control list
+// with a new id and onto the stack's current card (centred there when it
+// has no position).  The control base places its own clones the same way
+// once it works on the real card; until then the command places them
+// itself.  Runs scripts.
+void placeNewControl(CXControl *made, CXObject *holder, CXStack *stack) {
+    if (holder && holder->getType() == CT_GROUP) {
+        CXGroup *group = static_cast<CXGroup *>(holder);
+        made->setOwner(group);
+        if (made->getId() == 0 && stack) made->setId(stack->newId());
+        group->appendControl(made);
+    } else if (stack) {
+        CXCard *card = stack->getCurrentCard();
+        CXRect rect = made->getRect();
+        if (card && rect.x == -1 && rect.y == -1) made->setRect(rectCenterIn(card->getRect(), rect));
+        stack->appendControl(made);
+        if (made->getId() == 0) made->setId(stack->newId());
+        if (card) card->appendControl(made, true);
+    }
+    made->sendNewMessage();
+}
+
 // Restores the default stack when a command that changed it ends.
 struct DefaultStackKeeper {
     CXStack *saved = defaultStack;
@@ -199,10 +224,51 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
         return ES_ERROR;
     }
     if (type == CT_CARD) return createCard(context);
-    // Groups and controls copy their template objects, which cannot copy
-    // themselves yet: refused before anything is made.
+    if (type == CT_BACKGROUND || type == CT_GROUP) return createGroup(context);
+    // Controls copy their template objects, which cannot copy themselves
+    // yet: refused before anything is made.
     execError(125, *this, CXTextSpan(typeName(type)));
     return ES_ERROR;
+}
+
+ExecStatus CXCreate::createGroup(CXEvalContext &context) {
+    CXObject *holder = nullptr;
+    if (container) {
+        uint32_t cardId = 0;
+        if (!container->getObject(context, holder, cardId, true) || holder->getType() != CT_GROUP) {
+            execError(125, *this);
+            return ES_ERROR;
+        }
+        if (holder->getStack() != defaultStack) {
+            // The copy joins the default stack's lists: a group of another
+            // stack cannot hold it.
+            execError(125, *this);
+            return ES_ERROR;
+        }
+    }
+    if (!templateGroup || !defaultStack) {
+        execError(125, *this, CXTextSpan(typeName(type)));
+        return ES_ERROR;
+    }
+    // The group goes onto the current card, which a stack without cards
+    // gets first.
+    if (!holder && !defaultStack->findCard(CT_THIS, CXTextSpan())) {
+        execError(125, *this);
+        return ES_ERROR;
+    }
+    CXObject *const savedOwner = templateGroup->getOwner();
+    const bool wasVisible = templateGroup->getFlag(OF_VISIBLE);
+    templateGroup->setOwner(holder ? holder : defaultStack);
+    if (!visible) templateGroup->setFlag(false, OF_VISIBLE);
+    CXControl *made = templateGroup->clone(false, PLACE_CENTERED);
+    templateGroup->setFlag(wasVisible, OF_VISIBLE);
+    templateGroup->setOwner(savedOwner);
+    if (!made) {
+        execError(125, *this);
+        return ES_ERROR;
+    }
+    placeNewControl(made, holder, defaultStack);
+    return finish(context, made);
 }
 
 ExecStatus CXCreate::createDirectory(CXEvalContext &context) {

@@ -35,6 +35,7 @@ private:
     ExecStatus createDirectory(CXEvalContext &context);
     ExecStatus createStack(CXEvalContext &context);
     ExecStatus createCard(CXEvalContext &context);
+    ExecStatus createGroup(CXEvalContext &context);
     // Names the new object and puts its long id into "it".
     ExecStatus finish(CXEvalContext &context, CXObject *made);
 

@@ -9,6 +9,7 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXRandom.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
@@ -817,6 +818,26 @@ __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int pre
     return 1;
 }
 
+namespace {
+
+// A group about to be deleted is taken off every card of its stack that
+// carries it, so that no card keeps a reference to it once it is gone;
+// it is left owned by the stack.  The cards are collected in out.
+void takeOffCards(CXObject *group, std::vector<CXCard *> &out) {
+    CXStack *stack = group->getStack();
+    if (!stack || !stack->getCards()) return;
+    CXCard *first = stack->getCards();
+    CXCard *c = first;
+    do {
+        if (c->matchesFilter(group, false)) out.push_back(c);
+        c = listNext(c);
+    } while (c != first);
+    for (CXCard *card : out) card->removeControl(group, false);
+    if (group->getOwner() && group->getOwner()->getType() == CT_CARD) group->setOwner(stack);
+}
+
+}  // namespace
+
 int CXChunk::remove(CXEvalContext &context) {
     if (!variable) {
         CXObject *found = nullptr;
@@ -837,7 +858,12 @@ int CXChunk::remove(CXEvalContext &context) {
         bool removed;
         {
             RemovalGuard guard(found);
+            std::vector<CXCard *> carriers;
+            if (found->getType() == CT_GROUP) takeOffCards(found, carriers);
             removed = found->remove();
+            // Refused: the cards show the group again.
+            if (!removed)
+                for (CXCard *c : carriers) c->appendControl(found, false);
         }
         if (!removed) {
             logAt(*this, 72);
@@ -953,13 +979,25 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
     }
     uint16_t n = 0;
     CXStack *stack = found->getStack();
-    if (chunkType == CT_MARKED) {
-        // Groups do not know their cards yet: every stack card counts.
+    const bool ofGroup = found->getType() == CT_GROUP;
+    if (chunkType == CT_MARKED || (ofGroup && chunkType == CT_CARD)) {
+        // The cards of a group are the stack's cards that carry it.
         if (!stack) return 0;
         stack->findCard(CT_THIS, CXTextSpan());
-        stack->setMarkedOnly();
+        if (chunkType == CT_MARKED) stack->setMarkedOnly();
+        if (ofGroup) stack->setBackgroundFilter(found);
         stack->countObjects(CT_CARD, nullptr, n);
         stack->clearMarkedOnly();
+        stack->clearBackgroundFilter();
+    } else if (ofGroup) {
+        // The group's children, and theirs.
+        if (CXControl *first = static_cast<CXGroup *>(found)->getControls()) {
+            CXControl *child = first;
+            do {
+                child->countUpTo(ChunkType(chunkType), nullptr, n);
+                child = listNext(child);
+            } while (child != first);
+        }
     } else if (found->getType() == CT_STACK) {
         // A stack has at least one card: one without cards (a script's own
         // stack) gets its first card as a card lookup would give it.

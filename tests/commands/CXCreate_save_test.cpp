@@ -1,0 +1,174 @@
+// A stack whose backgrounds a script made: saved, read back and saved
+// again it gives the same bytes, and the backgrounds come back on the
+// cards that carried them.
+#include "CXCard.h"
+#include "CXDispatch.h"
+#include "CXChunk.h"
+#include "CXGroup.h"
+#include "CXGlobals.h"
+#include "CXOsServices.h"
+#include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
+#include "CXUIDC.h"
+#include "ScriptTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string &path) {
+    std::string bytes;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+struct CardSummary {
+    std::string name;
+    uint32_t id;
+    std::string script;
+    bool marked;
+    bool operator==(const CardSummary &o) const {
+        return name == o.name && id == o.id && script == o.script && marked == o.marked;
+    }
+};
+
+std::vector<CardSummary> cardsOf(const CXStack *stack) {
+    std::vector<CardSummary> out;
+    CXCard *first = stack->getCards();
+    if (!first) return out;
+    CXCard *c = first;
+    do {
+        out.push_back({c->getName(), c->getId(), c->getScript(), c->isMarked()});
+        c = listNext(c);
+    } while (c != first);
+    return out;
+}
+
+class SaveBackgrounds : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        savedDispatcher = dispatcher;
+        savedScreen = screen;
+        savedOpenStacks = openStacks;
+        dispatcher = new CXDispatch;
+        screen = new CXUIDC;
+        openStacks = new CXStackRing;
+        defaultStack = nullptr;
+        noUiMode = true;
+        osSetResult(CXTextSpan(""));
+        char pattern[] = "/tmp/cxsavetestXXXXXX";
+        directory = mkdtemp(pattern) ? pattern : "";
+    }
+    void TearDown() override {
+        delete dispatcher;
+        delete screen;
+        delete openStacks;
+        dispatcher = savedDispatcher;
+        screen = savedScreen;
+        openStacks = savedOpenStacks;
+        defaultStack = nullptr;
+        noUiMode = false;
+        if (!directory.empty() && std::system(("rm -rf '" + directory + "'").c_str()) != 0) directory.clear();
+        ScriptTest::TearDown();
+    }
+
+    // A main stack with a script and three cards, each with a name and a
+    // script; the second is marked.
+    CXStack *makeStack(const std::string &name) {
+        CXStack *stack = new CXStack;
+        stack->setName(name);
+        stack->setScript("on openStack\n  put 1\nend openStack\n");
+        stack->setOwner(dispatcher);
+        dispatcher->addStack(stack);
+        const char *names[] = {"One", "Two", "Three"};
+        for (int i = 0; i < 3; ++i) {
+            CXCard *card = new CXCard;
+            card->setName(names[i]);
+            card->setId(stack->newId());
+            card->setScript(std::string("on mouseUp\n  put \"") + names[i] + "\"\nend mouseUp\n");
+            card->setMarked(i == 1);
+            stack->addCard(card);
+        }
+        return stack;
+    }
+
+    std::string directory;
+
+private:
+    CXDispatch *savedDispatcher = nullptr;
+    CXUIDC *savedScreen = nullptr;
+    CXStackRing *savedOpenStacks = nullptr;
+};
+
+// The number of groups each card carries, in card order.
+std::vector<uint32_t> groupsPerCard(CXStack *stack) {
+    std::vector<uint32_t> out;
+    CXCard *first = stack->getCards();
+    if (!first) return out;
+    CXCard *c = first;
+    do {
+        uint16_t n = 0;
+        c->countControls(CT_GROUP, CT_UNDEFINED, nullptr, n, true);
+        out.push_back(n);
+        c = listNext(c);
+    } while (c != first);
+    return out;
+}
+
+TEST_F(SaveBackgrounds, StackWithBackgroundsSavesToTheSameBytesAfterReadingBack) {
+    ASSERT_FALSE(directory.empty());
+    // The prototypes new cards and groups are copied from.
+    CXGroup groupPrototype;
+    CXCard cardPrototype;
+    SavedGlobal<CXGroup *> savedGroup(templateGroup, &groupPrototype);
+    SavedGlobal<CXCard *> savedCard(templateCard, &cardPrototype);
+    CXStack *stack = makeStack("Layers");
+    defaultStack = stack;
+    // Made on the last card; the new card follows it and carries its
+    // background.
+    stack->findCard(CT_LAST, CXTextSpan());
+    stack->setScript("on make\n  create background \"Paper\"\n  create card \"Four\"\n"
+                     "  create bg \"Ink\"\nend make\n");
+    stack->sendMessage("make");
+    ASSERT_EQ(codesOf(exec), "");
+    ASSERT_NE(stack->findBackground(ChunkType(CM_EXPRESSION), CXTextSpan("Ink")), nullptr);
+    const std::vector<uint32_t> carried = groupsPerCard(stack);
+    ASSERT_EQ(carried, (std::vector<uint32_t>{0, 0, 1, 2}));
+    const std::vector<CardSummary> made = cardsOf(stack);
+    const uint32_t paperId = stack->findBackground(ChunkType(CM_EXPRESSION), CXTextSpan("Paper"))->getId();
+
+    const std::string first = directory + "/first.stack";
+    const std::string second = directory + "/second.stack";
+    ASSERT_EQ(stack->saveToFile(CXTextSpan(first)), 0) << osResultText();
+    defaultStack = nullptr;
+    dispatcher->destroyStack(stack, true);
+
+    CXStack *read = nullptr;
+    ASSERT_EQ(dispatcher->loadStackFile(first.c_str(), read), 0) << osResultText();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(cardsOf(read), made);
+    EXPECT_EQ(groupsPerCard(read), carried);
+    CXObject *paper = read->findBackground(ChunkType(CM_ID), CXTextSpan(std::to_string(paperId)));
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->getName(), "Paper");
+
+    ASSERT_EQ(read->saveToFile(CXTextSpan(second)), 0) << osResultText();
+    const std::string bytes = readFile(first);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(readFile(second), bytes);
+}
+
+}  // namespace
