@@ -939,7 +939,11 @@ int CXChunk::cut(CXEvalContext &context) {
         return 0;
     }
     RemovalGuard guard(found);
+    // A group leaves every card that carries it, as when it is deleted.
+    std::vector<CXCard *> carriers;
+    if (found->getType() == CT_GROUP) takeOffCards(found, carriers);
     if (found->cut(false)) return 1;
+    for (CXCard *c : carriers) c->appendControl(found, false);
     logAt(*this, 73);
     return 0;
 }
