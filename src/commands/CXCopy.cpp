@@ -4,6 +4,8 @@
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXClipStore.h"
+#include "CXCreate_place.h"
+#include "CXGroup.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
@@ -122,9 +124,13 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
             execError(122, *this);
             return ES_ERROR;
         }
+        if (source->getType() == CT_GROUP) {
+            if (copyGroup(static_cast<CXGroup *>(source), to, context) != ES_NORMAL) return ES_ERROR;
+            continue;
+        }
         if (source->getType() != CT_CARD) {
-            // Stacks cannot be copied to a place; groups and controls
-            // cannot copy themselves yet.
+            // Stacks cannot be copied to a place; other controls cannot
+            // copy themselves yet.
             execError(120, *this, CXTextSpan(source->getTypeName()));
             return ES_ERROR;
         }
@@ -142,6 +148,40 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
         if (!made || putLongId(made, it, context) != ES_NORMAL) return ES_ERROR;
     }
     return ES_NORMAL;
+}
+
+// A group goes onto a card (a stack means its current card) or into a
+// group, at the same position.
+ExecStatus CXCopyCmd::copyGroup(CXGroup *source, CXObject *to, CXEvalContext &context) {
+    CXStack *toStack = to->getStack();
+    CXCard *card = nullptr;
+    CXObject *holder = nullptr;
+    if (to->getType() == CT_STACK) {
+        toStack = static_cast<CXStack *>(to);
+        card = toStack->findCard(CT_THIS, CXTextSpan());
+    } else if (to->getType() == CT_CARD) {
+        card = static_cast<CXCard *>(to);
+    } else if (to->getType() == CT_GROUP && to != source) {
+        holder = to;
+    }
+    if (!toStack || (!card && !holder)) {
+        execError(118, *this);
+        return ES_ERROR;
+    }
+    CXObject *const savedOwner = source->getOwner();
+    CXStack *const fromStack = source->getStack();
+    source->setOwner(holder ? holder : toStack);
+    CXControl *made = source->clone(false, 0);
+    source->setOwner(savedOwner);
+    if (!made) {
+        execError(118, *this);
+        return ES_ERROR;
+    }
+    // The copy takes new ids in the stack it joins.
+    made->setId(0);
+    if (fromStack != toStack) made->remapFromStack(fromStack);
+    placeNewControl(made, holder, toStack, card, false);
+    return putLongId(made, it, context);
 }
 
 // ---------------------------------------------------------------------------
@@ -198,6 +238,12 @@ ExecStatus CXPasteCmd::exec(CXEvalContext &context) {
             if (std::binary_search(before.begin(), before.end(), card) || stack->cardNumber(card) == 0) continue;
             if (!announceNewCard(card) && card == pasted) pasted = nullptr;
         }
+    }
+    // A pasted group belongs on the current card, where the control base
+    // does not put it yet.
+    if (pasted && pasted->getType() == CT_GROUP && pasted->getStack() == defaultStack) {
+        CXCard *current = defaultStack->getCurrentCard();
+        if (current && !current->matchesFilter(pasted, false)) current->appendControl(pasted, true);
     }
     if (pasted) putLongId(pasted, it, context);
     return ES_NORMAL;

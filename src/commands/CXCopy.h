@@ -10,6 +10,9 @@ class CXEvalContext;
 class CXScriptPoint;
 class CXVarref;
 
+class CXGroup;
+class CXObject;
+
 class CXCopyCmd : public CXStatement {
 public:
     CXCopyCmd() = default;
@@ -23,6 +26,9 @@ public:
     ExecStatus exec(CXEvalContext &context) override;
 
 private:
+    // Copies the group onto the destination card, stack or group.
+    ExecStatus copyGroup(CXGroup *source, CXObject *to, CXEvalContext &context);
+
     CXChunk *targets = nullptr;     // chain
     CXChunk *destination = nullptr;
     CXVarref *it = nullptr;

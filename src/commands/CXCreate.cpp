@@ -1,5 +1,6 @@
 // The create and clone commands.
 #include "CXCreate.h"
+#include "CXCreate_place.h"
 
 #include "CXCard.h"
 #include "CXChunk.h"
@@ -19,6 +20,8 @@
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -126,29 +129,6 @@ ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {
     CXEvalContext value(context);
     if (!value.copyText(id.data(), uint32_t(id.size()))) return ES_ERROR;
     return it->set(value, false) ? ES_NORMAL : ES_ERROR;
-}
-
-// Puts a control just copied from a template where it goes and tells it
-// it is new: into the holding group, else into the stack's control list
-// with a new id and onto the stack's current card (centred there when it
-// has no position).  The control base places its own clones the same way
-// once it works on the real card; until then the command places them
-// itself.  Runs scripts.
-void placeNewControl(CXControl *made, CXObject *holder, CXStack *stack) {
-    if (holder && holder->getType() == CT_GROUP) {
-        CXGroup *group = static_cast<CXGroup *>(holder);
-        made->setOwner(group);
-        if (made->getId() == 0 && stack) made->setId(stack->newId());
-        group->appendControl(made);
-    } else if (stack) {
-        CXCard *card = stack->getCurrentCard();
-        CXRect rect = made->getRect();
-        if (card && rect.x == -1 && rect.y == -1) made->setRect(rectCenterIn(card->getRect(), rect));
-        stack->appendControl(made);
-        if (made->getId() == 0) made->setId(stack->newId());
-        if (card) card->appendControl(made, true);
-    }
-    made->sendNewMessage();
 }
 
 // Restores the default stack when a command that changed it ends.
@@ -267,7 +247,7 @@ ExecStatus CXCreate::createGroup(CXEvalContext &context) {
         execError(125, *this);
         return ES_ERROR;
     }
-    placeNewControl(made, holder, defaultStack);
+    placeNewControl(made, holder, defaultStack, defaultStack->getCurrentCard(), true);
     return finish(context, made);
 }
 
@@ -389,8 +369,27 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         if (defaultStack) defaultStack->findCard(CT_THIS, CXTextSpan());
         made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         break;
+    case CT_GROUP: {
+        CXGroup *group = static_cast<CXGroup *>(source);
+        if (!stack || stack->isEditingBackground()) {
+            execError(98, *this);
+            return ES_ERROR;
+        }
+        CXControl *copy = group->clone(false, 0);
+        copy->setId(0);
+        // Offset from the original, as a pasted control is.
+        CXRect rect = copy->getRect();
+        rect.x = int16_t(std::min(int32_t(rect.x) + 32, int32_t(INT16_MAX)));
+        rect.y = int16_t(std::min(int32_t(rect.y) + 32, int32_t(INT16_MAX)));
+        copy->setRect(rect);
+        CXObject *holder = group->getOwner();
+        placeNewControl(copy, holder && holder->getType() == CT_GROUP ? holder : nullptr, stack,
+                        stack->getCurrentCard(), false);
+        made = copy;
+        break;
+    }
     default:
-        // Groups and controls cannot copy themselves yet.
+        // Controls cannot copy themselves yet.
         execError(98, *this, CXTextSpan(typeName(source->getType())));
         return ES_ERROR;
     }

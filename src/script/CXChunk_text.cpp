@@ -860,10 +860,19 @@ int CXChunk::remove(CXEvalContext &context) {
             RemovalGuard guard(found);
             std::vector<CXCard *> carriers;
             if (found->getType() == CT_GROUP) takeOffCards(found, carriers);
+            // A control inside a group leaves the group itself.
+            CXObject *holder = found->getOwner();
+            CXGroup *group = holder && holder->getType() == CT_GROUP ? static_cast<CXGroup *>(holder) : nullptr;
+            if (group) group->removeControl(static_cast<CXControl *>(found));
             removed = found->remove();
-            // Refused: the cards show the group again.
-            if (!removed)
+            // Refused: the cards and the group hold it again.
+            if (!removed) {
                 for (CXCard *c : carriers) c->appendControl(found, false);
+                if (group) {
+                    found->setOwner(group);
+                    group->appendControl(static_cast<CXControl *>(found));
+                }
+            }
         }
         if (!removed) {
             logAt(*this, 72);
@@ -930,7 +939,11 @@ int CXChunk::cut(CXEvalContext &context) {
         return 0;
     }
     RemovalGuard guard(found);
+    // A group leaves every card that carries it, as when it is deleted.
+    std::vector<CXCard *> carriers;
+    if (found->getType() == CT_GROUP) takeOffCards(found, carriers);
     if (found->cut(false)) return 1;
+    for (CXCard *c : carriers) c->appendControl(found, false);
     logAt(*this, 73);
     return 0;
 }
