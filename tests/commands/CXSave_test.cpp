@@ -1,9 +1,12 @@
 // Saving a stack through the stack's save operation: what is written reads
 // back as the same stack, and writing that again gives the same bytes; a
-// handler of "saveStackRequest" keeps the file from being written.
+// handler of "saveStackRequest" keeps the file from being written; the
+// backgrounds a script made come back on the cards that carried them.
 #include "CXCard.h"
+#include "CXChunk.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXOsServices.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
@@ -170,6 +173,64 @@ TEST_F(SaveStack, HandledRequestWritesNothingAndFailuresSayWhy) {
     const std::string family = directory + "/family.stack";
     ASSERT_EQ(sub->saveToFile(CXTextSpan(family)), 0) << osResultText();
     EXPECT_EQ(stack->getFileName(), family);
+}
+
+// The number of groups each card carries, in card order.
+std::vector<uint32_t> groupsPerCard(CXStack *stack) {
+    std::vector<uint32_t> out;
+    CXCard *first = stack->getCards();
+    if (!first) return out;
+    CXCard *c = first;
+    do {
+        uint16_t n = 0;
+        c->countControls(CT_GROUP, CT_UNDEFINED, nullptr, n, true);
+        out.push_back(n);
+        c = listNext(c);
+    } while (c != first);
+    return out;
+}
+
+TEST_F(SaveStack, StackWithBackgroundsSavesToTheSameBytesAfterReadingBack) {
+    ASSERT_FALSE(directory.empty());
+    // The prototypes new cards and groups are copied from.
+    CXGroup groupPrototype;
+    CXCard cardPrototype;
+    SavedGlobal<CXGroup *> savedGroup(templateGroup, &groupPrototype);
+    SavedGlobal<CXCard *> savedCard(templateCard, &cardPrototype);
+    CXStack *stack = makeStack("Layers");
+    defaultStack = stack;
+    // Made on the last card; the new card follows it and carries its
+    // background.
+    stack->findCard(CT_LAST, CXTextSpan());
+    stack->setScript("on make\n  create background \"Paper\"\n  create card \"Four\"\n"
+                     "  create bg \"Ink\"\nend make\n");
+    stack->sendMessage("make");
+    ASSERT_EQ(codesOf(exec), "");
+    ASSERT_NE(stack->findBackground(ChunkType(CM_EXPRESSION), CXTextSpan("Ink")), nullptr);
+    const std::vector<uint32_t> carried = groupsPerCard(stack);
+    ASSERT_EQ(carried, (std::vector<uint32_t>{0, 0, 1, 2}));
+    const std::vector<CardInfo> made = cardsOf(stack);
+    const uint32_t paperId = stack->findBackground(ChunkType(CM_EXPRESSION), CXTextSpan("Paper"))->getId();
+
+    const std::string first = directory + "/first.stack";
+    const std::string second = directory + "/second.stack";
+    ASSERT_EQ(stack->saveToFile(CXTextSpan(first)), 0) << osResultText();
+    defaultStack = nullptr;
+    dispatcher->destroyStack(stack, true);
+
+    CXStack *read = nullptr;
+    ASSERT_EQ(dispatcher->loadStackFile(first.c_str(), read), 0) << osResultText();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(cardsOf(read), made);
+    EXPECT_EQ(groupsPerCard(read), carried);
+    CXObject *paper = read->findBackground(ChunkType(CM_ID), CXTextSpan(std::to_string(paperId)));
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->getName(), "Paper");
+
+    ASSERT_EQ(read->saveToFile(CXTextSpan(second)), 0) << osResultText();
+    const std::string bytes = readFile(first);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(readFile(second), bytes);
 }
 
 }  // namespace
