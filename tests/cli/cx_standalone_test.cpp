@@ -7,6 +7,7 @@
 #include "CXDispatch_files.h"
 #include "CXStack.h"
 #include "CXStream.h"
+#include "CXTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,21 +36,6 @@ struct TempDir {
     }
     std::string path;
 };
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs a shell command line in dir with a small environment and no input;
-// its exit status (-1 when it did not exit), with standard output and error
-// left in dir/out and dir/err.
-int run(const std::string &dir, const std::string &command) {
-    const std::string line = "cd '" + dir + "' && env -i PATH=/usr/bin:/bin timeout 30 " + command +
-                             " </dev/null >out 2>err";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Writes a stack file of one named stack with a script and two cards, the
 // first with a script of its own, through the stack writer.
@@ -82,7 +68,7 @@ TEST(CxStandalone, MadeFromTheEngineAndAStackFile) {
     const std::string stackFile = readFile(stackPath);
     ASSERT_FALSE(engine.empty());
     const std::string app = dir.path + "/app";
-    const int status = run(dir.path, tool + " '" + CX_BINARY + "' packed.cx app");
+    const int status = runCommandIn(dir.path, tool + " '" + CX_BINARY + "' packed.cx app");
     if (status != 0) {
         // Only an image that stays too large for seven digits is refused.
         EXPECT_GT(engine.size(), 9999999u);
@@ -129,18 +115,18 @@ TEST(CxStandalone, MadeFromTheEngineAndAStackFile) {
 
     // Started without a user interface, it runs its stack's startUp, then
     // the stack opens on its first card.
-    EXPECT_EQ(run(dir.path, "./app -u"), 0) << readFile(dir.path + "/err");
+    EXPECT_EQ(runCommandIn(dir.path, "./app -u"), 0) << readFile(dir.path + "/err");
     EXPECT_EQ(readFile(dir.path + "/out"),
               "Packed started\nPacked preOpenStack\ncard preOpenCard\nPacked openStack\ncard openCard\n"
               "Packed openCard\n");
     EXPECT_EQ(readFile(dir.path + "/err"), "");
 
     // A standalone is no engine to make standalones from.
-    EXPECT_EQ(run(dir.path, tool + " app packed.cx again"), 1);
+    EXPECT_EQ(runCommandIn(dir.path, tool + " app packed.cx again"), 1);
     EXPECT_NE(readFile(dir.path + "/err").find("development markers"), std::string::npos);
     // Nor is a file without a stack file header a stack to append.
     std::ofstream(dir.path + "/notes.txt") << "on startUp\nend startUp\n";
-    EXPECT_EQ(run(dir.path, tool + " '" + CX_BINARY + "' notes.txt again"), 1);
+    EXPECT_EQ(runCommandIn(dir.path, tool + " '" + CX_BINARY + "' notes.txt again"), 1);
     EXPECT_NE(readFile(dir.path + "/err").find("is not a stack file"), std::string::npos);
     EXPECT_NE(access((dir.path + "/again").c_str(), F_OK), 0);
 }
@@ -163,7 +149,7 @@ TEST(CxStandalone, RefusesToSaveIntoItself) {
                                "end startUp\n";
     ASSERT_TRUE(writeStack(dir.path + "/saver.cx", "Saver", script.c_str(), ""));
     const std::string app = dir.path + "/app";
-    if (run(dir.path, tool + " '" + CX_BINARY + "' saver.cx app") != 0) {
+    if (runCommandIn(dir.path, tool + " '" + CX_BINARY + "' saver.cx app") != 0) {
         ASSERT_GT(readFile(CX_BINARY).size(), 9999999u) << readFile(dir.path + "/err");
         GTEST_SKIP() << "the engine's image is too large to make a standalone from";
     }
@@ -172,7 +158,7 @@ TEST(CxStandalone, RefusesToSaveIntoItself) {
     struct stat made {};
     ASSERT_EQ(stat(app.c_str(), &made), 0);
 
-    EXPECT_EQ(run(dir.path, "./app -u"), 0) << readFile(dir.path + "/err");
+    EXPECT_EQ(runCommandIn(dir.path, "./app -u"), 0) << readFile(dir.path + "/err");
     EXPECT_EQ(readFile(dir.path + "/out"),
               "self: Can't save into standalone\nother: \nagain: Can't save into standalone\n");
     EXPECT_EQ(readFile(dir.path + "/err"), "");
@@ -191,7 +177,7 @@ TEST(CxStandalone, RefusesToSaveIntoItself) {
     std::ofstream(dir.path + "/check.cxs") << "on startUp\n  go stack \"" << otherPath << "\"\n"
                                            << "  put the result & \"|\" & the short name of this stack\n"
                                            << "end startUp\n";
-    EXPECT_EQ(run(dir.path, "'" + std::string(CX_BINARY) + "' -u check.cxs"), 0) << readFile(dir.path + "/err");
+    EXPECT_EQ(runCommandIn(dir.path, "'" + std::string(CX_BINARY) + "' -u check.cxs"), 0) << readFile(dir.path + "/err");
     EXPECT_EQ(readFile(dir.path + "/out"), "|Other\n");
 }
 

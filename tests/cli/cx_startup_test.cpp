@@ -7,6 +7,7 @@
 #include "CXGlobals.h"
 #include "CXStack.h"
 #include "CXStartup.h"
+#include "CXTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,18 +29,6 @@ struct TempDir {
     }
     std::string path;
 };
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int run(const std::string &dir, const std::string &command) {
-    const std::string line = "cd '" + dir + "' && env -i PATH=/usr/bin:/bin timeout 30 " + command +
-                             " </dev/null >out 2>err";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A handler for each message that puts who heard it and the message.
 std::string handlers(const std::string &who, std::initializer_list<const char *> messages) {
@@ -85,7 +74,7 @@ TEST(CxStartup, StackFileHearsStartUpThenItsOpenMessages) {
     ASSERT_FALSE(dir.path.empty());
     ASSERT_TRUE(writeTwoCardStack(dir.path + "/opened.cx"));
     const std::string cx = std::string("'") + CX_BINARY + "'";
-    EXPECT_EQ(run(dir.path, cx + " -u opened.cx"), 0) << readFile(dir.path + "/err");
+    EXPECT_EQ(runCommandIn(dir.path, cx + " -u opened.cx"), 0) << readFile(dir.path + "/err");
     EXPECT_EQ(readFile(dir.path + "/out"), expectedOpen);
     EXPECT_EQ(readFile(dir.path + "/err"), "");
 }

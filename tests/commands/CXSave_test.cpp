@@ -13,6 +13,7 @@
 #include "CXStartup.h"
 #include "CXUIDC.h"
 #include "ScriptTestSupport.h"
+#include "CXTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::string readFile(const std::string &path) {
-    std::string bytes;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 bool exists(const std::string &path) {
     struct stat status {};

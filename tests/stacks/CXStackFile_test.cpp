@@ -15,6 +15,7 @@
 #include "CXStream.h"
 #include "CXUIDC.h"
 #include "ScriptTestSupport.h"
+#include "CXTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -79,17 +80,6 @@ public:
 private:
     std::string previous;
 };
-
-std::string readFile(const std::string &path) {
-    std::string bytes;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 uint16_t modeOf(const std::string &path) {
     struct stat status {};
