@@ -408,8 +408,12 @@ ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
     Frame *const outer = current;
     makeLocals(frame);
     current = &frame;
-    if (resultVariable && (resultVariable->getKind() != VK_NONE || resultVariable->isArray()))
-        resultVariable->clear();
+    if (resultVariable) {
+        if (resultVariable->isArray())
+            resultVariable->clear();
+        else if (resultVariable->getKind() != VK_NONE)
+            resultVariable->clearScalar();
+    }
 
     const ExecStatus status = runStatements(context);
 

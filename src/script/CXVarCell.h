@@ -62,6 +62,13 @@ public:
     // Kind 0; every element and the table are freed.  The own buffer stays
     // for reuse.
     void clear();
+    // clear for a cell known to hold no array, without the call.
+    void clearScalar() {
+        value.kind = VK_NONE;
+        value.text = CXTextSpan();
+        value.number = 0.0;
+        changed();
+    }
     // Clear, then a copy of the span in the own buffer (exactly the needed
     // size when it must grow); kind 1.  False when memory runs out.
     bool setText(CXTextSpan span);
