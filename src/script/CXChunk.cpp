@@ -819,18 +819,27 @@ int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *
 // ---------------------------------------------------------------------------
 // Object properties
 
-int CXChunk::getProperty(PropertyCode code, CXEvalContext &context, CXTextSpan customName,
-                         bool effective) {
-    CXObject *found = nullptr;
-    uint32_t cardId = 0;
+// The object whose property is read or set (73 when there is none; 61 for a
+// text range, which no field holds yet).
+int CXChunk::getPropertyTarget(CXEvalContext &context, CXObject *&found, uint32_t &cardId) {
+    found = nullptr;
+    cardId = 0;
     if (!getObject(context, found, cardId, true)) {
         logExec(*this, 73);
         return 0;
     }
     if (hasTextClause()) {
-        logExec(*this, 61);  // no field holds text ranges yet
+        logExec(*this, 61);
         return 0;
     }
+    return 1;
+}
+
+int CXChunk::getProperty(PropertyCode code, CXEvalContext &context, CXTextSpan customName,
+                         bool effective) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getPropertyTarget(context, found, cardId)) return 0;
     // Minimal form of the script property until objects answer it
     // themselves: the stored script text.
     if (code == P_SCRIPT) {
@@ -847,14 +856,7 @@ int CXChunk::setProperty(PropertyCode code, CXEvalContext &context, CXTextSpan s
                          CXTextSpan key) {
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    if (!getObject(context, found, cardId, true)) {
-        logExec(*this, 73);
-        return 0;
-    }
-    if (hasTextClause()) {
-        logExec(*this, 61);
-        return 0;
-    }
+    if (!getPropertyTarget(context, found, cardId)) return 0;
     // Minimal form of the script property (see getProperty); refused while
     // a handler of the object runs.
     if (code == P_SCRIPT) {

@@ -156,6 +156,8 @@ public:
     CXChunk *next = nullptr; // next target of a command's target list; not owned
 
 private:
+    // The object a property is read from or set on; 0 after error 73 or 61.
+    int getPropertyTarget(CXEvalContext &context, CXObject *&found, uint32_t &cardId);
     // set for a text chunk of the variable or a preposition other than into.
     int setInText(CXEvalContext &context, int preposition);
     // Parse steps; each returns the parse status (1, or 0 after an error).
