@@ -6,6 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
+int parseFailed(uint16_t code, const CXScriptPoint &point) {
+    if (parseErrors) parseErrors->addAtPoint(code, point);
+    return 0;
+}
+
+int parseFailedAt(uint16_t code, uint16_t line, uint16_t column, CXTextSpan text) {
+    if (parseErrors) parseErrors->addWithText(code, line, column, text);
+    return 0;
+}
+
+ExecStatus execFailed(uint16_t code, uint16_t line, uint16_t column, CXTextSpan text) {
+    if (execErrors) execErrors->addWithText(code, line, column, text);
+    return ES_ERROR;
+}
+
 void CXErrorLog::addWithText(uint16_t code, uint16_t line, uint16_t column, CXTextSpan errorText) {
     if (errorSuppressCount > 0) return;
     if (line != 0 && firstLine == 0) {

@@ -60,3 +60,16 @@ private:
     uint16_t firstColumn = 0;
     bool keepView = false;
 };
+
+// The one way code reports a script error: each adds to the log that start-up
+// made (nothing before it exists) and answers the failure status of its kind,
+// so a failing step ends with `return parseFailed(...)` or
+// `return execFailed(...)`.
+
+// A parse error where the point's token before the last one began; answers 0.
+int parseFailed(uint16_t code, const CXScriptPoint &point);
+// A parse error at a known place, with the offending text; answers 0.
+int parseFailedAt(uint16_t code, uint16_t line, uint16_t column, CXTextSpan text = CXTextSpan());
+// An execution error at the place of the failing node, with the offending
+// text; answers ES_ERROR.
+ExecStatus execFailed(uint16_t code, uint16_t line, uint16_t column, CXTextSpan text = CXTextSpan());

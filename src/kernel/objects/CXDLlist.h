@@ -3,6 +3,8 @@
 // links live in the elements, so linking and unlinking never allocate.
 #pragma once
 
+#include <vector>
+
 class CXDLlist {
 public:
     CXDLlist() : nextElement(this), prevElement(this) {}
@@ -80,15 +82,73 @@ void destroyList(T *&head) {
         delete listRemove(head, head);
 }
 
+// One walk around a ring, from its head forwards (or from its last element
+// backwards): `for (T *e : ringOf(head))`.  The walk reads each element's link
+// before handing the element out, so the body may unlink the element it holds
+// but no other one; walks during which scripts run (and may change the ring
+// in any way) take a ringSnapshot instead.
+template <class T>
+class CXRingRange {
+public:
+    class iterator {
+    public:
+        iterator(T *at, T *stop, bool backwards) : at(at), stop(stop), backwards(backwards) {
+            step();
+        }
+        T *operator*() const { return current; }
+        iterator &operator++() {
+            step();
+            return *this;
+        }
+        bool operator!=(const iterator &other) const { return current != other.current; }
+
+    private:
+        void step() {
+            current = at;
+            if (!at) return;
+            T *following = backwards ? listPrev(at) : listNext(at);
+            at = following == stop ? nullptr : following;
+        }
+        T *at;
+        T *stop;
+        bool backwards;
+        T *current = nullptr;
+    };
+
+    CXRingRange(T *head, bool backwards) : head(head), backwards(backwards) {}
+    iterator begin() const {
+        if (!head) return end();
+        return backwards ? iterator(listPrev(head), listPrev(head), true) : iterator(head, head, false);
+    }
+    iterator end() const { return iterator(nullptr, nullptr, backwards); }
+
+private:
+    T *head;
+    bool backwards;
+};
+
+template <class T>
+CXRingRange<T> ringOf(T *head) { return CXRingRange<T>(head, false); }
+template <class T>
+CXRingRange<T> ringBackwards(T *head) { return CXRingRange<T>(head, true); }
+
+// The elements of a ring in order, copied: for walks during which handlers
+// may add, remove or delete elements.  Check that an element is still there
+// (or still alive) before using it.
+template <class T>
+std::vector<T *> ringSnapshot(T *head) {
+    std::vector<T *> elements;
+    for (T *e : ringOf(head)) elements.push_back(e);
+    return elements;
+}
+
 // Number of elements in a list (0 for an empty one).
 template <class T>
 unsigned listCount(const T *head) {
-    if (!head) return 0;
     unsigned n = 0;
-    const CXDLlist *e = head;
-    do {
+    for (const T *e : ringOf(head)) {
+        (void)e;
         ++n;
-        e = e->next();
-    } while (e != head);
+    }
     return n;
 }

@@ -13,6 +13,24 @@ class CXObject;
 class CXStack;
 class CXUIDC;
 
+// Keeps a shared global's value for the life of a scope and puts it back on
+// every way out: the globals that one read or write swaps for its own (the
+// scramble key, the file type, the character-set mode).  The two-argument
+// form also sets the value the scope runs with.
+template <class T>
+class CXScopedGlobal {
+public:
+    explicit CXScopedGlobal(T &global) : global(global), saved(global) {}
+    CXScopedGlobal(T &global, T value) : global(global), saved(global) { global = value; }
+    ~CXScopedGlobal() { global = saved; }
+    CXScopedGlobal(const CXScopedGlobal &) = delete;
+    CXScopedGlobal &operator=(const CXScopedGlobal &) = delete;
+
+private:
+    T &global;
+    T saved;
+};
+
 // Command line and start-up.
 extern const char *programPath;   // argv[0]; leads every start-up message
 extern bool noUiMode;             // -u: no graphical user interface

@@ -175,3 +175,39 @@ TEST(CXDLlist, CheckRingReportsOnlyBrokenLinks) {
 }
 
 }  // namespace
+
+// The ring walks: forwards from the head, backwards from the last element,
+// empty for no head, and a body that unlinks the element it holds still
+// visits every other element once.
+TEST(CXDLlist, RingWalks) {
+    Node a(1), b(2), c(3);
+    Node *head = nullptr;
+    V forwards, backwards, none;
+    for (Node *n : ringOf(head)) none.push_back(n->value);
+    EXPECT_TRUE(none.empty());
+    listAppend(head, &a);
+    listAppend(head, &b);
+    listAppend(head, &c);
+    for (Node *n : ringOf(head)) forwards.push_back(n->value);
+    for (Node *n : ringBackwards(head)) backwards.push_back(n->value);
+    EXPECT_EQ(forwards, (V{1, 2, 3}));
+    EXPECT_EQ(backwards, (V{3, 2, 1}));
+    EXPECT_EQ(listCount(head), 3u);
+
+    V visited;
+    for (Node *n : ringOf(head)) {
+        visited.push_back(n->value);
+        if (n->value == 2) listRemove(head, n);
+    }
+    EXPECT_EQ(visited, (V{1, 2, 3}));
+    EXPECT_EQ(order(head), (V{1, 3}));
+
+    Node one(9);
+    Node *single = &one;
+    V alone;
+    for (Node *n : ringOf(single)) alone.push_back(n->value);
+    EXPECT_EQ(alone, V{9});
+    std::vector<Node *> copy = ringSnapshot(head);
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[1], &c);
+}
