@@ -36,10 +36,6 @@ constexpr ArithmeticForm arithmeticForms[] = {
 static_assert(sizeof(arithmeticForms) / sizeof(arithmeticForms[0]) == AO_DIVIDE + 1,
               "one form per ArithmeticOperation");
 
-void parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 }  // namespace
 
 CXArithmetic::~CXArithmetic() {
@@ -51,27 +47,18 @@ CXArithmetic::~CXArithmetic() {
 int CXArithmetic::parse(CXScriptPoint &point) {
     const ArithmeticForm &form = arithmeticForms[operation];
     recordPosition(point);
-    if (form.destinationFirst && !parseDestination(point)) {
-        parseError(form.destinationParse, point);
-        return 0;
-    }
+    if (form.destinationFirst && !parseDestination(point)) return parseFailed(form.destinationParse, point);
     if (!form.destinationFirst && !point.parseExpression(false, true, operand)) {
-        parseError(form.operandParse, point);
-        return 0;
+        return parseFailed(form.operandParse, point);
     }
     // The preposition may be left out; only a failing token read is an error.
     if (point.skipToken(KT_FACTOR, form.prepositionType, 0) == PS_ERROR) {
-        parseError(form.prepositionParse, point);
-        return 0;
+        return parseFailed(form.prepositionParse, point);
     }
     if (form.destinationFirst && !point.parseExpression(false, true, operand)) {
-        parseError(form.operandParse, point);
-        return 0;
+        return parseFailed(form.operandParse, point);
     }
-    if (!form.destinationFirst && !parseDestination(point)) {
-        parseError(form.destinationParse, point);
-        return 0;
-    }
+    if (!form.destinationFirst && !parseDestination(point)) return parseFailed(form.destinationParse, point);
     operandVariable = dynamic_cast<CXVarref *>(operand);
     return 1;
 }
@@ -101,7 +88,7 @@ int CXArithmetic::parseDestination(CXScriptPoint &point) {
 bool CXArithmetic::evalNumber(CXExpression *node, CXEvalContext &context, uint16_t code,
                               double &value) {
     if (!node->eval(context) || !context.textToNumber()) {
-        if (execErrors) execErrors->add(code, getLine(), getColumn());
+        execFailed(code, getLine(), getColumn());
         return false;
     }
     value = context.number;
@@ -148,8 +135,7 @@ inline ExecStatus CXArithmetic::addToNumberVariable(CXEvalContext &context) {
     osSetErrno(0);
     context.setNumber(result);
     if (cell->set(context, CXTextSpan(), false, true, false)) return ES_NORMAL;
-    if (execErrors) execErrors->add(arithmeticForms[operation].storing, getLine(), getColumn());
-    return ES_ERROR;
+    return execFailed(arithmeticForms[operation].storing, getLine(), getColumn());
 }
 
 ExecStatus CXArithmetic::exec(CXEvalContext &context) {
@@ -198,11 +184,9 @@ __attribute__((noinline)) ExecStatus CXArithmetic::execGeneral(CXEvalContext &co
         osSetErrno(0);
         const uint16_t code =
             operation == AO_DIVIDE && by == 0.0 ? form.divideByZero : form.overflow;
-        if (execErrors) execErrors->add(code, getLine(), getColumn());
-        return ES_ERROR;
+        return execFailed(code, getLine(), getColumn());
     }
     context.setNumber(result);
     if (store(context)) return ES_NORMAL;
-    if (execErrors) execErrors->add(form.storing, getLine(), getColumn());
-    return ES_ERROR;
+    return execFailed(form.storing, getLine(), getColumn());
 }

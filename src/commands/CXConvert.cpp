@@ -20,10 +20,6 @@ namespace {
 
 bool isModifier(int32_t form) { return form >= DF_LONG && form <= DF_ABBREVIATED; }
 
-void parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 }  // namespace
 
 CXConvert::~CXConvert() {
@@ -47,16 +43,10 @@ int CXConvert::parse(CXScriptPoint &point) {
         delete container;
         container = nullptr;
         point = start;
-        if (!point.parseExpression(false, true, expression)) {
-            parseError(55, point);
-            return 0;
-        }
+        if (!point.parseExpression(false, true, expression)) return parseFailed(55, point);
         if (!getIt(point, it)) return 0;
     }
-    if (point.skipToken(KT_FACTOR, KW_PREP_TO, PREP_TO) != PS_NORMAL) {
-        parseError(58, point);
-        return 0;
-    }
+    if (point.skipToken(KT_FACTOR, KW_PREP_TO, PREP_TO) != PS_NORMAL) return parseFailed(58, point);
     return parseFormats(point);
 }
 
@@ -70,30 +60,22 @@ int CXConvert::parseFormats(CXScriptPoint &point) {
         TokenClass tokenClass;
         const int status = point.nextToken(tokenClass);
         if (status == PS_ERROR) return 0;
-        if (status != PS_NORMAL) {
-            parseError(56, point);
-            return 0;
-        }
+        if (status != PS_NORMAL) return parseFailed(56, point);
         const CXKeywordEntry *entry = nullptr;
         if (point.lookupKeyword(KT_CONVERT, entry) != PS_NORMAL) {
-            parseError(isModifier(*form) && textIsWord(point.getToken(), "and") ? 54 : 57, point);
-            return 0;
+            return parseFailed(isModifier(*form) && textIsWord(point.getToken(), "and") ? 54 : 57, point);
         }
         const int32_t word = entry->code;
         if (isModifier(word)) {
             if (*form != DF_NONE) {  // two modifiers in a row
-                parseError(57, point);
-                return 0;
+                return parseFailed(57, point);
             }
             *form = word;
             continue;  // its date or time word must follow
         }
         if (word != DF_DATE && word != DF_TIME) {
             // seconds, dateitems and english stand alone and end the command.
-            if (form != &primaryForm) {
-                parseError(57, point);
-                return 0;
-            }
+            if (form != &primaryForm) return parseFailed(57, point);
             primaryForm = word;
             return 1;
         }
@@ -113,10 +95,7 @@ int CXConvert::parseFormats(CXScriptPoint &point) {
 ExecStatus CXConvert::exec(CXEvalContext &context) {
     if (resultVariable) resultVariable->clear();
     CXExpression *operand = container ? static_cast<CXExpression *>(container) : expression;
-    if (!operand->eval(context)) {
-        if (execErrors) execErrors->add(116, getLine(), getColumn());
-        return ES_ERROR;
-    }
+    if (!operand->eval(context)) return execFailed(116, getLine(), getColumn());
     context.ensureText();
     const CXTextSpan value = context.kind == VK_ARRAY ? CXTextSpan() : context.text;
     std::string converted;
@@ -127,8 +106,5 @@ ExecStatus CXConvert::exec(CXEvalContext &context) {
     const bool stored = context.copyText(converted.data(), uint32_t(converted.size())) &&
                         (container ? container->set(context, PREP_INTO) : it->set(context, false));
     if (stored) return ES_NORMAL;
-    if (execErrors)
-        execErrors->addWithText(117, getLine(), getColumn(),
-                                CXTextSpan(converted.data(), uint32_t(converted.size())));
-    return ES_ERROR;
+    return execFailed(117, getLine(), getColumn(), CXTextSpan(converted.data(), uint32_t(converted.size())));
 }

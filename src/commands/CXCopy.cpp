@@ -41,10 +41,6 @@ void collectCards(const CXStack *stack, std::vector<CXCard *> &out) {
     } while (c != stack->getCards());
 }
 
-void execError(uint16_t code, const CXStatement &statement, CXTextSpan text = CXTextSpan()) {
-    if (execErrors) execErrors->addWithText(code, statement.getLine(), statement.getColumn(), text);
-}
-
 // Targets are optional: what does not parse as a target chain is left
 // where it was, and no error remains.
 void parseOptionalTargets(CXStatement &statement, CXScriptPoint &point, CXChunk *&chain,
@@ -84,10 +80,7 @@ int CXCopyCmd::parse(CXScriptPoint &point) {
     if (status == PS_ERROR) return 0;
     if (status == PS_NORMAL) {
         destination = new CXChunk(false);
-        if (!destination->parse(point, false)) {
-            if (parseErrors) parseErrors->addAtPoint(59, point);
-            return 0;
-        }
+        if (!destination->parse(point, false)) return parseFailed(59, point);
     }
     return getIt(point, it);
 }
@@ -99,31 +92,19 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
     if (!destination) {
         if (clipboard) clipboard->clear();
         for (CXChunk *target = targets; target; target = target->next) {
-            if (!target->copy(context)) {
-                execError(121, *this);
-                return ES_ERROR;
-            }
+            if (!target->copy(context)) return execFailed(121, getLine(), getColumn());
         }
         return ES_NORMAL;
     }
     CXObject *to = nullptr;
     uint32_t toCard = 0;
-    if (!destination->getObject(context, to, toCard, true)) {
-        execError(119, *this);
-        return ES_ERROR;
-    }
+    if (!destination->getObject(context, to, toCard, true)) return execFailed(119, getLine(), getColumn());
     for (CXChunk *target = targets; target; target = target->next) {
         CXObject *source = nullptr;
         uint32_t cardId = 0;
-        if (!target->getObject(context, source, cardId, true)) {
-            execError(121, *this);
-            return ES_ERROR;
-        }
+        if (!target->getObject(context, source, cardId, true)) return execFailed(121, getLine(), getColumn());
         CXStack *from = source->getStack();
-        if (from && !from->isUnlocked()) {
-            execError(122, *this);
-            return ES_ERROR;
-        }
+        if (from && !from->isUnlocked()) return execFailed(122, getLine(), getColumn());
         if (source->getType() == CT_GROUP) {
             if (copyGroup(static_cast<CXGroup *>(source), to, context) != ES_NORMAL) return ES_ERROR;
             continue;
@@ -131,13 +112,9 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
         if (source->getType() != CT_CARD) {
             // Stacks cannot be copied to a place; other controls cannot
             // copy themselves yet.
-            execError(120, *this, CXTextSpan(source->getTypeName()));
-            return ES_ERROR;
+            return execFailed(120, getLine(), getColumn(), CXTextSpan(source->getTypeName()));
         }
-        if (to->getType() != CT_STACK) {
-            execError(118, *this);
-            return ES_ERROR;
-        }
+        if (to->getType() != CT_STACK) return execFailed(118, getLine(), getColumn());
         CXStack *saved = defaultStack;
         defaultStack = static_cast<CXStack *>(to);
         // The card goes after the current one, which a stack without cards
@@ -164,19 +141,13 @@ ExecStatus CXCopyCmd::copyGroup(CXGroup *source, CXObject *to, CXEvalContext &co
     } else if (to->getType() == CT_GROUP && to != source) {
         holder = to;
     }
-    if (!toStack || (!card && !holder)) {
-        execError(118, *this);
-        return ES_ERROR;
-    }
+    if (!toStack || (!card && !holder)) return execFailed(118, getLine(), getColumn());
     CXObject *const savedOwner = source->getOwner();
     CXStack *const fromStack = source->getStack();
     source->setOwner(holder ? holder : toStack);
     CXControl *made = source->clone(false, 0);
     source->setOwner(savedOwner);
-    if (!made) {
-        execError(118, *this);
-        return ES_ERROR;
-    }
+    if (!made) return execFailed(118, getLine(), getColumn());
     // The copy takes new ids in the stack it joins.
     made->setId(0);
     if (fromStack != toStack) made->remapFromStack(fromStack);
@@ -199,10 +170,7 @@ ExecStatus CXCutCmd::exec(CXEvalContext &context) {
     if (!targets) return ES_NORMAL;  // nothing can be selected yet
     if (clipboard) clipboard->clear();
     for (CXChunk *target = targets; target; target = target->next) {
-        if (!target->cut(context)) {
-            execError(128, *this);
-            return ES_ERROR;
-        }
+        if (!target->cut(context)) return execFailed(128, getLine(), getColumn());
     }
     return ES_NORMAL;
 }

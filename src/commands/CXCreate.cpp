@@ -35,15 +35,6 @@ CXCard *announceNewCard(CXCard *card) {
     return stack && stack->cardNumber(card) != 0 ? card : nullptr;
 }
 
-int parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-    return 0;
-}
-
-void execError(uint16_t code, const CXStatement &statement, CXTextSpan text = CXTextSpan()) {
-    if (execErrors) execErrors->addWithText(code, statement.getLine(), statement.getColumn(), text);
-}
-
 // The object words create accepts; every other chunk word is parse error 62.
 bool isCreatable(int32_t type) {
     switch (type) {
@@ -111,13 +102,13 @@ int nameObject(CXObject *object, CXExpression *name, CXEvalContext &context,
                const CXStatement &statement, uint16_t nameCode, uint16_t setCode) {
     CXEvalContext value(context);
     if (!name->eval(value)) {
-        execError(nameCode, statement);
+        execFailed(nameCode, statement.getLine(), statement.getColumn());
         return 0;
     }
     value.ensureText();
     if (value.kind != VK_TEXT && value.kind != VK_BOTH) value.setEmpty();
     if (!object->setProperty(0, P_NAME, value, CXTextSpan(), CXTextSpan())) {
-        execError(setCode, statement);
+        execFailed(setCode, statement.getLine(), statement.getColumn());
         return 0;
     }
     return 1;
@@ -156,15 +147,15 @@ int CXCreate::parse(CXScriptPoint &point) {
     TokenClass tokenClass;
     status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;
-    if (status != PS_NORMAL) return parseError(65, point);
+    if (status != PS_NORMAL) return parseFailed(65, point);
     const CXKeywordEntry *entry = nullptr;
-    if (point.lookupKeyword(KT_FACTOR, entry) != PS_NORMAL || !entry) return parseError(64, point);
+    if (point.lookupKeyword(KT_FACTOR, entry) != PS_NORMAL || !entry) return parseFailed(64, point);
     if (entry->type == KW_PROPERTY && entry->code == P_DEFAULTFOLDER) {
         directory = true;
-        if (!point.parseExpression(false, true, name)) return parseError(63, point);
+        if (!point.parseExpression(false, true, name)) return parseFailed(63, point);
         return getIt(point, it);
     }
-    if (entry->type != KW_CHUNK || !isCreatable(entry->code)) return parseError(62, point);
+    if (entry->type != KW_CHUNK || !isCreatable(entry->code)) return parseFailed(62, point);
     type = entry->code;
 
     // An optional name: what does not parse as an expression is left for
@@ -188,7 +179,7 @@ int CXCreate::parse(CXScriptPoint &point) {
         withClause = !in && type == CT_STACK && tokenClass == TC_IDENTIFIER && tokenIs(point, "with");
         if (in || withClause) {
             container = new CXChunk(false);
-            if (!container->parse(point, false)) return parseError(61, point);
+            if (!container->parse(point, false)) return parseFailed(61, point);
         } else {
             point.backup();
         }
@@ -199,16 +190,12 @@ int CXCreate::parse(CXScriptPoint &point) {
 ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (directory) return createDirectory(context);
     if (type == CT_STACK) return createStack(context);
-    if (defaultStack && defaultStack->getCantModify()) {
-        execError(127, *this);
-        return ES_ERROR;
-    }
+    if (defaultStack && defaultStack->getCantModify()) return execFailed(127, getLine(), getColumn());
     if (type == CT_CARD) return createCard(context);
     if (type == CT_BACKGROUND || type == CT_GROUP) return createGroup(context);
     // Controls copy their template objects, which cannot copy themselves
     // yet: refused before anything is made.
-    execError(125, *this, CXTextSpan(typeName(type)));
-    return ES_ERROR;
+    return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
 }
 
 ExecStatus CXCreate::createGroup(CXEvalContext &context) {
@@ -216,25 +203,21 @@ ExecStatus CXCreate::createGroup(CXEvalContext &context) {
     if (container) {
         uint32_t cardId = 0;
         if (!container->getObject(context, holder, cardId, true) || holder->getType() != CT_GROUP) {
-            execError(125, *this);
-            return ES_ERROR;
+            return execFailed(125, getLine(), getColumn());
         }
         if (holder->getStack() != defaultStack) {
             // The copy joins the default stack's lists: a group of another
             // stack cannot hold it.
-            execError(125, *this);
-            return ES_ERROR;
+            return execFailed(125, getLine(), getColumn());
         }
     }
     if (!templateGroup || !defaultStack) {
-        execError(125, *this, CXTextSpan(typeName(type)));
-        return ES_ERROR;
+        return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
     }
     // The group goes onto the current card, which a stack without cards
     // gets first.
     if (!holder && !defaultStack->findCard(CT_THIS, CXTextSpan())) {
-        execError(125, *this);
-        return ES_ERROR;
+        return execFailed(125, getLine(), getColumn());
     }
     CXObject *const savedOwner = templateGroup->getOwner();
     const bool wasVisible = templateGroup->getFlag(OF_VISIBLE);
@@ -243,20 +226,14 @@ ExecStatus CXCreate::createGroup(CXEvalContext &context) {
     CXControl *made = templateGroup->clone(false, PLACE_CENTERED);
     templateGroup->setFlag(wasVisible, OF_VISIBLE);
     templateGroup->setOwner(savedOwner);
-    if (!made) {
-        execError(125, *this);
-        return ES_ERROR;
-    }
+    if (!made) return execFailed(125, getLine(), getColumn());
     placeNewControl(made, holder, defaultStack, defaultStack->getCurrentCard(), true);
     return finish(context, made);
 }
 
 ExecStatus CXCreate::createDirectory(CXEvalContext &context) {
     std::string path;
-    if (secureMode || !evalText(name, context, path)) {
-        execError(126, *this);
-        return ES_ERROR;
-    }
+    if (secureMode || !evalText(name, context, path)) return execFailed(126, getLine(), getColumn());
     const bool made = !path.empty() && path.find('\0') == std::string::npos &&
                       osCreateDirectory(path.c_str());
     if (resultVariable)
@@ -270,13 +247,11 @@ ExecStatus CXCreate::createCard(CXEvalContext &context) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
         if (!container->getObject(context, found, cardId, true) || found->getType() != CT_GROUP) {
-            execError(125, *this);
-            return ES_ERROR;
+            return execFailed(125, getLine(), getColumn());
         }
     }
     if (!templateCard || !defaultStack) {
-        execError(125, *this, CXTextSpan(typeName(type)));
-        return ES_ERROR;
+        return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
     }
     // The new card goes after the current one, which a stack without cards
     // gets first.
@@ -286,18 +261,14 @@ ExecStatus CXCreate::createCard(CXEvalContext &context) {
 }
 
 ExecStatus CXCreate::createStack(CXEvalContext &context) {
-    if (!templateStack) {
-        execError(125, *this, CXTextSpan(typeName(type)));
-        return ES_ERROR;
-    }
+    if (!templateStack) return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
     CXStack *owner = nullptr;
     if (container) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
         // Only a stack can hold the new stack until groups can be copied.
         if (!container->getObject(context, found, cardId, true) || found->getType() != CT_STACK) {
-            execError(125, *this);
-            return ES_ERROR;
+            return execFailed(125, getLine(), getColumn());
         }
         owner = static_cast<CXStack *>(found);
     }
@@ -335,25 +306,19 @@ CXClone::~CXClone() {
 int CXClone::parse(CXScriptPoint &point) {
     recordPosition(point);
     object = new CXChunk(false);
-    if (!object->parse(point, false)) return parseError(44, point);
+    if (!object->parse(point, false)) return parseFailed(44, point);
     const int status = point.skipToken(KT_FACTOR, KW_PREP, PREP_AS);
     if (status == PS_ERROR) return 0;
-    if (status == PS_NORMAL && !point.parseExpression(false, true, name)) return parseError(45, point);
+    if (status == PS_NORMAL && !point.parseExpression(false, true, name)) return parseFailed(45, point);
     return getIt(point, it);
 }
 
 ExecStatus CXClone::exec(CXEvalContext &context) {
     CXObject *source = nullptr;
     uint32_t cardId = 0;
-    if (!object->getObject(context, source, cardId, true)) {
-        execError(100, *this);
-        return ES_ERROR;
-    }
+    if (!object->getObject(context, source, cardId, true)) return execFailed(100, getLine(), getColumn());
     CXStack *stack = source->getStack();
-    if (stack && stack->getCantModify()) {
-        execError(99, *this);
-        return ES_ERROR;
-    }
+    if (stack && stack->getCantModify()) return execFailed(99, getLine(), getColumn());
     DefaultStackKeeper keeper;
     CXObject *made = nullptr;
     switch (source->getType()) {
@@ -371,10 +336,7 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         break;
     case CT_GROUP: {
         CXGroup *group = static_cast<CXGroup *>(source);
-        if (!stack || stack->isEditingBackground()) {
-            execError(98, *this);
-            return ES_ERROR;
-        }
+        if (!stack || stack->isEditingBackground()) return execFailed(98, getLine(), getColumn());
         CXControl *copy = group->clone(false, 0);
         copy->setId(0);
         // Offset from the original, as a pasted control is.
@@ -390,13 +352,9 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
     }
     default:
         // Controls cannot copy themselves yet.
-        execError(98, *this, CXTextSpan(typeName(source->getType())));
-        return ES_ERROR;
+        return execFailed(98, getLine(), getColumn(), CXTextSpan(typeName(source->getType())));
     }
-    if (!made) {
-        execError(98, *this);
-        return ES_ERROR;
-    }
+    if (!made) return execFailed(98, getLine(), getColumn());
     if (name && !nameObject(made, name, context, *this, 97, 97)) return ES_ERROR;
     return putLongId(made, it, context);
 }

@@ -18,10 +18,6 @@
 
 namespace {
 
-void parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 void setResult(const char *text) {
     if (resultVariable) resultVariable->setText(CXTextSpan(text));
 }
@@ -41,13 +37,9 @@ int CXDelete::parse(CXScriptPoint &point) {
         CXScriptHandler *handler = point.getHandler();
         if (point.nextToken(tokenClass) != PS_NORMAL || !handler ||
             handler->findVariable(point.getToken(), variable) != PS_NORMAL || !variable) {
-            parseError(70, point);
-            return 0;
+            return parseFailed(70, point);
         }
-        if (!variable->parseKey(point)) {
-            parseError(70, point);
-            return 0;
-        }
+        if (!variable->parseKey(point)) return parseFailed(70, point);
         return 1;
     }
     TokenClass tokenClass;
@@ -55,10 +47,7 @@ int CXDelete::parse(CXScriptPoint &point) {
         const CXKeywordEntry *entry = nullptr;
         if (point.lookupKeyword(KT_THERE, entry) == PS_NORMAL && entry->code <= 2) {
             directory = entry->code == 1;
-            if (!point.parseExpression(false, true, path)) {
-                parseError(69, point);
-                return 0;
-            }
+            if (!point.parseExpression(false, true, path)) return parseFailed(69, point);
             return 1;
         }
         point.backup();
@@ -69,10 +58,7 @@ int CXDelete::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXDelete::deleteFile(CXEvalContext &context) {
-    if (secureMode || !path->eval(context)) {
-        if (execErrors) execErrors->add(132, getLine(), getColumn());
-        return ES_ERROR;
-    }
+    if (secureMode || !path->eval(context)) return execFailed(132, getLine(), getColumn());
     context.ensureText();
     const std::string name(context.text.text, context.text.length);
     bool deleted = false;
@@ -92,10 +78,7 @@ ExecStatus CXDelete::exec(CXEvalContext &context) {
     if (variable) return variable->deleteVariable(context) ? ES_NORMAL : ES_ERROR;
     if (path) return deleteFile(context);
     for (CXChunk *target = targets; target; target = target->next) {
-        if (!target->remove(context)) {
-            if (execErrors) execErrors->add(133, getLine(), getColumn());
-            return ES_ERROR;
-        }
+        if (!target->remove(context)) return execFailed(133, getLine(), getColumn());
     }
     // Without targets the selection is deleted: no field text, paint
     // selection or object can be selected until those exist, so nothing is.

@@ -16,22 +16,13 @@ CXGet::~CXGet() {
 // get ::= "get" expr
 int CXGet::parse(CXScriptPoint &point) {
     recordPosition(point);
-    if (!point.parseExpression(false, true, value)) {
-        if (parseErrors) parseErrors->addAtPoint(132, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, true, value)) return parseFailed(132, point);
     return getIt(point, it);
 }
 
 ExecStatus CXGet::exec(CXEvalContext &context) {
-    if (!value->eval(context)) {
-        if (execErrors) execErrors->add(201, getLine(), getColumn());
-        return ES_ERROR;
-    }
+    if (!value->eval(context)) return execFailed(201, getLine(), getColumn());
     if (it->set(context, false)) return ES_NORMAL;
     context.ensureText();
-    if (execErrors)
-        execErrors->addWithText(202, getLine(), getColumn(),
-                                context.kind == VK_ARRAY ? CXTextSpan() : context.text);
-    return ES_ERROR;
+    return execFailed(202, getLine(), getColumn(), context.kind == VK_ARRAY ? CXTextSpan() : context.text);
 }

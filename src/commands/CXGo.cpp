@@ -41,10 +41,6 @@ enum GoMode : int32_t {
 };
 constexpr int32_t NO_MODE = 13;
 
-void logParse(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 const CXKeywordEntry *entryIn(const CXScriptPoint &point, int table) {
     const CXKeywordEntry *entry = nullptr;
     return point.lookupKeyword(table, entry) == PS_NORMAL ? entry : nullptr;
@@ -177,8 +173,7 @@ int CXGo::parseExpressionClause(CXScriptPoint &point, int32_t type) {
     clause->mode = GO_BY_EXPRESSION;
     if (!point.parseExpression(false, false, clause->start)) {
         delete clause;
-        logParse(136, point);
-        return 0;
+        return parseFailed(136, point);
     }
     storeClause(clause);
     return 1;
@@ -194,8 +189,7 @@ int CXGo::parseObjectClause(CXScriptPoint &point, int32_t type, int32_t &ordinal
         clause->mode = takeFactor(point, KW_PROPERTY) ? GO_BY_ID : GO_BY_EXPRESSION;
         if (!point.parseExpression(true, false, clause->start)) {
             delete clause;
-            logParse(136, point);
-            return 0;
+            return parseFailed(136, point);
         }
     }
     storeClause(clause);
@@ -242,8 +236,7 @@ int CXGo::parseMode(CXScriptPoint &point) {
                     return 1;
                 }
     }
-    logParse(146, point);
-    return 0;
+    return parseFailed(146, point);
 }
 
 int CXGo::parseWindow(CXScriptPoint &point) {
@@ -267,10 +260,7 @@ int CXGo::parseWindow(CXScriptPoint &point) {
         point = beforeThis;
     }
     takeWord(point, {"stack"});
-    if (!point.parseExpression(false, false, window)) {
-        logParse(142, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, false, window)) return parseFailed(142, point);
     return 1;
 }
 
@@ -304,10 +294,7 @@ int CXGo::parse(CXScriptPoint &point) {
         }
         if (!entry) {
             // A name, number, quoted text or parenthesis: a stack reference.
-            if (hasClause()) {
-                logParse(144, point);
-                return 0;
-            }
+            if (hasClause()) return parseFailed(144, point);
             point.backup();
             if (!parseExpressionClause(point, CT_STACK)) return 0;
             previousType = CT_STACK;
@@ -330,32 +317,20 @@ int CXGo::parse(CXScriptPoint &point) {
                 previousType = CT_CARD;
                 continue;
             }
-            if (!isStackObjectType(type)) {
-                logParse(135, point);
-                return 0;
-            }
-            if (previousType != CT_UNDEFINED && type > previousType) {
-                logParse(137, point);
-                return 0;
-            }
+            if (!isStackObjectType(type)) return parseFailed(135, point);
+            if (previousType != CT_UNDEFINED && type > previousType) return parseFailed(137, point);
             if (!parseObjectClause(point, type, ordinal)) return 0;
             previousType = type;
             continue;
         }
         case KW_PLURAL_CHUNK:
-            if (entry->code != CT_MARKED) {
-                logParse(144, point);
-                return 0;
-            }
+            if (entry->code != CT_MARKED) return parseFailed(144, point);
             marked = true;
             continue;
         case KW_PREP:
         case KW_PREP_FROM:
             if (entry->code == PREP_AS && entry->type == KW_PREP) return parseMode(point);
-            if (!hasClause()) {
-                logParse(141, point);
-                return 0;
-            }
+            if (!hasClause()) return parseFailed(141, point);
             point.backup();
             return 1;
         case KW_PREP_IN:
@@ -377,8 +352,7 @@ int CXGo::parse(CXScriptPoint &point) {
         card->mode = ordinal;
         return 1;
     }
-    logParse(145, point);
-    return 0;
+    return parseFailed(145, point);
 }
 
 // ---------------------------------------------------------------------------
@@ -390,8 +364,7 @@ ExecStatus CXGo::noSuchCard() {
 }
 
 ExecStatus CXGo::fail(uint16_t code) {
-    if (execErrors) execErrors->add(code, line, column);
-    return ES_ERROR;
+    return execFailed(code, line, column);
 }
 
 CXStack *CXGo::resolveStack(CXEvalContext &context, int clauseMode) {
@@ -625,10 +598,7 @@ int CXPush::parse(CXScriptPoint &point) {
     if (takeWord(point, {"card", "cd"}) && atLineEnd(point)) return 1;
     point = start;
     target = new CXChunk(false);
-    if (!target->parse(point, false)) {
-        logParse(280, point);
-        return 0;
-    }
+    if (!target->parse(point, false)) return parseFailed(280, point);
     return 1;
 }
 
@@ -642,13 +612,9 @@ ExecStatus CXPush::exec(CXEvalContext &context) {
         CXObject *object = nullptr;
         uint32_t cardId = 0;
         if (!target->getObject(context, object, cardId, true) || !object) {
-            if (execErrors) execErrors->add(431, line, column);
-            return ES_ERROR;
+            return execFailed(431, line, column);
         }
-        if (object->getType() != CT_CARD) {
-            if (execErrors) execErrors->add(430, line, column);
-            return ES_ERROR;
-        }
+        if (object->getType() != CT_CARD) return execFailed(430, line, column);
         pushed = static_cast<CXCard *>(object);
     }
     if (pushed && pushedCards) pushedCards->push(pushed);
@@ -663,10 +629,7 @@ CXPop::~CXPop() { delete destination; }
 int CXPop::parse(CXScriptPoint &point) {
     recordPosition(point);
     const CXKeywordEntry *word = takeFactor(point, KW_CHUNK);
-    if (!word || word->code > CT_FIELD || word->code < CT_STACK) {
-        logParse(262, point);
-        return 0;
-    }
+    if (!word || word->code > CT_FIELD || word->code < CT_STACK) return parseFailed(262, point);
     TokenClass tokenClass;
     const int status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;
@@ -674,15 +637,11 @@ int CXPop::parse(CXScriptPoint &point) {
     const CXKeywordEntry *entry = tokenClass == TC_IDENTIFIER ? entryIn(point, KT_FACTOR) : nullptr;
     if (!entry || entry->type != KW_PREP ||
         (entry->code != PREP_INTO && entry->code != PREP_BEFORE && entry->code != PREP_AFTER)) {
-        logParse(261, point);
-        return 0;
+        return parseFailed(261, point);
     }
     preposition = entry->code;
     destination = new CXChunk(true);
-    if (!destination->parse(point, false)) {
-        logParse(260, point);
-        return 0;
-    }
+    if (!destination->parse(point, false)) return parseFailed(260, point);
     return 1;
 }
 
@@ -693,10 +652,7 @@ ExecStatus CXPop::exec(CXEvalContext &context) {
         const std::string longId = popped->getLongId();
         context.setText(CXTextSpan(longId));
         context.copyToBuffer();
-        if (!destination->set(context, preposition)) {
-            if (execErrors) execErrors->add(364, line, column);
-            return ES_ERROR;
-        }
+        if (!destination->set(context, preposition)) return execFailed(364, line, column);
         return ES_NORMAL;
     }
     CXStack *stack = popped->getStack();

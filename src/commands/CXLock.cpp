@@ -15,11 +15,6 @@ bool lockColormap = false;
 
 namespace {
 
-int parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-    return 0;
-}
-
 bool tokenIs(const CXScriptPoint &point, const char *word) {
     const CXTextSpan token = point.getToken();
     const uint32_t n = uint32_t(std::char_traits<char>::length(word));
@@ -43,9 +38,9 @@ int parseLockKind(CXScriptPoint &point, int32_t &kind, uint16_t noWord, uint16_t
     TokenClass tokenClass;
     const int status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;
-    if (status != PS_NORMAL) return parseError(noWord, point);
+    if (status != PS_NORMAL) return parseFailed(noWord, point);
     const CXKeywordEntry *entry = nullptr;
-    if (point.lookupKeyword(KT_LOCK, entry) != PS_NORMAL || !entry) return parseError(badWord, point);
+    if (point.lookupKeyword(KT_LOCK, entry) != PS_NORMAL || !entry) return parseFailed(badWord, point);
     kind = entry->code;
     // "error dialogs": the second word is any word of the table.
     if (kind == LK_ERROR_DIALOGS && point.skipToken(KT_LOCK, KW_WORD, 0) == PS_ERROR) return 0;
@@ -102,7 +97,7 @@ int CXUnlock::parse(CXScriptPoint &point) {
     const int status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;
     if (status != PS_NORMAL) return 1;
-    if (tokenClass == TC_IDENTIFIER && tokenIs(point, "with")) return parseError(408, point);
+    if (tokenClass == TC_IDENTIFIER && tokenIs(point, "with")) return parseFailed(408, point);
     point.backup();
     return 1;
 }

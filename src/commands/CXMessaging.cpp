@@ -24,10 +24,6 @@
 
 namespace {
 
-void logParse(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 bool tokenIs(const CXScriptPoint &point, const char *word) { return point.getTokenLowercase().view() == word; }
 
 // Reads the next token and takes it when it is one of the words; otherwise
@@ -134,10 +130,7 @@ CXMessage::~CXMessage() {
 int CXMessage::parse(CXScriptPoint &point) {
     recordPosition(point);
     handler = point.getHandler();
-    if (!point.parseExpression(false, true, message)) {
-        logParse(347, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, true, message)) return parseFailed(347, point);
     TokenClass tokenClass;
     const int read = point.nextToken(tokenClass);
     if (read == PS_EOL || read == PS_EOF) return 1;
@@ -148,30 +141,20 @@ int CXMessage::parse(CXScriptPoint &point) {
         return parseDuration(point, programOrDelay, delayUnit);
     }
     if (read != PS_NORMAL || !(tokenIs(point, "to") || tokenIs(point, "of") || tokenIs(point, "on"))) {
-        logParse(349, point);
-        return 0;
+        return parseFailed(349, point);
     }
     if (takeWord(point, {"program", "process", "application"})) return parseProgramForm(point);
     target = new CXChunk(false);
-    if (!target->parse(point, false)) {
-        logParse(349, point);
-        return 0;
-    }
+    if (!target->parse(point, false)) return parseFailed(349, point);
     return parseDuration(point, programOrDelay, delayUnit);
 }
 
 // ... program expr [ "with" ("reply" | expr) ] [ "without" ["reply"] ["waiting"] ]
 int CXMessage::parseProgramForm(CXScriptPoint &point) {
     programForm = 1;
-    if (!point.parseExpression(false, true, programOrDelay)) {
-        logParse(349, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, true, programOrDelay)) return parseFailed(349, point);
     if (takeWord(point, {"with"}) && !takeWord(point, {"reply"})) {
-        if (!point.parseExpression(false, true, eventType)) {
-            logParse(348, point);
-            return 0;
-        }
+        if (!point.parseExpression(false, true, eventType)) return parseFailed(348, point);
     }
     if (takeWord(point, {"without"})) {
         reply = 0;
@@ -189,16 +172,10 @@ ExecStatus CXMessage::exec(CXEvalContext &context) {
         uint32_t cardId = 0;
         if (!target->getObject(context, object, cardId, true)) object = nullptr;
     }
-    if (!object) {
-        if (execErrors) execErrors->add(491, line, column);
-        return ES_ERROR;
-    }
+    if (!object) return execFailed(491, line, column);
     if (!programOrDelay) return sendToObject(context, object, nullptr);
     double amount = 0.0;
-    if (!programOrDelay->eval(context)) {
-        if (execErrors) execErrors->add(489, line, column);
-        return ES_ERROR;
-    }
+    if (!programOrDelay->eval(context)) return execFailed(489, line, column);
     if (!context.getReal(amount, line, column, 489)) return ES_ERROR;
     const double delay = delaySeconds(amount, delayUnit);
     return sendToObject(context, object, &delay);
@@ -206,10 +183,7 @@ ExecStatus CXMessage::exec(CXEvalContext &context) {
 
 // Sends the message to the object now, or queues it with the delay (seconds).
 ExecStatus CXMessage::sendToObject(CXEvalContext &context, CXObject *object, const double *delay) {
-    if (!message->eval(context)) {
-        if (execErrors) execErrors->add(488, line, column);
-        return ES_ERROR;
-    }
+    if (!message->eval(context)) return execFailed(488, line, column);
     context.ensureText();
     const std::string text(context.kind == VK_ARRAY ? std::string_view() : context.text.view());
     CXTextSpan name;
@@ -218,8 +192,7 @@ ExecStatus CXMessage::sendToObject(CXEvalContext &context, CXObject *object, con
     if (delay) {
         if (!screen) {
             CXArgNode::deleteChain(parameters);
-            if (execErrors) execErrors->addWithText(488, line, column, name);
-            return ES_ERROR;
+            return execFailed(488, line, column, name);
         }
         const uint32_t id = screen->addMessage(object, name, osTimeNow() + *delay, parameters);
         if (resultVariable) resultVariable->setText(CXTextSpan(std::to_string(id)));
@@ -239,9 +212,9 @@ ExecStatus CXMessage::sendToObject(CXEvalContext &context, CXObject *object, con
             statements += parameters->getText().view();
         }
         status = object->executeStatements(CXTextSpan(statements)) ? ES_NORMAL : ES_ERROR;
-        if (status == ES_ERROR && execErrors) execErrors->addWithText(529, line, column, name);
+        if (status == ES_ERROR) execFailed(529, line, column, name);
     } else if (status == ES_ERROR) {
-        if (execErrors) execErrors->addWithText(488, line, column, name);
+        execFailed(488, line, column, name);
     }
     CXArgNode::deleteChain(parameters);
     lockMessages = savedLock;
@@ -251,25 +224,13 @@ ExecStatus CXMessage::sendToObject(CXEvalContext &context, CXObject *object, con
 }
 
 ExecStatus CXMessage::execProgramForm(CXEvalContext &context) {
-    if (!programOrDelay->eval(context)) {
-        if (execErrors) execErrors->add(490, line, column);
-        return ES_ERROR;
-    }
+    if (!programOrDelay->eval(context)) return execFailed(490, line, column);
     if (eventType) {
-        if (!eventType->eval(context)) {
-            if (execErrors) execErrors->add(488, line, column);
-            return ES_ERROR;
-        }
+        if (!eventType->eval(context)) return execFailed(488, line, column);
         context.ensureText();
-        if (context.kind == VK_ARRAY || context.text.length != 8) {
-            if (execErrors) execErrors->add(488, line, column);
-            return ES_ERROR;
-        }
+        if (context.kind == VK_ARRAY || context.text.length != 8) return execFailed(488, line, column);
     }
-    if (!message->eval(context)) {
-        if (execErrors) execErrors->add(488, line, column);
-        return ES_ERROR;
-    }
+    if (!message->eval(context)) return execFailed(488, line, column);
     osSendToProgram();
     return ES_NORMAL;
 }
@@ -283,16 +244,12 @@ CXCancel::~CXCancel() { delete id; }
 int CXCancel::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.parseExpression(false, true, id)) return 1;
-    logParse(25, point);
-    return 0;
+    return parseFailed(25, point);
 }
 
 ExecStatus CXCancel::exec(CXEvalContext &context) {
     double number = 0.0;
-    if (!id->eval(context)) {
-        if (execErrors) execErrors->add(54, line, column);
-        return ES_ERROR;
-    }
+    if (!id->eval(context)) return execFailed(54, line, column);
     if (!context.getReal(number, line, column, 54)) return ES_ERROR;
     const double rounded = std::round(number);
     // No pending message has an id outside the 32-bit range, nor 0.

@@ -18,10 +18,7 @@ CXPut::~CXPut() {
 // put ::= "put" expr [ ("into" | "onto" | "after" | "before") container ]
 int CXPut::parse(CXScriptPoint &point) {
     recordPosition(point);
-    if (!point.parseExpression(false, true, value)) {
-        if (parseErrors) parseErrors->addAtPoint(282, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, true, value)) return parseFailed(282, point);
     TokenClass tokenClass;
     const int status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;
@@ -33,23 +30,16 @@ int CXPut::parse(CXScriptPoint &point) {
         return 1;
     }
     if (entry->code != PREP_INTO && entry->code != PREP_AFTER && entry->code != PREP_BEFORE) {
-        if (parseErrors) parseErrors->addAtPoint(283, point);
-        return 0;
+        return parseFailed(283, point);
     }
     preposition = entry->code;
     destination = new CXChunk(true);
-    if (!destination->parse(point, false)) {
-        if (parseErrors) parseErrors->addAtPoint(281, point);
-        return 0;
-    }
+    if (!destination->parse(point, false)) return parseFailed(281, point);
     return 1;
 }
 
 ExecStatus CXPut::exec(CXEvalContext &context) {
-    if (!value->eval(context)) {
-        if (execErrors) execErrors->add(432, getLine(), getColumn());
-        return ES_ERROR;
-    }
+    if (!value->eval(context)) return execFailed(432, getLine(), getColumn());
     // A number goes into a variable or array element as it is; anywhere
     // else it becomes text by the handler's number format, here and now.
     const bool wholeVariable = destination && destination->variable &&
@@ -57,11 +47,9 @@ ExecStatus CXPut::exec(CXEvalContext &context) {
     if (!wholeVariable) context.ensureText();
     if (destination) {
         if (destination->set(context, preposition)) return ES_NORMAL;
-        if (execErrors) execErrors->add(433, getLine(), getColumn());
-        return ES_ERROR;
+        return execFailed(433, getLine(), getColumn());
     }
     if (messageBoxVariable && messageBoxVariable->set(context, CXTextSpan(), false, true, false))
         return ES_NORMAL;
-    if (execErrors) execErrors->add(434, getLine(), getColumn());
-    return ES_ERROR;
+    return execFailed(434, getLine(), getColumn());
 }

@@ -15,11 +15,6 @@
 
 namespace {
 
-int parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-    return 0;
-}
-
 // The stack a chunk names, or null after noObject (nothing found) or
 // notStack (something else found).  May run scripts.
 CXStack *resolveStack(CXChunk *chunk, CXEvalContext &context, const CXStatement &statement,
@@ -27,11 +22,11 @@ CXStack *resolveStack(CXChunk *chunk, CXEvalContext &context, const CXStatement 
     CXObject *found = nullptr;
     uint32_t cardId = 0;
     if (!chunk->getObject(context, found, cardId, true)) {
-        if (execErrors) execErrors->add(noObject, statement.getLine(), statement.getColumn());
+        execFailed(noObject, statement.getLine(), statement.getColumn());
         return nullptr;
     }
     if (found->getType() != CT_STACK) {
-        if (execErrors) execErrors->add(notStack, statement.getLine(), statement.getColumn());
+        execFailed(notStack, statement.getLine(), statement.getColumn());
         return nullptr;
     }
     return static_cast<CXStack *>(found);
@@ -47,28 +42,22 @@ CXSave::~CXSave() {
 int CXSave::parse(CXScriptPoint &point) {
     recordPosition(point);
     stack = new CXChunk(false);
-    if (!stack->parse(point, false)) return parseError(333, point);
+    if (!stack->parse(point, false)) return parseFailed(333, point);
     const int status = point.skipToken(KT_FACTOR, KW_PREP, PREP_AS);
     if (status == PS_ERROR) return 0;
-    if (status == PS_NORMAL && !point.parseExpression(false, true, path)) return parseError(334, point);
+    if (status == PS_NORMAL && !point.parseExpression(false, true, path)) return parseFailed(334, point);
     return 1;
 }
 
 ExecStatus CXSave::exec(CXEvalContext &context) {
     if (resultVariable) resultVariable->setText(CXTextSpan());
-    if (secureMode) {
-        if (execErrors) execErrors->add(477, getLine(), getColumn());
-        return ES_ERROR;
-    }
+    if (secureMode) return execFailed(477, getLine(), getColumn());
     CXStack *target = resolveStack(stack, context, *this, 478, 479);
     if (!target) return ES_ERROR;
     std::string file;
     if (path) {
         CXEvalContext value(context);
-        if (!path->eval(value)) {
-            if (execErrors) execErrors->add(476, getLine(), getColumn());
-            return ES_ERROR;
-        }
+        if (!path->eval(value)) return execFailed(476, getLine(), getColumn());
         value.ensureText();
         if (value.kind == VK_TEXT || value.kind == VK_BOTH) file.assign(value.text.text, value.text.length);
     }
@@ -81,7 +70,7 @@ CXCompact::~CXCompact() { delete stack; }
 int CXCompact::parse(CXScriptPoint &point) {
     recordPosition(point);
     stack = new CXChunk(false);
-    if (!stack->parse(point, false)) return parseError(49, point);
+    if (!stack->parse(point, false)) return parseFailed(49, point);
     return 1;
 }
 

@@ -21,10 +21,6 @@
 
 namespace {
 
-void logParse(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 // Forms of wait (the repeat-form table's codes).
 constexpr uint16_t formDuration = 2;
 constexpr uint16_t formUntil = 5;
@@ -89,8 +85,7 @@ CXDo::~CXDo() { delete text; }
 int CXDo::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.parseExpression(false, true, text)) return 1;
-    logParse(75, point);
-    return 0;
+    return parseFailed(75, point);
 }
 
 ExecStatus CXDo::exec(CXEvalContext &context) {
@@ -101,7 +96,7 @@ ExecStatus CXDo::exec(CXEvalContext &context) {
     }
     ExecStatus status = ES_ERROR;
     if (!text->eval(*runIn)) {
-        if (execErrors) execErrors->add(148, line, column);
+        execFailed(148, line, column);
     } else {
         // The point owns its copy of the text; errors quote this one.
         runIn->ensureText();
@@ -131,14 +126,14 @@ CXStatement *CXDo::compile(CXScriptPoint &point, CXTextSpan source) {
             break;
         }
         if (read != PS_NORMAL || tokenClass != TC_IDENTIFIER) {
-            if (execErrors) execErrors->addWithText(150, line, column, point.getToken());
+            execFailed(150, line, column, point.getToken());
             deleteStatements(head);
             return nullptr;
         }
         const CXKeywordEntry *entry = nullptr;
         if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
         if (entry && entry->type != KW_COMMAND) {
-            if (execErrors) execErrors->addWithText(151, line, column, point.getToken());
+            execFailed(151, line, column, point.getToken());
             deleteStatements(head);
             return nullptr;
         }
@@ -149,7 +144,7 @@ CXStatement *CXDo::compile(CXScriptPoint &point, CXTextSpan source) {
         }
         appendStatement(head, tail, statement);
     }
-    if (execErrors) execErrors->addWithText(error, line, column, source);
+    execFailed(error, line, column, source);
     deleteStatements(head);
     return nullptr;
 }
@@ -165,8 +160,7 @@ ExecStatus CXDo::run(CXStatement *chain, CXEvalContext &context, CXTextSpan sour
         delete statement;
         if (status == ES_ERROR) {
             deleteStatements(chain);
-            if (execErrors) execErrors->addWithText(147, line, column, source);
-            return ES_ERROR;
+            return execFailed(147, line, column, source);
         }
         if (status != ES_NORMAL || exitToTop) {
             // A pass, exit or return in the text ends the text only.
@@ -174,10 +168,7 @@ ExecStatus CXDo::run(CXStatement *chain, CXEvalContext &context, CXTextSpan sour
             break;
         }
     }
-    if (screen && screen->checkAbortKey()) {
-        if (execErrors) execErrors->add(145, line, column);
-        return ES_ERROR;
-    }
+    if (screen && screen->checkAbortKey()) return execFailed(145, line, column);
     return ES_NORMAL;
 }
 
@@ -189,10 +180,7 @@ CXWait::~CXWait() { delete value; }
 int CXWait::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        logParse(424, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(424, point);
     const CXKeywordEntry *entry = nullptr;
     if (point.lookupKeyword(KT_REPEAT, entry) == PS_NORMAL) {
         form = entry->code;
@@ -200,10 +188,7 @@ int CXWait::parse(CXScriptPoint &point) {
         point.backup();
         form = formDuration;
     }
-    if (!point.parseExpression(false, true, value)) {
-        logParse(423, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, true, value)) return parseFailed(423, point);
     if (form != formDuration) return 1;
     unit = F_TICKS;
     if (point.nextToken(tokenClass) == PS_NORMAL) {
@@ -219,19 +204,13 @@ ExecStatus CXWait::exec(CXEvalContext &context) {
     for (;;) {
         // The playing sound would be kept going here; sound comes with the
         // media controls.
-        if (!value->eval(context)) {
-            if (execErrors) execErrors->add(572, line, column);
-            return ES_ERROR;
-        }
+        if (!value->eval(context)) return execFailed(572, line, column);
         if (form == formDuration) return waitFor(context);
         if (form == formUntil && valueIs(context, "true")) return ES_NORMAL;
         if (form == formWhile && valueIs(context, "false")) return ES_NORMAL;
         if (form != formUntil && form != formWhile) return ES_ERROR;
         // Without a display nothing could change the condition.
-        if (!screen || screen->wait(conditionInterval, false, true)) {
-            if (execErrors) execErrors->add(571, line, column);
-            return ES_ERROR;
-        }
+        if (!screen || screen->wait(conditionInterval, false, true)) return execFailed(571, line, column);
     }
 }
 
@@ -239,10 +218,7 @@ ExecStatus CXWait::exec(CXEvalContext &context) {
 ExecStatus CXWait::waitFor(CXEvalContext &context) {
     double amount = 0.0;
     if (!context.getReal(amount, line, column, 573)) return ES_ERROR;
-    if (!screen || screen->wait(toSeconds(amount, unit), false, false)) {
-        if (execErrors) execErrors->add(571, line, column);
-        return ES_ERROR;
-    }
+    if (!screen || screen->wait(toSeconds(amount, unit), false, false)) return execFailed(571, line, column);
     return ES_NORMAL;
 }
 
@@ -254,15 +230,11 @@ CXReturn::~CXReturn() { delete value; }
 int CXReturn::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.parseExpression(false, true, value)) return 1;
-    logParse(331, point);
-    return 0;
+    return parseFailed(331, point);
 }
 
 ExecStatus CXReturn::exec(CXEvalContext &context) {
-    if (!value->eval(context)) {
-        if (execErrors) execErrors->add(473, line, column);
-        return ES_ERROR;
-    }
+    if (!value->eval(context)) return execFailed(473, line, column);
     if (resultVariable) resultVariable->set(context, CXTextSpan(), false, false, false);
     return ES_EXIT_HANDLER;
 }

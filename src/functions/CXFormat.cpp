@@ -102,11 +102,9 @@ bool nextValue(FormatValues &values) {
 
 // Error 569 with the value's text.
 void logNotANumber(const FormatValues &values) {
-    if (!execErrors) return;
     const CXEvalContext &context = values.context;
     const bool hasText = context.kind == VK_TEXT || context.kind == VK_BOTH;
-    execErrors->addWithText(569, values.line, values.column,
-                            hasText ? context.text : CXTextSpan());
+    execFailed(569, values.line, values.column, hasText ? context.text : CXTextSpan());
 }
 
 // The value as a number; a value that is no number logs 569.
@@ -315,8 +313,7 @@ int CXFormat::parse(CXScriptPoint &point, bool) {
     const int parsed = parseArgumentList(point, arguments);
     point.escapes = escapes;
     if (parsed && arguments) return 1;
-    if (parseErrors) parseErrors->add(FORMAT_PARSE_ERROR, line, column);
-    return 0;
+    return parseFailedAt(FORMAT_PARSE_ERROR, line, column);
 }
 
 int CXFormat::eval(CXEvalContext &context) {

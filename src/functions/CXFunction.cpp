@@ -14,12 +14,10 @@
 #include <cerrno>
 #include <cmath>
 
-
 int CXFunction::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseNoArguments(point, theForm)) return 1;
-    parseError(126, point);
-    return 0;
+    return parseFailed(126, point);
 }
 
 namespace {
@@ -29,8 +27,7 @@ int parseReference(CXScriptPoint &point, CXChunk *&object) {
     CXChunk *chunk = new CXChunk(false);
     if (!chunk->parse(point, false)) {
         delete chunk;
-        if (parseErrors) parseErrors->addAtPoint(127, point);
-        return 0;
+        return parseFailed(127, point);
     }
     object = chunk;
     return 1;
@@ -53,7 +50,7 @@ int CXFunction::parseObjectParameter(CXScriptPoint &point, bool theForm, bool re
     TokenClass tokenClass;
     int result = point.nextToken(tokenClass);
     if (result != PS_NORMAL || tokenClass != TC_LPAREN) {
-        if (result != PS_ERROR) parseError(112, point);
+        if (result != PS_ERROR) parseFailed(112, point);
         return 0;
     }
     if (!required) {
@@ -65,23 +62,13 @@ int CXFunction::parseObjectParameter(CXScriptPoint &point, bool theForm, bool re
     if (!parseReference(point, object)) return 0;
     result = point.nextToken(tokenClass);
     if (result == PS_NORMAL && tokenClass == TC_RPAREN) return 1;
-    if (result != PS_ERROR) parseError(113, point);
+    if (result != PS_ERROR) parseFailed(113, point);
     delete object;
     object = nullptr;
     return 0;
 }
 
-void CXFunction::parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
-void CXFunction::execError(uint16_t code) const {
-    if (execErrors) execErrors->add(code, line, column);
-}
-
-void CXFunction::execError(uint16_t code, CXTextSpan text) const {
-    if (execErrors) execErrors->addWithText(code, line, column, text);
-}
+void CXFunction::execError(uint16_t code, CXTextSpan text) const { execFailed(code, line, column, text); }
 
 void CXFunction::execErrorWithValue(uint16_t code, const CXEvalContext &context) const {
     const bool hasText = context.kind == VK_TEXT || context.kind == VK_BOTH;
@@ -128,8 +115,7 @@ CXOneArgFunction::~CXOneArgFunction() { delete operand; }
 int CXOneArgFunction::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseOneArgument(point, theForm, operand)) return 1;
-    parseError(parseCode, point);
-    return 0;
+    return parseFailed(parseCode, point);
 }
 
 bool CXOneArgFunction::evalArgument(CXEvalContext &context) const {

@@ -26,11 +26,9 @@ protected:
     // where an object is needed.  The caller logs its own code after these.
     int parseObjectParameter(CXScriptPoint &point, bool theForm, bool required, CXChunk *&object);
 
-    // A parse error where the point stands.
-    static void parseError(uint16_t code, const CXScriptPoint &point);
-    // An execution error at the function's own line and column.
-    void execError(uint16_t code) const;
-    void execError(uint16_t code, CXTextSpan text) const;
+    // An execution error at the function's own line and column; an eval
+    // then answers 0 (a function's failure), not execFailed's status.
+    void execError(uint16_t code, CXTextSpan text = CXTextSpan()) const;
     // The same with the context's value text, when the value has one.
     void execErrorWithValue(uint16_t code, const CXEvalContext &context) const;
 

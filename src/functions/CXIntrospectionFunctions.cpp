@@ -5,6 +5,7 @@
 
 #include "CXChunk.h"
 #include "CXCodes.h"
+#include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
@@ -95,30 +96,23 @@ int CXValueFunction::parse(CXScriptPoint &point, bool theForm) {
     handler = point.getHandler();
     if (theForm) {
         if (parseOneArgument(point, true, operand)) return 1;
-        parseError(414, point);
-        return 0;
+        return parseFailed(414, point);
     }
     TokenClass tokenClass;
     int result = point.nextToken(tokenClass);
     if (result != PS_NORMAL || tokenClass != TC_LPAREN) {
-        if (result != PS_ERROR) parseError(112, point);
+        if (result != PS_ERROR) parseFailed(112, point);
         return 0;
     }
-    if (!point.parseExpression(false, false, operand)) {
-        parseError(414, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, false, operand)) return parseFailed(414, point);
     result = point.nextToken(tokenClass);
     if (result == PS_NORMAL && tokenClass == TC_COMMA) {
         object = new CXChunk(false);
-        if (!object->parse(point, false)) {
-            parseError(415, point);
-            return 0;
-        }
+        if (!object->parse(point, false)) return parseFailed(415, point);
         result = point.nextToken(tokenClass);
     }
     if (result == PS_NORMAL && (tokenClass == TC_RPAREN || tokenClass == TC_COMMA)) return 1;
-    if (result != PS_ERROR) parseError(113, point);
+    if (result != PS_ERROR) parseFailed(113, point);
     return 0;
 }
 
@@ -189,8 +183,7 @@ void describeObject(CXObject *object, bool buttonsToo, bool textOfControls,
 int CXMe::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (!theForm) return 1;
-    parseError(225, point);
-    return 0;
+    return parseFailed(225, point);
 }
 
 int CXMe::eval(CXEvalContext &context) {
@@ -211,7 +204,7 @@ int CXTarget::parse(CXScriptPoint &point, bool theForm) {
     }
     result = point.nextToken(tokenClass);
     if (result == PS_NORMAL && tokenClass == TC_RPAREN) return 1;
-    if (result != PS_ERROR) parseError(113, point);
+    if (result != PS_ERROR) parseFailed(113, point);
     return 0;
 }
 
@@ -314,8 +307,7 @@ CXFontStyles::~CXFontStyles() {
 int CXFontStyles::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoArguments(point, theForm, family, size)) return 1;
-    parseError(123, point);
-    return 0;
+    return parseFailed(123, point);
 }
 
 int CXFontStyles::eval(CXEvalContext &context) {

@@ -2,6 +2,7 @@
 // evaluation driven by a table of their error codes and computations.
 #include "CXMathFunctions.h"
 
+#include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXOsProcess.h"
 #include "CXRandom.h"
@@ -109,8 +110,7 @@ CXAtan2::~CXAtan2() {
 int CXAtan2::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoArguments(point, theForm, y, x)) return 1;
-    parseError(17, point);
-    return 0;
+    return parseFailed(17, point);
 }
 
 int CXAtan2::eval(CXEvalContext &context) {
@@ -139,8 +139,7 @@ CXRounding::~CXRounding() {
 int CXRounding::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseOneOrTwoArguments(point, theForm, value, places)) return 1;
-    parseError(332, point);
-    return 0;
+    return parseFailed(332, point);
 }
 
 namespace {

@@ -48,8 +48,7 @@ CXListFunction::~CXListFunction() { CXArgNode::deleteChain(arguments); }
 int CXListFunction::parse(CXScriptPoint &point, bool) {
     recordPosition(point);
     if (parseArgumentList(point, arguments)) return 1;
-    parseError(parseCode, point);
-    return 0;
+    return parseFailed(parseCode, point);
 }
 
 namespace {
@@ -74,7 +73,7 @@ bool accumulateItems(CXTextSpan text, CXListAccumulator &list) {
         const CXTextSpan item(p, uint32_t((comma ? comma : end) - p));
         double x;
         if (!textToDouble(item, x)) {
-            if (execErrors) execErrors->addWithText(ITEM_ERROR, 0, 0, item);
+            execFailed(ITEM_ERROR, 0, 0, item);
             return false;
         }
         list.add(x);
@@ -127,8 +126,7 @@ CXFinanceFunction::~CXFinanceFunction() {
 int CXFinanceFunction::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoArguments(point, theForm, rate, periods)) return 1;
-    parseError(parseCode, point);
-    return 0;
+    return parseFailed(parseCode, point);
 }
 
 int CXFinanceFunction::eval(CXEvalContext &context) {

@@ -3,6 +3,7 @@
 // length work in place in the context's own buffer.
 #include "CXTextFunctions.h"
 
+#include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXScrambler.h"
 #include "CXScriptPoint.h"
@@ -154,8 +155,7 @@ CXChunkOffset::~CXChunkOffset() {
 int CXChunkOffset::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoOrThreeArguments(point, theForm, pattern, text, skip)) return 1;
-    parseError(239, point);
-    return 0;
+    return parseFailed(239, point);
 }
 
 int CXChunkOffset::eval(CXEvalContext &context) {
@@ -210,8 +210,7 @@ int CXBaseConvert::parse(CXScriptPoint &point, bool theForm) {
         delete sourceBase;
         number = sourceBase = nullptr;
     }
-    parseError(22, point);
-    return 0;
+    return parseFailed(22, point);
 }
 
 namespace {
