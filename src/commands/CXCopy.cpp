@@ -31,14 +31,8 @@ CXCard *announceNewCard(CXCard *card) {
     return stack && stack->cardNumber(card) != 0 ? card : nullptr;
 }
 
-void collectCards(const CXStack *stack, std::vector<CXCard *> &out) {
-    out.clear();
-    if (!stack || !stack->getCards()) return;
-    CXCard *c = stack->getCards();
-    do {
-        out.push_back(c);
-        c = listNext(c);
-    } while (c != stack->getCards());
+std::vector<CXCard *> cardsOf(const CXStack *stack) {
+    return stack ? ringSnapshot(stack->getCards()) : std::vector<CXCard *>();
 }
 
 // Targets are optional: what does not parse as a target chain is left
@@ -188,9 +182,8 @@ int CXPasteCmd::parse(CXScriptPoint &point) {
 ExecStatus CXPasteCmd::exec(CXEvalContext &context) {
     CXObject *pasted = nullptr;
     CXStack *const stack = defaultStack;
-    std::vector<CXCard *> before;
     if (stack) stack->findCard(CT_THIS, CXTextSpan());
-    collectCards(stack, before);
+    std::vector<CXCard *> before = cardsOf(stack);
     std::sort(before.begin(), before.end());
     if (!clipboard || !clipboard->paste(pasted)) {
         if (resultVariable)
@@ -200,9 +193,7 @@ ExecStatus CXPasteCmd::exec(CXEvalContext &context) {
     // The pasted cards, in stack order; the messages run scripts, so each
     // card is checked to be still in the stack before it is told.
     if (stack == defaultStack) {
-        std::vector<CXCard *> after;
-        collectCards(stack, after);
-        for (CXCard *card : after) {
+        for (CXCard *card : cardsOf(stack)) {
             if (std::binary_search(before.begin(), before.end(), card) || stack->cardNumber(card) == 0) continue;
             if (!announceNewCard(card) && card == pasted) pasted = nullptr;
         }

@@ -219,18 +219,15 @@ int CXInsertScripts::eval(CXEvalContext &context) {
     if (!head) return 1;
     CXEvalContext longId(context, CXEvalContext::EmptyValue{});
     bool first = true;
-    const CXObjectList *entry = head;
-    do {
-        if (!entry->removed && entry->object) {
-            longId.clear();
-            if (entry->object->getProperty(0, P_LONG_ID, longId, CXTextSpan(), false)) {
-                longId.ensureText();
-                context.concat(longId.text, CD_LF, first);
-                first = false;
-            }
+    for (const CXObjectList *entry : ringOf(head)) {
+        if (entry->removed || !entry->object) continue;
+        longId.clear();
+        if (entry->object->getProperty(0, P_LONG_ID, longId, CXTextSpan(), false)) {
+            longId.ensureText();
+            context.concat(longId.text, CD_LF, first);
+            first = false;
         }
-        entry = listNext(entry);
-    } while (entry != head);
+    }
     return 1;
 }
 
