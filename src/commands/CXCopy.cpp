@@ -22,13 +22,13 @@
 
 namespace {
 
-// Cards the command made join their stack without messages: each is told
-// it is new here.  Runs scripts, which may delete it; null then.
-CXCard *announceNewCard(CXCard *card) {
-    if (!card) return nullptr;
-    CXStack *stack = card->getStack();
-    card->sendMessage("newCard");
-    return stack && stack->cardNumber(card) != 0 ? card : nullptr;
+// A copy of the card after the current card of the stack (a stack without
+// cards gets one first), announced.  Null when a handler deleted it.  Runs
+// scripts.
+CXCard *copyCardTo(CXCard *source, CXStack *stack) {
+    CXScopedGlobal<CXStack *> keepDefault(defaultStack, stack);
+    stack->findCard(CT_THIS, CXTextSpan());
+    return announceNewCard(CXCard::cloneCard(source, true, true));
 }
 
 std::vector<CXCard *> cardsOf(const CXStack *stack) {
@@ -47,13 +47,6 @@ void parseOptionalTargets(CXStatement &statement, CXScriptPoint &point, CXChunk 
         CXStatement::deleteTargets(chain);
         point = before;
     }
-}
-
-ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {
-    const std::string id = object->getLongId();
-    CXEvalContext value(context);
-    if (!value.copyText(id.data(), uint32_t(id.size()))) return ES_ERROR;
-    return it->set(value, false) ? ES_NORMAL : ES_ERROR;
 }
 
 }  // namespace
@@ -109,13 +102,7 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
             return execFailed(120, getLine(), getColumn(), CXTextSpan(source->getTypeName()));
         }
         if (to->getType() != CT_STACK) return execFailed(118, getLine(), getColumn());
-        CXStack *saved = defaultStack;
-        defaultStack = static_cast<CXStack *>(to);
-        // The card goes after the current one, which a stack without cards
-        // gets first.
-        defaultStack->findCard(CT_THIS, CXTextSpan());
-        CXCard *made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
-        defaultStack = saved;
+        CXCard *made = copyCardTo(static_cast<CXCard *>(source), static_cast<CXStack *>(to));
         if (!made || putLongId(made, it, context) != ES_NORMAL) return ES_ERROR;
     }
     return ES_NORMAL;

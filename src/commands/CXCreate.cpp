@@ -26,15 +26,6 @@
 
 namespace {
 
-// A card the command made joins its stack without messages: it is told it
-// is new here.  Runs scripts, which may delete it; null then.
-CXCard *announceNewCard(CXCard *card) {
-    if (!card) return nullptr;
-    CXStack *stack = card->getStack();
-    card->sendMessage("newCard");
-    return stack && stack->cardNumber(card) != 0 ? card : nullptr;
-}
-
 // The object words create accepts; every other chunk word is parse error 62.
 bool isCreatable(int32_t type) {
     switch (type) {
@@ -79,12 +70,6 @@ const char *typeName(int32_t type) {
     }
 }
 
-bool tokenIs(const CXScriptPoint &point, const char *word) {
-    const CXTextSpan token = point.getToken();
-    const uint32_t n = uint32_t(std::char_traits<char>::length(word));
-    return token.length == n && textEqualNoCase(token.text, word, n);
-}
-
 // The value of an expression as text.  False when it fails.
 bool evalText(CXExpression *expression, CXEvalContext &context, std::string &out) {
     CXEvalContext value(context);
@@ -113,20 +98,6 @@ int nameObject(CXObject *object, CXExpression *name, CXEvalContext &context,
     }
     return 1;
 }
-
-// Puts the object's long id into "it".
-ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {
-    const std::string id = object->getLongId();
-    CXEvalContext value(context);
-    if (!value.copyText(id.data(), uint32_t(id.size()))) return ES_ERROR;
-    return it->set(value, false) ? ES_NORMAL : ES_ERROR;
-}
-
-// Restores the default stack when a command that changed it ends.
-struct DefaultStackKeeper {
-    CXStack *saved = defaultStack;
-    ~DefaultStackKeeper() { defaultStack = saved; }
-};
 
 }  // namespace
 
@@ -176,7 +147,8 @@ int CXCreate::parse(CXScriptPoint &point) {
         const CXKeywordEntry *word = nullptr;
         const bool in = point.lookupKeyword(KT_FACTOR, word) == PS_NORMAL && word &&
                         word->type == KW_PREP_IN;
-        withClause = !in && type == CT_STACK && tokenClass == TC_IDENTIFIER && tokenIs(point, "with");
+        withClause = !in && type == CT_STACK && tokenClass == TC_IDENTIFIER &&
+                     textIsWord(point.getToken(), "with");
         if (in || withClause) {
             container = new CXChunk(false);
             if (!container->parse(point, false)) return parseFailed(61, point);
@@ -272,7 +244,8 @@ ExecStatus CXCreate::createStack(CXEvalContext &context) {
         }
         owner = static_cast<CXStack *>(found);
     }
-    DefaultStackKeeper keeper;
+    // The default stack the command ends with is the one it began with.
+    CXScopedGlobal<CXStack *> keepDefault(defaultStack);
     const bool wasVisible = templateStack->getFlag(OF_VISIBLE);
     if (!visible) templateStack->setFlag(false, OF_VISIBLE);
     CXStack *made = templateStack->cloneStack();
@@ -319,7 +292,7 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
     if (!object->getObject(context, source, cardId, true)) return execFailed(100, getLine(), getColumn());
     CXStack *stack = source->getStack();
     if (stack && stack->getCantModify()) return execFailed(99, getLine(), getColumn());
-    DefaultStackKeeper keeper;
+    CXScopedGlobal<CXStack *> keepDefault(defaultStack);
     CXObject *made = nullptr;
     switch (source->getType()) {
     case CT_STACK: {

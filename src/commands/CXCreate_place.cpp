@@ -1,11 +1,15 @@
-// Placing a control the object commands just copied.
+// What the object commands do with an object they just made.
 #include "CXCreate_place.h"
 
 #include "CXCard.h"
 #include "CXControl.h"
+#include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGroup.h"
 #include "CXStack.h"
+#include "CXVarref.h"
+
+#include <string>
 
 namespace {
 
@@ -24,6 +28,20 @@ void renumberChildren(CXControl *made, CXStack *stack) {
 }
 
 }  // namespace
+
+CXCard *announceNewCard(CXCard *card) {
+    if (!card) return nullptr;
+    CXStack *stack = card->getStack();
+    card->sendMessage("newCard");
+    return stack && stack->cardNumber(card) != 0 ? card : nullptr;
+}
+
+ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {
+    const std::string id = object->getLongId();
+    CXEvalContext value(context);
+    if (!value.copyText(id.data(), uint32_t(id.size()))) return ES_ERROR;
+    return it->set(value, false) ? ES_NORMAL : ES_ERROR;
+}
 
 void placeNewControl(CXControl *made, CXObject *holder, CXStack *stack, CXCard *card, bool centre) {
     if (holder && holder->getType() == CT_GROUP) {

@@ -121,22 +121,11 @@ int16_t historySteps(int32_t n) {
     return int16_t(std::clamp<int32_t>(r, INT16_MIN, INT16_MAX));
 }
 
-// Suspends the script debugger's tracing while it lives.
-class TraceSuspended {
-public:
-    TraceSuspended() : saved(traceActive) { traceActive = false; }
-    ~TraceSuspended() { traceActive = saved; }
-    TraceSuspended(const TraceSuspended &) = delete;
-    TraceSuspended &operator=(const TraceSuspended &) = delete;
-
-private:
-    bool saved;
-};
-
 // Goes to the card of stack in the mode; false when the card change or the
 // opening failed.  Runs scripts.
 bool goToCard(CXStack *stack, CXCard *card, const CXRect &rect, int32_t mode, bool setDynamicPath) {
-    TraceSuspended suspended;
+    // The debugger does not trace the handlers the card change runs.
+    CXScopedGlobal<bool> untraced(traceActive, false);
     return stack->setCurrentCard(card, true, setDynamicPath) && navStandins.openInMode(stack, rect, mode);
 }
 

@@ -15,12 +15,6 @@ bool lockColormap = false;
 
 namespace {
 
-bool tokenIs(const CXScriptPoint &point, const char *word) {
-    const CXTextSpan token = point.getToken();
-    const uint32_t n = uint32_t(std::char_traits<char>::length(word));
-    return token.length == n && textEqualNoCase(token.text, word, n);
-}
-
 // The screen lock ends or goes down by one.  Redraws.
 void unlockScreen() {
     if (lockScreenCount == 0) {
@@ -97,7 +91,7 @@ int CXUnlock::parse(CXScriptPoint &point) {
     const int status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;
     if (status != PS_NORMAL) return 1;
-    if (tokenClass == TC_IDENTIFIER && tokenIs(point, "with")) return parseFailed(408, point);
+    if (tokenClass == TC_IDENTIFIER && textIsWord(point.getToken(), "with")) return parseFailed(408, point);
     point.backup();
     return 1;
 }

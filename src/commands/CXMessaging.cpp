@@ -13,6 +13,7 @@
 #include "CXOsFiles.h"
 #include "CXOsProcess.h"
 #include "CXScriptCode.h"
+#include "CXScriptControl.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
 #include "CXUIDC.h"
@@ -35,18 +36,6 @@ bool takeWord(CXScriptPoint &point, std::initializer_list<const char *> words) {
         if (tokenIs(point, word)) return true;
     point.backup();
     return false;
-}
-
-// The delay in seconds for a number of the unit.
-double delaySeconds(double amount, uint16_t unit) {
-    switch (unit) {
-    case F_MILLISECONDS:
-        return amount / 1000.0;
-    case F_SECONDS:
-        return amount;
-    default:
-        return amount / 60.0;
-    }
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -177,7 +166,7 @@ ExecStatus CXMessage::exec(CXEvalContext &context) {
     double amount = 0.0;
     if (!programOrDelay->eval(context)) return execFailed(489, line, column);
     if (!context.getReal(amount, line, column, 489)) return ES_ERROR;
-    const double delay = delaySeconds(amount, delayUnit);
+    const double delay = durationSeconds(amount, delayUnit);
     return sendToObject(context, object, &delay);
 }
 
@@ -200,8 +189,7 @@ ExecStatus CXMessage::sendToObject(CXEvalContext &context, CXObject *object, con
     }
 
     // A script's message goes out even while messages are locked.
-    const bool savedLock = lockMessages;
-    lockMessages = false;
+    CXScopedGlobal<bool> unlocked(lockMessages, false);
     senderReportsError = true;
     ExecStatus status = object->sendMessage(name, parameters, sendFlag != 0, true);
     if (status == ES_NOT_HANDLED) {
@@ -217,7 +205,6 @@ ExecStatus CXMessage::sendToObject(CXEvalContext &context, CXObject *object, con
         execFailed(488, line, column, name);
     }
     CXArgNode::deleteChain(parameters);
-    lockMessages = savedLock;
     // A handler that passed or exited ends its own message, not the sender's
     // handler.
     return status == ES_ERROR ? ES_ERROR : ES_NORMAL;

@@ -46,17 +46,6 @@ uint16_t durationUnit(const CXScriptPoint &point) {
     return 0;
 }
 
-double toSeconds(double amount, uint16_t unit) {
-    switch (unit) {
-    case F_MILLISECONDS:
-        return amount / 1000.0;
-    case F_SECONDS:
-        return amount;
-    default:
-        return amount / 60.0;
-    }
-}
-
 // Whether the value's text is the word, without regard to case.
 bool valueIs(CXEvalContext &value, const char *word) {
     value.ensureText();
@@ -68,14 +57,18 @@ bool valueIs(CXEvalContext &value, const char *word) {
     return i == text.size();
 }
 
-// Restores the explicitVariables setting when compiling a do text ends.
-struct ExplicitVariablesOff {
-    ExplicitVariablesOff() : saved(explicitVariables) { explicitVariables = false; }
-    ~ExplicitVariablesOff() { explicitVariables = saved; }
-    bool saved;
-};
-
 }  // namespace
+
+double durationSeconds(double amount, uint16_t unit) {
+    switch (unit) {
+    case F_MILLISECONDS:
+        return amount / 1000.0;
+    case F_SECONDS:
+        return amount;
+    default:
+        return amount / 60.0;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // do and debugdo
@@ -112,7 +105,8 @@ ExecStatus CXDo::exec(CXEvalContext &context) {
 // The statements of the text, one per command word or handler call, with
 // blank lines passed over.
 CXStatement *CXDo::compile(CXScriptPoint &point, CXTextSpan source) {
-    const ExplicitVariablesOff undeclaredAllowed;
+    // A do text may use names it never declared.
+    CXScopedGlobal<bool> undeclaredAllowed(explicitVariables, false);
     CXStatement *head = nullptr;
     CXStatement *tail = nullptr;
     uint16_t error = 0;
@@ -218,7 +212,8 @@ ExecStatus CXWait::exec(CXEvalContext &context) {
 ExecStatus CXWait::waitFor(CXEvalContext &context) {
     double amount = 0.0;
     if (!context.getReal(amount, line, column, 573)) return ES_ERROR;
-    if (!screen || screen->wait(toSeconds(amount, unit), false, false)) return execFailed(571, line, column);
+    if (!screen || screen->wait(durationSeconds(amount, unit), false, false))
+        return execFailed(571, line, column);
     return ES_NORMAL;
 }
 

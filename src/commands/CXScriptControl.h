@@ -11,6 +11,10 @@ class CXEvalContext;
 class CXExpression;
 class CXScriptPoint;
 
+// The seconds of an amount in a duration unit (F_TICKS, F_SECONDS or
+// F_MILLISECONDS), as wait and a delayed send read them.
+double durationSeconds(double amount, uint16_t unit);
+
 // do ::= "do" expr          debugdo ::= "debugdo" expr
 class CXDo : public CXStatement {
 public:
