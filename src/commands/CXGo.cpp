@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -145,68 +146,73 @@ CXGo::~CXGo() {
     delete window;
 }
 
-void CXGo::storeClause(CXChunkClause *clause) {
+void CXGo::storeClause(std::unique_ptr<CXChunkClause> clause) {
     if (clause->type == CT_STACK) {
         clause->next = stacks;
-        stacks = clause;
+        stacks = clause.release();
         return;
     }
     CXChunkClause *&slot = clause->type == CT_CARD ? card : background;
     delete slot;
-    slot = clause;
+    slot = clause.release();
 }
 
-int CXGo::parseExpressionClause(CXScriptPoint &point, int32_t type) {
-    CXChunkClause *clause = new CXChunkClause;
+namespace {
+
+std::unique_ptr<CXChunkClause> newClause(int32_t type, int32_t mode) {
+    auto clause = std::make_unique<CXChunkClause>();
     clause->type = type;
-    clause->mode = GO_BY_EXPRESSION;
-    if (!point.parseExpression(false, false, clause->start)) {
-        delete clause;
-        return parseFailed(136, point);
-    }
-    storeClause(clause);
+    clause->mode = mode;
+    return clause;
+}
+
+}  // namespace
+
+// expression-clause ::= expr
+int CXGo::parseExpressionClause(CXScriptPoint &point, int32_t type) {
+    std::unique_ptr<CXChunkClause> clause = newClause(type, GO_BY_EXPRESSION);
+    if (!point.parseExpression(false, false, clause->start)) return parseFailed(136, point);
+    storeClause(std::move(clause));
     return 1;
 }
 
+// object-clause ::= ("card" | "background" | "stack") ( [ "id" ] factor | <after an ordinal> )
 int CXGo::parseObjectClause(CXScriptPoint &point, int32_t type, int32_t &ordinal) {
-    CXChunkClause *clause = new CXChunkClause;
-    clause->type = type;
+    std::unique_ptr<CXChunkClause> clause = newClause(type, ordinal);
     if (ordinal) {
-        clause->mode = ordinal;
         ordinal = 0;
     } else {
         clause->mode = takeFactor(point, KW_PROPERTY) ? GO_BY_ID : GO_BY_EXPRESSION;
-        if (!point.parseExpression(true, false, clause->start)) {
-            delete clause;
-            return parseFailed(136, point);
-        }
+        if (!point.parseExpression(true, false, clause->start)) return parseFailed(136, point);
     }
-    storeClause(clause);
+    storeClause(std::move(clause));
     return 1;
 }
 
+// history ::= ("start" | "finish") [ "card" ] | ("back" | "forth") [ expr ]
 int CXGo::parseHistory(CXScriptPoint &point, uint16_t move) {
-    CXChunkClause *clause = new CXChunkClause;
-    clause->type = CT_CARD;
-    clause->mode = move;
-    storeClause(clause);
+    std::unique_ptr<CXChunkClause> clause = newClause(CT_CARD, move);
+    CXChunkClause &stored = *clause;
+    storeClause(std::move(clause));
     if (move == GO_START || move == GO_FINISH) {
         takeWord(point, {"card", "cd"});
         return 1;
     }
     // An optional count: what does not parse as one is left to the line.
     const CXScriptPoint afterWord(point);
+    CXExpression *count = nullptr;
     ++errorSuppressCount;
-    const int parsed = point.parseExpression(false, false, clause->start);
+    const int parsed = point.parseExpression(false, false, count);
     --errorSuppressCount;
-    if (!parsed) {
-        delete clause->start;
-        clause->start = nullptr;
+    std::unique_ptr<CXExpression> owned(count);
+    if (parsed)
+        stored.start = owned.release();
+    else
         point = afterWord;
-    }
     return 1;
 }
 
+// mode ::= "as" ("toplevel" | "modeless" | "palette" | "modal" | "pulldown" | "popup" | "option")
 int CXGo::parseMode(CXScriptPoint &point) {
     static const struct {
         uint16_t command;
@@ -228,6 +234,8 @@ int CXGo::parseMode(CXScriptPoint &point) {
     return parseFailed(146, point);
 }
 
+// window ::= "in" ( [ "the" ] "window" [ "of" | "on" ] ( ("this" | "current") "stack" | [ "stack" ] expr )
+//                 | [ "the" ] [ "a" | "an" ] [ "new" ] [ "window" ] [ "without" ] [ "dialog" ] )
 int CXGo::parseWindow(CXScriptPoint &point) {
     takeWord(point, {"the"});
     if (!takeWord(point, {"window"})) {
@@ -253,6 +261,96 @@ int CXGo::parseWindow(CXScriptPoint &point) {
     return 1;
 }
 
+CXGo::Step CXGo::failedAt(uint16_t code, const CXScriptPoint &point) {
+    parseFailed(code, point);
+    return Step::FAILED;
+}
+
+// go-word ::= "home" | "help" | history
+// Home and help name a stack and end the command.
+CXGo::Step CXGo::parseGoWord(CXScriptPoint &point, int32_t word) {
+    if (word != GO_HOME && word != GO_HELP)
+        return parseHistory(point, uint16_t(word)) ? Step::DONE : Step::FAILED;
+    storeClause(newClause(CT_STACK, word));
+    return Step::DONE;
+}
+
+// chunk-word ::= ordinal | object-clause | card-name-expr
+// An ordinal waits for its object word; a chunk word beyond the stack's
+// objects starts a card name; the object words come innermost first
+// (card before background before stack).
+CXGo::Step CXGo::parseChunkWord(CXScriptPoint &point, int32_t type, Clauses &clauses) {
+    if (type >= CT_RECENT && type <= CT_ANY) {
+        clauses.ordinal = type;
+        return Step::MORE;
+    }
+    if (!clauses.ordinal && (type == CT_URL || type > CT_FIELD)) {
+        point.backup();
+        if (!parseExpressionClause(point, CT_CARD)) return Step::FAILED;
+        clauses.previousType = CT_CARD;
+        return Step::MORE;
+    }
+    if (!isStackObjectType(type)) return failedAt(135, point);
+    if (clauses.previousType != CT_UNDEFINED && type > clauses.previousType)
+        return failedAt(137, point);
+    if (!parseObjectClause(point, type, clauses.ordinal)) return Step::FAILED;
+    clauses.previousType = type;
+    return Step::MORE;
+}
+
+// A name, number, quoted text or parenthesis: a stack reference, which
+// cannot follow another clause.
+CXGo::Step CXGo::parseStackName(CXScriptPoint &point, Clauses &clauses) {
+    if (hasClause()) return failedAt(144, point);
+    point.backup();
+    if (!parseExpressionClause(point, CT_STACK)) return Step::FAILED;
+    clauses.previousType = CT_STACK;
+    return Step::MORE;
+}
+
+// word ::= "the" | "to" | "of" | chunk-word | "marked" | "as" mode | "in" window
+//        | a preposition ending the command | card-name expr
+CXGo::Step CXGo::parseWord(CXScriptPoint &point, const CXKeywordEntry &entry, Clauses &clauses) {
+    switch (entry.type) {
+    case KW_THE:
+    case KW_PREP_TO:
+    case KW_PREP_OF:
+        return Step::MORE;
+    case KW_CHUNK:
+        return parseChunkWord(point, entry.code, clauses);
+    case KW_PLURAL_CHUNK:
+        if (entry.code != CT_MARKED) return failedAt(144, point);
+        marked = true;
+        return Step::MORE;
+    case KW_PREP:
+    case KW_PREP_FROM:
+        if (entry.code == PREP_AS && entry.type == KW_PREP)
+            return parseMode(point) ? Step::DONE : Step::FAILED;
+        if (!hasClause()) return failedAt(141, point);
+        point.backup();
+        return Step::DONE;
+    case KW_PREP_IN:
+        return parseWindow(point) ? Step::DONE : Step::FAILED;
+    default:
+        // A word of another kind (a function name): a card name when
+        // nothing came yet, else the end of the command.
+        point.backup();
+        if (hasClause()) return Step::DONE;
+        if (!parseExpressionClause(point, CT_CARD)) return Step::FAILED;
+        clauses.previousType = CT_CARD;
+        return Step::MORE;
+    }
+}
+
+// The line ended: the clauses read, an ordinal alone ("go next"), or 145.
+int CXGo::parseLineEnd(CXScriptPoint &point, const Clauses &clauses) {
+    if (hasClause()) return 1;
+    if (!clauses.ordinal) return parseFailed(145, point);
+    storeClause(newClause(CT_CARD, clauses.ordinal));
+    return 1;
+}
+
+// go ::= "go" [ "invisible" ] { word } [ "as" mode | "in" window ]
 int CXGo::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (const CXKeywordEntry *e = takeFactor(point, KW_PROPERTY)) {
@@ -261,87 +359,24 @@ int CXGo::parse(CXScriptPoint &point) {
         else
             point.backup();
     }
-    int32_t ordinal = 0;
-    int32_t previousType = CT_UNDEFINED;
+    Clauses clauses;
     for (;;) {
         TokenClass tokenClass;
         const int status = point.nextToken(tokenClass);
         if (status == PS_ERROR) return 0;
-        if (status != PS_NORMAL) break;
-
-        const CXKeywordEntry *entry = tokenClass == TC_IDENTIFIER ? entryIn(point, KT_FACTOR) : nullptr;
-        const CXKeywordEntry *goWord = tokenClass == TC_IDENTIFIER ? entryIn(point, KT_GO) : nullptr;
-        if (goWord && goWord->code != CT_RECENT) {
-            if (goWord->code == GO_HOME || goWord->code == GO_HELP) {
-                CXChunkClause *clause = new CXChunkClause;
-                clause->type = CT_STACK;
-                clause->mode = goWord->code;
-                storeClause(clause);
-                return 1;
-            }
-            return parseHistory(point, goWord->code);
-        }
-        if (!entry) {
-            // A name, number, quoted text or parenthesis: a stack reference.
-            if (hasClause()) return parseFailed(144, point);
-            point.backup();
-            if (!parseExpressionClause(point, CT_STACK)) return 0;
-            previousType = CT_STACK;
-            continue;
-        }
-        switch (entry->type) {
-        case KW_THE:
-        case KW_PREP_TO:
-        case KW_PREP_OF:
-            continue;
-        case KW_CHUNK: {
-            const int32_t type = entry->code;
-            if (type >= CT_RECENT && type <= CT_ANY) {
-                ordinal = type;
-                continue;
-            }
-            if (!ordinal && (type == CT_URL || type > CT_FIELD)) {
-                point.backup();
-                if (!parseExpressionClause(point, CT_CARD)) return 0;
-                previousType = CT_CARD;
-                continue;
-            }
-            if (!isStackObjectType(type)) return parseFailed(135, point);
-            if (previousType != CT_UNDEFINED && type > previousType) return parseFailed(137, point);
-            if (!parseObjectClause(point, type, ordinal)) return 0;
-            previousType = type;
-            continue;
-        }
-        case KW_PLURAL_CHUNK:
-            if (entry->code != CT_MARKED) return parseFailed(144, point);
-            marked = true;
-            continue;
-        case KW_PREP:
-        case KW_PREP_FROM:
-            if (entry->code == PREP_AS && entry->type == KW_PREP) return parseMode(point);
-            if (!hasClause()) return parseFailed(141, point);
-            point.backup();
-            return 1;
-        case KW_PREP_IN:
-            return parseWindow(point);
-        default:
-            // A word of another kind (a function name): a card name when
-            // nothing came yet, else the end of the command.
-            point.backup();
-            if (hasClause()) return 1;
-            if (!parseExpressionClause(point, CT_CARD)) return 0;
-            previousType = CT_CARD;
-            continue;
-        }
+        if (status != PS_NORMAL) return parseLineEnd(point, clauses);
+        const bool word = tokenClass == TC_IDENTIFIER;
+        const CXKeywordEntry *entry = word ? entryIn(point, KT_FACTOR) : nullptr;
+        const CXKeywordEntry *goWord = word ? entryIn(point, KT_GO) : nullptr;
+        Step step;
+        if (goWord && goWord->code != CT_RECENT)
+            step = parseGoWord(point, goWord->code);
+        else if (!entry)
+            step = parseStackName(point, clauses);
+        else
+            step = parseWord(point, *entry, clauses);
+        if (step != Step::MORE) return step == Step::DONE ? 1 : 0;
     }
-    if (hasClause()) return 1;
-    if (ordinal) {
-        card = new CXChunkClause;
-        card->type = CT_CARD;
-        card->mode = ordinal;
-        return 1;
-    }
-    return parseFailed(145, point);
 }
 
 // ---------------------------------------------------------------------------

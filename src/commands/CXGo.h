@@ -6,11 +6,13 @@
 #include "CXStatement.h"
 
 #include <cstdint>
+#include <memory>
 
 class CXCard;
 class CXChunk;
 class CXStack;
 struct CXChunkClause;
+struct CXKeywordEntry;
 
 // go ::= [ "invisible" ] { "the" | "to" | "of" | ordinal | "marked" | object
 //        clause | history word } [ "as" mode | "in" window clause ]
@@ -29,17 +31,29 @@ public:
     CXStack *resolveStack(CXEvalContext &context, int clauseMode);
 
 private:
-    // object-clause ::= ("card" | "background" | "stack") [ "id" ] factor
+    // How a step of the parse ends: more words may follow, the command is
+    // complete, or an error was logged.
+    enum class Step : uint8_t { MORE, DONE, FAILED };
+    // What the words read so far leave for the next one: an ordinal
+    // waiting for its object word, and the last object type read.
+    struct Clauses {
+        int32_t ordinal = 0;
+        int32_t previousType = CT_UNDEFINED;
+    };
+    static Step failedAt(uint16_t code, const CXScriptPoint &point);
+    Step parseGoWord(CXScriptPoint &point, int32_t word);
+    Step parseChunkWord(CXScriptPoint &point, int32_t type, Clauses &clauses);
+    Step parseStackName(CXScriptPoint &point, Clauses &clauses);
+    Step parseWord(CXScriptPoint &point, const CXKeywordEntry &entry, Clauses &clauses);
+    int parseLineEnd(CXScriptPoint &point, const Clauses &clauses);
     int parseObjectClause(CXScriptPoint &point, int32_t type, int32_t &ordinal);
-    // A card-name or stack expression read from the current place.
     int parseExpressionClause(CXScriptPoint &point, int32_t type);
-    // history ::= "start" ["card"] | "finish" ["card"] | ("back" | "forth") [expr]
     int parseHistory(CXScriptPoint &point, uint16_t move);
-    // "as" ("toplevel" | "modeless" | "palette" | "modal" | "pulldown" | "popup" | "option")
     int parseMode(CXScriptPoint &point);
-    // "in" ( [the] window [of|on] (this stack | [stack] expr) | [a|an] [new] [window] [without] [dialog] )
     int parseWindow(CXScriptPoint &point);
-    void storeClause(CXChunkClause *clause);
+    // A stack clause joins the front of the stack chain (the innermost
+    // stack last); a card or background clause replaces the one before.
+    void storeClause(std::unique_ptr<CXChunkClause> clause);
     bool hasClause() const { return background || stacks || card; }
 
     // The target stack of the stack clauses; null after the result or an
