@@ -15,6 +15,7 @@
 #include "CXVarref.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -72,13 +73,14 @@ int CXArithmetic::parseDestination(CXScriptPoint &point) {
     if (status == PS_ERROR) return 0;
     if (status == PS_NORMAL) {
         CXScriptHandler *handler = point.getHandler();
-        CXVarref *reference = nullptr;
-        if (tokenClass == TC_IDENTIFIER && handler &&
-            handler->findVariable(point.getToken(), reference) == 1) {
-            destinationVariable = reference;
+        CXVarref *found = nullptr;
+        const bool visible = tokenClass == TC_IDENTIFIER && handler &&
+                             handler->findVariable(point.getToken(), found) == 1;
+        std::unique_ptr<CXVarref> reference(found);
+        if (visible) {
+            destinationVariable = reference.release();
             return destinationVariable->parseKey(point);
         }
-        delete reference;
         point.backup();
     }
     destinationChunk = new CXChunk(true);

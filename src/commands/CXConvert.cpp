@@ -14,6 +14,7 @@
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -35,13 +36,14 @@ int CXConvert::parse(CXScriptPoint &point) {
     // whose converted value goes to "it".  A chunk of a literal or of a
     // function's value parses as a chunk but holds nothing to store into.
     const CXScriptPoint start(point);
-    container = new CXChunk(true);
+    auto chunk = std::make_unique<CXChunk>(true);
     ++errorSuppressCount;
-    const int isContainer = container->parse(point, false) && !container->source;
+    const bool isContainer = chunk->parse(point, false) && !chunk->source;
     --errorSuppressCount;
-    if (!isContainer) {
-        delete container;
-        container = nullptr;
+    if (isContainer) {
+        container = chunk.release();
+    } else {
+        chunk.reset();
         point = start;
         if (!point.parseExpression(false, true, expression)) return parseFailed(55, point);
         if (!getIt(point, it)) return 0;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -132,14 +133,15 @@ int CXCreate::parse(CXScriptPoint &point) {
     // An optional name: what does not parse as an expression is left for
     // the container clause.
     CXScriptPoint before(point);
+    CXExpression *parsedName = nullptr;
     ++errorSuppressCount;
-    const bool named = point.parseExpression(false, true, name) != 0;
+    const bool named = point.parseExpression(false, true, parsedName) != 0;
     --errorSuppressCount;
-    if (!named) {
-        delete name;
-        name = nullptr;
+    std::unique_ptr<CXExpression> owned(parsedName);
+    if (named)
+        name = owned.release();
+    else
         point = before;
-    }
 
     status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;

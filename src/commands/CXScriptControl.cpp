@@ -17,6 +17,7 @@
 #include "CXVarCell.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -244,12 +245,12 @@ int CXQuit::parse(CXScriptPoint &point) {
     TokenClass tokenClass;
     if (point.nextToken(tokenClass) != PS_NORMAL) return 1;
     point.backup();
+    CXExpression *parsed = nullptr;
     ++errorSuppressCount;
-    if (!point.parseExpression(false, true, exitCodeValue)) {
-        delete exitCodeValue;
-        exitCodeValue = nullptr;
-    }
+    const int isCode = point.parseExpression(false, true, parsed);
     --errorSuppressCount;
+    std::unique_ptr<CXExpression> code(parsed);
+    if (!isCode) code.reset();
     // Whatever does not make an exit code is passed over, up to the line end
     // or the else of a one-line if.
     while (point.nextToken(tokenClass) == PS_NORMAL) {
@@ -257,9 +258,9 @@ int CXQuit::parse(CXScriptPoint &point) {
             point.backup();
             break;
         }
-        delete exitCodeValue;
-        exitCodeValue = nullptr;
+        code.reset();
     }
+    exitCodeValue = code.release();
     return 1;
 }
 

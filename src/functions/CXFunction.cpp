@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <memory>
 
 int CXFunction::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
@@ -24,12 +25,9 @@ namespace {
 
 // Reads the reference itself; 127 when it does not parse.
 int parseReference(CXScriptPoint &point, CXChunk *&object) {
-    CXChunk *chunk = new CXChunk(false);
-    if (!chunk->parse(point, false)) {
-        delete chunk;
-        return parseFailed(127, point);
-    }
-    object = chunk;
+    auto chunk = std::make_unique<CXChunk>(false);
+    if (!chunk->parse(point, false)) return parseFailed(127, point);
+    object = chunk.release();
     return 1;
 }
 
