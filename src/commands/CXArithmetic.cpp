@@ -45,6 +45,7 @@ CXArithmetic::~CXArithmetic() {
     delete destinationVariable;
 }
 
+// arithmetic ::= ("add"|"subtract") expr [prep] destination | ("multiply"|"divide") destination [prep] expr
 int CXArithmetic::parse(CXScriptPoint &point) {
     const ArithmeticForm &form = arithmeticForms[operation];
     recordPosition(point);

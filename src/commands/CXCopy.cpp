@@ -37,6 +37,7 @@ std::vector<CXCard *> cardsOf(const CXStack *stack) {
 
 // Targets are optional: what does not parse as a target chain is left
 // where it was, and no error remains.
+// optional-targets ::= [ targets ]
 void parseOptionalTargets(CXStatement &statement, CXScriptPoint &point, CXChunk *&chain,
                           bool destination) {
     CXScriptPoint before(point);
@@ -60,6 +61,7 @@ CXCopyCmd::~CXCopyCmd() {
     delete it;
 }
 
+// copy ::= "copy" [ targets ] [ "to" chunk ]
 int CXCopyCmd::parse(CXScriptPoint &point) {
     recordPosition(point);
     parseOptionalTargets(*this, point, targets, false);
@@ -141,6 +143,7 @@ ExecStatus CXCopyCmd::copyGroup(CXGroup *source, CXObject *to, CXEvalContext &co
 
 CXCutCmd::~CXCutCmd() { deleteTargets(targets); }
 
+// cut ::= "cut" [ targets ]
 int CXCutCmd::parse(CXScriptPoint &point) {
     recordPosition(point);
     parseOptionalTargets(*this, point, targets, false);
@@ -161,6 +164,7 @@ ExecStatus CXCutCmd::exec(CXEvalContext &context) {
 
 CXPasteCmd::~CXPasteCmd() { delete it; }
 
+// paste ::= "paste"
 int CXPasteCmd::parse(CXScriptPoint &point) {
     recordPosition(point);
     return getIt(point, it);

@@ -111,6 +111,7 @@ CXCreate::~CXCreate() {
     delete it;
 }
 
+// create ::= ("create"|"new") ["invisible"] ( type [expr] [("in"|"with") chunk] | "defaultfolder" expr )
 int CXCreate::parse(CXScriptPoint &point) {
     recordPosition(point);
     int status = point.skipToken(KT_FACTOR, KW_PROPERTY, P_INVISIBLE);
@@ -278,6 +279,7 @@ CXClone::~CXClone() {
     delete it;
 }
 
+// clone ::= "clone" chunk [ "as" expr ]
 int CXClone::parse(CXScriptPoint &point) {
     recordPosition(point);
     object = new CXChunk(false);

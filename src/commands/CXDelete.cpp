@@ -30,6 +30,7 @@ CXDelete::~CXDelete() {
     delete variable;
 }
 
+// delete ::= ("delete"|"clear") ( decl-word variable ["[" key "]"] | ("file"|"directory") expr | [targets] )
 int CXDelete::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.skipToken(KT_HANDLER, KW_DECLARATION, 0) == PS_NORMAL) {

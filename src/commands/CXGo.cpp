@@ -300,6 +300,7 @@ CXGo::Step CXGo::parseChunkWord(CXScriptPoint &point, int32_t type, Clauses &cla
 
 // A name, number, quoted text or parenthesis: a stack reference, which
 // cannot follow another clause.
+// stack-name ::= expr
 CXGo::Step CXGo::parseStackName(CXScriptPoint &point, Clauses &clauses) {
     if (hasClause()) return failedAt(144, point);
     point.backup();
@@ -343,6 +344,7 @@ CXGo::Step CXGo::parseWord(CXScriptPoint &point, const CXKeywordEntry &entry, Cl
 }
 
 // The line ended: the clauses read, an ordinal alone ("go next"), or 145.
+// line-end ::= <end of line>
 int CXGo::parseLineEnd(CXScriptPoint &point, const Clauses &clauses) {
     if (hasClause()) return 1;
     if (!clauses.ordinal) return parseFailed(145, point);
@@ -611,6 +613,7 @@ ExecStatus CXGo::exec(CXEvalContext &context) {
 
 CXPush::~CXPush() { delete target; }
 
+// push ::= "push" ( "recent" [ "card" ] | "card" | chunk )
 int CXPush::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (takeWord(point, {"recent"})) {
@@ -650,6 +653,7 @@ ExecStatus CXPush::exec(CXEvalContext &context) {
 
 CXPop::~CXPop() { delete destination; }
 
+// pop ::= "pop" "card" [ ("into" | "before" | "after") container ]
 int CXPop::parse(CXScriptPoint &point) {
     recordPosition(point);
     const CXKeywordEntry *word = takeFactor(point, KW_CHUNK);

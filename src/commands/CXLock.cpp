@@ -28,6 +28,7 @@ void unlockScreen() {
 
 }  // namespace
 
+// kind ::= lock-word [ second-word ]
 int parseLockKind(CXScriptPoint &point, int32_t &kind, uint16_t noWord, uint16_t badWord) {
     TokenClass tokenClass;
     const int status = point.nextToken(tokenClass);
@@ -41,6 +42,7 @@ int parseLockKind(CXScriptPoint &point, int32_t &kind, uint16_t noWord, uint16_t
     return 1;
 }
 
+// lock ::= "lock" kind
 int CXLock::parse(CXScriptPoint &point) {
     recordPosition(point);
     return parseLockKind(point, kind, 207, 208);
@@ -83,6 +85,7 @@ ExecStatus CXLock::exec(CXEvalContext &context) {
     return ES_NORMAL;
 }
 
+// unlock ::= "unlock" kind [ "with" effect ]    (an effect is refused)
 int CXUnlock::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (!parseLockKind(point, kind, 409, 410)) return 0;

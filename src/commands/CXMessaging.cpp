@@ -116,6 +116,7 @@ CXMessage::~CXMessage() {
     delete programOrDelay;
 }
 
+// send ::= ("send"|"call") expr [ "in" duration | ("to"|"of"|"on") ( chunk ["in" duration] | program-form ) ]
 int CXMessage::parse(CXScriptPoint &point) {
     recordPosition(point);
     handler = point.getHandler();
@@ -138,7 +139,8 @@ int CXMessage::parse(CXScriptPoint &point) {
     return parseDuration(point, programOrDelay, delayUnit);
 }
 
-// ... program expr [ "with" ("reply" | expr) ] [ "without" ["reply"] ["waiting"] ]
+// program-form ::= "program" expr [ "with" ( "reply" | expr ) ] [ "without" [ "reply" ] [ "waiting" ] ]
+// ("process" and "application" are read as "program" by the caller.)
 int CXMessage::parseProgramForm(CXScriptPoint &point) {
     programForm = 1;
     if (!point.parseExpression(false, true, programOrDelay)) return parseFailed(349, point);

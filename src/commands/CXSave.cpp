@@ -39,6 +39,7 @@ CXSave::~CXSave() {
     delete path;
 }
 
+// save ::= "save" chunk [ "as" expr ]
 int CXSave::parse(CXScriptPoint &point) {
     recordPosition(point);
     stack = new CXChunk(false);
@@ -67,6 +68,7 @@ ExecStatus CXSave::exec(CXEvalContext &context) {
 
 CXCompact::~CXCompact() { delete stack; }
 
+// compact ::= "compact" chunk
 int CXCompact::parse(CXScriptPoint &point) {
     recordPosition(point);
     stack = new CXChunk(false);

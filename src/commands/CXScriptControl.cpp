@@ -76,6 +76,7 @@ double durationSeconds(double amount, uint16_t unit) {
 
 CXDo::~CXDo() { delete text; }
 
+// do ::= ("do" | "debugdo") expr
 int CXDo::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.parseExpression(false, true, text)) return 1;
@@ -172,6 +173,7 @@ ExecStatus CXDo::run(CXStatement *chain, CXEvalContext &context, CXTextSpan sour
 
 CXWait::~CXWait() { delete value; }
 
+// wait ::= "wait" ( [ "for" ] expr [ unit ] | ("until" | "while") expr )
 int CXWait::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
@@ -223,6 +225,7 @@ ExecStatus CXWait::waitFor(CXEvalContext &context) {
 
 CXReturn::~CXReturn() { delete value; }
 
+// return ::= "return" expr
 int CXReturn::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.parseExpression(false, true, value)) return 1;
@@ -240,6 +243,7 @@ ExecStatus CXReturn::exec(CXEvalContext &context) {
 
 CXQuit::~CXQuit() { delete exitCodeValue; }
 
+// quit ::= "quit" [ expr ]
 int CXQuit::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;

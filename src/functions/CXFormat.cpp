@@ -306,6 +306,7 @@ bool formatText(CXTextSpan format, FormatValues &values, std::string &out) {
 
 CXFormat::~CXFormat() { CXArgNode::deleteChain(arguments); }
 
+// format ::= "(" text { "," value } ")"
 int CXFormat::parse(CXScriptPoint &point, bool) {
     recordPosition(point);
     const bool escapes = point.escapes;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+// noargs ::= <after "the": nothing> | "(" ")"
 int CXFunction::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseNoArguments(point, theForm)) return 1;
@@ -24,6 +25,7 @@ int CXFunction::parse(CXScriptPoint &point, bool theForm) {
 namespace {
 
 // Reads the reference itself; 127 when it does not parse.
+// reference ::= chunk
 int parseReference(CXScriptPoint &point, CXChunk *&object) {
     auto chunk = std::make_unique<CXChunk>(false);
     if (!chunk->parse(point, false)) return parseFailed(127, point);
@@ -33,6 +35,7 @@ int parseReference(CXScriptPoint &point, CXChunk *&object) {
 
 }  // namespace
 
+// object ::= "of" chunk | "(" chunk ")" | <optional: nothing after "the" | "(" ")">
 int CXFunction::parseObjectParameter(CXScriptPoint &point, bool theForm, bool required,
                                      CXChunk *&object) {
     object = nullptr;
@@ -110,6 +113,7 @@ bool CXFunction::setNumberResult(CXEvalContext &context, long double result,
 
 CXOneArgFunction::~CXOneArgFunction() { delete operand; }
 
+// one ::= "(" expr ")" | <after "the"> "of" factor
 int CXOneArgFunction::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseOneArgument(point, theForm, operand)) return 1;

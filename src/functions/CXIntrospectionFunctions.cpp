@@ -26,11 +26,13 @@ int CXTheResult::eval(CXEvalContext &context) {
 
 // --- The running handler
 
+// handler-function ::= noargs
 int CXHandlerFunction::parse(CXScriptPoint &point, bool theForm) {
     handler = point.getHandler();
     return CXFunction::parse(point, theForm);
 }
 
+// param ::= "(" expr ")" | <after "the"> "of" factor
 int CXParam::parse(CXScriptPoint &point, bool theForm) {
     handler = point.getHandler();
     return CXOneArgFunction::parse(point, theForm);
@@ -91,6 +93,7 @@ CXValueFunction::~CXValueFunction() {
     delete object;
 }
 
+// value ::= <after "the"> "of" factor | "(" expr [ "," chunk ] ( ")" | "," )
 int CXValueFunction::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     handler = point.getHandler();
@@ -180,6 +183,7 @@ void describeObject(CXObject *object, bool buttonsToo, bool textOfControls,
 
 }  // namespace
 
+// me ::= "me"    ("the me" is error 225)
 int CXMe::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (!theForm) return 1;
@@ -191,6 +195,7 @@ int CXMe::eval(CXEvalContext &context) {
     return 1;
 }
 
+// target ::= "the" "target" | "target" [ "(" ")" ]
 int CXTarget::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (theForm) return 1;
@@ -301,6 +306,7 @@ CXFontStyles::~CXFontStyles() {
     delete size;
 }
 
+// fontStyles ::= "(" expr "," expr ")"
 int CXFontStyles::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoArguments(point, theForm, family, size)) return 1;

@@ -107,6 +107,7 @@ CXAtan2::~CXAtan2() {
     delete x;
 }
 
+// atan2 ::= "(" expr "," expr ")"
 int CXAtan2::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoArguments(point, theForm, y, x)) return 1;
@@ -136,6 +137,7 @@ CXRounding::~CXRounding() {
     delete places;
 }
 
+// round ::= "(" expr [ "," expr ] ")" | <after "the"> "of" factor
 int CXRounding::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseOneOrTwoArguments(point, theForm, value, places)) return 1;

@@ -45,6 +45,7 @@ CXSum::CXSum() : CXListFunction(F_SUM, 383, 537) {}
 
 CXListFunction::~CXListFunction() { CXArgNode::deleteChain(arguments); }
 
+// arglist ::= "(" [ expr { "," expr } ] ")"
 int CXListFunction::parse(CXScriptPoint &point, bool) {
     recordPosition(point);
     if (parseArgumentList(point, arguments)) return 1;
@@ -123,6 +124,7 @@ CXFinanceFunction::~CXFinanceFunction() {
     delete periods;
 }
 
+// finance ::= "(" expr "," expr ")"
 int CXFinanceFunction::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoArguments(point, theForm, rate, periods)) return 1;

@@ -152,6 +152,7 @@ CXChunkOffset::~CXChunkOffset() {
     delete skip;
 }
 
+// offset ::= "(" expr "," expr [ "," expr ] ")"
 int CXChunkOffset::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoOrThreeArguments(point, theForm, pattern, text, skip)) return 1;
@@ -202,6 +203,7 @@ CXBaseConvert::~CXBaseConvert() {
     delete targetBase;
 }
 
+// baseConvert ::= "(" expr "," expr "," expr ")"
 int CXBaseConvert::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoOrThreeArguments(point, theForm, number, sourceBase, targetBase)) {
