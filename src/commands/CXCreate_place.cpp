@@ -13,18 +13,21 @@
 
 namespace {
 
-// The children of a copied group are copies too: each takes a new id, so
-// that no two controls of the stack share one.
+// The controls of a copied group are copies too: each takes a new id.
 void renumberChildren(CXControl *made, CXStack *stack) {
-    if (!stack || made->getType() != CT_GROUP) return;
-    CXControl *first = static_cast<CXGroup *>(made)->getControls();
-    if (!first) return;
-    CXControl *child = first;
-    do {
+    if (made->getType() != CT_GROUP) return;
+    for (CXControl *child : ringOf(static_cast<CXGroup *>(made)->getControls())) {
         child->setId(stack->newId());
         renumberChildren(child, stack);
-        child = listNext(child);
-    } while (child != first);
+    }
+}
+
+// A copy without an id takes a new one in the stack it joins, and so does
+// every control inside it, so that no two controls of the stack share one.
+void giveNewIds(CXControl *made, CXStack *stack) {
+    if (!stack || made->getId() != 0) return;
+    made->setId(stack->newId());
+    renumberChildren(made, stack);
 }
 
 }  // namespace
@@ -44,22 +47,13 @@ ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {
 }
 
 void placeNewControl(CXControl *made, CXObject *holder, CXStack *stack, CXCard *card, bool centre) {
+    giveNewIds(made, stack);
     if (holder && holder->getType() == CT_GROUP) {
-        CXGroup *group = static_cast<CXGroup *>(holder);
-        made->setOwner(group);
-        if (made->getId() == 0 && stack) {
-            made->setId(stack->newId());
-            renumberChildren(made, stack);
-        }
-        group->appendControl(made);
+        static_cast<CXGroup *>(holder)->appendControl(made);
     } else if (stack) {
         const CXRect rect = made->getRect();
         if (centre && card && rect.x == -1 && rect.y == -1) made->setRect(rectCenterIn(card->getRect(), rect));
         stack->appendControl(made);
-        if (made->getId() == 0) {
-            made->setId(stack->newId());
-            renumberChildren(made, stack);
-        }
         if (card && !card->matchesFilter(made, false)) card->appendControl(made, true);
     }
     made->sendNewMessage();

@@ -4,12 +4,15 @@
 #include "CXCreate.h"
 
 #include "CXClipStore.h"
+#include "CXGroup.h"
 #include "CXObject_messages_testsupport.h"
 #include "CXStartup.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,37 @@ TEST_F(CreateCommands, AStackThatCannotBeModifiedKeepsItsCards) {
     EXPECT_EQ(run("  create card\n  clone card 1\n  copy card 1\n  paste\n  delete card 1"), "");
     EXPECT_EQ(globalText("trail"), "new new new ");
     EXPECT_EQ(cards(), 4u);
+}
+
+// A copied group and every group inside it take ids of their own, and a
+// group copied to a card that is not the current one lands on that card.
+TEST_F(CreateCommands, CopiedGroupsTakeNewIdsAndGoWhereTheyAreSent) {
+    CXGroup groupPrototype;
+    SavedGlobal<CXGroup *> savedGroup(templateGroup, &groupPrototype);
+    ASSERT_EQ(run("  create background \"Outer\"\n"
+                  "  create group \"Inner\" in bg \"Outer\"\n"
+                  "  create group \"Deep\" in group \"Inner\"\n"
+                  "  create card \"Two\"\n"
+                  "  clone bg \"Outer\" as \"Copy\"\n"
+                  "  global ids, counts\n"
+                  "  put the id of bg \"Outer\" && the id of group \"Inner\" && the id of group \"Deep\" && "
+                  "the id of bg \"Copy\" && the id of group 1 of bg \"Copy\" && "
+                  "the id of group 1 of group 1 of bg \"Copy\" into ids\n"
+                  "  put the number of groups of card 1 into counts\n"
+                  "  copy bg \"Copy\" to card 1\n"
+                  "  put \" \" & the number of groups of card 1 && the number of this card after counts"),
+              "");
+    std::vector<std::string> ids;
+    std::istringstream words(globalText("ids"));
+    for (std::string id; words >> id;) ids.push_back(id);
+    ASSERT_EQ(ids.size(), 6u);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_NE(ids[i], "0") << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << i << " and " << j;
+    }
+    // Card 1 carries the three groups of Outer, then the three of the copy;
+    // card 2 stayed the current card.
+    EXPECT_EQ(globalText("counts"), "3 6 2");
 }
 
 } // namespace

@@ -43,13 +43,8 @@ struct CardInfo {
 
 std::vector<CardInfo> cardsOf(const CXStack *stack) {
     std::vector<CardInfo> out;
-    CXCard *first = stack->getCards();
-    if (!first) return out;
-    CXCard *c = first;
-    do {
+    for (CXCard *c : ringOf(stack->getCards()))
         out.push_back({c->getName(), c->getId(), c->getScript(), c->isMarked()});
-        c = listNext(c);
-    } while (c != first);
     return out;
 }
 
@@ -168,15 +163,11 @@ TEST_F(SaveStack, HandledRequestWritesNothingAndFailuresSayWhy) {
 // The number of groups each card carries, in card order.
 std::vector<uint32_t> groupsPerCard(CXStack *stack) {
     std::vector<uint32_t> out;
-    CXCard *first = stack->getCards();
-    if (!first) return out;
-    CXCard *c = first;
-    do {
+    for (CXCard *c : ringOf(stack->getCards())) {
         uint16_t n = 0;
         c->countControls(CT_GROUP, CT_UNDEFINED, nullptr, n, true);
         out.push_back(n);
-        c = listNext(c);
-    } while (c != first);
+    }
     return out;
 }
 
