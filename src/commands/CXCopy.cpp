@@ -35,9 +35,9 @@ std::vector<CXCard *> cardsOf(const CXStack *stack) {
     return stack ? ringSnapshot(stack->getCards()) : std::vector<CXCard *>();
 }
 
+// optional-targets ::= [ targets ]
 // Targets are optional: what does not parse as a target chain is left
 // where it was, and no error remains.
-// optional-targets ::= [ targets ]
 void parseOptionalTargets(CXStatement &statement, CXScriptPoint &point, CXChunk *&chain,
                           bool destination) {
     CXScriptPoint before(point);

@@ -298,9 +298,9 @@ CXGo::Step CXGo::parseChunkWord(CXScriptPoint &point, int32_t type, Clauses &cla
     return Step::MORE;
 }
 
+// stack-name ::= expr
 // A name, number, quoted text or parenthesis: a stack reference, which
 // cannot follow another clause.
-// stack-name ::= expr
 CXGo::Step CXGo::parseStackName(CXScriptPoint &point, Clauses &clauses) {
     if (hasClause()) return failedAt(144, point);
     point.backup();
@@ -343,8 +343,8 @@ CXGo::Step CXGo::parseWord(CXScriptPoint &point, const CXKeywordEntry &entry, Cl
     }
 }
 
-// The line ended: the clauses read, an ordinal alone ("go next"), or 145.
 // line-end ::= <end of line>
+// The line ended: the clauses read, an ordinal alone ("go next"), or 145.
 int CXGo::parseLineEnd(CXScriptPoint &point, const Clauses &clauses) {
     if (hasClause()) return 1;
     if (!clauses.ordinal) return parseFailed(145, point);

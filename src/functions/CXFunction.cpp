@@ -24,13 +24,13 @@ int CXFunction::parse(CXScriptPoint &point, bool theForm) {
 
 namespace {
 
-// Reads the reference itself; 127 when it does not parse.
 // reference ::= chunk
-int parseReference(CXScriptPoint &point, CXChunk *&object) {
+// Reads the reference itself; null after 127 when it does not parse.
+std::unique_ptr<CXChunk> parseReference(CXScriptPoint &point) {
     auto chunk = std::make_unique<CXChunk>(false);
-    if (!chunk->parse(point, false)) return parseFailed(127, point);
-    object = chunk.release();
-    return 1;
+    if (chunk->parse(point, false)) return chunk;
+    parseFailed(127, point);
+    return nullptr;
 }
 
 }  // namespace
@@ -42,7 +42,10 @@ int CXFunction::parseObjectParameter(CXScriptPoint &point, bool theForm, bool re
     recordPosition(point);
     if (theForm) {
         const int result = point.skipToken(KT_FACTOR, KW_PREP_OF, PREP_OF);
-        if (result == PS_NORMAL) return parseReference(point, object);
+        if (result == PS_NORMAL) {
+            object = parseReference(point).release();
+            return object != nullptr;
+        }
         if (result == PS_ERROR) return 0;
         // No "of": an optional object may be left out; otherwise only the
         // parenthesised form remains.
@@ -60,12 +63,14 @@ int CXFunction::parseObjectParameter(CXScriptPoint &point, bool theForm, bool re
         if (result == PS_ERROR) return 0;
         if (result == PS_NORMAL) point.backup();
     }
-    if (!parseReference(point, object)) return 0;
+    std::unique_ptr<CXChunk> reference = parseReference(point);
+    if (!reference) return 0;
     result = point.nextToken(tokenClass);
-    if (result == PS_NORMAL && tokenClass == TC_RPAREN) return 1;
+    if (result == PS_NORMAL && tokenClass == TC_RPAREN) {
+        object = reference.release();
+        return 1;
+    }
     if (result != PS_ERROR) parseFailed(113, point);
-    delete object;
-    object = nullptr;
     return 0;
 }
 
