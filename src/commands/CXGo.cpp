@@ -37,8 +37,9 @@ enum GoMode : int32_t {
     GO_FINISH = 4,
     GO_HOME = 5,
     GO_HELP = 6,
-    GO_BY_ID = 26,
-    GO_BY_EXPRESSION = 27,
+    // The chunk's own modes, so that a clause reads as any chunk clause does.
+    GO_BY_ID = CM_ID,
+    GO_BY_EXPRESSION = CM_EXPRESSION,
 };
 constexpr int32_t NO_MODE = 13;
 
