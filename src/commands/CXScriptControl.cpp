@@ -111,38 +111,29 @@ CXStatement *CXDo::compile(CXScriptPoint &point, CXTextSpan source) {
     CXScopedGlobal<bool> undeclaredAllowed(explicitVariables, false);
     CXStatement *head = nullptr;
     CXStatement *tail = nullptr;
-    uint16_t error = 0;
+    // Every failure logs its code with the text it names and drops what was
+    // compiled so far.
+    const auto fail = [&](uint16_t code, CXTextSpan text) -> CXStatement * {
+        execFailed(code, line, column, text);
+        deleteStatements(head);
+        return nullptr;
+    };
     for (;;) {
         TokenClass tokenClass;
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOF) return head;
         if (read == PS_EOL) {
             if (point.skipLine() == PS_NORMAL) continue;
-            error = 149;
-            break;
+            return fail(149, source);
         }
-        if (read != PS_NORMAL || tokenClass != TC_IDENTIFIER) {
-            execFailed(150, line, column, point.getToken());
-            deleteStatements(head);
-            return nullptr;
-        }
+        if (read != PS_NORMAL || tokenClass != TC_IDENTIFIER) return fail(150, point.getToken());
         const CXKeywordEntry *entry = nullptr;
         if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
-        if (entry && entry->type != KW_COMMAND) {
-            execFailed(151, line, column, point.getToken());
-            deleteStatements(head);
-            return nullptr;
-        }
+        if (entry && entry->type != KW_COMMAND) return fail(151, point.getToken());
         CXStatement *statement = CXStatement::parseOne(point, entry);
-        if (!statement) {
-            error = 146;
-            break;
-        }
+        if (!statement) return fail(146, source);
         appendStatement(head, tail, statement);
     }
-    execFailed(error, line, column, source);
-    deleteStatements(head);
-    return nullptr;
 }
 
 // Runs the chain in a copy of the context with its own value, deleting each
