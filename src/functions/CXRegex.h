@@ -64,7 +64,9 @@ public:
 std::unique_ptr<CXRegex> regexCompile(const char *pattern);
 
 // Searches the NUL-terminated subject for the leftmost match and fills the
-// group positions.  A NUL byte ends the subject.
+// group positions.  RX_FAILED when the limits cut the search off ("too much
+// backtracking") or memory runs out; a missing regex or subject sets "NULL
+// parameter" and is no match.
 RegexResult regexMatch(CXRegex *regex, const char *subject,
                        const CXRegexLimits &limits = CXRegexLimits());
 
