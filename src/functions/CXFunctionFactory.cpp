@@ -1,10 +1,12 @@
 // The function factory's cases for the built-in function classes: text and
-// encoding, mathematics, statistics and finance, format, and introspection.
+// encoding, regular expressions, mathematics, statistics and finance, format,
+// and introspection.
 #include "CXFunctionFactory.h"
 
 #include "CXCodes.h"
 #include "CXFormat.h"
 #include "CXIntrospectionFunctions.h"
+#include "CXMatchFunctions.h"
 #include "CXMathFunctions.h"
 #include "CXStatsFunctions.h"
 #include "CXTextFunctions.h"
@@ -33,6 +35,10 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_BASE64ENCODE: return new CXBase64Encode;
     case F_BASE64DECODE: return new CXBase64Decode;
     case F_CXENCRYPT: return new CXEncrypt;
+    // Regular expressions
+    case F_MATCHTEXT: return new CXMatchText;
+    case F_MATCHCHUNK: return new CXMatchChunk;
+    case F_REPLACETEXT: return new CXReplaceText;
     // Mathematics
     case F_ABS: return new CXAbs;
     case F_ACOS: return new CXAcos;
