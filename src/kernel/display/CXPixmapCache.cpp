@@ -4,8 +4,8 @@
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
+#include "CXImage_standin.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXUIDC.h"
 
 namespace {
@@ -33,7 +33,7 @@ CXImage *findPatternImage(CXObject *asking, uint32_t imageId) {
 
 }  // namespace
 
-CXPatternSource defaultPatternSource() { return CXPatternSource{findPatternImage, imageMakePatternPixmap}; }
+CXPatternSource defaultPatternSource() { return CXPatternSource{findPatternImage, imageStandin.makePatternPixmap}; }
 
 CXPixmapnode::~CXPixmapnode() {
     if (!screen) return;

@@ -2,7 +2,7 @@
 // paragraphs, and the stored records (tags 9 and 11).
 #include "CXCdata.h"
 
-#include "CXCdata_standin_cardrefs.h"
+#include "CXParagraph.h"
 #include "CXStream.h"
 
 #include <cstdio>

@@ -2,7 +2,6 @@
 // that owns the window, or, for keys and the pointer while a popup menu is
 // open, to the object whose menu it is.
 #include "CXDispatch.h"
-#include "CXObject_standins.h"
 
 #include "CXButton.h"
 #include "CXCard.h"

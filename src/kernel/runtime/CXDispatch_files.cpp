@@ -8,13 +8,14 @@
 #include "CXDispatch_files.h"
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
+#include "CXHCImport_standin.h"
 #include "CXNames.h"
 #include "CXOsFiles.h"
 #include "CXOsServices.h"
+#include "CXScreenDC_standin.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXStartup.h"
-#include "CXStartup_standins.h"
 #include "CXStream.h"
 #include "CXUIDC.h"
 
@@ -246,7 +247,7 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
         // No stack file of this engine.
         if (osStreamSeek(stream, 0) != IO_NORMAL) return 2;
         if (!mainStacks) return readScriptFile(stream, stack);
-        if (importHyperCardStack(stream, requestedName, stack) == 0) return 0;
+        if (hcImportStandin.importStack(stream, requestedName, stack) == 0) return 0;
         osSetResult("file is not a stack");
         return 2;
     }

@@ -1,5 +1,6 @@
-// Minimal loaded-font list: records of font requests.
-#include "CXFontList_standin_dispatch.h"
+// STAND-IN: the loaded-font list (records of font requests) and the font
+// queries, which know no font (see CXFontList_standin.h).
+#include "CXFontList_standin.h"
 
 #include "CXTextConv.h"
 
@@ -27,3 +28,23 @@ CXFont *CXFontList::getFont(CXTextSpan name, uint16_t &size, uint16_t style) {
     listAppend(fonts, node);
     return node->getFont();
 }
+
+namespace {
+
+void fontNames(std::string &list) { list.clear(); }
+void fontSizes(CXTextSpan, std::string &list) { list.clear(); }
+void fontStyles(CXTextSpan, uint16_t, std::string &list) { list.clear(); }
+
+// Filled by name, so entries of the same type cannot trade places.
+CXFontListStandin makeDefaults() {
+    CXFontListStandin s{};
+    s.fontNames = fontNames;
+    s.fontSizes = fontSizes;
+    s.fontStyles = fontStyles;
+    return s;
+}
+
+}  // namespace
+
+const CXFontListStandin fontListStandinDefaults = makeDefaults();
+CXFontListStandin fontListStandin = fontListStandinDefaults;
