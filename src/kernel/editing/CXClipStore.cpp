@@ -99,7 +99,7 @@ bool CXClipStore::pasteClip(CXClipnode *clip, CXObject *&pasted) {
     }
     case CK_OBJECT:
         if (clip->object->getType() != CT_STACK && defaultStack && defaultStack->getFlag(SF_CANT_MODIFY)) {
-            if (execErrors) execErrors->add(EE_PASTE_CANT_MODIFY, 0, 0);
+            execFailed(EE_PASTE_CANT_MODIFY, 0, 0);
             return false;
         }
         pasted = clip->object->paste();

@@ -281,7 +281,7 @@ int CXControl::setMarginProperty(PropertyCode code, CXEvalContext &context) {
         ok = textToInt16(text, values[0]);
     }
     if (!ok) {
-        if (execErrors) execErrors->addWithText(EE_CONTROL_BAD_MARGIN, 0, 0, text);
+        execFailed(EE_CONTROL_BAD_MARGIN, 0, 0, text);
         return 0;
     }
     switch (code) {

@@ -176,7 +176,7 @@ public:
 protected:
     // True when the type is this control's or any control (45).
     bool matchesType(ChunkType type) const { return type == CT_LAYER || type == getType(); }
-    // Minimal forms of the pointer-tool steps that tracking and double
+    // STAND-IN: the pointer-tool steps that tracking and double
     // clicks call: whether the position of the last move hits a selection
     // handle, resizing by the held edges, ending a selection click.
     bool handleAtLastMouse() const { return false; }

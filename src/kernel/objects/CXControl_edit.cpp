@@ -40,7 +40,7 @@ const char *deleteMessage(ChunkType type) {
 bool CXControl::mayRemove() {
     CXStack *stack = getStack();
     if (owner && runningCount == 0 && !(stack && stack->getFlag(SF_CANT_MODIFY))) return true;
-    if (execErrors) execErrors->add(EE_CONTROL_CANT_DELETE, 0, 0);
+    execFailed(EE_CONTROL_CANT_DELETE, 0, 0);
     return false;
 }
 

@@ -104,7 +104,7 @@ int CXDispatch::getProperty(uint32_t, PropertyCode code, CXEvalContext &context,
         }
         return 1;
     }
-    if (execErrors) execErrors->add(314, 0, 0);
+    execFailed(314, 0, 0);
     return 0;
 }
 

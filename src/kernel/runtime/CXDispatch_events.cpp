@@ -23,7 +23,7 @@ constexpr uint16_t altModifier = 4;
 // dispatch last saw (modifierState).
 uint16_t heldModifiers() { return modifierState; }
 
-// Minimal form of the tool tip's own drawing: the tool tip does not draw yet.
+// STAND-IN: the tool tip's own drawing: the tool tip does not draw yet.
 void drawTooltipExposed(CXTooltip *) {}
 
 // Each open stack of a family, the main stack first, for its mnemonic.
