@@ -18,11 +18,9 @@ bool CXFontnode::match(CXTextSpan name, uint16_t size, uint16_t style) const {
 
 CXFont *CXFontList::getFont(CXTextSpan name, uint16_t &size, uint16_t style) {
     if (fonts) {
-        CXFontnode *node = fonts;
-        do {
+        for (CXFontnode *node : ringOf(fonts)) {
             if (node->match(name, size, style)) return node->getFont();
-            node = listNext(node);
-        } while (node != fonts);
+        }
     }
     CXFontnode *node = new CXFontnode(name, size, style);
     listAppend(fonts, node);

@@ -149,14 +149,12 @@ std::unique_ptr<char[]> CXClipStore::getText(uint32_t &length) const {
     length = 0;
     if (!head || head->kind != CK_TEXT || !head->paragraphs) return nullptr;
     size_t total = 0;
-    CXParagraph *p = head->paragraphs;
-    do {
+    for (CXParagraph *p : ringOf(head->paragraphs)) {
         total += p->getTextSize();  // the text and a line end, or the NUL after the last
-        p = listNext(p);
-    } while (p != head->paragraphs);
+    }
     std::unique_ptr<char[]> text(new char[total]);
     char *out = text.get();
-    p = head->paragraphs;
+    CXParagraph *p = head->paragraphs;
     do {
         const uint16_t n = uint16_t(p->getTextSize() - 1);
         std::memcpy(out, p->getText(), n);

@@ -59,11 +59,9 @@ CXSelection::~CXSelection() {
 
 CXSelnode *CXSelection::find(const CXObject *object) const {
     if (!head || !object) return nullptr;
-    CXSelnode *node = head;
-    do {
+    for (CXSelnode *node : ringOf(head)) {
         if (node->object == object) return node;
-        node = listNext(node);
-    } while (node != head);
+    }
     return nullptr;
 }
 
@@ -282,21 +280,18 @@ void CXSelection::startDrag(int16_t x, int16_t y) {
     if (!head) return;
     dragOriginX = head->object->getRect().x;
     dragOriginY = head->object->getRect().y;
-    CXSelnode *node = head;
-    do {
+    for (CXSelnode *node : ringOf(head)) {
         const CXRect &r = node->object->getRect();
         node->offsetX = clampCoordinate(int32_t(x) - r.x);
         node->offsetY = clampCoordinate(int32_t(y) - r.y);
-        node = listNext(node);
-    } while (node != head);
+    }
 }
 
 void CXSelection::dragTo(int16_t x, int16_t y) {
     if (!head) return;
     CXObject *firstObject = head->object;
     CXRect area = firstObject->getRect();
-    CXSelnode *node = head;
-    do {
+    for (CXSelnode *node : ringOf(head)) {
         CXObject *object = node->object;
         int16_t left = clampCoordinate(int32_t(x) - node->offsetX);
         int16_t top = clampCoordinate(int32_t(y) - node->offsetY);
@@ -317,8 +312,7 @@ void CXSelection::dragTo(int16_t x, int16_t y) {
                 static_cast<CXGroup *>(parent)->computeBounds(true);
             area = rectUnion(area, object->getRect());
         }
-        node = listNext(node);
-    } while (node != head);
+    }
     if (CXStack *stack = firstObject->getStack()) screenDCStandin.updateRect(stack, area);
 }
 
@@ -329,11 +323,9 @@ bool CXSelection::endDrag() {
     const int16_t dx = clampCoordinate(int32_t(r.x) - dragOriginX);
     const int16_t dy = clampCoordinate(int32_t(r.y) - dragOriginY);
     if (undoLog) undoLog->clear();
-    CXSelnode *node = head;
-    do {
+    for (CXSelnode *node : ringOf(head)) {
         if (undoLog) undoLog->add(node->object, CXUndoRecord::moved(dx, dy));
-        node = listNext(node);
-    } while (node != head);
+    }
     return true;
 }
 

@@ -40,11 +40,9 @@ CXStackRing::~CXStackRing() {
 
 CXStacknode *CXStackRing::find(const CXStack *stack) const {
     if (!head) return nullptr;
-    CXStacknode *node = head;
-    do {
+    for (CXStacknode *node : ringOf(head)) {
         if (node->stack == stack) return node;
-        node = listNext(node);
-    } while (node != head);
+    }
     return nullptr;
 }
 

@@ -28,14 +28,12 @@ namespace {
 // removed (the main loop purges them), so that no message reaches it.
 void forgetInScriptList(CXObjectList *ring, const CXObject *object) {
     if (!ring) return;
-    CXObjectList *entry = ring;
-    do {
+    for (CXObjectList *entry : ringOf(ring)) {
         if (entry->object == object) {
             entry->removed = true;
             entry->object = nullptr;
         }
-        entry = listNext(entry);
-    } while (entry != ring);
+    }
 }
 
 // A set with an owned copy of the other's name and a copy of its array; the

@@ -32,12 +32,10 @@ CXButton *familyMnemonic(CXStack *main, char letter) {
         if (CXButton *button = main->findMnemonic(letter)) return button;
     CXStack *subs = main->getSubstacks();
     if (!subs) return nullptr;
-    CXStack *s = subs;
-    do {
+    for (CXStack *s : ringOf(subs)) {
         if (openStacks && openStacks->contains(s))
             if (CXButton *button = s->findMnemonic(letter)) return button;
-        s = listNext(s);
-    } while (s != subs);
+    }
     return nullptr;
 }
 
@@ -47,11 +45,9 @@ CXButton *findOpenStackMnemonic(char letter) {
     CXStack *mains = dispatcher ? dispatcher->getStacks() : nullptr;
     if (!mains) return nullptr;
     const char lower = char(std::tolower(static_cast<unsigned char>(letter)));
-    CXStack *stack = mains;
-    do {
+    for (CXStack *stack : ringOf(mains)) {
         if (CXButton *button = familyMnemonic(stack, lower)) return button;
-        stack = listNext(stack);
-    } while (stack != mains);
+    }
     return nullptr;
 }
 

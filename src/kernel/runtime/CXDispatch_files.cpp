@@ -133,11 +133,9 @@ CXStack *readStackBody(CXDispatch &dispatcher, CXStream *stream, const char *ver
 // The main stack of exactly that name (two unnamed stacks count as equal).
 CXStack *findMainStackNamed(CXStack *mainStacks, const std::string &name) {
     if (!mainStacks) return nullptr;
-    CXStack *stack = mainStacks;
-    do {
+    for (CXStack *stack : ringOf(mainStacks)) {
         if (stack->getName() == name) return stack;
-        stack = listNext(stack);
-    } while (stack != mainStacks);
+    }
     return nullptr;
 }
 
