@@ -14,6 +14,18 @@ struct CXFieldStandin {
     // --- Used by the card and card navigation
 
     // --- Used by the selection, the clipboard and the other editing lists
+
+    // The field's text selection goes; it is no longer selectedField.
+    void (*unselectText)(CXObject *field);
+    // Deletes the selected text of the field.
+    void (*deleteSelection)(CXObject *field);
+    // Puts the text (length characters) in place of the selection.
+    void (*pasteText)(CXObject *field, const char *text, uint32_t length);
+    // Puts the paragraphs (a copy is taken) in place of the selection.
+    void (*pasteParagraphs)(CXObject *field, CXParagraph *paragraphs);
+    // The field a paragraph belongs to (CXParagraph::getField); null when
+    // none.
+    CXObject *(*paragraphField)(CXParagraph *paragraph);
 };
 
 extern CXFieldStandin fieldStandin;

@@ -10,11 +10,11 @@
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
-#include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXStream.h"
 #include "CXTextConv.h"
+#include "CXTools.h"
 
 #include <cstdio>
 #include <vector>

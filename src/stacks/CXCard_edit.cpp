@@ -11,7 +11,6 @@
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
-#include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXUndoLog.h"

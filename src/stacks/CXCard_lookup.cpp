@@ -5,7 +5,6 @@
 
 #include "CXCard_standin_card.h"
 #include "CXControl.h"
-#include "CXObject_standins.h"
 #include "CXRandom.h"
 #include "CXStack.h"
 #include "CXTextConv.h"

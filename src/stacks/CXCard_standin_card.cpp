@@ -7,7 +7,6 @@
 #include "CXClipStore.h"
 #include "CXGlobals.h"
 #include "CXObject.h"
-#include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTooltip.h"

@@ -8,7 +8,6 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup_standin_group.h"
-#include "CXObject_standins.h"
 #include "CXRandom.h"
 #include "CXStack.h"
 #include "CXStartup.h"

@@ -4,8 +4,8 @@
 // handlers of the group or its children.
 #include "CXGroup.h"
 
+#include "CXGlobals.h"
 #include "CXGroup_standin_group.h"
-#include "CXObject_standins.h"
 #include "CXTools.h"
 
 #include <vector>

@@ -335,8 +335,10 @@ public:
     void open() override;
     // Closes the stack: it leaves the open stacks.
     void close() override;
-    // 0 closed, 1 toplevel.
+    // 0 closed, 1 toplevel ... 4 palette, 5 modal, 12 iconic.  The window
+    // code sets the mode it shows the stack in.
     uint16_t getMode() const { return mode; }
+    void setMode(uint16_t newMode) { mode = newMode; }
 
     // Headless opening (CXStack_open.cpp): a closed stack becomes toplevel,
     // the default and saved default stack, and its current card (the first

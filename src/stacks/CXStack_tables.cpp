@@ -8,9 +8,8 @@
 
 #include "CXCard.h"
 #include "CXDispatch.h"
-#include "CXFontList_standin_dispatch.h"
+#include "CXFontList_standin.h"
 #include "CXGlobals.h"
-#include "CXObject_standins.h"
 #include "CXScrambler.h"
 #include "CXStack_standin_stack.h"
 #include "CXStartup.h"

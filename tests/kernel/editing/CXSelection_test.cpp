@@ -11,7 +11,6 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXStartup.h"
 #include "CXUndoLog.h"
 #include "CXVarCell.h"
@@ -338,6 +337,10 @@ TEST_F(SelectionTest, GroupingNeedsControlsOfOneOwner) {
     EXPECT_EQ(resultText(), "");
     EXPECT_EQ(selected(), std::vector<CXObject *>{otherCard});
 
+    // The new group goes on the current card of the stack.
+    one.addCard(card);
+    one.setCurrentCard(card, false, false);
+    card->open();
     Item *second = item(card);
     sel.selectOnly(onCard);
     sel.add(second);
@@ -350,6 +353,17 @@ TEST_F(SelectionTest, GroupingNeedsControlsOfOneOwner) {
     EXPECT_EQ(made->getOwner(), card);
     EXPECT_EQ(onCard->getOwner(), made.get());
     EXPECT_EQ(second->getOwner(), made.get());
+    EXPECT_EQ(static_cast<CXGroup *>(made.get())->countChildren(), 2u);
+    EXPECT_EQ(one.getControlById(CT_LAYER, made->getId()), made.get()) << "the group is one of the stack's";
     EXPECT_FALSE(onCard->isSelected());
     sel.forget(made.get());
+    // The group owns its children now; it leaves the card and the stack
+    // before it goes.
+    card->removeControl(made.get(), false);
+    one.removeControl(made.get());
+    card->close();
+    one.removeCard(card);
+    for (CXObject *child : {static_cast<CXObject *>(onCard), static_cast<CXObject *>(second)})
+        for (auto &owned : items)
+            if (owned.get() == child) owned.release();
 }

@@ -7,11 +7,12 @@
 #include "CXGlobals.h"
 #include "CXMemory.h"
 #include "CXNames.h"
+#include "CXObjectList.h"
 #include "CXPrinterDC.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
-#include "CXStartup_standins.h"
 #include "CXStream.h"
+#include "CXUIDC.h"
 #include "CXVarCell.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-// Minimal loaded-font list: records of font requests.
-#include "CXFontList_standin_dispatch.h"
+// STAND-IN: the loaded-font list (records of font requests) and the font
+// queries, which know no font (see CXFontList_standin.h).
+#include "CXFontList_standin.h"
 
 #include "CXTextConv.h"
 
@@ -17,13 +18,31 @@ bool CXFontnode::match(CXTextSpan name, uint16_t size, uint16_t style) const {
 
 CXFont *CXFontList::getFont(CXTextSpan name, uint16_t &size, uint16_t style) {
     if (fonts) {
-        CXFontnode *node = fonts;
-        do {
+        for (CXFontnode *node : ringOf(fonts)) {
             if (node->match(name, size, style)) return node->getFont();
-            node = listNext(node);
-        } while (node != fonts);
+        }
     }
     CXFontnode *node = new CXFontnode(name, size, style);
     listAppend(fonts, node);
     return node->getFont();
 }
+
+namespace {
+
+void fontNames(std::string &list) { list.clear(); }
+void fontSizes(CXTextSpan, std::string &list) { list.clear(); }
+void fontStyles(CXTextSpan, uint16_t, std::string &list) { list.clear(); }
+
+// Filled by name, so entries of the same type cannot trade places.
+CXFontListStandin makeDefaults() {
+    CXFontListStandin s{};
+    s.fontNames = fontNames;
+    s.fontSizes = fontSizes;
+    s.fontStyles = fontStyles;
+    return s;
+}
+
+}  // namespace
+
+const CXFontListStandin fontListStandinDefaults = makeDefaults();
+CXFontListStandin fontListStandin = fontListStandinDefaults;

@@ -1,7 +1,6 @@
-// Minimal stand-in for the display's colour parser, used by "is a color"
-// until colours are built: numeric and "#" forms only.  Delete this file
-// when the colour parser lands and let "is a color" call it.
-#include "CXOperators_internal.h"
+// STAND-IN: the display's colours (see CXUIDC_standin.h): the numeric and
+// "#" forms only, and no colour names.
+#include "CXUIDC_standin.h"
 
 #include "CXTextConv.h"
 
@@ -20,9 +19,7 @@ bool isHashColor(CXTextSpan text) {
     return true;
 }
 
-}  // namespace
-
-int standinColorCheck(CXTextSpan text) {
+int colorCheck(CXTextSpan text) {
     if (text.length && text.text[0] == '#') return isHashColor(text) ? 1 : 0;
     const char *cursor = text.text;
     uint32_t remaining = text.length;
@@ -38,3 +35,18 @@ int standinColorCheck(CXTextSpan text) {
     textParseInteger(cursor, remaining, ',', ok);
     return ok ? 1 : 0;
 }
+
+void colorNames(std::string &list) { list.clear(); }
+
+// Filled by name, so entries of the same type cannot trade places.
+CXUIDCStandin makeDefaults() {
+    CXUIDCStandin s{};
+    s.colorCheck = colorCheck;
+    s.colorNames = colorNames;
+    return s;
+}
+
+}  // namespace
+
+const CXUIDCStandin uidcStandinDefaults = makeDefaults();
+CXUIDCStandin uidcStandin = uidcStandinDefaults;

@@ -1,6 +1,6 @@
-// The paragraph of field text.  Minimal form for per-card text: a list
-// element with its text and the text part of its stored record (tag 12, the
-// text with a 2-byte length).  The text fields replace it with the full
+// STAND-IN: the paragraph of field text, until the text fields are built:
+// a list element with its text and the text part of its stored record (tag
+// 12, the text with a 2-byte length).  The fields replace it with the full
 // paragraph, which adds style blocks, lines and selection.
 #pragma once
 

@@ -1,6 +1,7 @@
-// Minimal form of the loaded-font list the dispatcher owns: without the X11
-// font loader every record only remembers its request, as a run without a
-// user interface does.  The platform's font list replaces this file.
+// STAND-IN: the loaded-font list the dispatcher owns and the font queries of
+// scripts, until the platform's fonts land (they replace this file).
+// Without the X11 font loader every record only remembers its request, as a
+// run without a user interface does, and no font family is known.
 #pragma once
 
 #include "CXDLlist.h"
@@ -8,6 +9,20 @@
 
 #include <cstdint>
 #include <string>
+
+// The font queries of the fontNames, fontSizes and fontStyles functions:
+// each puts its lines in list (empty: none known).  Tests may swap single
+// entries and put fontListStandinDefaults back.
+struct CXFontListStandin {
+    void (*fontNames)(std::string &list);
+    // The sizes of the family.
+    void (*fontSizes)(CXTextSpan family, std::string &list);
+    // The styles of the family at the size.
+    void (*fontStyles)(CXTextSpan family, uint16_t size, std::string &list);
+};
+
+extern CXFontListStandin fontListStandin;
+extern const CXFontListStandin fontListStandinDefaults;
 
 // A loaded font as drawing code sees it; no X font or font set here.
 class CXFont {

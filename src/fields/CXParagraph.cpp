@@ -1,5 +1,6 @@
-// Minimal paragraph of field text: its text and the text of its record.
-#include "CXCdata_standin_cardrefs.h"
+// STAND-IN: the paragraph of field text (see CXParagraph.h): its text and
+// the text of its record.
+#include "CXParagraph.h"
 
 #include "CXStream.h"
 
