@@ -1,5 +1,6 @@
 // The function factory's cases for the built-in function classes: text and
-// encoding, mathematics, statistics and finance, format, and introspection.
+// encoding, mathematics, statistics and finance, format, introspection, and
+// the system, file and process queries.
 #include "CXFunctionFactory.h"
 
 #include "CXCodes.h"
@@ -7,6 +8,7 @@
 #include "CXIntrospectionFunctions.h"
 #include "CXMathFunctions.h"
 #include "CXStatsFunctions.h"
+#include "CXSystemFunctions.h"
 #include "CXTextFunctions.h"
 
 CXExpression *newBuiltinFunction(int16_t code) {
@@ -85,6 +87,9 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_FONTNAMES: return new CXFontNames;
     case F_FONTSIZES: return new CXFontSizes;
     case F_FONTSTYLES: return new CXFontStyles;
-    default: return nullptr;
+    // System, time, environment, files and processes
+    case F_HASMEMORY: return new CXHasMemory;
+    case F_SHELL: return new CXShell;
+    default: return newSystemQuery(code);
     }
 }
