@@ -229,7 +229,7 @@ int CXHasMemory::eval(CXEvalContext &context) {
         available = block != nullptr;
         std::free(block);
     }
-    context.setText(available ? trueSpan : falseSpan);
+    context.setText(available ? CXTextSpan("true", 4) : CXTextSpan("false", 5));
     return 1;
 }
 
