@@ -11,6 +11,7 @@
 #include "CXGo.h"
 #include "CXLock.h"
 #include "CXMessaging.h"
+#include "CXProcessCommands.h"
 #include "CXPut.h"
 #include "CXSave.h"
 #include "CXScriptControl.h"
@@ -46,10 +47,14 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXDivide();
     case CMD_DO:
         return new CXRegularDo();
+    case CMD_FILTER:
+        return new CXFilter();
     case CMD_GET:
         return new CXGet();
     case CMD_GO:
         return new CXGo();
+    case CMD_KILL:
+        return new CXKill();
     case CMD_LOCK:
         return new CXLock();
     case CMD_MULTIPLY:

@@ -1,6 +1,6 @@
 // The function factory's cases for the built-in function classes: text and
 // encoding, regular expressions, mathematics, statistics and finance, format,
-// and introspection.
+// introspection, and the system, file and process queries.
 #include "CXFunctionFactory.h"
 
 #include "CXCodes.h"
@@ -9,6 +9,7 @@
 #include "CXMatchFunctions.h"
 #include "CXMathFunctions.h"
 #include "CXStatsFunctions.h"
+#include "CXSystemFunctions.h"
 #include "CXTextFunctions.h"
 
 CXExpression *newBuiltinFunction(int16_t code) {
@@ -91,6 +92,9 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_FONTNAMES: return new CXFontNames;
     case F_FONTSIZES: return new CXFontSizes;
     case F_FONTSTYLES: return new CXFontStyles;
-    default: return nullptr;
+    // System, time, environment, files and processes
+    case F_HASMEMORY: return new CXHasMemory;
+    case F_SHELL: return new CXShell;
+    default: return newSystemQuery(code);
     }
 }

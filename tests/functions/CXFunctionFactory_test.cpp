@@ -68,6 +68,11 @@ TEST(FunctionFactory, BuildsTheFamiliesOfThisModuleOnly) {
         F_VARIABLENAMES,
         // Regular expressions
         F_MATCHCHUNK, F_MATCHTEXT, F_REPLACETEXT,
+        // System, time, environment, files and processes
+        F_BUILDNUMBER, F_DATE, F_DIRECTORIES, F_DISKSPACE, F_ENVIRONMENT, F_FILES, F_HASMEMORY,
+        F_HEAPSPACE, F_MACHINE, F_MILLISECONDS, F_MOVIE, F_OPENFILES, F_OPENPROCESSES,
+        F_OPENPROCESSIDS, F_PLATFORM, F_PROCESSID, F_PROCESSOR, F_QTVERSION, F_SECONDS, F_SHELL,
+        F_SOUND, F_STACKSPACE, F_SYSERROR, F_SYSTEMVERSION, F_TEMPNAME, F_TICKS, F_TIME, F_VERSION,
     };
     for (int code = -1; code <= MAX_FUNCTION_CODE + 1; ++code) {
         std::unique_ptr<CXExpression> node(newBuiltinFunction(int16_t(code)));

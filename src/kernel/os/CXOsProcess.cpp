@@ -466,11 +466,25 @@ bool osSplitCommandLine(CXTextSpan commandLine, std::vector<std::string> &words)
 }
 
 int32_t osSpawnChild(char *const argv[], int inputFd, int outputFd, bool searchPath) {
+    // Signals stay blocked across fork, so that one sent to the new child
+    // before its exec (a kill right after the start) waits for the default
+    // action instead of running the engine's handlers in the child.
+    sigset_t all;
+    sigset_t saved;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &saved);
     pid_t pid = fork();
-    if (pid != 0)
+    if (pid != 0) {
+        sigprocmask(SIG_SETMASK, &saved, nullptr);
         return int32_t(pid);
+    }
 
     // The child: only async-signal-safe calls until exec.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int signalNumber : handledSignals)
+        sigaction(signalNumber, &fallback, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
