@@ -83,7 +83,7 @@ bool CXCard::remove() {
                     // It stays a background of the stack.
                     if (control->getOpenCount() == 0) control->setOwner(stack);
                 } else {
-                    cardStandins.removeControl(stack, control);
+                    stack->removeControl(control);
                     control->setOwner(this);
                 }
                 CXControl *held = asControl(control);
@@ -189,8 +189,8 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                         to->setId(control->getId());
                     } else if ((copy = cloneControl(control)) != nullptr) {
                         copy->setId((target ? target->newId() : 0));
+                        if (target) target->appendControl(copy);
                         copy->setOwner(card);
-                        cardStandins.appendControl(target, copy);
                         to->setObject(copy);
                     }
                 } else if (control && (copy = cloneControl(control)) != nullptr) {
@@ -202,7 +202,8 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                         } else {
                             copy->setId((target ? target->newId() : 0));
                         }
-                        cardStandins.appendControl(target, copy);
+                        if (target) target->appendControl(copy);
+                        if (otherStack) copy->setOwner(card);
                     }
                     to->setObject(copy);
                 }
@@ -261,10 +262,11 @@ CXImage *CXCard::createPaintImage() {
     if (!templateImage) return nullptr;
     templateImage->setRect(rect);
     CXImage *image = new CXImage(*templateImage);
-    image->setOwner(this);
     CXStack *stack = getStack();
     image->setId(stack ? stack->newId() : 0);
-    cardStandins.appendControl(getStack(), image);
+    // The stack's control list holds it; the card owns it as its own control.
+    if (stack) stack->appendControl(image);
+    image->setOwner(this);
     mouseFocus = appendControl(image, false);
     return image;
 }

@@ -5,6 +5,7 @@
 #include "CXCard.h"
 #include "CXCardHistory.h"
 #include "CXClipStore.h"
+#include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
@@ -58,7 +59,8 @@ CXStack::CXStack(const CXStack &other)
     // The copy loads its own fonts on first use.
     for (CXFontEntry &entry : fonts) entry.font = nullptr;
     copyRing(other.controls, controls, [this](const CXObject *c) {
-        CXObject *copy = controlClone(const_cast<CXObject *>(c));
+        CXControl *copy = static_cast<CXControl *>(const_cast<CXObject *>(c))->clone(false, 0);
+        copy->setId(c->getId());
         copy->setOwner(this);
         return copy;
     });

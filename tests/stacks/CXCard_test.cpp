@@ -14,7 +14,6 @@
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStartup.h"
-#include "CXObjptr_standin_cardrefs.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
 #include "CXStream.h"
@@ -114,30 +113,18 @@ struct RecCard : CXCard {
     std::vector<std::string> seen;
 };
 
-// The stack's side, as far as the card uses it: its controls (by stack)
-// and cards, and what the card asked of it.
+// What the card asked of the buttons and put on the clipboard.
 struct World {
-    std::vector<std::pair<CXStack *, CXObject *>> controls;
     std::vector<std::pair<CXObject *, bool>> defaults;
     std::map<const CXObject *, uint16_t> families;
     CXCard *clip = nullptr;
 };
 World world;
 
-CXObject *lookUp(CXStack *stack, uint32_t id) {
-    for (auto &c : world.controls)
-        if (c.first == stack && c.second->getId() == id) return c.second;
-    return nullptr;
-}
+// The control of that id among the stack's controls, or null.
+CXObject *lookUp(CXStack *stack, uint32_t id) { return stack->getControlById(CT_LAYER, id); }
 
 void installWorld() {
-    cardStandins.appendControl = [](CXStack *stack, CXObject *control) {
-        world.controls.push_back({stack, control});
-    };
-    cardStandins.removeControl = [](CXStack *, CXObject *control) {
-        auto &c = world.controls;
-        c.erase(std::remove_if(c.begin(), c.end(), [&](auto &e) { return e.second == control; }), c.end());
-    };
     cardStandins.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
     cardStandins.getFamily = [](CXObject *button) {
         auto at = world.families.find(button);
@@ -162,7 +149,6 @@ protected:
         noUiMode = true;
         world = World();
         installWorld();
-        controlLookup = lookUp;
         card.setId(1002);
         stack->addCard(&card);
         card.setSize(400, 300);
@@ -174,9 +160,7 @@ protected:
         card.close();
         // The fixture's card is the test's, not the stack's.
         if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
-        for (Control *c : owned) delete c;
         cardStandins = cardStandinDefaults;
-        controlLookup = nullptr;
         delete dispatcher;
         dispatcher = nullptr;
         deleteGlobalVariables();
@@ -184,11 +168,10 @@ protected:
         noUiMode = false;
         ScriptTest::TearDown();
     }
-    // A control of the stack, placed on top of the card.
+    // A control of the stack (which owns it), placed on top of the card.
     Control *add(ChunkType type, uint32_t id, const char *name = "", CXCard *on = nullptr) {
         Control *c = new Control(type, id, name);
-        owned.push_back(c);
-        world.controls.push_back({stack, c});
+        stack->appendControl(c);
         (on ? on : &card)->appendControl(c, false);
         return c;
     }
@@ -199,12 +182,8 @@ protected:
         for (unsigned n = card.countReferences(); n > 0; --n, r = listNext(r)) out += r->getObject()->getName();
         return out;
     }
-    // Forgets a control the card deleted (a detached card owns its own).
-    void disown(CXObject *c) { owned.erase(std::remove(owned.begin(), owned.end(), c), owned.end()); }
-
     RecCard card;
     CXStack *stack = nullptr;
-    std::vector<Control *> owned;
 };
 
 std::vector<uint32_t> referenceIds(const CXCard &card) {
@@ -281,7 +260,7 @@ TEST_F(Cards, ReferencesToMissingOrRepeatedControlsAreDroppedWhenResolved) {
     ASSERT_EQ(loaded->countReferences(), 3u);
 
     Control *present = new Control(CT_BUTTON, 1010, "B");
-    world.controls.push_back({stack, present});
+    stack->appendControl(present);
     loaded->open();
     EXPECT_EQ(referenceIds(*loaded), (std::vector<uint32_t>{1010}));
     EXPECT_EQ(present->getOwner(), loaded);
@@ -715,16 +694,15 @@ TEST_F(Cards, ADeletedCardOwnsItsControlsButNotItsGroups) {
     Control *a = new Control(CT_BUTTON, 1101, "A");
     Control *b = new Control(CT_FIELD, 1102, "B");
     Control *g = new Control(CT_GROUP, 1103, "G");
-    owned.push_back(g);
     for (Control *c : {a, b, g}) {
-        world.controls.push_back({stack, c});
+        stack->appendControl(c);
         doomed->appendControl(c, false);
     }
     ASSERT_TRUE(doomed->remove());
     EXPECT_EQ(doomed->seen, (std::vector<std::string>{"closeCard", "deleteCard"}));
     EXPECT_TRUE(doomed->isDetached());
     EXPECT_EQ(stack->cardNumber(doomed), 0u);
-    EXPECT_EQ(world.controls.size(), 1u);
+    EXPECT_EQ(listCount(stack->getControls()), 1u);  // the group stays the stack's
     EXPECT_EQ(a->getOwner(), doomed);
     EXPECT_EQ(g->getOwner(), stack);
     delete doomed;
@@ -740,7 +718,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     ASSERT_NE(clip, nullptr);
     EXPECT_TRUE(clip->isDetached());
     EXPECT_EQ(clip->countReferences(), 2u);
-    EXPECT_EQ(world.controls.size(), 2u);  // the copies belong to the clipboard card
+    EXPECT_EQ(listCount(stack->getControls()), 2u);  // the copies belong to the clipboard card
 
     // The font entry is an index of the stack's font table: only a card
     // from another stack is given this stack's entry for its font.
@@ -764,7 +742,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_NE(ids[0], a->getId());
     EXPECT_EQ(ids[1], g->getId());
-    EXPECT_EQ(world.controls.size(), 3u);
+    EXPECT_EQ(listCount(stack->getControls()), 3u);
     EXPECT_EQ(same->getFontIndex(), 0);
 
     // Into another stack: the group is copied with a new id of that stack.
@@ -787,10 +765,8 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     EXPECT_EQ(other->getFonts()[3].name, "Helvetica");
     EXPECT_EQ(other->getFonts()[3].size, 14);
     EXPECT_EQ(other->getFonts()[3].style, 1);
+    EXPECT_EQ(listCount(other->getControls()), 2u);
     defaultStack = stack;
-    // The stacks delete their cards; the pasted controls are the test's.
-    for (auto &e : world.controls)
-        if (e.second != a && e.second != g) owned.push_back(static_cast<Control *>(e.second));
 }
 
 TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste) {
@@ -799,7 +775,7 @@ TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste)
     stack->addCard(doomed);
     Control *a = new Control(CT_BUTTON, 1101, "A");
     a->dataCards = {1002, 2001};
-    world.controls.push_back({stack, a});
+    stack->appendControl(a);
     doomed->appendControl(a, false);
     ASSERT_TRUE(doomed->remove());
     EXPECT_EQ(a->dataCards, std::vector<uint32_t>{1002}) << "the deleted card took its own data along";
@@ -822,8 +798,6 @@ TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste)
     EXPECT_NE(copy, b);
     EXPECT_EQ(copy->restored, std::vector<uint32_t>{1002}) << "the pasted control takes the copied data";
     EXPECT_EQ(pasted->getSavedCardData(), nullptr) << "the card keeps none once its controls took theirs";
-    for (auto &e : world.controls)
-        if (e.second != b && e.second != a) owned.push_back(static_cast<Control *>(e.second));
 }
 
 TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {
@@ -855,6 +829,7 @@ TEST_F(Cards, APaintImageCoversTheCardAndTakesTheMouseFocus) {
     EXPECT_EQ(listPrev(card.getObjects())->getObject(), image);
     EXPECT_EQ(lookUp(stack, image->getId()), image);
     card.removeControl(image, false);
+    stack->removeControl(image);
     delete image;
 }
 

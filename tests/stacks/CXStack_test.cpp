@@ -30,7 +30,7 @@ CXCard *namedCard(CXStack &stack, const char *name, uint32_t id, bool marked = f
 }
 
 CXObject *namedGroup(const char *name, uint32_t id) {
-    CXObject *g = groupNew();
+    CXObject *g = new CXGroup;
     g->setName(name);
     g->setId(id);
     return g;
