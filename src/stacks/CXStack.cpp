@@ -339,12 +339,6 @@ bool CXStack::loadScriptFile(std::string text) {
     return scriptCode && scriptCode->hasMessageHandlers();
 }
 
-ExecStatus CXStack::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
-                                bool explicitSend) {
-    receivedMessages.emplace_back(message.text, message.length);
-    return CXObject::sendMessage(message, parameters, changeDefault, explicitSend);
-}
-
 // --- Windows (minimal forms)
 
 CXStack *CXStack::findByWindow(CXWindow w) {

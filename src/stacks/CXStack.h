@@ -356,13 +356,6 @@ public:
     // message handlers).
     bool loadScriptFile(std::string text);
 
-    // Sends along the message path (CXObject::sendMessage) and keeps the
-    // names of the messages sent through the stack itself, which start-up
-    // checks look at while stacks have no cards to show what they received.
-    ExecStatus sendMessage(CXTextSpan message, CXArgNode *parameters = nullptr, bool changeDefault = true,
-                           bool explicitSend = false);
-    const std::vector<std::string> &getReceivedMessages() const { return receivedMessages; }
-
     uint32_t getAltId() const { return altId; }
     void setAltId(uint32_t newAltId) { altId = newAltId; }
 
@@ -456,7 +449,6 @@ private:
     std::string menubar;
     uint32_t altId = 0;
     std::string geometryText;
-    std::vector<std::string> receivedMessages;
     uint16_t mode = 0;
 
     // ===== Card navigation, find, sort and mark =====================
