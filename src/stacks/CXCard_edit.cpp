@@ -4,8 +4,8 @@
 // that travels with a detached card.
 #include "CXCard.h"
 
-#include "CXCard_standin_card.h"
 #include "CXControl.h"
+#include "CXControlBase_standin.h"
 #include "CXCdata.h"
 #include "CXClipStore.h"
 #include "CXErrorLog.h"
@@ -96,16 +96,23 @@ bool CXCard::remove() {
     return true;
 }
 
+void CXCard::putOnClipboard(CXCard *card) {
+    if (clipboard)
+        clipboard->copyObject(card, getStackWindow());
+    else
+        delete card;
+}
+
 bool CXCard::cut(bool) {
     if (!remove()) return false;
     if (clipboard) clipboard->clear();
-    cardStandins.putCard(this, getStackWindow());
+    putOnClipboard(this);
     return true;
 }
 
 bool CXCard::copy(bool) {
     if (clipboard) clipboard->clear();
-    cardStandins.putCard(cloneCard(this, false, true), getStackWindow());
+    putOnClipboard(cloneCard(this, false, true));
     return true;
 }
 
@@ -168,7 +175,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
     // another stack takes the matching entry of this one.
     std::string fontName;
     uint16_t fontSize = 0, fontStyle = 0;
-    if (otherStack && target && cardStandins.effectiveFont(source, fontName, fontSize, fontStyle)) {
+    if (otherStack && target && controlBaseStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
         card->fontIndex = target->findOrAddFont(CXTextSpan(fontName), fontSize, fontStyle);
         card->flags |= OF_HAS_FONT;
     }

@@ -4,7 +4,7 @@
 // handlers of the group or its children.
 #include "CXGroup.h"
 
-#include "CXGroup_standin_group.h"
+#include "CXControlBase_standin.h"
 #include "CXObject_standins.h"
 #include "CXTools.h"
 
@@ -82,7 +82,7 @@ bool CXGroup::onMouseDown(uint16_t button) {
         }
         if (state & CS_PRESSED) return false;
         state |= CS_PRESSED;
-        groupStandins.beginSelect(this);
+        controlBaseStandin.beginSelect(this);
         return true;
     }
     CXControl *child = mouseFocus;

@@ -151,14 +151,27 @@ void CXStack::addCard(CXCard *card) {
     currentCard = card;
 }
 
+CXCard *CXStack::newCardFromTemplate() {
+    CXCard *card = templateCard ? new CXCard(*templateCard) : new CXCard;
+    card->setOwner(this);
+    // Every card has an id of its stack: 0 would name no card.
+    card->setId(newId());
+    return card;
+}
+
+std::vector<CXObject *> CXStack::backgroundGroups() const {
+    std::vector<CXObject *> groups;
+    for (CXObject *c : ringOf(controls))
+        if (c->getType() == CT_GROUP) groups.push_back(c);
+    return groups;
+}
+
 void CXStack::removeCard(CXCard *card) {
     if (card == currentCard) {
         CXCard *next = listNext(card);
         if (next == card) {
             // The only card: a stack is never left without one.
-            next = templateCard ? new CXCard(*templateCard) : new CXCard;
-            next->setId(newId());
-            next->setOwner(this);
+            next = newCardFromTemplate();
             listAppend(cards, next);
         }
         currentCard = next;
@@ -332,6 +345,13 @@ void CXStack::close() {
     mode = 0;
     if (openStacks) openStacks->remove(this);
 }
+
+bool CXStack::openInMode(const CXRect &, int32_t) {
+    open();
+    return true;
+}
+
+bool CXStack::takeWindow(CXStack *) { return false; }
 
 bool CXStack::loadScriptFile(std::string text) {
     setScript(std::move(text));

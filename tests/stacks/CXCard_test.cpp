@@ -5,12 +5,15 @@
 // copying cards (a detached card owns its controls).
 #include "CXCard.h"
 
-#include "CXCard_standin_card.h"
+#include "CXButton_standin.h"
 #include "CXCdata.h"
+#include "CXClipStore.h"
 #include "CXControl.h"
+#include "CXControlBase_standin.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStartup.h"
@@ -113,11 +116,10 @@ struct RecCard : CXCard {
     std::vector<std::string> seen;
 };
 
-// What the card asked of the buttons and put on the clipboard.
+// What the card asked of the buttons.
 struct World {
     std::vector<std::pair<CXObject *, bool>> defaults;
     std::map<const CXObject *, uint16_t> families;
-    CXCard *clip = nullptr;
 };
 World world;
 
@@ -125,14 +127,10 @@ World world;
 CXObject *lookUp(CXStack *stack, uint32_t id) { return stack->getControlById(CT_LAYER, id); }
 
 void installWorld() {
-    cardStandins.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
-    cardStandins.getFamily = [](CXObject *button) {
+    buttonStandin.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
+    buttonStandin.getFamily = [](CXObject *button) {
         auto at = world.families.find(button);
         return at == world.families.end() ? uint16_t(0) : at->second;
-    };
-    cardStandins.putCard = [](CXCard *card, uint32_t) {
-        delete world.clip;
-        world.clip = card;
     };
 }
 
@@ -149,18 +147,21 @@ protected:
         noUiMode = true;
         world = World();
         installWorld();
+        clipboard = &clip;
         card.setId(1002);
         stack->addCard(&card);
         card.setSize(400, 300);
         Control::destroyed = 0;
     }
     void TearDown() override {
-        delete world.clip;
-        world.clip = nullptr;
+        clip.clear();
+        clipboard = nullptr;
         card.close();
         // The fixture's card is the test's, not the stack's.
         if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
-        cardStandins = cardStandinDefaults;
+        buttonStandin = buttonStandinDefaults;
+        fieldStandin = fieldStandinDefaults;
+        controlBaseStandin = controlBaseStandinDefaults;
         delete dispatcher;
         dispatcher = nullptr;
         deleteGlobalVariables();
@@ -182,8 +183,16 @@ protected:
         for (unsigned n = card.countReferences(); n > 0; --n, r = listNext(r)) out += r->getObject()->getName();
         return out;
     }
+    // What the clipboard holds, pasted into the default stack.
+    CXCard *pasteClip() {
+        CXObject *pasted = nullptr;
+        clip.paste(pasted);
+        return static_cast<CXCard *>(pasted);
+    }
+
     RecCard card;
     CXStack *stack = nullptr;
+    CXClipStore clip;
 };
 
 std::vector<uint32_t> referenceIds(const CXCard &card) {
@@ -714,15 +723,15 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     Control *a = add(CT_BUTTON, 1101, "A");
     Control *g = add(CT_GROUP, 1102, "G");
     ASSERT_TRUE(card.copy(true));
-    CXCard *clip = world.clip;
-    ASSERT_NE(clip, nullptr);
-    EXPECT_TRUE(clip->isDetached());
-    EXPECT_EQ(clip->countReferences(), 2u);
-    EXPECT_EQ(listCount(stack->getControls()), 2u);  // the copies belong to the clipboard card
+    EXPECT_EQ(clip.getKind(), CK_OBJECT);
+    // The copy is detached: it joins no card ring, and its controls belong
+    // to the clipboard card, not to the stack.
+    EXPECT_EQ(listCount(stack->getCards()), 1u);
+    EXPECT_EQ(listCount(stack->getControls()), 2u);
 
     // The font entry is an index of the stack's font table: only a card
     // from another stack is given this stack's entry for its font.
-    cardStandins.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
+    controlBaseStandin.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
         name = "Helvetica";
         size = 14;
         style = 1;
@@ -732,9 +741,9 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     // Into the same stack: the control is copied again, the group shared.
     // Nothing is pasted into a stack that cannot be modified.
     stack->setFlag(true, SF_CANT_MODIFY);
-    EXPECT_EQ(clip->paste(), nullptr);
+    EXPECT_EQ(pasteClip(), nullptr);
     stack->setFlag(false, SF_CANT_MODIFY);
-    CXCard *same = static_cast<CXCard *>(clip->paste());
+    CXCard *same = pasteClip();
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(stack->getCurrentCard(), same);
     EXPECT_FALSE(same->isDetached());
@@ -751,7 +760,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     dispatcher->addStack(other);
     for (const char *font : {"Times", "Courier", "Helvetica"}) other->findOrAddFont(CXTextSpan(font), 12, 0);
     defaultStack = other;
-    CXCard *pasted = static_cast<CXCard *>(clip->paste());
+    CXCard *pasted = pasteClip();
     ASSERT_NE(pasted, nullptr);
     ids = referenceIds(*pasted);
     ASSERT_EQ(ids.size(), 2u);
@@ -787,10 +796,8 @@ TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste)
     b->dataCards = {1002};
     ASSERT_TRUE(card.copy(true));
     EXPECT_EQ(b->dataCards, std::vector<uint32_t>{1002}) << "copying leaves the data in place";
-    ASSERT_NE(world.clip, nullptr);
-    ASSERT_NE(world.clip->getSavedCardData(), nullptr);
-    EXPECT_EQ(world.clip->getSavedCardData()->getId(), 1002u);
-    CXCard *pasted = static_cast<CXCard *>(world.clip->paste());
+    ASSERT_EQ(clip.getKind(), CK_OBJECT);
+    CXCard *pasted = pasteClip();
     ASSERT_NE(pasted, nullptr);
     ASSERT_NE(pasted->getObjects(), nullptr);
     Control *copy = static_cast<Control *>(pasted->getObjects()->getObject());
@@ -805,11 +812,16 @@ TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {
     stack->addCard(cut);
     cut->setFlag(true, CF_CANT_DELETE);
     EXPECT_FALSE(cut->cut(true));
-    EXPECT_EQ(world.clip, nullptr);
+    EXPECT_EQ(clip.getKind(), CK_EMPTY);
     cut->setFlag(false, CF_CANT_DELETE);
     EXPECT_TRUE(cut->cut(true));
-    EXPECT_EQ(world.clip, cut);
     EXPECT_TRUE(cut->isDetached());
+    EXPECT_EQ(stack->cardNumber(cut), 0u);
+    // The clip is the card itself: forgetting the card empties the
+    // clipboard (and deletes the card it held).
+    ASSERT_EQ(clip.getKind(), CK_OBJECT);
+    clip.forgetObject(cut);
+    EXPECT_EQ(clip.getKind(), CK_EMPTY);
 }
 
 // --- Painting and finding
@@ -842,7 +854,7 @@ TEST_F(Cards, FindTextAsksTheFieldsInNumberOrderAndResumesAtTheLastFound) {
     Control *f3 = add(CT_FIELD, 1104, "F3");
     Control stranger(CT_FIELD, 1200, "X");
     static const char *finds = nullptr;
-    cardStandins.findInField = [](CXObject *field, uint32_t) {
+    fieldStandin.find = [](CXObject *field, uint32_t) {
         searched.push_back(field->getName());
         return finds && field->getName() == finds;
     };
