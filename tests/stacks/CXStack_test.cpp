@@ -120,7 +120,8 @@ TEST(Stack, CardListOrder) {
 
 TEST(Stack, SubstacksPropertyKeepsNamedSubstacks) {
     CXStack main;
-    RecordingStack *a = new RecordingStack;
+    RecordingStack *heard = new RecordingStack;
+    CXStack *a = heard;  // ring links are followed as stacks
     a->setName("A");
     main.addSubstack(a);
     CXStack *b = namedSubstack(main, "B");
@@ -131,7 +132,7 @@ TEST(Stack, SubstacksPropertyKeepsNamedSubstacks) {
     EXPECT_EQ(listNext(b), a);
     EXPECT_EQ(listNext(a), b);
     EXPECT_EQ(a->getOwner(), &main);
-    EXPECT_EQ(a->received, std::vector<std::string>{"mainStackChanged"});
+    EXPECT_EQ(heard->received, std::vector<std::string>{"mainStackChanged"});
     EXPECT_TRUE(main.setSubstacks(""));
     EXPECT_EQ(main.getSubstacks(), nullptr);
 }
