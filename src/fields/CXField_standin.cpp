@@ -7,6 +7,16 @@ namespace {
 
 // --- Used by the card and card navigation
 
+bool find(CXObject *, uint32_t) { return false; }
+bool cardHoldsText(CXCard *, uint16_t, CXTextSpan, CXObject *) { return false; }
+
+// The card whose text was found last (fields show nothing yet); only
+// compared, never followed, so a card that went away does no harm.
+const CXCard *foundCard = nullptr;
+void clearFound() { foundCard = nullptr; }
+void showFound(CXCard *card, CXObject *) { foundCard = card; }
+bool hasFound() { return foundCard != nullptr; }
+
 // --- Used by the selection, the clipboard and the other editing lists
 
 // Fields hold no text yet: only the selected field is forgotten, and
@@ -23,6 +33,11 @@ CXObject *paragraphField(CXParagraph *) { return nullptr; }
 CXFieldStandin makeDefaults() {
     CXFieldStandin s{};
     // --- Used by the card and card navigation
+    s.find = find;
+    s.cardHoldsText = cardHoldsText;
+    s.clearFound = clearFound;
+    s.showFound = showFound;
+    s.hasFound = hasFound;
 
     // --- Used by the selection, the clipboard and the other editing lists
     s.unselectText = unselectText;

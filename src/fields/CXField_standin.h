@@ -5,17 +5,36 @@
 // the field itself.
 #pragma once
 
+#include "CXTypes.h"
+
 #include <cstdint>
 
+class CXCard;
 class CXObject;
 class CXParagraph;
 
 struct CXFieldStandin {
     // --- Used by the card and card navigation
 
+    // CXField::find with the card id, the search state staying with the
+    // find command: true when the field found the text (none do yet).
+    bool (*find)(CXObject *field, uint32_t cardId);
+    // Whether the piece of find text is in one of the card's fields (in
+    // field only, when it is not null) under the find mode (none is yet).
+    bool (*cardHoldsText)(CXCard *card, uint16_t mode, CXTextSpan piece, CXObject *field);
+    // CXField::clearFound: the found text and the found field are forgotten.
+    void (*clearFound)();
+    // CXField::showFound: the text found on the card (in the field, when not
+    // null) shows and is remembered as found.
+    void (*showFound)(CXCard *card, CXObject *field);
+    // Whether found text shows (the found field is set).
+    bool (*hasFound)();
+
     // --- Used by the selection, the clipboard and the other editing lists
 
-    // The field's text selection goes; it is no longer selectedField.
+    // CXField::unselectText: the field's text selection goes and it is no
+    // longer selectedField (also on a control about to lose the keyboard
+    // focus, which passes any control).
     void (*unselectText)(CXObject *field);
     // Deletes the selected text of the field.
     void (*deleteSelection)(CXObject *field);

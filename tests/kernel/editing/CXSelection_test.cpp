@@ -5,6 +5,7 @@
 
 #include "CXCard.h"
 #include "CXClipStore.h"
+#include "CXRecordingStack.h"
 #include "CXControl.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
@@ -55,7 +56,10 @@ struct Item : CXControl {
 std::string resultText() { return std::string(resultVariable->getText().view()); }
 
 struct SelectionTest : ScriptTest {
-    CXStack one;
+    // The owner of the stack, as the dispatcher is: stacks without one hear
+    // no messages.
+    CXObject top;
+    RecordingStack one;
     CXStack two;
     CXSelection sel;
     CXUndoLog log;
@@ -69,6 +73,7 @@ struct SelectionTest : ScriptTest {
         createSpecialVariables();
         undoLog = &log;
         clipboard = &clip;
+        one.setOwner(&top);
     }
     void TearDown() override {
         sel.clear(false);
@@ -201,13 +206,13 @@ TEST_F(SelectionTest, CopyAndCutActOnEveryObject) {
     EXPECT_TRUE(sel.copy());
     EXPECT_EQ(a->copies + b->copies, 2);
     EXPECT_EQ(sel.count(), 2u);
-    const size_t stackMessages = one.getReceivedMessages().size();
+    const size_t stackMessages = one.received.size();
     EXPECT_TRUE(sel.cut());
     EXPECT_EQ(a->cuts + b->cuts, 2);
     EXPECT_TRUE(sel.isEmpty());
     EXPECT_FALSE(a->isSelected() || b->isSelected());
-    ASSERT_EQ(one.getReceivedMessages().size(), stackMessages + 1);
-    EXPECT_EQ(one.getReceivedMessages().back(), "selectedObjectChanged");
+    ASSERT_EQ(one.received.size(), stackMessages + 1);
+    EXPECT_EQ(one.received.back(), "selectedObjectChanged");
 }
 
 TEST_F(SelectionTest, DeleteRemovesControlsWithUndoAndOnlyDeselectsCards) {
