@@ -7,6 +7,7 @@
 #include "CXCopy.h"
 #include "CXCreate.h"
 #include "CXDelete.h"
+#include "CXFileCommands.h"
 #include "CXGet.h"
 #include "CXGo.h"
 #include "CXLock.h"
@@ -25,6 +26,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXBreakPoint();
     case CMD_CALL:
         return new CXCall();
+    case CMD_CLOSE:
+        return new CXClose();
     case CMD_CLONE:
         return new CXClone();
     case CMD_COMPACT:
@@ -59,6 +62,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXLock();
     case CMD_MULTIPLY:
         return new CXMultiply();
+    case CMD_OPEN:
+        return new CXOpen();
     case CMD_PASTE:
         return new CXPasteCmd();
     case CMD_POP:
@@ -69,10 +74,14 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXPut();
     case CMD_QUIT:
         return new CXQuit();
+    case CMD_READ:
+        return new CXRead();
     case CMD_RETURN:
         return new CXReturn();
     case CMD_SAVE:
         return new CXSave();
+    case CMD_SEEK:
+        return new CXSeek();
     case CMD_SEND:
         return new CXSend();
     case CMD_SET:
@@ -83,6 +92,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXUnlock();
     case CMD_WAIT:
         return new CXWait();
+    case CMD_WRITE:
+        return new CXWrite();
     default:
         return nullptr;
     }

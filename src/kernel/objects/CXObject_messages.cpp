@@ -76,6 +76,9 @@ void reportExecutionError(CXObject *target, CXStack *savedDefault) {
         if (execErrors) execErrors->getFirstPosition(line, column);
         std::fprintf(stderr, "%s: Script execution error at line %d, column %d\n", programPath, int(line),
                      int(column));
+        // A shell or job running the script learns of the failure; a status
+        // the script gives quit later still wins.
+        if (exitCode == 0) exitCode = 1;
         return;
     }
     const std::string name = longName(*target);
