@@ -1,10 +1,14 @@
 // The function factory's cases for the built-in function classes: text and
-// encoding, mathematics, statistics and finance, format, and introspection.
+// encoding, binary data, mathematics, statistics and finance, format, and
+// introspection.
 #include "CXFunctionFactory.h"
 
+#include "CXBinaryFunctions.h"
 #include "CXCodes.h"
+#include "CXCompressFunctions.h"
 #include "CXFormat.h"
 #include "CXIntrospectionFunctions.h"
+#include "CXMD5.h"
 #include "CXMathFunctions.h"
 #include "CXStatsFunctions.h"
 #include "CXTextFunctions.h"
@@ -33,6 +37,12 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_BASE64ENCODE: return new CXBase64Encode;
     case F_BASE64DECODE: return new CXBase64Decode;
     case F_CXENCRYPT: return new CXEncrypt;
+    // Binary data
+    case F_BINARYENCODE: return new CXBinaryEncode;
+    case F_BINARYDECODE: return new CXBinaryDecode;
+    case F_COMPRESS: return new CXCompress;
+    case F_DECOMPRESS: return new CXDecompress;
+    case F_MD5DIGEST: return new CXMD5;
     // Mathematics
     case F_ABS: return new CXAbs;
     case F_ACOS: return new CXAcos;
