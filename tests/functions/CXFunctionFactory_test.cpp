@@ -66,6 +66,8 @@ TEST(FunctionFactory, BuildsTheFamiliesOfThisModuleOnly) {
         F_FRONTSCRIPTS, F_FUNCTIONNAMES, F_GLOBALNAMES, F_KEYS, F_LOCALNAMES, F_ME, F_PARAM,
         F_PARAMCOUNT, F_PARAMS, F_PENDINGMESSAGES, F_PROPERTYNAMES, F_TARGET, F_VALUE,
         F_VARIABLENAMES,
+        // Binary data
+        F_BINARYDECODE, F_BINARYENCODE, F_COMPRESS, F_DECOMPRESS, F_MD5DIGEST,
     };
     for (int code = -1; code <= MAX_FUNCTION_CODE + 1; ++code) {
         std::unique_ptr<CXExpression> node(newBuiltinFunction(int16_t(code)));
