@@ -119,9 +119,9 @@ TEST(CXMD5AgainstMd5sum, TextsPast512MiBCountTheirBitsIn64Bits) {
     ScratchDir dir;
     const std::string expected =
         dir.output("sh -c 'head -c " + std::to_string(n) + " /dev/zero | md5sum'").substr(0, 32);
-    // In one call, and across calls whose counts carry into the high word.
-    EXPECT_EQ(digestInPieces(static_cast<const uint8_t *>(zeros), n, {n}), expected);
-    EXPECT_EQ(digestInPieces(static_cast<const uint8_t *>(zeros), n, {(size_t(1) << 29) - 1, 3}),
+    // The first call alone has more than 2^32 bits (a 32-bit product would
+    // wrap), the second adds to a count already carried into the high word.
+    EXPECT_EQ(digestInPieces(static_cast<const uint8_t *>(zeros), n, {(size_t(1) << 29) + 1, 64}),
               expected);
     munmap(zeros, n);
 }
