@@ -135,7 +135,8 @@ double readUnit(char letter, const char *in) {
     case 'n': return double(uint32_t(b[0]) << 8 | b[1]);
     case 'i': std::memcpy(&u32, in, 4); return double(int32_t(u32));
     case 'I': std::memcpy(&u32, in, 4); return double(u32);
-    case 'N': return double(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+    case 'N':
+        return double(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
     case 'f': std::memcpy(&single, in, 4); return double(single);
     default: std::memcpy(&value, in, 8); return value;
     }

@@ -141,8 +141,8 @@ GzipStatus gzipCompress(CXTextSpan text, CXEvalContext &out) {
 
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
+    const int level = Z_DEFAULT_COMPRESSION, memoryLevel = 8;
+    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return GZ_DEFLATE_FAILED;
     const auto *in = reinterpret_cast<const Bytef *>(text.text);
     stream.next_in = const_cast<Bytef *>(in);

@@ -74,7 +74,8 @@ void md5Update(CXMD5Context &state, const uint8_t *bytes, size_t length) {
     const size_t waiting = (state.countLow >> 3) & 63;
     // Add length * 8 to the 64-bit count without losing the bits a 32-bit
     // product would drop.
-    const uint64_t count = (uint64_t(state.countHigh) << 32 | state.countLow) + uint64_t(length) * 8;
+    const uint64_t count =
+        (uint64_t(state.countHigh) << 32 | state.countLow) + uint64_t(length) * 8;
     state.countLow = uint32_t(count);
     state.countHigh = uint32_t(count >> 32);
 
