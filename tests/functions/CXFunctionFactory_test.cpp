@@ -66,6 +66,8 @@ TEST(FunctionFactory, BuildsTheFamiliesOfThisModuleOnly) {
         F_FRONTSCRIPTS, F_FUNCTIONNAMES, F_GLOBALNAMES, F_KEYS, F_LOCALNAMES, F_ME, F_PARAM,
         F_PARAMCOUNT, F_PARAMS, F_PENDINGMESSAGES, F_PROPERTYNAMES, F_TARGET, F_VALUE,
         F_VARIABLENAMES,
+        // Binary data
+        F_BINARYDECODE, F_BINARYENCODE, F_COMPRESS, F_DECOMPRESS, F_MD5DIGEST,
         // Regular expressions
         F_MATCHCHUNK, F_MATCHTEXT, F_REPLACETEXT,
         // System, time, environment, files and processes
