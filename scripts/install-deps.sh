@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev zlib1g-dev libpng-dev
   xvfb xfonts-base x11-utils
-  python3 tcl8.6
+  python3 tcl8.6 lua5.4 strace
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,9 @@
 # Conditions: an if/else chain chosen by i mod 7.
+import sys
+
+S = int(sys.argv[1]) if len(sys.argv) > 1 else 1
 def main():
-    n = 4000000
+    n = 4000000 * S
     total = 0
     for i in range(1, n + 1):
         r = i % 7

@@ -1,6 +1,7 @@
 # Chunk access: the k-th word, item and line of texts of 100 chunks each.
+set S [expr {$argc > 0 ? [lindex $argv 0] : 1}]
 proc main {} {
-    set n 70000
+    set n [expr {70000 * $::S}]
     set w {}; set it {}; set l {}
     for {set k 1} {$k <= 100} {incr k} {
         lappend w "w$k"; lappend it "i$k"; lappend l "l$k"

@@ -1,6 +1,7 @@
 # Conditions: an if/else chain chosen by i mod 7.
+set S [expr {$argc > 0 ? [lindex $argv 0] : 1}]
 proc main {} {
-    set n 4000000
+    set n [expr {4000000 * $::S}]
     set total 0
     for {set i 1} {$i <= $n} {incr i} {
         set r [expr {$i % 7}]

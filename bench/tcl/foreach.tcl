@@ -1,6 +1,7 @@
 # Walking every line of a big text, several times over.
+set S [expr {$argc > 0 ? [lindex $argv 0] : 1}]
 proc main {} {
-    set m 200000
+    set m [expr {200000 * $::S}]
     set passes 10
     set t ""
     for {set i 1} {$i <= $m} {incr i} {

@@ -1,6 +1,7 @@
 # Offset: the position of a substring near the end of a long text, N times.
+set S [expr {$argc > 0 ? [lindex $argv 0] : 1}]
 proc main {} {
-    set n 60000
+    set n [expr {60000 * $::S}]
     set t "[string repeat abcdefghij 2000]needleabc"
     set total 0
     for {set i 0} {$i < $n} {incr i} {

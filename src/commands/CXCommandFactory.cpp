@@ -7,10 +7,12 @@
 #include "CXCopy.h"
 #include "CXCreate.h"
 #include "CXDelete.h"
+#include "CXFileCommands.h"
 #include "CXGet.h"
 #include "CXGo.h"
 #include "CXLock.h"
 #include "CXMessaging.h"
+#include "CXProcessCommands.h"
 #include "CXPut.h"
 #include "CXSave.h"
 #include "CXScriptControl.h"
@@ -24,6 +26,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXBreakPoint();
     case CMD_CALL:
         return new CXCall();
+    case CMD_CLOSE:
+        return new CXClose();
     case CMD_CLONE:
         return new CXClone();
     case CMD_COMPACT:
@@ -46,14 +50,20 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXDivide();
     case CMD_DO:
         return new CXRegularDo();
+    case CMD_FILTER:
+        return new CXFilter();
     case CMD_GET:
         return new CXGet();
     case CMD_GO:
         return new CXGo();
+    case CMD_KILL:
+        return new CXKill();
     case CMD_LOCK:
         return new CXLock();
     case CMD_MULTIPLY:
         return new CXMultiply();
+    case CMD_OPEN:
+        return new CXOpen();
     case CMD_PASTE:
         return new CXPasteCmd();
     case CMD_POP:
@@ -64,10 +74,14 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXPut();
     case CMD_QUIT:
         return new CXQuit();
+    case CMD_READ:
+        return new CXRead();
     case CMD_RETURN:
         return new CXReturn();
     case CMD_SAVE:
         return new CXSave();
+    case CMD_SEEK:
+        return new CXSeek();
     case CMD_SEND:
         return new CXSend();
     case CMD_SET:
@@ -78,6 +92,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXUnlock();
     case CMD_WAIT:
         return new CXWait();
+    case CMD_WRITE:
+        return new CXWrite();
     default:
         return nullptr;
     }

@@ -14,7 +14,6 @@
 #include "CXLockState.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
-#include "CXStack_standin_nav.h"
 #include "CXStartup.h"
 #include "CXStream.h"
 #include "CXUIDC.h"
@@ -128,7 +127,7 @@ int16_t historySteps(int32_t n) {
 bool goToCard(CXStack *stack, CXCard *card, const CXRect &rect, int32_t mode, bool setDynamicPath) {
     // The debugger does not trace the handlers the card change runs.
     CXScopedGlobal<bool> untraced(traceActive, false);
-    return stack->setCurrentCard(card, true, setDynamicPath) && navStandins.openInMode(stack, rect, mode);
+    return stack->setCurrentCard(card, true, setDynamicPath) && stack->openInMode(rect, mode);
 }
 
 }  // namespace
@@ -597,7 +596,7 @@ ExecStatus CXGo::exec(CXEvalContext &context) {
             }
         }
         if (!owner || owner->getMode() == 0) return fail(207);
-        if (owner != stack && !navStandins.takeWindow(stack, owner)) return fail(207);
+        if (owner != stack && !stack->takeWindow(owner)) return fail(207);
     } else if (mode != NO_MODE && mode > 2) {
         lockScreenCount = 0;
     }

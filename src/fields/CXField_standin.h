@@ -5,15 +5,46 @@
 // the field itself.
 #pragma once
 
+#include "CXTypes.h"
+
 #include <cstdint>
 
+class CXCard;
 class CXObject;
 class CXParagraph;
 
 struct CXFieldStandin {
     // --- Used by the card and card navigation
 
+    // CXField::find with the card id, the search state staying with the
+    // find command: true when the field found the text (none do yet).
+    bool (*find)(CXObject *field, uint32_t cardId);
+    // Whether the piece of find text is in one of the card's fields (in
+    // field only, when it is not null) under the find mode (none is yet).
+    bool (*cardHoldsText)(CXCard *card, uint16_t mode, CXTextSpan piece, CXObject *field);
+    // CXField::clearFound: the found text and the found field are forgotten.
+    void (*clearFound)();
+    // CXField::showFound: the text found on the card (in the field, when not
+    // null) shows and is remembered as found.
+    void (*showFound)(CXCard *card, CXObject *field);
+    // Whether found text shows (the found field is set).
+    bool (*hasFound)();
+
     // --- Used by the selection, the clipboard and the other editing lists
+
+    // CXField::unselectText: the field's text selection goes and it is no
+    // longer selectedField (also on a control about to lose the keyboard
+    // focus, which passes any control).
+    void (*unselectText)(CXObject *field);
+    // Deletes the selected text of the field.
+    void (*deleteSelection)(CXObject *field);
+    // Puts the text (length characters) in place of the selection.
+    void (*pasteText)(CXObject *field, const char *text, uint32_t length);
+    // Puts the paragraphs (a copy is taken) in place of the selection.
+    void (*pasteParagraphs)(CXObject *field, CXParagraph *paragraphs);
+    // The field a paragraph belongs to (CXParagraph::getField); null when
+    // none.
+    CXObject *(*paragraphField)(CXParagraph *paragraph);
 };
 
 extern CXFieldStandin fieldStandin;

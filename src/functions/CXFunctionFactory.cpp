@@ -1,12 +1,18 @@
 // The function factory's cases for the built-in function classes: text and
-// encoding, mathematics, statistics and finance, format, and introspection.
+// encoding, binary data, regular expressions, mathematics, statistics and
+// finance, format, introspection, and the system, file and process queries.
 #include "CXFunctionFactory.h"
 
+#include "CXBinaryFunctions.h"
 #include "CXCodes.h"
+#include "CXCompressFunctions.h"
 #include "CXFormat.h"
 #include "CXIntrospectionFunctions.h"
+#include "CXMD5.h"
+#include "CXMatchFunctions.h"
 #include "CXMathFunctions.h"
 #include "CXStatsFunctions.h"
+#include "CXSystemFunctions.h"
 #include "CXTextFunctions.h"
 
 CXExpression *newBuiltinFunction(int16_t code) {
@@ -33,6 +39,16 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_BASE64ENCODE: return new CXBase64Encode;
     case F_BASE64DECODE: return new CXBase64Decode;
     case F_CXENCRYPT: return new CXEncrypt;
+    // Binary data
+    case F_BINARYENCODE: return new CXBinaryEncode;
+    case F_BINARYDECODE: return new CXBinaryDecode;
+    case F_COMPRESS: return new CXCompress;
+    case F_DECOMPRESS: return new CXDecompress;
+    case F_MD5DIGEST: return new CXMD5;
+    // Regular expressions
+    case F_MATCHTEXT: return new CXMatchText;
+    case F_MATCHCHUNK: return new CXMatchChunk;
+    case F_REPLACETEXT: return new CXReplaceText;
     // Mathematics
     case F_ABS: return new CXAbs;
     case F_ACOS: return new CXAcos;
@@ -85,6 +101,9 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_FONTNAMES: return new CXFontNames;
     case F_FONTSIZES: return new CXFontSizes;
     case F_FONTSTYLES: return new CXFontStyles;
-    default: return nullptr;
+    // System, time, environment, files and processes
+    case F_HASMEMORY: return new CXHasMemory;
+    case F_SHELL: return new CXShell;
+    default: return newSystemQuery(code);
     }
 }

@@ -7,13 +7,15 @@
 #include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXFontList_standin.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXObject.h"
+#include "CXObjectList.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
-#include "CXStartup_standins.h"
 #include "CXUIDC.h"
+#include "CXUIDC_standin.h"
 #include "CXVarCell.h"
 
 #include <string>
@@ -284,20 +286,38 @@ int CXPendingMessages::eval(CXEvalContext &context) {
 
 // --- Colours and fonts
 
+namespace {
+
+// The lines of a colour or font list as the value; empty when none.
+void putList(CXEvalContext &context, const std::string &list) {
+    if (list.empty())
+        context.clear();
+    else
+        context.setText(CXTextSpan(list));
+}
+
+}  // namespace
+
 int CXColorNames::eval(CXEvalContext &context) {
-    introspectColorNames(context);
+    std::string list;
+    uidcStandin.colorNames(list);
+    putList(context, list);
     return 1;
 }
 
 int CXFontNames::eval(CXEvalContext &context) {
-    introspectFontNames(context);
+    std::string list;
+    fontListStandin.fontNames(list);
+    putList(context, list);
     return 1;
 }
 
 int CXFontSizes::eval(CXEvalContext &context) {
     if (!evalArgumentText(context)) return 0;
     const std::string family(context.text.view());
-    introspectFontSizes(CXTextSpan(family), context);
+    std::string list;
+    fontListStandin.fontSizes(CXTextSpan(family), list);
+    putList(context, list);
     return 1;
 }
 
@@ -322,6 +342,8 @@ int CXFontStyles::eval(CXEvalContext &context) {
     const std::string familyName(context.text.view());
     int16_t points;
     if (!evalOperand(size, context, 195) || !context.getInt2(points, line, column, 195)) return 0;
-    introspectFontStyles(CXTextSpan(familyName), points < 0 ? 0 : uint16_t(points), context);
+    std::string list;
+    fontListStandin.fontStyles(CXTextSpan(familyName), points < 0 ? 0 : uint16_t(points), list);
+    putList(context, list);
     return 1;
 }

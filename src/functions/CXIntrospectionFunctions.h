@@ -215,14 +215,3 @@ private:
     CXExpression *size = nullptr;   // owned
 };
 
-// --- Services of modules still being written (minimal forms, in
-// CXIntrospectionFunctions_standin_h-introspect.cpp): each clears the
-// context and gives the list it can.
-
-// The built-in colour names; the colour table is not built yet: none.
-void introspectColorNames(CXEvalContext &context);
-// The font families, a family's sizes and its styles at a size; the font
-// list is not built yet (and there is none without a user interface): none.
-void introspectFontNames(CXEvalContext &context);
-void introspectFontSizes(CXTextSpan family, CXEvalContext &context);
-void introspectFontStyles(CXTextSpan family, uint16_t size, CXEvalContext &context);

@@ -1,5 +1,6 @@
-// The PostScript printer device.  Minimal form: the object start-up makes
-// and shutdown deletes; print jobs and drawing replace it.
+// STAND-IN: the PostScript printer device, until printing is built: only
+// the object start-up makes and shutdown deletes; print jobs and drawing
+// replace it.
 #pragma once
 
 class CXPrinterDC {

@@ -16,7 +16,6 @@
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXKeywords.h"
-#include "CXObject_standins.h"
 #include "CXPlayer.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"

@@ -9,10 +9,10 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject.h"
+#include "CXObjectList.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
-#include "CXStartup_standins.h"
 #include "CXStatement.h"
 #include "CXVarCell.h"
 

@@ -93,9 +93,3 @@ CXTextSpan valueText(CXEvalContext &context, char *scratch);
 // formatted.
 CXTextSpan valueTextInPlace(CXEvalContext &context);
 
-// Whether text is a colour: 1 yes, 0 no, -1 cannot tell.  A minimal form
-// until the display's colour parser exists: three integers separated by
-// commas, a palette number and the "#" forms are recognised; a colour name
-// cannot be told apart, so "is a color" fails on it visibly.  Defined in
-// CXOperators_standin_parser.cpp.
-int standinColorCheck(CXTextSpan text);

@@ -14,6 +14,7 @@
 #include "CXOsProcess.h"
 #include "CXScriptPoint.h"
 #include "CXTextConv.h"
+#include "CXUIDC_standin.h"
 
 #include <cmath>
 #include <string>
@@ -51,7 +52,7 @@ bool textIsA(CXEvalContext &context, int32_t type, CXTextSpan text, bool &known)
     known = true;
     switch (type) {
     case ISA_COLOR: {
-        const int answer = standinColorCheck(text);
+        const int answer = uidcStandin.colorCheck(text);
         known = answer >= 0;
         return answer > 0;
     }

@@ -12,10 +12,10 @@
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXObject.h"
+#include "CXObjectList.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
-#include "CXStartup_standins.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
 

@@ -3,18 +3,18 @@
 // removing controls, and the card's properties.
 #include "CXCard.h"
 
-#include "CXCard_standin_card.h"
 #include "CXCardHistory.h"
 #include "CXCdata.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
-#include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXStream.h"
 #include "CXTextConv.h"
+#include "CXTools.h"
+#include "CXTooltip.h"
 
 #include <cstdio>
 #include <vector>
@@ -253,7 +253,7 @@ void CXCard::setSize(uint16_t width, uint16_t height) {
 // --- Keys
 
 bool CXCard::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
-    cardStandins.dismissTooltip();
+    if (tooltipWindow) tooltipWindow->setTip(nullptr);
     CXObject *focused = keyFocus ? keyFocus->getObject() : nullptr;
     if (focused && stackEffectiveTool(getStack()) == TOOL_BROWSE) return focused->onKeyDown(keyText, keysym);
     return CXObject::onKeyDown(keyText, keysym);
@@ -279,7 +279,9 @@ bool CXCard::isUncovered(CXObject *child, const CXRect &area) {
     return true;
 }
 
-void CXCard::redrawRect(const CXRect &area, bool) { cardStandins.updateRect(getStack(), area); }
+void CXCard::redrawRect(const CXRect &area, bool) {
+    if (CXStack *stack = getStack()) stack->updateRect(area);
+}
 
 CXRect CXCard::getFormattedRect() {
     CXRect bounds{int16_t(rect.width / 2), int16_t(rect.height / 2), 0, 0};

@@ -222,6 +222,9 @@ private:
     void detachGroupReferences();
     // The control of a reference of a detached card, groups included.
     CXObject *detachedControl(CXObjptr *reference);
+    // The clipboard takes the card (detached) as its content; without a
+    // clipboard the card is deleted.
+    void putOnClipboard(CXCard *card);
     int setNumber(CXEvalContext &context);
     int setCardFlag(CXEvalContext &context, uint32_t mask);
 

@@ -4,14 +4,13 @@
 // that travels with a detached card.
 #include "CXCard.h"
 
-#include "CXCard_standin_card.h"
 #include "CXControl.h"
+#include "CXControlBase_standin.h"
 #include "CXCdata.h"
 #include "CXClipStore.h"
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
-#include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXUndoLog.h"
@@ -83,7 +82,7 @@ bool CXCard::remove() {
                     // It stays a background of the stack.
                     if (control->getOpenCount() == 0) control->setOwner(stack);
                 } else {
-                    cardStandins.removeControl(stack, control);
+                    stack->removeControl(control);
                     control->setOwner(this);
                 }
                 CXControl *held = asControl(control);
@@ -96,16 +95,23 @@ bool CXCard::remove() {
     return true;
 }
 
+void CXCard::putOnClipboard(CXCard *card) {
+    if (clipboard)
+        clipboard->copyObject(card, getStackWindow());
+    else
+        delete card;
+}
+
 bool CXCard::cut(bool) {
     if (!remove()) return false;
     if (clipboard) clipboard->clear();
-    cardStandins.putCard(this, getStackWindow());
+    putOnClipboard(this);
     return true;
 }
 
 bool CXCard::copy(bool) {
     if (clipboard) clipboard->clear();
-    cardStandins.putCard(cloneCard(this, false, true), getStackWindow());
+    putOnClipboard(cloneCard(this, false, true));
     return true;
 }
 
@@ -168,7 +174,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
     // another stack takes the matching entry of this one.
     std::string fontName;
     uint16_t fontSize = 0, fontStyle = 0;
-    if (otherStack && target && cardStandins.effectiveFont(source, fontName, fontSize, fontStyle)) {
+    if (otherStack && target && controlBaseStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
         card->fontIndex = target->findOrAddFont(CXTextSpan(fontName), fontSize, fontStyle);
         card->flags |= OF_HAS_FONT;
     }
@@ -189,8 +195,8 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                         to->setId(control->getId());
                     } else if ((copy = cloneControl(control)) != nullptr) {
                         copy->setId((target ? target->newId() : 0));
+                        if (target) target->appendControl(copy);
                         copy->setOwner(card);
-                        cardStandins.appendControl(target, copy);
                         to->setObject(copy);
                     }
                 } else if (control && (copy = cloneControl(control)) != nullptr) {
@@ -202,7 +208,8 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
                         } else {
                             copy->setId((target ? target->newId() : 0));
                         }
-                        cardStandins.appendControl(target, copy);
+                        if (target) target->appendControl(copy);
+                        if (otherStack) copy->setOwner(card);
                     }
                     to->setObject(copy);
                 }
@@ -261,10 +268,11 @@ CXImage *CXCard::createPaintImage() {
     if (!templateImage) return nullptr;
     templateImage->setRect(rect);
     CXImage *image = new CXImage(*templateImage);
-    image->setOwner(this);
     CXStack *stack = getStack();
     image->setId(stack ? stack->newId() : 0);
-    cardStandins.appendControl(getStack(), image);
+    // The stack's control list holds it; the card owns it as its own control.
+    if (stack) stack->appendControl(image);
+    image->setOwner(this);
     mouseFocus = appendControl(image, false);
     return image;
 }

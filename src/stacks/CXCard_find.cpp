@@ -2,7 +2,7 @@
 // a card's controls.
 #include "CXCard.h"
 
-#include "CXCard_standin_card.h"
+#include "CXField_standin.h"
 #include "CXControl.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ bool CXCard::findText(CXObject *lastFound, bool continueFromFound) {
         if (at != fields.end()) start = size_t(at - fields.begin());
     }
     for (size_t i = start; i < fields.size(); ++i)
-        if (cardStandins.findInField(fields[i], id)) return true;
+        if (fieldStandin.find(fields[i], id)) return true;
     return false;
 }
 

@@ -3,7 +3,8 @@
 // while no other button acts as default.
 #include "CXCard.h"
 
-#include "CXCard_standin_card.h"
+#include "CXButton_standin.h"
+#include "CXField_standin.h"
 #include "CXControl.h"
 #include "CXGroup.h"
 
@@ -55,7 +56,7 @@ bool CXCard::moveFocusTo(CXObjptr *reference) {
             oldKeyFocus = old;
             keyFocus = nullptr;
             if (CXObject *control = controlOf(old)) {
-                cardStandins.releaseFieldSelection(control);
+                fieldStandin.unselectText(control);
                 control->dropKeyFocus();
             }
             // The control's handlers took it off the card meanwhile.
@@ -71,7 +72,7 @@ bool CXCard::moveFocusTo(CXObjptr *reference) {
 
 void CXCard::showDefaultButton() {
     if (defaultButton && defaultButton != activeDefaultButton)
-        cardStandins.setDefault(defaultButton, activeDefaultButton == nullptr);
+        buttonStandin.setDefault(defaultButton, activeDefaultButton == nullptr);
 }
 
 bool CXCard::walkFocus(bool forward, bool fromStart) {

@@ -3,9 +3,8 @@
 // button of a radio family, and moving a control to another layer.
 #include "CXCard.h"
 
-#include "CXCard_standin_card.h"
+#include "CXButton_standin.h"
 #include "CXControl.h"
-#include "CXObject_standins.h"
 #include "CXRandom.h"
 #include "CXStack.h"
 #include "CXTextConv.h"
@@ -128,7 +127,7 @@ void CXCard::getFamilyHilite(uint16_t family, bool background, std::string &resu
         int n = std::snprintf(number, sizeof number, "%u", unsigned(i));
         CXObject *button = findControl(CARD_FIND_EXPRESSION, CXTextSpan(number, uint32_t(n)), CT_BUTTON, scope);
         if (!button) return;
-        if (cardStandins.getFamily(button) != family || !cardStandins.getCardHilite(button, id)) continue;
+        if (buttonStandin.getFamily(button) != family || !buttonStandin.getCardHilite(button, id)) continue;
         CXStack *stack = getStack();
         CXCard *current = stack ? stack->getCurrentCard() : nullptr;
         if (!current) current = this;

@@ -2,13 +2,14 @@
 // the rectangle fitted around its children and the scrolling of them.
 #include "CXGroup.h"
 
+#include "CXButton_standin.h"
+#include "CXControlBase_standin.h"
 #include "CXCard.h"
 #include "CXCdata.h"
 #include "CXErrorLog.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
-#include "CXGroup_standin_group.h"
-#include "CXObject_standins.h"
+#include "CXTools.h"
 #include "CXRandom.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -262,7 +263,7 @@ bool CXGroup::countUpTo(ChunkType type, CXControl *target, uint16_t &counter) {
     // The cards that carry the group (a card is never a control, so they
     // are all counted).
     if (type == CT_CARD) {
-        for (CXCard *card : groupStandins.stackCards(getStack()))
+        for (CXCard *card : ringOf(cardsOfStack()))
             if (card->matchesFilter(this, false) && counter < UINT16_MAX) ++counter;
         return true;
     }
@@ -316,9 +317,9 @@ void CXGroup::updateRadioFamily(uint32_t cardId, CXControl *button) {
     if ((button->getFlags() & BUTTON_STYLE_MASK) != BUTTON_STYLE_RADIO) return;
     const bool pressedHere = button->getStateBit(CS_PRESSED) &&
                              rectContainsPoint(button->getRect(), lastMouseX, lastMouseY);
-    if (!pressedHere && !groupStandins.getCardHilite(button, cardId)) return;
+    if (!pressedHere && !buttonStandin.getCardHilite(button, cardId)) return;
     for (CXControl *child : childList(controls))
-        if (child != button && isButton(child)) groupStandins.setCardHilite(child, cardId, false);
+        if (child != button && isButton(child)) buttonStandin.setCardHilite(child, cardId, false);
 }
 
 // A button pressed with the mouse still held is not counted as hilited:
@@ -330,7 +331,7 @@ CXControl *CXGroup::hilitedButton(uint32_t cardId, uint16_t &number) {
         if (!isButton(child)) continue;
         ++n;
         if (child == mouseFocus && mouseHeld) continue;
-        if (groupStandins.getCardHilite(child, cardId)) {
+        if (buttonStandin.getCardHilite(child, cardId)) {
             number = n;
             return child;
         }
@@ -340,14 +341,14 @@ CXControl *CXGroup::hilitedButton(uint32_t cardId, uint16_t &number) {
 
 void CXGroup::hiliteOnly(uint32_t cardId, CXControl *chosen) {
     for (CXControl *child : childList(controls))
-        if (isButton(child)) groupStandins.setCardHilite(child, cardId, child == chosen);
+        if (isButton(child)) buttonStandin.setCardHilite(child, cardId, child == chosen);
 }
 
 // --- Geometry
 
 void CXGroup::titleMetrics(int16_t &ascent, int16_t &descent) {
     ascent = descent = 0;
-    groupStandins.fontMetrics(this, ascent, descent);
+    controlBaseStandin.fontMetrics(this, ascent, descent);
 }
 
 CXRect CXGroup::contentRect() {

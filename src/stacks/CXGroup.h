@@ -200,6 +200,8 @@ private:
     void hiliteOnly(uint32_t cardId, CXControl *chosen);
     // The short names of the cards that carry the group, one a line.
     int getCardNames(CXEvalContext &context);
+    // The head of the ring of the stack's cards (in card order), or null.
+    CXCard *cardsOfStack();
     int getHilitedButtonProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context);
     int setHilitedButtonProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context);
     int setFlagProperty(CXEvalContext &context, uint32_t mask, bool inverted);

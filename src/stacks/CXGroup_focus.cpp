@@ -6,7 +6,7 @@
 #include "CXGroup.h"
 
 #include "CXCard.h"
-#include "CXObject_standins.h"
+#include "CXGlobals.h"
 
 namespace {
 

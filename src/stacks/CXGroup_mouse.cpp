@@ -4,8 +4,8 @@
 // handlers of the group or its children.
 #include "CXGroup.h"
 
-#include "CXGroup_standin_group.h"
-#include "CXObject_standins.h"
+#include "CXControlBase_standin.h"
+#include "CXGlobals.h"
 #include "CXTools.h"
 
 #include <vector>
@@ -82,7 +82,7 @@ bool CXGroup::onMouseDown(uint16_t button) {
         }
         if (state & CS_PRESSED) return false;
         state |= CS_PRESSED;
-        groupStandins.beginSelect(this);
+        controlBaseStandin.beginSelect(this);
         return true;
     }
     CXControl *child = mouseFocus;

@@ -3,11 +3,11 @@
 #include "CXGroup.h"
 
 #include "CXCard.h"
+#include "CXStack.h"
 #include "CXErrorLog.h"
 #include "CXGeometry.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
-#include "CXGroup_standin_group.h"
 #include "CXTextConv.h"
 
 #include <algorithm>
@@ -71,10 +71,15 @@ int CXGroup::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &cont
     }
 }
 
+CXCard *CXGroup::cardsOfStack() {
+    CXStack *stack = getStack();
+    return stack ? stack->getCards() : nullptr;
+}
+
 int CXGroup::getCardNames(CXEvalContext &context) {
     std::string names;
     bool first = true;
-    for (CXCard *card : groupStandins.stackCards(getStack())) {
+    for (CXCard *card : ringOf(cardsOfStack())) {
         if (!card->matchesFilter(this, false)) continue;
         std::string one;
         card->getNameProperty(P_SHORT_NAME, one);

@@ -5,6 +5,7 @@
 #include "CXCard.h"
 #include "CXCardHistory.h"
 #include "CXClipStore.h"
+#include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
@@ -58,7 +59,8 @@ CXStack::CXStack(const CXStack &other)
     // The copy loads its own fonts on first use.
     for (CXFontEntry &entry : fonts) entry.font = nullptr;
     copyRing(other.controls, controls, [this](const CXObject *c) {
-        CXObject *copy = controlClone(const_cast<CXObject *>(c));
+        CXControl *copy = static_cast<CXControl *>(const_cast<CXObject *>(c))->clone(false, 0);
+        copy->setId(c->getId());
         copy->setOwner(this);
         return copy;
     });
@@ -149,14 +151,27 @@ void CXStack::addCard(CXCard *card) {
     currentCard = card;
 }
 
+CXCard *CXStack::newCardFromTemplate() {
+    CXCard *card = templateCard ? new CXCard(*templateCard) : new CXCard;
+    card->setOwner(this);
+    // Every card has an id of its stack: 0 would name no card.
+    card->setId(newId());
+    return card;
+}
+
+std::vector<CXObject *> CXStack::backgroundGroups() const {
+    std::vector<CXObject *> groups;
+    for (CXObject *c : ringOf(controls))
+        if (c->getType() == CT_GROUP) groups.push_back(c);
+    return groups;
+}
+
 void CXStack::removeCard(CXCard *card) {
     if (card == currentCard) {
         CXCard *next = listNext(card);
         if (next == card) {
             // The only card: a stack is never left without one.
-            next = templateCard ? new CXCard(*templateCard) : new CXCard;
-            next->setId(newId());
-            next->setOwner(this);
+            next = newCardFromTemplate();
             listAppend(cards, next);
         }
         currentCard = next;
@@ -331,16 +346,17 @@ void CXStack::close() {
     if (openStacks) openStacks->remove(this);
 }
 
+bool CXStack::openInMode(const CXRect &, int32_t) {
+    open();
+    return true;
+}
+
+bool CXStack::takeWindow(CXStack *) { return false; }
+
 bool CXStack::loadScriptFile(std::string text) {
     setScript(std::move(text));
     compileScript(false);
     return scriptCode && scriptCode->hasMessageHandlers();
-}
-
-ExecStatus CXStack::sendMessage(CXTextSpan message, CXArgNode *parameters, bool changeDefault,
-                                bool explicitSend) {
-    receivedMessages.emplace_back(message.text, message.length);
-    return CXObject::sendMessage(message, parameters, changeDefault, explicitSend);
 }
 
 // --- Windows (minimal forms)

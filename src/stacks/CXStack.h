@@ -4,7 +4,7 @@
 // tables its record stores (fonts, stackFiles, size limits, password), reads
 // and writes its record in stack files and finds objects, clips and stacks
 // in itself and in its family.  Windows, modes and events are still in their
-// minimal forms here.
+// minimal forms here (the operations marked STAND-IN).
 #pragma once
 
 #include "CXDC.h"
@@ -66,6 +66,9 @@ constexpr uint32_t SS_TITLE_CHANGED = 0x04000000;
 constexpr uint32_t SS_EDIT_MENUS = 0x08000000;
 constexpr uint32_t SS_MAC_CHARSET = 0x10000000;
 constexpr uint32_t SS_EFFECTS_RUNNING = 0x20000000;
+
+// Find modes of the find command.
+enum FindMode : uint16_t { FIND_NORMAL = 1, FIND_WHOLE = 2, FIND_WORDS = 3, FIND_CHARS = 4, FIND_STRING = 5 };
 
 // Record tags of a stack file that the stack reader and writer deal with.
 constexpr uint8_t STACK_TAG = 3;
@@ -331,12 +334,26 @@ public:
 
     // --- Opening and closing (minimal forms of the window code)
 
-    // Opens the stack as a toplevel stack: it joins the open stacks.
+    // STAND-IN: the stack window's opening and closing, until the window
+    // code lands.  Opens the stack as a toplevel stack: it joins the open
+    // stacks.
     void open() override;
-    // Closes the stack: it leaves the open stacks.
+    // STAND-IN: closes the stack: it leaves the open stacks.
     void close() override;
-    // 0 closed, 1 toplevel.
+    // STAND-IN: opens (or re-opens) the stack in the window mode (13: its
+    // own) over the rectangle; false when it could not open.  Minimal form:
+    // open, in any mode.  Runs scripts in the full form.
+    bool openInMode(const CXRect &rect, int32_t mode);
+    // STAND-IN: the stack shows in the window of owner; false when it
+    // cannot.  Minimal form: stacks have no windows to give, so false.
+    bool takeWindow(CXStack *owner);
+    // STAND-IN: updates the area of the stack window.  Minimal form:
+    // nothing is drawn.
+    void updateRect(const CXRect &) {}
+    // 0 closed, 1 toplevel ... 4 palette, 5 modal, 12 iconic.  The window
+    // code sets the mode it shows the stack in.
     uint16_t getMode() const { return mode; }
+    void setMode(uint16_t newMode) { mode = newMode; }
 
     // Headless opening (CXStack_open.cpp): a closed stack becomes toplevel,
     // the default and saved default stack, and its current card (the first
@@ -355,13 +372,6 @@ public:
     // otherwise the parse errors are logged (or the compiled script has no
     // message handlers).
     bool loadScriptFile(std::string text);
-
-    // Sends along the message path (CXObject::sendMessage) and keeps the
-    // names of the messages sent through the stack itself, which start-up
-    // checks look at while stacks have no cards to show what they received.
-    ExecStatus sendMessage(CXTextSpan message, CXArgNode *parameters = nullptr, bool changeDefault = true,
-                           bool explicitSend = false);
-    const std::vector<std::string> &getReceivedMessages() const { return receivedMessages; }
 
     uint32_t getAltId() const { return altId; }
     void setAltId(uint32_t newAltId) { altId = newAltId; }
@@ -382,16 +392,17 @@ public:
     // delete; a substack asks its main stack.
     void checkDestroy();
 
-    // Takes the keyboard focus into the current card for the control (or
-    // none).  Minimal form: the stack's window gets the X input focus.
+    // STAND-IN: takes the keyboard focus into the current card for the
+    // control (or none).  Minimal form: the stack's window gets the X input
+    // focus.
     void setKeyFocus(CXControl *control);
     // The pointer came into the window: "mouseEnter" goes to the current
     // card, which runs scripts.
     void pointerEntered();
-    // Minimal forms of the window operations, which need the stack window
-    // code: reading the window geometry after a configure event, copying
-    // the back buffer to an exposed area, drawing the icon, and serving an
-    // externals request on the window.  They do nothing yet.
+    // STAND-IN: the window operations, which need the stack window code:
+    // reading the window geometry after a configure event, copying the back
+    // buffer to an exposed area, drawing the icon, and serving an externals
+    // request on the window.  They do nothing yet.
     void syncWindowGeometry() {}
     void copyToWindow(const CXRect &) {}
     void drawIcon() {}
@@ -424,6 +435,11 @@ private:
     void raiseIdCounter();
     // Whether a card passes the marked-only and background filters.
     bool cardPassesFilters(CXCard *card) const;
+    // A new card copied from the template card (a plain card when there is
+    // none), owned by the stack and with an id of it, not yet in the ring.
+    CXCard *newCardFromTemplate();
+    // The background groups of the stack, in the order of its controls.
+    std::vector<CXObject *> backgroundGroups() const;
 
     CXWindow window = 0;
     CXWindow iconWindow = 0;
@@ -456,7 +472,6 @@ private:
     std::string menubar;
     uint32_t altId = 0;
     std::string geometryText;
-    std::vector<std::string> receivedMessages;
     uint16_t mode = 0;
 
     // ===== Card navigation, find, sort and mark =====================

@@ -6,8 +6,8 @@
 #include "CXChunk.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
+#include "CXField_standin.h"
 #include "CXGlobals.h"
-#include "CXStack_standin_nav.h"
 #include "CXTextConv.h"
 #include "CXVarCell.h"
 
@@ -39,7 +39,7 @@ void CXStack::splitFindText(uint16_t mode, CXTextSpan text, std::vector<CXTextSp
 
 bool CXStack::findOnCard(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field) {
     for (const CXTextSpan &piece : pieces)
-        if (!navStandins.cardHoldsText(card, mode, piece, field)) return false;
+        if (!fieldStandin.cardHoldsText(card, mode, piece, field)) return false;
     return true;
 }
 
@@ -71,16 +71,16 @@ void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, C
     }
     CXCard *const start = currentCard ? currentCard : cards;
     // After a match on the current card the search goes on from the next.
-    CXCard *c = navStandins.hasFoundText() ? listNext(start) : start;
+    CXCard *c = fieldStandin.hasFound() ? listNext(start) : start;
     const unsigned total = listCount(cards);
     for (unsigned tried = 0; tried < total; ++tried) {
         if (findOnCard(c, mode, pieces, field)) {
             if (c != currentCard) setCurrentCard(c, true, false);
-            navStandins.showFoundText(c, field);
+            fieldStandin.showFound(c, field);
             setResult(CXTextSpan());
             return;
         }
-        navStandins.clearFoundText();
+        fieldStandin.clearFound();
         c = listNext(c);
     }
     if (currentCard != start) setCurrentCard(start, false, false);
@@ -89,7 +89,7 @@ void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, C
 
 void CXStack::markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan text,
                               CXExpression *fieldExpression, bool mark) {
-    navStandins.clearFoundText();
+    fieldStandin.clearFound();
     if (!cards) return;
     std::vector<CXTextSpan> pieces;
     splitFindText(mode, text, pieces);
@@ -100,7 +100,7 @@ void CXStack::markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan 
         if (findOnCard(c, mode, pieces, field)) c->setMarked(mark);
         c = listNext(c);
     } while (c != cards);
-    navStandins.clearFoundText();
+    fieldStandin.clearFound();
 }
 
 void CXStack::markCards(CXEvalContext &context, CXExpression *condition, bool mark) {

@@ -7,7 +7,7 @@
 #include "CXCard.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
-#include "CXStack_standin_stack.h"
+#include "CXGroup.h"
 #include "CXTextConv.h"
 
 #include <cctype>
@@ -36,12 +36,33 @@ bool parseCount(CXTextSpan name, uint32_t &count) {
 // The first element of the ring for which test answers true, or none.
 template <typename T, typename F>
 T *findInRing(T *ring, F test) {
-    if (!ring) return nullptr;
-    T *e = ring;
-    do {
+    for (T *e : ringOf(ring))
         if (test(e)) return e;
-        e = listNext(e);
-    } while (e != ring);
+    return nullptr;
+}
+
+// The children of a group, or null for any other control.
+CXControl *childrenOf(CXObject *control) {
+    if (control->getType() != CT_GROUP) return nullptr;
+    auto *group = dynamic_cast<CXGroup *>(control);
+    return group ? group->getControls() : nullptr;
+}
+
+bool hasType(const CXObject *control, ChunkType type) { return type == CT_LAYER || control->getType() == type; }
+
+// The first of the control and its children (depth first) with that type
+// (CT_LAYER: any control) and id.
+CXObject *controlFindById(CXObject *control, ChunkType type, uint32_t objectId) {
+    if (control->getId() == objectId && hasType(control, type)) return control;
+    for (CXControl *child : ringOf(childrenOf(control)))
+        if (CXObject *found = controlFindById(child, type, objectId)) return found;
+    return nullptr;
+}
+
+CXObject *controlFindByName(CXObject *control, ChunkType type, CXTextSpan objectName) {
+    if (hasType(control, type) && control->hasName() && sameName(objectName, control->getName())) return control;
+    for (CXControl *child : ringOf(childrenOf(control)))
+        if (CXObject *found = controlFindByName(child, type, objectName)) return found;
     return nullptr;
 }
 

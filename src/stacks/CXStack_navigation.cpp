@@ -6,9 +6,9 @@
 #include "CXCard.h"
 #include "CXCardHistory.h"
 #include "CXErrorLog.h"
+#include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXRandom.h"
-#include "CXStack_standin_nav.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXUIDC.h"
@@ -113,9 +113,7 @@ void CXStack::countObjects(ChunkType type, CXObject *upTo, uint16_t &count) {
         return;
     }
     case CT_BACKGROUND: {
-        std::vector<CXObject *> groups;
-        navStandins.backgrounds(this, groups);
-        for (CXObject *g : groups) {
+        for (CXObject *g : backgroundGroups()) {
             if (count < UINT16_MAX) ++count;
             if (g == upTo) return;
         }
@@ -133,7 +131,7 @@ void CXStack::countObjects(ChunkType type, CXObject *upTo, uint16_t &count) {
 
 CXCard *CXStack::findCard(ChunkType kind, CXTextSpan text) {
     if (!cards) {
-        CXCard *card = navStandins.newCardFromTemplate(this);
+        CXCard *card = newCardFromTemplate();
         listAppend(cards, card);
         currentCard = card;
     }
@@ -182,8 +180,7 @@ CXCard *CXStack::findCard(ChunkType kind, CXTextSpan text) {
 }
 
 CXObject *CXStack::findBackground(ChunkType kind, CXTextSpan text) {
-    std::vector<CXObject *> groups;
-    navStandins.backgrounds(this, groups);
+    const std::vector<CXObject *> groups = backgroundGroups();
     if (groups.empty()) return nullptr;
     const uint32_t n = uint32_t(groups.size());
     uint32_t index = 0;
@@ -266,7 +263,7 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
 
     bool tookFocus = false;
     if (old) {
-        navStandins.clearFoundText();
+        fieldStandin.clearFound();
         old->onMouseLeave();
         if (getStateBit(STATE_HAS_FOCUS)) {
             old->dropKeyFocus();

@@ -20,9 +20,11 @@
 
 #include "CXCard.h"
 #include "CXScrambler.h"
+#include "CXGroup.h"
 #include "CXStack_standin_stack.h"
 #include "CXStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,17 +146,20 @@ void recoverSalt(std::string &salt) {
     descrambleBuffer(&salt[0], stackSaltKey, uint32_t(HIDDEN_SALT_LENGTH));
 }
 
+// The highest id of the object and, for a group, of its children.
+uint32_t highestIdIn(CXObject *object) {
+    uint32_t top = object->getId();
+    auto *group = object->getType() == CT_GROUP ? dynamic_cast<CXGroup *>(object) : nullptr;
+    if (group)
+        for (CXControl *child : ringOf(group->getControls())) top = std::max(top, highestIdIn(child));
+    return top;
+}
+
 // The highest id of the ring's elements (controls with their children).
 template <typename T>
-uint32_t highestId(const T *ring) {
+uint32_t highestId(T *ring) {
     uint32_t top = 0;
-    if (!ring) return top;
-    const T *e = ring;
-    do {
-        uint32_t v = controlHighestId(const_cast<T *>(e));
-        if (v > top) top = v;
-        e = listNext(e);
-    } while (e != ring);
+    for (T *e : ringOf(ring)) top = std::max(top, highestIdIn(e));
     return top;
 }
 
@@ -261,14 +266,14 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             listAppend(cards, card);
             if (!currentCard) currentCard = card;
         } else if (tag == GROUP_TAG) {
-            CXObject *group = groupNew();
+            CXGroup *group = new CXGroup;
             group->setOwner(this);
-            status = groupLoad(group, stream, version);
+            status = group->load(stream, version);
             if (status != 0) {
                 delete group;
                 return status;
             }
-            listAppend(controls, group);
+            listAppend(controls, static_cast<CXObject *>(group));
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
             CXObject *clip = clipNew(tag == AUDIO_CLIP_TAG ? CT_AUDIO_CLIP : CT_VIDEO_CLIP);
             clip->setOwner(this);
@@ -376,7 +381,7 @@ int saveRing(T *ring, F saveOne) {
 
 int CXStack::saveObjects(CXStream *stream) {
     int status = saveRing(cards, [stream](CXCard *c) { return c->save(stream); });
-    if (status == 0) status = saveRing(controls, [stream](CXObject *c) { return controlSave(c, stream); });
+    if (status == 0) status = saveRing(controls, [stream](CXObject *c) { return static_cast<CXControl *>(c)->save(stream); });
     if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return clipSave(c, stream); });
     if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return clipSave(c, stream); });
     if (status == 0) status = saveRing(substacks, [stream](CXStack *s) { return s->save(stream); });

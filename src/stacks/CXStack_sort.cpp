@@ -6,7 +6,6 @@
 #include "CXEvalContext.h"
 #include "CXExpression.h"
 #include "CXGlobals.h"
-#include "CXStack_standin_nav.h"
 #include "CXTextConv.h"
 
 #include <limits>

@@ -1,5 +1,5 @@
-// Minimal forms of the card, group, control and clip operations the stack
-// calls (see CXStack_standin_stack.h); the full modules replace them.
+// Minimal forms of the clip operations the stack calls (see
+// CXStack_standin_stack.h); the full clips replace them.
 #include "CXStack_standin_stack.h"
 
 #include "CXAudioClip.h"
@@ -66,89 +66,7 @@ StreamStatus writeSizedBytes(const std::vector<uint8_t> &bytes, CXStream *stream
     if (status == IO_NORMAL && !bytes.empty()) status = streamWrite(bytes.data(), 1, uint32_t(bytes.size()), stream);
     return status;
 }
-
-
-
-
 }  // namespace
-
-// --- Groups and controls (the real group and control base now; these
-// forwarders go when the stack calls them directly)
-
-CXObject *groupNew() { return new CXGroup; }
-
-int groupLoad(CXObject *group, CXStream *stream, const char *version) {
-    return static_cast<CXGroup *>(group)->load(stream, version);
-}
-
-int groupSave(CXObject *group, CXStream *stream) { return static_cast<CXGroup *>(group)->save(stream); }
-
-CXObject *groupTakeChildren(CXObject *group) {
-    auto *g = static_cast<CXGroup *>(group);
-    CXObject *ring = nullptr;
-    while (CXControl *child = g->getControls()) {
-        g->removeControl(child);
-        listAppend(ring, static_cast<CXObject *>(child));
-    }
-    return ring;
-}
-
-namespace {
-
-// The children of a group, or null for any other control.
-CXControl *childrenOf(CXObject *control) {
-    return control->getType() == CT_GROUP ? static_cast<CXGroup *>(control)->getControls() : nullptr;
-}
-
-}  // namespace
-
-CXObject *controlClone(CXObject *control) {
-    CXControl *copy = static_cast<CXControl *>(control)->clone(false, 0);
-    if (copy) copy->setId(control->getId());
-    return copy;
-}
-
-CXObject *controlFindById(CXObject *control, ChunkType type, uint32_t objectId) {
-    if (control->getId() == objectId && (type == CT_LAYER || control->getType() == type)) return control;
-    CXControl *children = childrenOf(control);
-    if (!children) return nullptr;
-    CXControl *c = children;
-    do {
-        if (CXObject *found = controlFindById(c, type, objectId)) return found;
-        c = listNext(c);
-    } while (c != children);
-    return nullptr;
-}
-
-CXObject *controlFindByName(CXObject *control, ChunkType type, CXTextSpan objectName) {
-    if ((type == CT_LAYER || control->getType() == type) && control->hasName() &&
-        objectName.length == control->getName().size() &&
-        textEqualNoCase(objectName.text, control->getName().data(), objectName.length))
-        return control;
-    CXControl *children = childrenOf(control);
-    if (!children) return nullptr;
-    CXControl *c = children;
-    do {
-        if (CXObject *found = controlFindByName(c, type, objectName)) return found;
-        c = listNext(c);
-    } while (c != children);
-    return nullptr;
-}
-
-uint32_t controlHighestId(CXObject *control) {
-    uint32_t top = control->getId();
-    CXControl *children = childrenOf(control);
-    if (!children) return top;
-    CXControl *c = children;
-    do {
-        uint32_t v = controlHighestId(c);
-        if (v > top) top = v;
-        c = listNext(c);
-    } while (c != children);
-    return top;
-}
-
-int controlSave(CXObject *control, CXStream *stream) { return static_cast<CXControl *>(control)->save(stream); }
 
 // --- Clips
 

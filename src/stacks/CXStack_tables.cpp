@@ -8,17 +8,17 @@
 
 #include "CXCard.h"
 #include "CXDispatch.h"
-#include "CXFontList_standin_dispatch.h"
+#include "CXFontList_standin.h"
+#include "CXGroup.h"
 #include "CXGlobals.h"
-#include "CXObject_standins.h"
 #include "CXScrambler.h"
-#include "CXStack_standin_stack.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -147,9 +147,15 @@ bool CXStack::unlock(CXTextSpan passkey) {
 bool CXStack::ungroup(CXObject *group) {
     if (!isTopLevelControl(group) || !currentCard || !currentCard->removeControl(group, false)) return false;
     if (selection) selection->remove(group);
-    CXObject *children = groupTakeChildren(group);
-    while (children) {
-        CXObject *child = listRemove(children, children);
+    // The children leave the group first, so that the id check below sees
+    // only the stack's other controls.
+    auto *dissolved = static_cast<CXGroup *>(group);
+    std::vector<CXControl *> children;
+    while (CXControl *child = dissolved->getControls()) {
+        dissolved->removeControl(child);
+        children.push_back(child);
+    }
+    for (CXControl *child : children) {
         // Ids of the group's children were never checked against the
         // stack's other controls; a duplicate gets a fresh id.
         if (getControlById(child->getType(), child->getId())) {

@@ -1,5 +1,6 @@
-// The single tool-tip window, a stack of its own.  Minimal form: it keeps
-// the text assigned; showing and timing the tip come with the full one.
+// STAND-IN: the single tool-tip window, a stack of its own, until the full
+// tool tip lands.  It keeps the text assigned; showing and timing the tip
+// come with the full one.
 #pragma once
 
 #include "CXStack.h"

@@ -7,7 +7,7 @@
 #include "CXCardHistory.h"
 #include "CXGroup.h"
 #include "CXObject_messages_testsupport.h"
-#include "CXStack_standin_nav.h"
+#include "CXField_standin.h"
 #include "CXStartup.h"
 #include "CXVarCell.h"
 
@@ -22,8 +22,8 @@ class GoCommand : public MessageWorld {
 protected:
     void SetUp() override {
         MessageWorld::SetUp();
-        navResetStandins();
-        navStandins = navStandinDefaults;
+        fieldStandin = fieldStandinDefaults;
+        fieldStandin.clearFound();
         recentCards = new CXCardHistory;
         pushedCards = new CXCardHistory;
         stack->setName("Main");
@@ -40,8 +40,8 @@ protected:
         stack->open();
     }
     void TearDown() override {
-        navResetStandins();
-        navStandins = navStandinDefaults;
+        fieldStandin = fieldStandinDefaults;
+        fieldStandin.clearFound();
         delete recentCards;
         delete pushedCards;
         recentCards = pushedCards = nullptr;

@@ -11,8 +11,8 @@
 #include "CXField.h"
 #include "CXFunction_testsupport.h"
 #include "CXKeywords.h"
+#include "CXObjectList.h"
 #include "CXStack.h"
-#include "CXStartup_standins.h"
 #include "CXUIDC.h"
 
 #include <string>

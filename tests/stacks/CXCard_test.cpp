@@ -5,16 +5,18 @@
 // copying cards (a detached card owns its controls).
 #include "CXCard.h"
 
-#include "CXCard_standin_card.h"
+#include "CXButton_standin.h"
 #include "CXCdata.h"
+#include "CXClipStore.h"
 #include "CXControl.h"
+#include "CXControlBase_standin.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStartup.h"
-#include "CXObjptr_standin_cardrefs.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
 #include "CXStream.h"
@@ -114,38 +116,21 @@ struct RecCard : CXCard {
     std::vector<std::string> seen;
 };
 
-// The stack's side, as far as the card uses it: its controls (by stack)
-// and cards, and what the card asked of it.
+// What the card asked of the buttons.
 struct World {
-    std::vector<std::pair<CXStack *, CXObject *>> controls;
     std::vector<std::pair<CXObject *, bool>> defaults;
     std::map<const CXObject *, uint16_t> families;
-    CXCard *clip = nullptr;
 };
 World world;
 
-CXObject *lookUp(CXStack *stack, uint32_t id) {
-    for (auto &c : world.controls)
-        if (c.first == stack && c.second->getId() == id) return c.second;
-    return nullptr;
-}
+// The control of that id among the stack's controls, or null.
+CXObject *lookUp(CXStack *stack, uint32_t id) { return stack->getControlById(CT_LAYER, id); }
 
 void installWorld() {
-    cardStandins.appendControl = [](CXStack *stack, CXObject *control) {
-        world.controls.push_back({stack, control});
-    };
-    cardStandins.removeControl = [](CXStack *, CXObject *control) {
-        auto &c = world.controls;
-        c.erase(std::remove_if(c.begin(), c.end(), [&](auto &e) { return e.second == control; }), c.end());
-    };
-    cardStandins.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
-    cardStandins.getFamily = [](CXObject *button) {
+    buttonStandin.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
+    buttonStandin.getFamily = [](CXObject *button) {
         auto at = world.families.find(button);
         return at == world.families.end() ? uint16_t(0) : at->second;
-    };
-    cardStandins.putCard = [](CXCard *card, uint32_t) {
-        delete world.clip;
-        world.clip = card;
     };
 }
 
@@ -162,21 +147,21 @@ protected:
         noUiMode = true;
         world = World();
         installWorld();
-        controlLookup = lookUp;
+        clipboard = &clip;
         card.setId(1002);
         stack->addCard(&card);
         card.setSize(400, 300);
         Control::destroyed = 0;
     }
     void TearDown() override {
-        delete world.clip;
-        world.clip = nullptr;
+        clip.clear();
+        clipboard = nullptr;
         card.close();
         // The fixture's card is the test's, not the stack's.
         if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
-        for (Control *c : owned) delete c;
-        cardStandins = cardStandinDefaults;
-        controlLookup = nullptr;
+        buttonStandin = buttonStandinDefaults;
+        fieldStandin = fieldStandinDefaults;
+        controlBaseStandin = controlBaseStandinDefaults;
         delete dispatcher;
         dispatcher = nullptr;
         deleteGlobalVariables();
@@ -184,11 +169,10 @@ protected:
         noUiMode = false;
         ScriptTest::TearDown();
     }
-    // A control of the stack, placed on top of the card.
+    // A control of the stack (which owns it), placed on top of the card.
     Control *add(ChunkType type, uint32_t id, const char *name = "", CXCard *on = nullptr) {
         Control *c = new Control(type, id, name);
-        owned.push_back(c);
-        world.controls.push_back({stack, c});
+        stack->appendControl(c);
         (on ? on : &card)->appendControl(c, false);
         return c;
     }
@@ -199,12 +183,16 @@ protected:
         for (unsigned n = card.countReferences(); n > 0; --n, r = listNext(r)) out += r->getObject()->getName();
         return out;
     }
-    // Forgets a control the card deleted (a detached card owns its own).
-    void disown(CXObject *c) { owned.erase(std::remove(owned.begin(), owned.end(), c), owned.end()); }
+    // What the clipboard holds, pasted into the default stack.
+    CXCard *pasteClip() {
+        CXObject *pasted = nullptr;
+        clip.paste(pasted);
+        return static_cast<CXCard *>(pasted);
+    }
 
     RecCard card;
     CXStack *stack = nullptr;
-    std::vector<Control *> owned;
+    CXClipStore clip;
 };
 
 std::vector<uint32_t> referenceIds(const CXCard &card) {
@@ -281,7 +269,7 @@ TEST_F(Cards, ReferencesToMissingOrRepeatedControlsAreDroppedWhenResolved) {
     ASSERT_EQ(loaded->countReferences(), 3u);
 
     Control *present = new Control(CT_BUTTON, 1010, "B");
-    world.controls.push_back({stack, present});
+    stack->appendControl(present);
     loaded->open();
     EXPECT_EQ(referenceIds(*loaded), (std::vector<uint32_t>{1010}));
     EXPECT_EQ(present->getOwner(), loaded);
@@ -715,16 +703,15 @@ TEST_F(Cards, ADeletedCardOwnsItsControlsButNotItsGroups) {
     Control *a = new Control(CT_BUTTON, 1101, "A");
     Control *b = new Control(CT_FIELD, 1102, "B");
     Control *g = new Control(CT_GROUP, 1103, "G");
-    owned.push_back(g);
     for (Control *c : {a, b, g}) {
-        world.controls.push_back({stack, c});
+        stack->appendControl(c);
         doomed->appendControl(c, false);
     }
     ASSERT_TRUE(doomed->remove());
     EXPECT_EQ(doomed->seen, (std::vector<std::string>{"closeCard", "deleteCard"}));
     EXPECT_TRUE(doomed->isDetached());
     EXPECT_EQ(stack->cardNumber(doomed), 0u);
-    EXPECT_EQ(world.controls.size(), 1u);
+    EXPECT_EQ(listCount(stack->getControls()), 1u);  // the group stays the stack's
     EXPECT_EQ(a->getOwner(), doomed);
     EXPECT_EQ(g->getOwner(), stack);
     delete doomed;
@@ -736,15 +723,15 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     Control *a = add(CT_BUTTON, 1101, "A");
     Control *g = add(CT_GROUP, 1102, "G");
     ASSERT_TRUE(card.copy(true));
-    CXCard *clip = world.clip;
-    ASSERT_NE(clip, nullptr);
-    EXPECT_TRUE(clip->isDetached());
-    EXPECT_EQ(clip->countReferences(), 2u);
-    EXPECT_EQ(world.controls.size(), 2u);  // the copies belong to the clipboard card
+    EXPECT_EQ(clip.getKind(), CK_OBJECT);
+    // The copy is detached: it joins no card ring, and its controls belong
+    // to the clipboard card, not to the stack.
+    EXPECT_EQ(listCount(stack->getCards()), 1u);
+    EXPECT_EQ(listCount(stack->getControls()), 2u);
 
     // The font entry is an index of the stack's font table: only a card
     // from another stack is given this stack's entry for its font.
-    cardStandins.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
+    controlBaseStandin.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
         name = "Helvetica";
         size = 14;
         style = 1;
@@ -754,9 +741,9 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     // Into the same stack: the control is copied again, the group shared.
     // Nothing is pasted into a stack that cannot be modified.
     stack->setFlag(true, SF_CANT_MODIFY);
-    EXPECT_EQ(clip->paste(), nullptr);
+    EXPECT_EQ(pasteClip(), nullptr);
     stack->setFlag(false, SF_CANT_MODIFY);
-    CXCard *same = static_cast<CXCard *>(clip->paste());
+    CXCard *same = pasteClip();
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(stack->getCurrentCard(), same);
     EXPECT_FALSE(same->isDetached());
@@ -764,7 +751,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_NE(ids[0], a->getId());
     EXPECT_EQ(ids[1], g->getId());
-    EXPECT_EQ(world.controls.size(), 3u);
+    EXPECT_EQ(listCount(stack->getControls()), 3u);
     EXPECT_EQ(same->getFontIndex(), 0);
 
     // Into another stack: the group is copied with a new id of that stack.
@@ -773,7 +760,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     dispatcher->addStack(other);
     for (const char *font : {"Times", "Courier", "Helvetica"}) other->findOrAddFont(CXTextSpan(font), 12, 0);
     defaultStack = other;
-    CXCard *pasted = static_cast<CXCard *>(clip->paste());
+    CXCard *pasted = pasteClip();
     ASSERT_NE(pasted, nullptr);
     ids = referenceIds(*pasted);
     ASSERT_EQ(ids.size(), 2u);
@@ -787,10 +774,8 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     EXPECT_EQ(other->getFonts()[3].name, "Helvetica");
     EXPECT_EQ(other->getFonts()[3].size, 14);
     EXPECT_EQ(other->getFonts()[3].style, 1);
+    EXPECT_EQ(listCount(other->getControls()), 2u);
     defaultStack = stack;
-    // The stacks delete their cards; the pasted controls are the test's.
-    for (auto &e : world.controls)
-        if (e.second != a && e.second != g) owned.push_back(static_cast<Control *>(e.second));
 }
 
 TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste) {
@@ -799,7 +784,7 @@ TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste)
     stack->addCard(doomed);
     Control *a = new Control(CT_BUTTON, 1101, "A");
     a->dataCards = {1002, 2001};
-    world.controls.push_back({stack, a});
+    stack->appendControl(a);
     doomed->appendControl(a, false);
     ASSERT_TRUE(doomed->remove());
     EXPECT_EQ(a->dataCards, std::vector<uint32_t>{1002}) << "the deleted card took its own data along";
@@ -811,10 +796,8 @@ TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste)
     b->dataCards = {1002};
     ASSERT_TRUE(card.copy(true));
     EXPECT_EQ(b->dataCards, std::vector<uint32_t>{1002}) << "copying leaves the data in place";
-    ASSERT_NE(world.clip, nullptr);
-    ASSERT_NE(world.clip->getSavedCardData(), nullptr);
-    EXPECT_EQ(world.clip->getSavedCardData()->getId(), 1002u);
-    CXCard *pasted = static_cast<CXCard *>(world.clip->paste());
+    ASSERT_EQ(clip.getKind(), CK_OBJECT);
+    CXCard *pasted = pasteClip();
     ASSERT_NE(pasted, nullptr);
     ASSERT_NE(pasted->getObjects(), nullptr);
     Control *copy = static_cast<Control *>(pasted->getObjects()->getObject());
@@ -822,8 +805,6 @@ TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste)
     EXPECT_NE(copy, b);
     EXPECT_EQ(copy->restored, std::vector<uint32_t>{1002}) << "the pasted control takes the copied data";
     EXPECT_EQ(pasted->getSavedCardData(), nullptr) << "the card keeps none once its controls took theirs";
-    for (auto &e : world.controls)
-        if (e.second != b && e.second != a) owned.push_back(static_cast<Control *>(e.second));
 }
 
 TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {
@@ -831,11 +812,16 @@ TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {
     stack->addCard(cut);
     cut->setFlag(true, CF_CANT_DELETE);
     EXPECT_FALSE(cut->cut(true));
-    EXPECT_EQ(world.clip, nullptr);
+    EXPECT_EQ(clip.getKind(), CK_EMPTY);
     cut->setFlag(false, CF_CANT_DELETE);
     EXPECT_TRUE(cut->cut(true));
-    EXPECT_EQ(world.clip, cut);
     EXPECT_TRUE(cut->isDetached());
+    EXPECT_EQ(stack->cardNumber(cut), 0u);
+    // The clip is the card itself: forgetting the card empties the
+    // clipboard (and deletes the card it held).
+    ASSERT_EQ(clip.getKind(), CK_OBJECT);
+    clip.forgetObject(cut);
+    EXPECT_EQ(clip.getKind(), CK_EMPTY);
 }
 
 // --- Painting and finding
@@ -855,6 +841,7 @@ TEST_F(Cards, APaintImageCoversTheCardAndTakesTheMouseFocus) {
     EXPECT_EQ(listPrev(card.getObjects())->getObject(), image);
     EXPECT_EQ(lookUp(stack, image->getId()), image);
     card.removeControl(image, false);
+    stack->removeControl(image);
     delete image;
 }
 
@@ -867,7 +854,7 @@ TEST_F(Cards, FindTextAsksTheFieldsInNumberOrderAndResumesAtTheLastFound) {
     Control *f3 = add(CT_FIELD, 1104, "F3");
     Control stranger(CT_FIELD, 1200, "X");
     static const char *finds = nullptr;
-    cardStandins.findInField = [](CXObject *field, uint32_t) {
+    fieldStandin.find = [](CXObject *field, uint32_t) {
         searched.push_back(field->getName());
         return finds && field->getName() == finds;
     };

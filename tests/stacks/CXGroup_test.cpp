@@ -6,7 +6,7 @@
 #include "CXGroup.h"
 
 #include "CXCard.h"
-#include "CXCard_standin_card.h"
+#include "CXButton_standin.h"
 #include "CXObjptr_standin_cardrefs.h"
 #include "CXStack.h"
 #include "CXErrorLog.h"
@@ -14,7 +14,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXTools.h"
-#include "CXGroup_standin_group.h"
+#include "CXControlBase_standin.h"
 #include "CXStream.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ public:
     bool onMouseMove(int16_t x, int16_t y) override { return rectContainsPoint(rect, x, y); }
     bool onMouseDown(uint16_t) override {
         setState(true, CS_PRESSED);
-        groupStandins.setCardHilite(this, 0, true);
+        buttonStandin.setCardHilite(this, 0, true);
         return true;
     }
     bool onMouseUp(uint16_t) override {
@@ -135,12 +135,12 @@ protected:
     void SetUp() override {
         hilites.clear();
         hiliteWrites.clear();
-        groupStandins.getCardHilite = [](CXControl *b, uint32_t) { return hilites[b]; };
-        groupStandins.setCardHilite = [](CXControl *b, uint32_t, bool on) {
-            hilites[b] = on;
+        buttonStandin.getCardHilite = [](CXObject *b, uint32_t) { return hilites[static_cast<CXControl *>(b)]; };
+        buttonStandin.setCardHilite = [](CXObject *b, uint32_t, bool on) {
+            hilites[static_cast<CXControl *>(b)] = on;
             hiliteWrites.push_back(b->getName() + (on ? "+" : "-"));
         };
-        groupStandins.fontMetrics = [](CXObject *, int16_t &ascent, int16_t &descent) {
+        controlBaseStandin.fontMetrics = [](CXObject *, int16_t &ascent, int16_t &descent) {
             ascent = 10;
             descent = 4;
         };
@@ -148,7 +148,8 @@ protected:
         execErrors = &exec;
     }
     void TearDown() override {
-        groupStandins = groupStandinDefaults;
+        buttonStandin = buttonStandinDefaults;
+        controlBaseStandin = controlBaseStandinDefaults;
         execErrors = savedLog;
     }
     Child *add(CXGroup &group, ChunkType type, uint32_t id, const char *name, CXRect where, uint32_t style = 0) {
@@ -472,23 +473,25 @@ TEST_F(Groups, ClickingARadioButtonUnhilitesTheOthersAndIsNotCountedWhileHeld) {
 }
 
 TEST_F(Groups, TheCardsCarryingTheGroupAreCountedAndNamed) {
-    CXGroup group;
-    group.setId(1050);
-    CXCard one, two, three;
-    one.setName("One");
-    two.setName("Two");
-    three.setName("Three");
-    one.appendControl(&group, false);
-    three.appendControl(&group, false);
-    static std::vector<CXCard *> cards;
-    cards = {&one, &two, &three};
-    groupStandins.stackCards = [](CXStack *) { return cards; };
-    EXPECT_EQ(property(group, P_CARDNAMES), "One\nThree");
+    // The stack's cards in card order; the group is a background of the
+    // stack and on the first and last card.
+    CXStack stack;
+    CXGroup *group = new CXGroup;
+    stack.appendControl(group);
+    group->setId(1050);
+    std::vector<CXCard *> cards;
+    for (const char *name : {"One", "Two", "Three"}) {
+        CXCard *card = new CXCard;
+        card->setName(name);
+        stack.addCard(card);
+        cards.push_back(card);
+    }
+    cards[0]->appendControl(group, false);
+    cards[2]->appendControl(group, false);
+    EXPECT_EQ(property(*group, P_CARDNAMES), "One\nThree");
     uint16_t count = 0;
-    EXPECT_TRUE(group.countUpTo(CT_CARD, nullptr, count));
+    EXPECT_TRUE(group->countUpTo(CT_CARD, nullptr, count));
     EXPECT_EQ(count, 2);
-    one.removeControl(&group, false);
-    three.removeControl(&group, false);
 }
 
 TEST_F(Groups, RadioBehaviourTurnsOnTabGroupBehaviourButNotOff) {
@@ -696,7 +699,6 @@ protected:
         for (CXObject *c : onCard) card->removeControl(c, false);
         delete x;
         delete y;
-        cardStandins = cardStandinDefaults;
         controlLookup = nullptr;
         onCard.clear();
         Groups::TearDown();

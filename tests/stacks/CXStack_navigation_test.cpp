@@ -9,7 +9,7 @@
 #include "CXExpression.h"
 #include "CXGroup.h"
 #include "CXObject_messages_testsupport.h"
-#include "CXStack_standin_nav.h"
+#include "CXField_standin.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXVarCell.h"
@@ -78,8 +78,8 @@ class Navigation : public MessageWorld {
 protected:
     void SetUp() override {
         MessageWorld::SetUp();
-        navResetStandins();
-        navStandins = navStandinDefaults;
+        fieldStandin = fieldStandinDefaults;
+        fieldStandin.clearFound();
         recentCards = new CXCardHistory;
         pushedCards = new CXCardHistory;
         for (const char *name : {"X", "Y"}) {
@@ -110,8 +110,8 @@ protected:
         stack->open();
     }
     void TearDown() override {
-        navResetStandins();
-        navStandins = navStandinDefaults;
+        fieldStandin = fieldStandinDefaults;
+        fieldStandin.clearFound();
         cardTexts.clear();
         delete recentCards;
         delete pushedCards;
@@ -427,13 +427,12 @@ TEST_F(Navigation, ACardTakenOutByAKeyScriptIsLeftOutOfTheSortedRing) {
     ASSERT_TRUE(stack->sortCards(context, SORT_DESCENDING, SORT_TEXT, &key, false));
     EXPECT_EQ(ringOrder(stack), "EDCA");
     EXPECT_EQ(listNext(cards[1]), cards[1]) << "the card taken out stays alone";
-    navForgetCard(cards[1]);
     recentCards->removeCard(cards[1]);
     delete cards[1];
 }
 
 TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
-    navStandins.cardHoldsText = holdsText;
+    fieldStandin.cardHoldsText = holdsText;
     cardTexts[cards[1]] = "red apple";
     cardTexts[cards[2]] = "apple pie and red wine";
     cardTexts[cards[3]] = "green apple";
@@ -456,7 +455,7 @@ TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        navStandins.clearFoundText();
+        fieldStandin.clearFound();
         stack->setCurrentCard(cards[size_t(c.from)], false, false);
         CXEvalContext context;
         stack->findText(context, c.mode, CXTextSpan(c.text), nullptr);
@@ -464,7 +463,7 @@ TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
         EXPECT_EQ(result(), c.result);
     }
     // Finding again goes on after the card of the last match.
-    navStandins.clearFoundText();
+    fieldStandin.clearFound();
     stack->setCurrentCard(cards[0], false, false);
     std::string visited;
     for (int i = 0; i < 5; ++i) {
@@ -476,7 +475,7 @@ TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
 }
 
 TEST_F(Navigation, CardsAreMarkedByFoundTextOrByACondition) {
-    navStandins.cardHoldsText = holdsText;
+    fieldStandin.cardHoldsText = holdsText;
     cardTexts[cards[0]] = "one two";
     cardTexts[cards[2]] = "two three";
     cardTexts[cards[3]] = "three";

@@ -4,6 +4,7 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXGroup.h"
 #include "CXStack_standin_stack.h"
 #include "CXStream.h"
 #include "StackFixture.h"
@@ -307,7 +308,7 @@ TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
     main.setStackFiles("A,a.cx");
     main.findOrAddFont("Times", 12, 0);
     main.addCard(new CXCard);
-    main.appendControl(groupNew());
+    main.appendControl(new CXGroup);
     main.addVideoClip(clipNew(CT_VIDEO_CLIP));
     main.addSubstack(new CXStack);
     StackFixture original;

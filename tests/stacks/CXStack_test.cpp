@@ -8,9 +8,13 @@
 #include "CXCard.h"
 #include "CXCardHistory.h"
 #include "CXClipStore.h"
+#include "CXDispatch.h"
+#include "CXRecordingStack.h"
 #include "CXStack_standin_stack.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"
+#include "CXVarCell.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +34,7 @@ CXCard *namedCard(CXStack &stack, const char *name, uint32_t id, bool marked = f
 }
 
 CXObject *namedGroup(const char *name, uint32_t id) {
-    CXObject *g = groupNew();
+    CXObject *g = new CXGroup;
     g->setName(name);
     g->setId(id);
     return g;
@@ -116,7 +120,10 @@ TEST(Stack, CardListOrder) {
 
 TEST(Stack, SubstacksPropertyKeepsNamedSubstacks) {
     CXStack main;
-    CXStack *a = namedSubstack(main, "A");
+    RecordingStack *heard = new RecordingStack;
+    CXStack *a = heard;  // ring links are followed as stacks
+    a->setName("A");
+    main.addSubstack(a);
     CXStack *b = namedSubstack(main, "B");
     namedSubstack(main, "C");
     // "a" is not "A", and nothing else knows a stack of that name.
@@ -125,7 +132,7 @@ TEST(Stack, SubstacksPropertyKeepsNamedSubstacks) {
     EXPECT_EQ(listNext(b), a);
     EXPECT_EQ(listNext(a), b);
     EXPECT_EQ(a->getOwner(), &main);
-    EXPECT_EQ(a->getReceivedMessages(), std::vector<std::string>{"mainStackChanged"});
+    EXPECT_EQ(heard->received, std::vector<std::string>{"mainStackChanged"});
     EXPECT_TRUE(main.setSubstacks(""));
     EXPECT_EQ(main.getSubstacks(), nullptr);
 }
@@ -466,16 +473,23 @@ TEST(Stack, HistoriesForgetRemovedAndDeletedCards) {
 }
 
 TEST(Stack, CloneIsPlacedOverTheDefaultStack) {
-    CXStack base;
-    base.setName("Base");
-    namedCard(base, "Card", 2001);
-    defaultStack = &base;
-    CXStack *clone = base.cloneStack();
+    dispatcher = new CXDispatch;
+    CXStack *base = new CXStack;
+    base->setName("Base");
+    dispatcher->addStack(base);
+    namedCard(*base, "Card", 2001);
+    // The copy takes the script along and hears "newStack" once; the stack
+    // copied hears nothing.
+    base->setScript("on newStack\n  global gHeard\n  put \"newStack,\" after gHeard\nend newStack\n");
+    defaultStack = base;
+    CXStack *clone = base->cloneStack();
     defaultStack = nullptr;
     EXPECT_EQ(clone->getName(), "Base");
     EXPECT_EQ(clone->getRect().x, 100 + 32);
     EXPECT_EQ(clone->getRect().y, 100 + 32);
-    EXPECT_EQ(clone->getReceivedMessages(), std::vector<std::string>{"newStack"});
+    EXPECT_EQ(globalText("gHeard"), "newStack,");
     EXPECT_EQ(clone->getCardById(2001)->getOwner(), clone);
-    delete clone;
+    delete dispatcher;
+    dispatcher = nullptr;
+    deleteGlobalVariables();
 }

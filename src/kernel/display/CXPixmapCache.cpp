@@ -4,8 +4,8 @@
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
+#include "CXImage_standin.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXUIDC.h"
 
 namespace {
@@ -22,18 +22,16 @@ CXImage *findPatternImage(CXObject *asking, uint32_t imageId) {
     if (CXImage *image = imageInFamily(own, imageId)) return image;
     CXStack *first = dispatcher ? dispatcher->getStacks() : nullptr;
     if (!first) return nullptr;
-    CXStack *stack = first;
-    do {
+    for (CXStack *stack : ringOf(first)) {
         if (stack != own)
             if (CXImage *image = imageInFamily(stack, imageId)) return image;
-        stack = listNext(stack);
-    } while (stack != first);
+    }
     return nullptr;
 }
 
 }  // namespace
 
-CXPatternSource defaultPatternSource() { return CXPatternSource{findPatternImage, imageMakePatternPixmap}; }
+CXPatternSource defaultPatternSource() { return CXPatternSource{findPatternImage, imageStandin.makePatternPixmap}; }
 
 CXPixmapnode::~CXPixmapnode() {
     if (!screen) return;
@@ -45,21 +43,17 @@ CXPixmapCache::~CXPixmapCache() { destroyList(head); }
 
 CXPixmapnode *CXPixmapCache::findById(uint32_t imageId) const {
     if (!head) return nullptr;
-    CXPixmapnode *node = head;
-    do {
+    for (CXPixmapnode *node : ringOf(head)) {
         if (node->imageId == imageId) return node;
-        node = listNext(node);
-    } while (node != head);
+    }
     return nullptr;
 }
 
 CXPixmapnode *CXPixmapCache::findByPixmap(CXPixmap pixmap) const {
     if (!head) return nullptr;
-    CXPixmapnode *node = head;
-    do {
+    for (CXPixmapnode *node : ringOf(head)) {
         if (node->pixmap == pixmap) return node;
-        node = listNext(node);
-    } while (node != head);
+    }
     return nullptr;
 }
 

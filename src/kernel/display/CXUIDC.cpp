@@ -3,6 +3,10 @@
 // run without user interface goes through the same calls as one with.
 #include "CXUIDC.h"
 
+// The menu bar globals (set by the menubar and defaultMenubar properties).
+CXGroup *menubar = nullptr;
+CXGroup *defaultMenubar = nullptr;
+
 CXUIDC::CXUIDC() = default;
 
 CXUIDC::~CXUIDC() {

@@ -43,11 +43,9 @@ double travelTime(double length, double speed) {
 
 CXMovingList *CXUIDC::findMove(const CXObject *control) const {
     if (!movingObjects) return nullptr;
-    CXMovingList *move = movingObjects;
-    do {
+    for (CXMovingList *move : ringOf(movingObjects)) {
         if (move->control == control) return move;
-        move = listNext(move);
-    } while (move != movingObjects);
+    }
     return nullptr;
 }
 

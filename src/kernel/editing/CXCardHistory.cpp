@@ -6,14 +6,8 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 
 #include <vector>
-
-namespace {
-// openInMode's mode for "the current mode, or toplevel when closed".
-constexpr uint16_t OPEN_CURRENT_OR_TOPLEVEL = 13;
-}  // namespace
 
 CXCardHistory::~CXCardHistory() {
     destroyList(head);
@@ -46,9 +40,11 @@ ExecStatus CXCardHistory::showHead() {
     if (!target) return ES_ERROR;
     if (target != defaultStack && defaultStack && defaultStack->getFlag(SF_HC_STACK)) defaultStack->close();
     target->setCurrentCard(card, false, false);
-    const ExecStatus status = stackOpenInMode(target, OPEN_CURRENT_OR_TOPLEVEL);
+    // Opening in the current mode (toplevel when closed) needs the stack
+    // windows; headless, a closed stack opens as a toplevel stack.
+    target->open();
     defaultStack = target;
-    return status;
+    return ES_NORMAL;
 }
 
 ExecStatus CXCardHistory::goRelative(int16_t n) {

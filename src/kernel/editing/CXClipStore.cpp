@@ -2,13 +2,14 @@
 #include "CXClipStore.h"
 
 #include "CXCard.h"
-#include "CXCdata_standin_cardrefs.h"
+#include "CXParagraph.h"
 #include "CXErrorLog.h"
+#include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
+#include "CXImage_standin.h"
 #include "CXSelection.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
 #include "CXUndoLog.h"
@@ -79,7 +80,7 @@ void CXClipStore::forgetObject(const CXObject *object) {
     if (head && object) {
         bool refers = false;
         if (head->kind == CK_TEXT)
-            refers = head->paragraphs && paragraphGetField(head->paragraphs) == object;
+            refers = head->paragraphs && fieldStandin.paragraphField(head->paragraphs) == object;
         else
             refers = head->object == object || (head->object && head->object->getOwner() == object);
         if (refers) clear();
@@ -90,21 +91,21 @@ void CXClipStore::forgetObject(const CXObject *object) {
 bool CXClipStore::pasteClip(CXClipnode *clip, CXObject *&pasted) {
     switch (clip->kind) {
     case CK_IMAGE: {
-        if (selectionImage) imageDropSelection(selectionImage);
+        if (selectionImage) imageStandin.dropSelection(selectionImage);
         CXCard *card = defaultStack ? defaultStack->getCurrentCard() : nullptr;
-        CXImage *target = card ? cardTopImageOrNew(card) : nullptr;
-        if (target) imagePasteImage(target, static_cast<CXImage *>(clip->object));
+        CXImage *target = card ? imageStandin.cardTopImageOrNew(card) : nullptr;
+        if (target) imageStandin.pasteImage(target, static_cast<CXImage *>(clip->object));
         return true;
     }
     case CK_OBJECT:
         if (clip->object->getType() != CT_STACK && defaultStack && defaultStack->getFlag(SF_CANT_MODIFY)) {
-            if (execErrors) execErrors->add(EE_PASTE_CANT_MODIFY, 0, 0);
+            execFailed(EE_PASTE_CANT_MODIFY, 0, 0);
             return false;
         }
         pasted = clip->object->paste();
         return true;
     case CK_TEXT:
-        if (selectedField) fieldPasteParagraphs(selectedField, clip->paragraphs);
+        if (selectedField) fieldStandin.pasteParagraphs(selectedField, clip->paragraphs);
         return true;
     case CK_EMPTY:
         break;
@@ -120,8 +121,8 @@ bool CXClipStore::paste(CXObject *&pasted) {
         CXStack *stack = field->getStack();
         std::unique_ptr<char[]> text = screen->getSelection(stack ? stack->getWindow() : 0, true);
         if (!text || text[0] == '\0') return false;
-        fieldDeleteSelection(field);
-        fieldPasteText(field, text.get(), uint32_t(std::strlen(text.get())));
+        fieldStandin.deleteSelection(field);
+        fieldStandin.pasteText(field, text.get(), uint32_t(std::strlen(text.get())));
         return true;
     }
     if (head->kind == CK_OBJECT && selection) selection->clear(false);
@@ -148,14 +149,12 @@ std::unique_ptr<char[]> CXClipStore::getText(uint32_t &length) const {
     length = 0;
     if (!head || head->kind != CK_TEXT || !head->paragraphs) return nullptr;
     size_t total = 0;
-    CXParagraph *p = head->paragraphs;
-    do {
+    for (CXParagraph *p : ringOf(head->paragraphs)) {
         total += p->getTextSize();  // the text and a line end, or the NUL after the last
-        p = listNext(p);
-    } while (p != head->paragraphs);
+    }
     std::unique_ptr<char[]> text(new char[total]);
     char *out = text.get();
-    p = head->paragraphs;
+    CXParagraph *p = head->paragraphs;
     do {
         const uint16_t n = uint16_t(p->getTextSize() - 1);
         std::memcpy(out, p->getText(), n);

@@ -5,11 +5,13 @@
 #include "CXClipStore.h"
 #include "CXControl.h"
 #include "CXEvalContext.h"
+#include "CXField_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXObject.h"
+#include "CXScreenDC_standin.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXUndoLog.h"
@@ -37,6 +39,10 @@ int16_t clampCoordinate(int32_t value) { return int16_t(std::clamp<int32_t>(valu
 
 }  // namespace
 
+CXGroup *keptGroups = nullptr;
+
+void deleteKeptGroups() { destroyList(keptGroups); }
+
 CXSelnode::CXSelnode(CXObject *selected) : object(selected) { object->select(); }
 
 CXSelnode::~CXSelnode() {
@@ -53,11 +59,9 @@ CXSelection::~CXSelection() {
 
 CXSelnode *CXSelection::find(const CXObject *object) const {
     if (!head || !object) return nullptr;
-    CXSelnode *node = head;
-    do {
+    for (CXSelnode *node : ringOf(head)) {
         if (node->object == object) return node;
-        node = listNext(node);
-    } while (node != head);
+    }
     return nullptr;
 }
 
@@ -121,7 +125,7 @@ void CXSelection::add(CXObject *object) {
         CXObject *first = head->object;
         if (first->getStack() != object->getStack() || !isControl(first)) clear(false);
     }
-    if (selectedField) fieldUnselectText(selectedField);
+    if (selectedField) fieldStandin.unselectText(selectedField);
     listAppend(head, new CXSelnode(object));
     object->sendMessage(SELECTED_OBJECT_CHANGED);
 }
@@ -210,17 +214,19 @@ void CXSelection::group() {
             static_cast<CXCard *>(owner)->removeControl(control, false);
             if (CXStack *stack = control->getStack()) stack->removeControl(control);
         } else if (owner && owner->getType() == CT_GROUP) {
-            groupRemoveControl(owner, control);
+            static_cast<CXGroup *>(owner)->removeControl(static_cast<CXControl *>(control));
         }
     }
-    CXObject *newGroup = nullptr;
+    CXGroup *newGroup = nullptr;
     if (keptGroups) {
         newGroup = keptGroups;
         listRemove(keptGroups, newGroup);
     } else {
-        newGroup = groupCloneTemplate();
+        newGroup = templateGroup ? new CXGroup(*templateGroup) : new CXGroup;
     }
-    groupAdoptControls(newGroup, controls.data(), uint32_t(controls.size()), owner);
+    CXControl *ring = nullptr;
+    for (CXObject *control : controls) listAppend(ring, static_cast<CXControl *>(control));
+    newGroup->adoptControls(ring, owner);
     listAppend(head, new CXSelnode(newGroup));
     newGroup->sendMessage(SELECTED_OBJECT_CHANGED);
 }
@@ -274,21 +280,18 @@ void CXSelection::startDrag(int16_t x, int16_t y) {
     if (!head) return;
     dragOriginX = head->object->getRect().x;
     dragOriginY = head->object->getRect().y;
-    CXSelnode *node = head;
-    do {
+    for (CXSelnode *node : ringOf(head)) {
         const CXRect &r = node->object->getRect();
         node->offsetX = clampCoordinate(int32_t(x) - r.x);
         node->offsetY = clampCoordinate(int32_t(y) - r.y);
-        node = listNext(node);
-    } while (node != head);
+    }
 }
 
 void CXSelection::dragTo(int16_t x, int16_t y) {
     if (!head) return;
     CXObject *firstObject = head->object;
     CXRect area = firstObject->getRect();
-    CXSelnode *node = head;
-    do {
+    for (CXSelnode *node : ringOf(head)) {
         CXObject *object = node->object;
         int16_t left = clampCoordinate(int32_t(x) - node->offsetX);
         int16_t top = clampCoordinate(int32_t(y) - node->offsetY);
@@ -305,12 +308,12 @@ void CXSelection::dragTo(int16_t x, int16_t y) {
             moved.x = left;
             moved.y = top;
             object->setRect(moved);
-            objectFitParentGroup(object, true);
+            if (CXObject *parent = object->getOwner(); parent && parent->getType() == CT_GROUP)
+                static_cast<CXGroup *>(parent)->computeBounds(true);
             area = rectUnion(area, object->getRect());
         }
-        node = listNext(node);
-    } while (node != head);
-    if (CXStack *stack = firstObject->getStack()) stackUpdateRect(stack, area);
+    }
+    if (CXStack *stack = firstObject->getStack()) screenDCStandin.updateRect(stack, area);
 }
 
 bool CXSelection::endDrag() {
@@ -320,11 +323,9 @@ bool CXSelection::endDrag() {
     const int16_t dx = clampCoordinate(int32_t(r.x) - dragOriginX);
     const int16_t dy = clampCoordinate(int32_t(r.y) - dragOriginY);
     if (undoLog) undoLog->clear();
-    CXSelnode *node = head;
-    do {
+    for (CXSelnode *node : ringOf(head)) {
         if (undoLog) undoLog->add(node->object, CXUndoRecord::moved(dx, dy));
-        node = listNext(node);
-    } while (node != head);
+    }
     return true;
 }
 
@@ -332,5 +333,5 @@ void CXSelection::redrawCard() {
     if (!head) return;
     CXStack *stack = head->object->getStack();
     CXCard *card = stack ? stack->getCurrentCard() : nullptr;
-    if (card) stackUpdateRect(stack, card->getRect());
+    if (card) screenDCStandin.updateRect(stack, card->getRect());
 }

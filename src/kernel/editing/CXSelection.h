@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CXEvalContext;
+class CXGroup;
 class CXObject;
 
 // A selected object.  Making a node selects the object and deleting it
@@ -114,3 +115,8 @@ private:
     int16_t dragOriginY = 0;
     bool lock = false;
 };
+
+// The groups kept from ungrouping, reused by the group command; the list
+// owns them.
+extern CXGroup *keptGroups;
+void deleteKeptGroups();

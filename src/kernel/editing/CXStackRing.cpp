@@ -7,9 +7,8 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject_messages.h"
-#include "CXObject_standins.h"
+#include "CXScreenDC_standin.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
 
@@ -41,11 +40,9 @@ CXStackRing::~CXStackRing() {
 
 CXStacknode *CXStackRing::find(const CXStack *stack) const {
     if (!head) return nullptr;
-    CXStacknode *node = head;
-    do {
+    for (CXStacknode *node : ringOf(head)) {
         if (node->stack == stack) return node;
-        node = listNext(node);
-    } while (node != head);
+    }
     return nullptr;
 }
 
@@ -70,7 +67,7 @@ void CXStackRing::findTopStack() {
     uint16_t best = SM_ICONIC + 1;
     const CXStacknode *node = head;
     do {
-        const uint16_t mode = stackGetMode(node->stack);
+        const uint16_t mode = node->stack->getMode();
         if (mode >= 1 && mode < best) {
             best = mode;
             topStack = node->stack;
@@ -91,7 +88,7 @@ void CXStackRing::bringToTop(CXStack *stack) {
 }
 
 CXWindow CXStackRing::restackPalettes(CXStack *stack) {
-    const uint16_t mode = stack ? stackGetMode(stack) : SM_TOPLEVEL;
+    const uint16_t mode = stack ? stack->getMode() : SM_TOPLEVEL;
     if (!head || !raisePalettes || isRaisedAbove(mode)) return 0;
     CXStacknode *const oldHead = head;
     CXStacknode *node = listPrev(head);
@@ -99,14 +96,14 @@ CXWindow CXStackRing::restackPalettes(CXStack *stack) {
     while (node != oldHead) {
         CXStacknode *before = listPrev(node);
         CXStack *s = node->stack;
-        if (isRaisedAbove(stackGetMode(s)) && s->isVisible()) {
+        if (isRaisedAbove(s->getMode()) && s->isVisible()) {
             if (screen) screen->raiseWindow(s->getWindow());
             if (!firstRaised) firstRaised = s->getWindow();
             listMoveToFront(head, node);
         }
         node = before;
     }
-    if (stackGetMode(oldHead->stack) == SM_PALETTE) {
+    if (oldHead->stack->getMode() == SM_PALETTE) {
         listMoveToFront(head, oldHead);
         if (!firstRaised) firstRaised = oldHead->stack->getWindow();
     }
@@ -126,7 +123,7 @@ CXWindow CXStackRing::raiseWindows() {
         node = listPrev(node);
     }
     for (CXStack *s : backToFront) {
-        if (!contains(s) || stackGetMode(s) == SM_ICONIC) continue;
+        if (!contains(s) || s->getMode() == SM_ICONIC) continue;
         if (screen) screen->raiseWindow(s->getWindow());
         if (!firstRaised) firstRaised = s->getWindow();
     }
@@ -149,14 +146,14 @@ void CXStackRing::redrawAll(bool all) {
     do {
         CXStack *s = node->stack;
         CXRect area;
-        const bool pending = stackGetPendingRect(s, area);
+        const bool pending = screenDCStandin.getPendingRect(s, area);
         if (pending || all) {
-            if (stackGeometryChangedWhileLocked(s)) stackUpdateWindowGeometry(s);
+            if (screenDCStandin.geometryChangedWhileLocked(s)) screenDCStandin.updateWindowGeometry(s);
             if (all) {
                 CXCard *card = s->getCurrentCard();
                 area = card ? card->getRect() : s->getRect();
             }
-            stackUpdateRect(s, area);
+            screenDCStandin.updateRect(s, area);
             s->drawIcon();
         }
         node = listNext(node);
@@ -249,7 +246,7 @@ bool CXStackRing::handleAccelerator(uint32_t key) {
             if (a.stack != node->stack || a.key != key || (a.modifiers & ~IGNORED_MODIFIERS) != held) continue;
             // Activation runs scripts, which may change the table and the
             // ring: nothing of either is used after it.
-            buttonActivate(a.button, false, char(key));
+            screenDCStandin.activateButton(a.button, false, char(key));
             return true;
         }
         node = listNext(node);

@@ -35,6 +35,8 @@ const char *toolName(uint32_t tool) {
     return nameText(uint16_t(tool <= T_LAST ? tool : T_UNDEFINED));
 }
 
+uint32_t stackEffectiveTool(CXStack *) { return currentTool; }
+
 uint32_t toolFromText(CXTextSpan text) {
     if (text.length <= 2) return T_UNDEFINED;
     // "undefined" is not a tool one can choose.

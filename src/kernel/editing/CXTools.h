@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CXObject;
+class CXStack;
 
 // Tool numbers, the positions of the tool names in the built-in name table
 // (CXNames.cpp), which follows this order.
@@ -50,6 +51,10 @@ const char *toolName(uint32_t tool);
 // (compared case-sensitively); 0 when text has two characters or fewer or
 // names no tool.
 uint32_t toolFromText(CXTextSpan text);
+
+// The tool in effect in the stack: stacks keep no tool of their own, so it
+// is the current tool.
+uint32_t stackEffectiveTool(CXStack *stack);
 
 // What a change of tool asks of the object world.  The undo log, the
 // selection, the images, the fields and the stacks install these; a null

@@ -12,11 +12,9 @@ namespace {
 // The first entry of object in a ring, or null.
 CXUndonode *findEntry(CXUndonode *ring, const CXObject *object) {
     if (!ring) return nullptr;
-    CXUndonode *e = ring;
-    do {
+    for (CXUndonode *e : ringOf(ring)) {
         if (e->getObject() == object) return e;
-        e = listNext(e);
-    } while (e != ring);
+    }
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 // paragraphs, and the stored records (tags 9 and 11).
 #include "CXCdata.h"
 
-#include "CXCdata_standin_cardrefs.h"
+#include "CXParagraph.h"
 #include "CXStream.h"
 
 #include <cstdio>
@@ -172,10 +172,8 @@ int CXCdata::loadRing(CXStream *stream, uint8_t tag, const char *version, CXCdat
 
 int CXCdata::saveRing(CXStream *stream, uint8_t tag, CXCdata *ring) {
     if (!ring) return IO_NORMAL;
-    CXCdata *d = ring;
-    do {
+    for (CXCdata *d : ringOf(ring)) {
         if (int s = d->save(stream, tag)) return s;
-        d = listNext(d);
-    } while (d != ring);
+    }
     return IO_NORMAL;
 }

@@ -8,6 +8,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXTextConv.h"
 #include "CXSelection.h"
@@ -121,15 +122,15 @@ void CXControl::redrawRect(const CXRect &area, bool now) {
     if (!now && (openCount == 0 || !(isVisible() || showInvisibles))) return;
     CXStack *stack = getStack();
     if (lockScreenCount != 0) {
-        standin::addPendingRect(stack, area);
+        screenDCStandin.addPendingRect(stack, area);
         return;
     }
     const bool alone = !now && (flags & OF_OPAQUE) && !(state & CS_NO_MESSAGES) && ink == 3 &&
                        (!owner || owner->isUncovered(this, area));
     if (alone)
-        standin::updateControl(stack, this);
+        screenDCStandin.updateControl(stack, this);
     else
-        standin::updateRect(stack, area);
+        screenDCStandin.updateRect(stack, area);
 }
 
 bool CXControl::intersects(const CXRect &area) {
@@ -280,7 +281,7 @@ int CXControl::setMarginProperty(PropertyCode code, CXEvalContext &context) {
         ok = textToInt16(text, values[0]);
     }
     if (!ok) {
-        if (execErrors) execErrors->addWithText(EE_CONTROL_BAD_MARGIN, 0, 0, text);
+        execFailed(EE_CONTROL_BAD_MARGIN, 0, 0, text);
         return 0;
     }
     switch (code) {
@@ -306,7 +307,7 @@ void CXControl::trackVisibilityChange(uint32_t oldFlags) {
     CXStack *stack = getStack();
     if (!stack || stack != mouseStack || !rectContainsPoint(rect, mouseX, mouseY)) return;
     CXCard *card = stack->getCurrentCard();
-    if (card) standin::cardMouseMove(card, mouseX, mouseY);
+    if (card) trackPointerOn(card, mouseX, mouseY);
 }
 
 // --- Placing a new control
@@ -329,7 +330,10 @@ void CXControl::attach(uint16_t placement) {
         stack->appendControl(this);
         if (id == 0) id = stack->newId();
         CXCard *card = stack->getCurrentCard();
-        if (card) standin::cardAppendControl(card, this, true);
+        if (card) {
+            card->appendControl(this, false);
+            redrawRect(rect, false);
+        }
     }
     sendNewMessage();
 }

@@ -4,13 +4,16 @@
 // placing a new control, lookup by number, name and id, and margins.
 #pragma once
 
-#include "CXControl_standin.h"
 #include "CXDC.h"
+#include "CXObject.h"
 
 #include <cstdint>
 
 struct CXStream;
+class CXCard;
 class CXCdata;
+class CXControl;
+class CXStack;
 
 // The control that last received "mouseEnter"; null when none.
 extern CXControl *controlUnderMouse;
@@ -158,6 +161,10 @@ public:
     bool isMovable() const { return (flags & OF_LOCK_LOCATION) == 0; }
     // Leaves controlUnderMouse, enters this one.  Sends messages.
     void onMouseEnter();
+    // The card's pointer tracking: the topmost control of the card that
+    // takes the pointer becomes controlUnderMouse; a change leaves the old
+    // one and enters the new one.  Sends messages, so scripts run.
+    static void trackPointerOn(CXCard *card, int16_t x, int16_t y);
 
     int16_t getLastMouseX() const { return lastMouseX; }
     int16_t getLastMouseY() const { return lastMouseY; }
@@ -169,7 +176,7 @@ public:
 protected:
     // True when the type is this control's or any control (45).
     bool matchesType(ChunkType type) const { return type == CT_LAYER || type == getType(); }
-    // Minimal forms of the pointer-tool steps that tracking and double
+    // STAND-IN: the pointer-tool steps that tracking and double
     // clicks call: whether the position of the last move hits a selection
     // handle, resizing by the held edges, ending a selection click.
     bool handleAtLastMouse() const { return false; }

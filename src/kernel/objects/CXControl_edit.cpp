@@ -7,6 +7,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXTools.h"
 #include "CXSelection.h"
@@ -39,7 +40,7 @@ const char *deleteMessage(ChunkType type) {
 bool CXControl::mayRemove() {
     CXStack *stack = getStack();
     if (owner && runningCount == 0 && !(stack && stack->getFlag(SF_CANT_MODIFY))) return true;
-    if (execErrors) execErrors->add(EE_CONTROL_CANT_DELETE, 0, 0);
+    execFailed(EE_CONTROL_CANT_DELETE, 0, 0);
     return false;
 }
 
@@ -57,9 +58,9 @@ bool CXControl::unlink() {
     const ChunkType ownerType = owner->getType();
     if (ownerType == CT_CARD) {
         const CXRect old = rect;
-        if (!standin::cardRemoveControl(static_cast<CXCard *>(owner), this)) return false;
+        if (!static_cast<CXCard *>(owner)->removeControl(this, false)) return false;
         if (stack) stack->removeControl(this);
-        standin::updateRect(stack, old);
+        screenDCStandin.updateRect(stack, old);
     } else if (ownerType == CT_GROUP) {
         static_cast<CXGroup *>(owner)->removeControl(this);
     } else {
@@ -165,8 +166,8 @@ void CXControl::restoreDeleted(CXUndoRecord *record) {
     if (!card) return;
     owner = card;
     stack->appendControl(this);
-    standin::cardAppendControl(card, this, false);
-    standin::cardSetControlLayer(card, this, record->layer);
+    card->appendControl(this, false);
+    card->setControlLayer(this, record->layer);
     const bool savedLock = lockMessages;
     lockMessages = true;
     if (selection) selection->add(this);

@@ -3,6 +3,7 @@
 // and "idle".
 #include "CXControl.h"
 
+#include "CXCard.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXSelection.h"
@@ -11,6 +12,8 @@
 #include "CXTools.h"
 #include "CXTooltip.h"
 #include "CXUIDC.h"
+
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,25 @@ void CXControl::onMouseEnter() {
     if (stackEffectiveTool(getStack()) == T_BROWSE && tooltipWindow)
         tooltipWindow->setTip(toolTip.empty() ? nullptr : toolTip.c_str());
     controlUnderMouse = this;
+}
+
+// The controls are collected first, top first: their "mouseMove" handlers
+// may take references off the card (controls themselves are deleted only by
+// the main loop).
+void CXControl::trackPointerOn(CXCard *card, int16_t x, int16_t y) {
+    std::vector<CXControl *> onCard;
+    for (CXObjptr *reference : ringBackwards(card->getObjects()))
+        if (CXObject *held = reference->getObject()) onCard.push_back(static_cast<CXControl *>(held));
+    CXControl *taker = nullptr;
+    for (CXControl *control : onCard) {
+        if (control->onMouseMove(x, y)) {
+            taker = control;
+            break;
+        }
+    }
+    if (taker == controlUnderMouse) return;
+    if (CXControl *previous = controlUnderMouse) previous->onMouseLeave();
+    if (taker) taker->onMouseEnter();
 }
 
 void CXControl::onMouseLeave() {

@@ -7,14 +7,15 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
-#include "CXObject_standins.h"
+#include "CXObjectList.h"
+#include "CXScreenDC_standin.h"
 #include "CXSelection.h"
+#include "CXSockets_standin.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXStartup.h"
-#include "CXStartup_standins.h"
 #include "CXUIDC.h"
 #include "CXUndoLog.h"
 #include "CXVarCell.h"
@@ -27,14 +28,12 @@ namespace {
 // removed (the main loop purges them), so that no message reaches it.
 void forgetInScriptList(CXObjectList *ring, const CXObject *object) {
     if (!ring) return;
-    CXObjectList *entry = ring;
-    do {
+    for (CXObjectList *entry : ringOf(ring)) {
         if (entry->object == object) {
             entry->removed = true;
             entry->object = nullptr;
         }
-        entry = listNext(entry);
-    } while (entry != ring);
+    }
 }
 
 // A set with an owned copy of the other's name and a copy of its array; the
@@ -88,7 +87,7 @@ CXObject::~CXObject() {
     forgetInScriptList(frontScripts, this);
     forgetInScriptList(backScripts, this);
     if (undoLog) undoLog->forget(this);
-    openSocketsCloseForObject(this);
+    socketsStandin.closeForObject(this);
     delete scriptCode;
     freeCustomPropertySets();
 }
@@ -208,7 +207,7 @@ bool CXObject::isVisible() const {
 void CXObject::sendHelp() {
     sendMessage("help");
     currentTool = previousTool;
-    stackResetCursor(getStack(), true);
+    screenDCStandin.resetCursor(getStack(), true);
 }
 
 CXCard *CXObject::getCard(uint32_t cardId) {
@@ -224,7 +223,7 @@ CXWindow CXObject::getStackWindow() {
 
 CXWindow CXObject::getStackDrawable() {
     CXStack *stack = getStack();
-    if (CXWindow drawable = stackDrawable(stack)) return drawable;
+    if (CXWindow drawable = screenDCStandin.drawable(stack)) return drawable;
     if (CXWindow window = stack ? stack->getWindow() : 0) return window;
     return screen ? screen->getRootWindow() : 0;
 }

@@ -15,15 +15,13 @@ void CXObjectList::insertAtHead(CXObjectList *&ring, CXObject *object) {
 bool CXObjectList::markRemoved(CXObjectList *ring, const CXObject *object) {
     if (!ring || !object) return false;
     bool found = false;
-    CXObjectList *entry = ring;
-    do {
+    for (CXObjectList *entry : ringOf(ring)) {
         if (entry->object == object) {
             entry->removed = true;
             entry->object = nullptr;
             found = true;
         }
-        entry = listNext(entry);
-    } while (entry != ring);
+    }
     return found;
 }
 
@@ -43,14 +41,12 @@ ExecStatus CXObjectList::offer(CXObjectList *ring, uint16_t kind, CXTextSpan mes
     // The head is kept: an entry inserted meanwhile goes in before it, at
     // the end of the walk, and a removed one is only marked.
     CXObjectList *const head = ring;
-    CXObjectList *entry = head;
-    do {
+    for (CXObjectList *entry : ringOf(head)) {
         if (!entry->removed && entry->object) {
             status = entry->object->handleMessage(kind, message, parameters, false, false);
             if (status != ES_NOT_HANDLED && status != ES_PASS) return status;
         }
-        entry = listNext(entry);
-    } while (entry != head);
+    }
     return status;
 }
 

@@ -15,6 +15,7 @@
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
+#include "CXTools.h"
 #include "CXUIDC.h"
 #include "CXVarCell.h"
 
@@ -35,13 +36,9 @@ namespace {
 
 constexpr uint32_t browseTool = 1;
 
-// The tool in effect for the object's stack.  Minimal form: stacks do not
-// choose their own tool yet, so it is the current tool.
-uint32_t effectiveTool(CXStack *) { return currentTool; }
-
 // The long name (name property 130): the type word and the quoted name,
 // followed by " of " and the owner's long name; an unnamed object gives its
-// long id.  Minimal form until the object base answers its name properties.
+// long id.  STAND-IN: until the object base answers its name properties.
 std::string longName(const CXObject &object) {
     if (object.getName().empty()) return object.getLongId();
     std::string out = std::string(object.getTypeName()) + " \"" + object.getName() + "\"";
@@ -50,8 +47,8 @@ std::string longName(const CXObject &object) {
     return out;
 }
 
-// The "Execution Error" stack as found from the target's stack.  Minimal
-// form: stacks are not found by name yet, so there is none to open.
+// The "Execution Error" stack as found from the target's stack.  STAND-IN:
+// stacks are not found by name yet, so there is none to open.
 CXStack *findErrorDialogStack(CXStack *) { return nullptr; }
 
 // Shows the execution-error dialog over the target's stack; returns when it
@@ -79,10 +76,13 @@ void reportExecutionError(CXObject *target, CXStack *savedDefault) {
         if (execErrors) execErrors->getFirstPosition(line, column);
         std::fprintf(stderr, "%s: Script execution error at line %d, column %d\n", programPath, int(line),
                      int(column));
+        // A shell or job running the script learns of the failure; a status
+        // the script gives quit later still wins.
+        if (exitCode == 0) exitCode = 1;
         return;
     }
     const std::string name = longName(*target);
-    if (execErrors) execErrors->addWithText(319, 0, 0, CXTextSpan(name));
+    execFailed(319, 0, 0, CXTextSpan(name));
     bool show = true;
     if (lockErrorDialogs) {
         show = false;
@@ -129,7 +129,7 @@ bool CXObject::recursionTooDeep(CXObject *culprit) {
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     const uintptr_t base = recursionReference(here);
     if (base <= here || base - here <= CX_RECURSION_LIMIT) return false;
-    if (execErrors) execErrors->add(2, 0, 0);
+    execFailed(2, 0, 0);
     errorObject = culprit;
     return true;
 }
@@ -140,7 +140,7 @@ ExecStatus CXObject::sendMessage(CXTextSpan message, CXArgNode *parameters, bool
     senderReportsError = false;
     if (lockMessages || exitToTop || (state & OS_NO_MESSAGES) || !owner) return ES_NOT_HANDLED;
     CXStack *const myStack = getStack();
-    if ((flags & OF_DISABLED) && effectiveTool(myStack) == browseTool && !explicitSend) return ES_NOT_HANDLED;
+    if ((flags & OF_DISABLED) && stackEffectiveTool(myStack) == browseTool && !explicitSend) return ES_NOT_HANDLED;
     // Only the controls' own mouseDown, not a script's message of that name.
     if (message.text == mouseDownMessage && (handlerBits & HB_MOUSE_STILL_DOWN) && screen)
         screen->addTimer(this, idleMessage, idleRate);

@@ -1,7 +1,7 @@
 // Message names the message path recognises by identity (the same pointer,
 // not merely the same text), so that a script sending a message of that name
-// does not start what the engine's own message starts.  Minimal form of the
-// built-in name table's message entries, which replace these when the table
+// does not start what the engine's own message starts.
+// STAND-IN: the built-in name table's message entries, which replace these when the table
 // holds the message names.
 #pragma once
 

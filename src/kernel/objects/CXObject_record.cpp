@@ -20,7 +20,6 @@
 //   [0x0100] script string(4), for scripts too long for field 5
 #include "CXObject.h"
 
-#include "CXObject_standins.h"
 #include "CXStack.h"
 #include "CXStream.h"
 #include "CXVarCell.h"

@@ -4,17 +4,19 @@
 #include "CXObject.h"
 
 #include "CXCard.h"
+#include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXArgNode.h"
 #include "CXButton.h"
-#include "CXObject_standins.h"
 #include "CXPixmapCache.h"
+#include "CXScreenDC_standin.h"
 #include "CXSelection.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
+#include "CXTools.h"
 #include "CXUIDC.h"
 
 #include <cstdio>
@@ -246,7 +248,7 @@ bool CXObject::onKeyUp(CXTextSpan keyText, uint32_t keysym) {
 bool CXObject::openPopupMenu(CXStack *menuStack) {
     popupMenuStack = menuStack;
     if (screen) screen->grabPointer(getStackWindow());
-    dispatcherSetMenuOwner(this);
+    if (dispatcher) dispatcher->setMenuOwner(this);
     state |= OS_POPUP_MENU;
     ++menuDepth;
     menuObject = this;
@@ -258,7 +260,7 @@ void CXObject::closePopupMenu(bool dropFocus) { releasePopupMenu(dropFocus, true
 void CXObject::releasePopupMenu(bool dropFocus, bool redraw) {
     if (screen) screen->ungrabPointer();
     state &= ~OS_POPUP_MENU;
-    dispatcherSetMenuOwner(nullptr);
+    if (dispatcher) dispatcher->clearMenuOwner();
     if (redraw) redrawRect(rect, false);
     CXStack *menu = popupMenuStack;
     popupMenuStack = nullptr;
@@ -274,7 +276,7 @@ bool CXObject::popupMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     CXStack *menu = popupMenuStack;
     if (keysym == XK_SPACE || keysym == XK_RETURN || keysym == XK_KP_ENTER) {
         closePopupMenu(false);
-        stackMenuKeyDown(menu, keyText, keysym);
+        screenDCStandin.menuKeyDown(menu, keyText, keysym);
         sendMessageWithNumber("mouseUp", 1);
         return true;
     }
@@ -286,8 +288,8 @@ bool CXObject::popupMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     CXObject *button = menu ? menu->findMnemonic(keyText.text[0]) : nullptr;
     if (!button) return false;
     closePopupMenu(false);
-    stackMenuKeyDown(menu, keyText, keysym);
-    buttonActivate(button, false, keyText.text[0]);
+    screenDCStandin.menuKeyDown(menu, keyText, keysym);
+    screenDCStandin.activateButton(button, false, keyText.text[0]);
     sendMessageWithNumber("mouseUp", 1);
     return true;
 }
@@ -311,14 +313,14 @@ bool CXObject::onMouseDown(uint16_t button) {
     if (!(state & OS_POPUP_MENU) || !popupMenuStack) return false;
     CXStack *menu = popupMenuStack;
     CXPoint p = mapBetweenStacks(getStack(), menu, CXPoint{mouseX, mouseY});
-    if (stackPointInCard(menu, CXPoint{int16_t(p.x - 1), int16_t(p.y - 1)})) {
+    if (screenDCStandin.pointInCard(menu, CXPoint{int16_t(p.x - 1), int16_t(p.y - 1)})) {
         state |= OS_MOUSE_PRESSED;
         menu->onMouseDown(button);
         return true;
     }
     CXStack *submenu = nullptr;
-    if (menuCascadeButton(menu, submenu) && submenu &&
-        stackPointInCard(submenu, mapBetweenStacks(getStack(), submenu, CXPoint{mouseX, mouseY})))
+    if (screenDCStandin.menuCascadeButton(menu, submenu) && submenu &&
+        screenDCStandin.pointInCard(submenu, mapBetweenStacks(getStack(), submenu, CXPoint{mouseX, mouseY})))
         return true;
     closePopupMenu(false);
     state &= ~OS_MOUSE_PRESSED;
@@ -330,16 +332,16 @@ bool CXObject::onMouseUp(uint16_t button) {
     CXStack *menu = popupMenuStack;
     bool inOwnRect = mouseX >= rect.x && mouseY >= rect.y && mouseX < rect.x + rect.width &&
                      mouseY < rect.y + rect.height;
-    if (inOwnRect && !stackPointInCard(menu, mapBetweenStacks(getStack(), menu, CXPoint{mouseX, mouseY})))
+    if (inOwnRect && !screenDCStandin.pointInCard(menu, mapBetweenStacks(getStack(), menu, CXPoint{mouseX, mouseY})))
         return true;
     state &= ~OS_MOUSE_PRESSED;
     CXStack *submenu = nullptr;
-    if (CXObject *cascade = menuCascadeButton(menu, submenu)) {
+    if (CXObject *cascade = screenDCStandin.menuCascadeButton(menu, submenu)) {
         cascade->onMouseUp(button);
         closePopupMenu(true);
     } else {
         closePopupMenu(true);
-        stackMenuMouseRelease(menu, button);
+        screenDCStandin.menuMouseRelease(menu, button);
     }
     return true;
 }

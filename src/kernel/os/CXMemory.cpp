@@ -41,7 +41,7 @@ void *allocate(size_t size, bool &reported) {
             reported = true;
         }
         // The log's own allocation is small and finds the memory just freed.
-        if (execErrors) execErrors->add(1, 0, 0);
+        execFailed(1, 0, 0);
         abortPending = true;
         return tryMalloc(size);
     }

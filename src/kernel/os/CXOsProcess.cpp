@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -210,6 +211,16 @@ CXStream *pipeStream(int ends[2], bool engineReads) {
     return stream;
 }
 
+// A stream over one of the C library's standard streams, which stays theirs.
+CXStream *standardFileStream(FILE *file, int descriptor) {
+    auto *stream = new (std::nothrow) CXStream;
+    if (stream) {
+        stream->file = file;
+        stream->descriptor = descriptor;
+    }
+    return stream;
+}
+
 // One word of a command line, starting at position; moves position past it.
 std::string nextWord(const char *text, uint32_t length, uint32_t &position, bool &quoted) {
     quoted = text[position] == '"';
@@ -235,10 +246,13 @@ std::string nextWord(const char *text, uint32_t length, uint32_t &position, bool
 void osStartup() {
     if (!stdinStream)
         stdinStream = osStreamFromDescriptor(0, "r");
+    // Output goes through the C library's own streams, which put and the
+    // error messages use too, so that everything on descriptor 1 (and 2)
+    // keeps the order it was written in.
     if (!stdoutStream)
-        stdoutStream = osStreamFromDescriptor(1, "w");
+        stdoutStream = standardFileStream(stdout, STDOUT_FILENO);
     if (!stderrStream)
-        stderrStream = osStreamFromDescriptor(2, "w");
+        stderrStream = standardFileStream(stderr, STDERR_FILENO);
 
     setlocale(LC_CTYPE, "");
     setlocale(LC_COLLATE, "");
@@ -466,11 +480,25 @@ bool osSplitCommandLine(CXTextSpan commandLine, std::vector<std::string> &words)
 }
 
 int32_t osSpawnChild(char *const argv[], int inputFd, int outputFd, bool searchPath) {
+    // Signals stay blocked across fork, so that one sent to the new child
+    // before its exec (a kill right after the start) waits for the default
+    // action instead of running the engine's handlers in the child.
+    sigset_t all;
+    sigset_t saved;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &saved);
     pid_t pid = fork();
-    if (pid != 0)
+    if (pid != 0) {
+        sigprocmask(SIG_SETMASK, &saved, nullptr);
         return int32_t(pid);
+    }
 
     // The child: only async-signal-safe calls until exec.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int signalNumber : handledSignals)
+        sigaction(signalNumber, &fallback, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -509,6 +537,7 @@ void openProcessAdd(char *name, OpenMode mode, int32_t pid, CXStream *readStream
     entry.exitStatus = 0;
     entry.textFlag = 0;
     entry.heldPid = held ? pid : 0;
+    entry.pushback = CXPushback{};
     signalFence();
     ++openProcessCount;
 }

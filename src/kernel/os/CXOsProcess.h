@@ -27,6 +27,14 @@ enum OpenMode : int32_t {
     OM_UPDATE = 5,
 };
 
+// A byte a line read took too many (the one after a CR), kept for the next
+// read of the same resource: pipes and devices cannot seek back to it.
+struct CXPushback {
+    uint8_t state; // PUSHBACK_NONE, _BYTE (byte waits), _SKIP_LF (drop a LF that comes next)
+    uint8_t byte;
+};
+enum : uint8_t { PUSHBACK_NONE = 0, PUSHBACK_BYTE = 1, PUSHBACK_SKIP_LF = 2 };
+
 // One open file or process.  Entries are plain records that the tables move
 // around by copying; the name is owned (malloc) and the streams belong to
 // the entry.
@@ -40,6 +48,7 @@ struct CXOpenEntry {
     uint8_t textFlag;         // text (1) or binary (0) mode of the open command
     int32_t heldPid;          // non-zero while its starter waits for the process itself
                               // (the shell): updates then leave the entry in place
+    CXPushback pushback{};    // none in a new entry
 };
 
 extern CXOpenEntry *openFiles;

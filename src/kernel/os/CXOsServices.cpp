@@ -55,8 +55,7 @@ std::string osResultText() {
 }
 
 void osRecordExecError(uint16_t code, CXTextSpan text) {
-    if (execErrors)
-        execErrors->addWithText(code, 0, 0, text);
+    execFailed(code, 0, 0, text);
 }
 
 bool osWaitSlice(double seconds) {

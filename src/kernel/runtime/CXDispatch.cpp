@@ -6,14 +6,14 @@
 #include "CXCard.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
-#include "CXFontList_standin_dispatch.h"
+#include "CXFontList_standin.h"
 #include "CXGlobals.h"
+#include "CXObjectList.h"
 #include "CXOsServices.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
 #include "CXStartup.h"
-#include "CXStartup_standins.h"
 #include "CXStream.h"
 #include "CXTextConv.h"
 #include "CXTooltip.h"
@@ -104,7 +104,7 @@ int CXDispatch::getProperty(uint32_t, PropertyCode code, CXEvalContext &context,
         }
         return 1;
     }
-    if (execErrors) execErrors->add(314, 0, 0);
+    execFailed(314, 0, 0);
     return 0;
 }
 
@@ -114,13 +114,11 @@ void CXDispatch::listMainStacks(CXEvalContext &context) {
     context.clear();
     if (!mainStacks) return;
     CXEvalContext name;
-    CXStack *stack = mainStacks;
-    do {
+    for (CXStack *stack : ringOf(mainStacks)) {
         stack->getProperty(0, P_SHORT_NAME, name, CXTextSpan(), false);
         name.ensureText();
         context.concat(name.text, CD_LF, stack == mainStacks);
-        stack = listNext(stack);
-    } while (stack != mainStacks);
+    }
 }
 
 // --- Finding stacks and objects
@@ -145,12 +143,10 @@ namespace {
 // finds through its stackFiles.
 CXStack *findLoadedStack(CXStack *mainStacks, CXTextSpan name) {
     if (!mainStacks) return nullptr;
-    CXStack *stack = mainStacks;
-    do {
+    for (CXStack *stack : ringOf(mainStacks)) {
         if (CXStack *found = stack->findSubstack(name)) return found;
-        stack = listNext(stack);
-    } while (stack != mainStacks);
-    stack = mainStacks;
+    }
+    CXStack *stack = mainStacks;
     do {
         if (CXStack *found = stack->loadFromStackFiles(name)) return found;
         stack = listNext(stack);
@@ -175,8 +171,7 @@ CXStack *CXDispatch::findStackByName(CXTextSpan name) {
 
 CXStack *CXDispatch::findStackById(uint32_t altId) {
     if (altId == 0 || !mainStacks) return nullptr;
-    CXStack *stack = mainStacks;
-    do {
+    for (CXStack *stack : ringOf(mainStacks)) {
         if (stack->getAltId() == altId) return stack;
         if (CXStack *subs = stack->getSubstacks()) {
             CXStack *s = subs;
@@ -185,26 +180,21 @@ CXStack *CXDispatch::findStackById(uint32_t altId) {
                 s = listNext(s);
             } while (s != subs);
         }
-        stack = listNext(stack);
-    } while (stack != mainStacks);
+    }
     return nullptr;
 }
 
 CXStack *CXDispatch::findStackByWindow(CXWindow w) {
     if (w == 0) return nullptr;
     if (mainStacks) {
-        CXStack *stack = mainStacks;
-        do {
+        for (CXStack *stack : ringOf(mainStacks)) {
             if (CXStack *found = stack->findByWindow(w)) return found;
-            stack = listNext(stack);
-        } while (stack != mainStacks);
+        }
     }
     if (menuStacks) {
-        CXStack *stack = menuStacks;
-        do {
+        for (CXStack *stack : ringOf(menuStacks)) {
             if (stack->getWindow() == w) return stack;
-            stack = listNext(stack);
-        } while (stack != menuStacks);
+        }
     }
     if (tooltipWindow && tooltipWindow->getWindow() == w) return tooltipWindow;
     return nullptr;
@@ -212,31 +202,25 @@ CXStack *CXDispatch::findStackByWindow(CXWindow w) {
 
 CXStack *CXDispatch::findStackByIconWindow(CXWindow w) {
     if (w == 0 || !mainStacks) return nullptr;
-    CXStack *stack = mainStacks;
-    do {
+    for (CXStack *stack : ringOf(mainStacks)) {
         if (CXStack *found = stack->findByIconWindow(w)) return found;
-        stack = listNext(stack);
-    } while (stack != mainStacks);
+    }
     return nullptr;
 }
 
 CXObject *CXDispatch::findObjectById(ChunkType type, uint32_t objectId) {
     if (!mainStacks) return nullptr;
-    CXStack *stack = mainStacks;
-    do {
+    for (CXStack *stack : ringOf(mainStacks)) {
         if (CXObject *found = stack->findObjectByIdInFamily(type, objectId)) return found;
-        stack = listNext(stack);
-    } while (stack != mainStacks);
+    }
     return nullptr;
 }
 
 CXObject *CXDispatch::findObjectByName(ChunkType type, CXTextSpan objectName) {
     if (!mainStacks) return nullptr;
-    CXStack *stack = mainStacks;
-    do {
+    for (CXStack *stack : ringOf(mainStacks)) {
         if (CXObject *found = stack->findObjectByNameInFamily(type, objectName)) return found;
-        stack = listNext(stack);
-    } while (stack != mainStacks);
+    }
     return nullptr;
 }
 
@@ -308,14 +292,12 @@ void CXDispatch::destroyStack(CXStack *stack, bool unlink) {
 ExecStatus CXDispatch::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool, bool) {
     if (!(errorDialogStack && defaultStack == errorDialogStack) && recursionTooDeep(mainStacks)) return ES_ERROR;
     if (backScripts) {
-        CXObjectList *entry = backScripts;
-        do {
+        for (CXObjectList *entry : ringOf(backScripts)) {
             if (!entry->removed && entry->object) {
                 const ExecStatus status = entry->object->handleMessage(kind, message, parameters, false, false);
                 if (status != ES_NOT_HANDLED && status != ES_PASS) return status;
             }
-            entry = listNext(entry);
-        } while (entry != backScripts);
+        }
     }
     return callExternal(kind, message, parameters);
 }

@@ -35,7 +35,7 @@ struct CXExternalEntry {
 // characters * ? < > / \ ( ) [ ] { } | ' ` " replaced by '_'.
 std::string stackFileNameFor(CXTextSpan name);
 
-// Minimal forms of the menu-mnemonic lookup of the open-stack ring and of a
+// STAND-IN: the menu-mnemonic lookup of the open-stack ring and of a
 // button's activation from the keyboard, until those modules have them: the
 // lookup asks each open main stack and substack (in load order, not window
 // order) for its mnemonic; the activation sends "mouseUp" with "1" to the

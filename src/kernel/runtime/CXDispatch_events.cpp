@@ -2,7 +2,6 @@
 // that owns the window, or, for keys and the pointer while a popup menu is
 // open, to the object whose menu it is.
 #include "CXDispatch.h"
-#include "CXObject_standins.h"
 
 #include "CXButton.h"
 #include "CXCard.h"
@@ -24,7 +23,7 @@ constexpr uint16_t altModifier = 4;
 // dispatch last saw (modifierState).
 uint16_t heldModifiers() { return modifierState; }
 
-// Minimal form of the tool tip's own drawing: the tool tip does not draw yet.
+// STAND-IN: the tool tip's own drawing: the tool tip does not draw yet.
 void drawTooltipExposed(CXTooltip *) {}
 
 // Each open stack of a family, the main stack first, for its mnemonic.
@@ -33,12 +32,10 @@ CXButton *familyMnemonic(CXStack *main, char letter) {
         if (CXButton *button = main->findMnemonic(letter)) return button;
     CXStack *subs = main->getSubstacks();
     if (!subs) return nullptr;
-    CXStack *s = subs;
-    do {
+    for (CXStack *s : ringOf(subs)) {
         if (openStacks && openStacks->contains(s))
             if (CXButton *button = s->findMnemonic(letter)) return button;
-        s = listNext(s);
-    } while (s != subs);
+    }
     return nullptr;
 }
 
@@ -48,11 +45,9 @@ CXButton *findOpenStackMnemonic(char letter) {
     CXStack *mains = dispatcher ? dispatcher->getStacks() : nullptr;
     if (!mains) return nullptr;
     const char lower = char(std::tolower(static_cast<unsigned char>(letter)));
-    CXStack *stack = mains;
-    do {
+    for (CXStack *stack : ringOf(mains)) {
         if (CXButton *button = familyMnemonic(stack, lower)) return button;
-        stack = listNext(stack);
-    } while (stack != mains);
+    }
     return nullptr;
 }
 

@@ -8,13 +8,14 @@
 #include "CXDispatch_files.h"
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
+#include "CXHCImport_standin.h"
 #include "CXNames.h"
 #include "CXOsFiles.h"
 #include "CXOsServices.h"
+#include "CXScreenDC_standin.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXStartup.h"
-#include "CXStartup_standins.h"
 #include "CXStream.h"
 #include "CXUIDC.h"
 
@@ -62,19 +63,6 @@ constexpr char stackMarker[] = "# corvenax ";
 constexpr uint32_t stackMarkerLength = sizeof stackMarker - 1;
 // How many taken names a save passes over before it gives up.
 constexpr uint32_t tempNameAttempts = 100;
-
-// Restores the Mac character-set mode of the stream readers when a read
-// ends, so that it lasts for the one file that set it.
-class CharsetScope {
-public:
-    CharsetScope() : saved(macCharsetInput) {}
-    ~CharsetScope() { macCharsetInput = saved; }
-    CharsetScope(const CharsetScope &) = delete;
-    CharsetScope &operator=(const CharsetScope &) = delete;
-
-private:
-    bool saved;
-};
 
 // The offset of the stack marker in the header text (up to its first NUL),
 // or -1.
@@ -145,11 +133,9 @@ CXStack *readStackBody(CXDispatch &dispatcher, CXStream *stream, const char *ver
 // The main stack of exactly that name (two unnamed stacks count as equal).
 CXStack *findMainStackNamed(CXStack *mainStacks, const std::string &name) {
     if (!mainStacks) return nullptr;
-    CXStack *stack = mainStacks;
-    do {
+    for (CXStack *stack : ringOf(mainStacks)) {
         if (stack->getName() == name) return stack;
-        stack = listNext(stack);
-    } while (stack != mainStacks);
+    }
     return nullptr;
 }
 
@@ -246,7 +232,7 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
         // No stack file of this engine.
         if (osStreamSeek(stream, 0) != IO_NORMAL) return 2;
         if (!mainStacks) return readScriptFile(stream, stack);
-        if (importHyperCardStack(stream, requestedName, stack) == 0) return 0;
+        if (hcImportStandin.importStack(stream, requestedName, stack) == 0) return 0;
         osSetResult("file is not a stack");
         return 2;
     }
@@ -270,7 +256,8 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
     CXStack *loaded = nullptr;
     {
         // Over before any message below can run a script.
-        CharsetScope charset;
+        // The Mac character-set mode lasts for the one file that set it.
+        CXScopedGlobal<bool> charset(macCharsetInput);
         loaded = readStackBody(*this, stream, version, path, owner);
     }
     if (!loaded) {
@@ -329,7 +316,8 @@ int CXDispatch::readScriptFile(CXStream *stream, CXStack *&stack) {
 // version text.  Closes the stream; on success the stack is the first main
 // stack and the default stack.
 int CXDispatch::readAppendedStack(CXStream *&stream, const std::string &path) {
-    CharsetScope charset;
+    // The Mac character-set mode lasts for the one file that set it.
+    CXScopedGlobal<bool> charset(macCharsetInput);
     CXStack *stack = readStackBody(*this, stream, nameText(NE_VERSION), path.c_str(), this);
     osStreamClose(stream);
     if (!stack) {
@@ -452,10 +440,11 @@ int CXDispatch::saveStackFile(CXStack *stack, const char *newPath) {
     // Saving over a file keeps its permissions; a new file gets the umask's.
     const uint16_t mode = exists ? uint16_t(old.st_mode & 0777) : stackFileMode(osGetUmask());
 
-    char *const savedFileType = fileType;
-    fileType = stackFileType;
-    const int descriptor = createNewFile(save, mode);
-    fileType = savedFileType;
+    int descriptor;
+    {
+        CXScopedGlobal<char *> type(fileType, stackFileType);
+        descriptor = createNewFile(save, mode);
+    }
     if (descriptor < 0) {
         osSetResult("Can't open stack file");
         return 2;

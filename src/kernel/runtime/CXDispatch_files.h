@@ -38,6 +38,3 @@ struct CXStackSave {
     bool backupMoved = false;  // the old file was renamed to backup
 };
 
-// Reads a stack that is no stack file of this engine as a HyperCard stack:
-// 0 with the stack it built, else 2.  Stand-in until the import exists.
-int importHyperCardStack(CXStream *stream, const char *requestedName, CXStack *&stack);

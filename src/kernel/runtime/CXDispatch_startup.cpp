@@ -7,10 +7,11 @@
 #include "CXImage.h"
 #include "CXNames.h"
 #include "CXOsFiles.h"
+#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXStartup.h"
-#include "CXStartup_standins.h"
 #include "CXStream.h"
+#include "CXUIDC.h"
 
 #include <cerrno>
 #include <climits>

@@ -43,3 +43,16 @@ CXObject *errorObject = nullptr;
 
 uint32_t currentTool = 1;
 uint32_t previousTool = 1;
+
+uint16_t modifierState = 0;
+int16_t mouseX = 0;
+int16_t mouseY = 0;
+bool emacsKeyBindings = false;
+bool showInvisibles = false;
+
+CXStack *popupMenuStack = nullptr;
+uint8_t menuDepth = 0;
+CXObject *menuObject = nullptr;
+
+CXObject *selectedField = nullptr;
+CXImage *selectionImage = nullptr;

@@ -9,6 +9,7 @@
 class CXCard;
 class CXDispatch;
 class CXErrorLog;
+class CXImage;
 class CXObject;
 class CXStack;
 class CXUIDC;
@@ -88,3 +89,26 @@ extern CXObject *errorObject; // first object whose handler failed; cleared with
 // Tool numbers: positions 1 to 25 of the tool names ("browse" is 1).
 extern uint32_t currentTool;
 extern uint32_t previousTool;
+
+// Input state the dispatcher keeps from the last event: the modifier keys
+// (MS_ bits) and the pointer in the window that has it.
+extern uint16_t modifierState;
+extern int16_t mouseX;
+extern int16_t mouseY;
+constexpr uint16_t MS_SHIFT = 1;
+constexpr uint16_t MS_CONTROL = 2;
+constexpr uint16_t MS_ALT = 4;
+constexpr uint16_t MS_MOD2 = 8; // the next modifier
+extern bool emacsKeyBindings;
+extern bool showInvisibles;
+
+// The popup menu now showing, how many are nested, and the object whose
+// menu is in use.
+extern CXStack *popupMenuStack;
+extern uint8_t menuDepth;
+extern CXObject *menuObject;
+
+// The field holding the text selection, and the image holding a floating
+// paint selection; null when none.
+extern CXObject *selectedField;
+extern CXImage *selectionImage;

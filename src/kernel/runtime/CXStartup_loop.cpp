@@ -3,10 +3,11 @@
 
 #include "CXGlobals.h"
 #include "CXMemory.h"
+#include "CXObjectList.h"
 #include "CXOsProcess.h"
+#include "CXSockets_standin.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
-#include "CXStartup_standins.h"
 #include "CXTooltip.h"
 #include "CXLockState.h"
 #include "CXUIDC.h"
@@ -49,7 +50,7 @@ void mainLoopHousekeeping() {
     if (screen) screen->handleSignals();
     defaultStack = savedDefaultStack;
     osSetTimer(0);
-    openSocketsUpdate();
+    socketsStandin.update();
 }
 
 void runMainLoop() {

@@ -5,8 +5,8 @@
 #include "CXGlobals.h"
 #include "CXNames.h"
 #include "CXOsFiles.h"
-#include "CXStartup_standins.h"
 #include "CXStream.h"
+#include "CXUIDC.h"
 #include "CXVarCell.h"
 
 #include <cctype>

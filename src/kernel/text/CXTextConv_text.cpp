@@ -183,18 +183,28 @@ bool textFind(CXTextSpan pattern, CXTextSpan text, uint32_t &offset, bool caseSe
         const char *const end = base + last + 1;
         const char *const rest = pattern.text + 1;
         const uint32_t restLength = pattern.length - 1;
-        const void *nextA = caseCount > 0 ? std::memchr(base, cases[0], last + 1) : nullptr;
-        const void *nextB = caseCount > 1 ? std::memchr(base, cases[1], last + 1) : nullptr;
-        while (nextA || nextB) {
-            const bool takeA = nextA && (!nextB || nextA < nextB);
-            const char *at = static_cast<const char *>(takeA ? nextA : nextB);
-            if (textEqualNoCase(at + 1, rest, restLength)) {
-                offset = uint32_t(at - base);
-                return true;
+        // The candidates of both cases are searched window by window, so a
+        // case that does not occur costs only as far as the match, not the
+        // whole rest of the text; windows grow so long distances stay cheap.
+        size_t window = 256;
+        for (const char *from = base; from < end; window = std::min<size_t>(window * 2, 65536)) {
+            const char *const windowEnd = size_t(end - from) > window ? from + window : end;
+            const size_t span = size_t(windowEnd - from);
+            const void *nextA = caseCount > 0 ? std::memchr(from, cases[0], span) : nullptr;
+            const void *nextB = caseCount > 1 ? std::memchr(from, cases[1], span) : nullptr;
+            while (nextA || nextB) {
+                const bool takeA = nextA && (!nextB || nextA < nextB);
+                const char *at = static_cast<const char *>(takeA ? nextA : nextB);
+                if (textEqualNoCase(at + 1, rest, restLength)) {
+                    offset = uint32_t(at - base);
+                    return true;
+                }
+                const void *next = at + 1 < windowEnd
+                                       ? std::memchr(at + 1, *at, size_t(windowEnd - at - 1))
+                                       : nullptr;
+                (takeA ? nextA : nextB) = next;
             }
-            const void *next = at + 1 < end ? std::memchr(at + 1, *at, size_t(end - at - 1))
-                                             : nullptr;
-            (takeA ? nextA : nextB) = next;
+            from = windowEnd;
         }
         return false;
     }

@@ -66,7 +66,7 @@ bool applyOtherWord(uint16_t &style, CXTextSpan word) {
 // Records a bad property value, with the text, in the execution error log
 // (which drops it while errorSuppressCount is above 0).
 bool failWith(uint16_t code, CXTextSpan text) {
-    if (execErrors) execErrors->addWithText(code, 0, 0, text);
+    execFailed(code, 0, 0, text);
     return false;
 }
 

@@ -3,12 +3,12 @@
 // selection and the cantModify refusal.
 #include "CXClipStore.h"
 
-#include "CXCdata_standin_cardrefs.h"
+#include "CXParagraph.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXImage.h"
 #include "CXSelection.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
 #include "CXUndoLog.h"
@@ -175,7 +175,7 @@ TEST_F(ClipboardTest, ForgetsObjectsThatGoAway) {
     clip.forgetObject(again);
     EXPECT_EQ(clip.getKind(), CK_EMPTY);
 
-    keptGroups = new CXObject;
+    keptGroups = new CXGroup;
     clip.forgetObject(nullptr);
     EXPECT_EQ(keptGroups, nullptr);
 }

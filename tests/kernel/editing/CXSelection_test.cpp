@@ -5,13 +5,13 @@
 
 #include "CXCard.h"
 #include "CXClipStore.h"
+#include "CXRecordingStack.h"
 #include "CXControl.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXStartup.h"
 #include "CXUndoLog.h"
 #include "CXVarCell.h"
@@ -56,7 +56,10 @@ struct Item : CXControl {
 std::string resultText() { return std::string(resultVariable->getText().view()); }
 
 struct SelectionTest : ScriptTest {
-    CXStack one;
+    // The owner of the stack, as the dispatcher is: stacks without one hear
+    // no messages.
+    CXObject top;
+    RecordingStack one;
     CXStack two;
     CXSelection sel;
     CXUndoLog log;
@@ -70,6 +73,7 @@ struct SelectionTest : ScriptTest {
         createSpecialVariables();
         undoLog = &log;
         clipboard = &clip;
+        one.setOwner(&top);
     }
     void TearDown() override {
         sel.clear(false);
@@ -202,13 +206,13 @@ TEST_F(SelectionTest, CopyAndCutActOnEveryObject) {
     EXPECT_TRUE(sel.copy());
     EXPECT_EQ(a->copies + b->copies, 2);
     EXPECT_EQ(sel.count(), 2u);
-    const size_t stackMessages = one.getReceivedMessages().size();
+    const size_t stackMessages = one.received.size();
     EXPECT_TRUE(sel.cut());
     EXPECT_EQ(a->cuts + b->cuts, 2);
     EXPECT_TRUE(sel.isEmpty());
     EXPECT_FALSE(a->isSelected() || b->isSelected());
-    ASSERT_EQ(one.getReceivedMessages().size(), stackMessages + 1);
-    EXPECT_EQ(one.getReceivedMessages().back(), "selectedObjectChanged");
+    ASSERT_EQ(one.received.size(), stackMessages + 1);
+    EXPECT_EQ(one.received.back(), "selectedObjectChanged");
 }
 
 TEST_F(SelectionTest, DeleteRemovesControlsWithUndoAndOnlyDeselectsCards) {
@@ -338,6 +342,10 @@ TEST_F(SelectionTest, GroupingNeedsControlsOfOneOwner) {
     EXPECT_EQ(resultText(), "");
     EXPECT_EQ(selected(), std::vector<CXObject *>{otherCard});
 
+    // The new group goes on the current card of the stack.
+    one.addCard(card);
+    one.setCurrentCard(card, false, false);
+    card->open();
     Item *second = item(card);
     sel.selectOnly(onCard);
     sel.add(second);
@@ -350,6 +358,17 @@ TEST_F(SelectionTest, GroupingNeedsControlsOfOneOwner) {
     EXPECT_EQ(made->getOwner(), card);
     EXPECT_EQ(onCard->getOwner(), made.get());
     EXPECT_EQ(second->getOwner(), made.get());
+    EXPECT_EQ(static_cast<CXGroup *>(made.get())->countChildren(), 2u);
+    EXPECT_EQ(one.getControlById(CT_LAYER, made->getId()), made.get()) << "the group is one of the stack's";
     EXPECT_FALSE(onCard->isSelected());
     sel.forget(made.get());
+    // The group owns its children now; it leaves the card and the stack
+    // before it goes.
+    card->removeControl(made.get(), false);
+    one.removeControl(made.get());
+    card->close();
+    one.removeCard(card);
+    for (CXObject *child : {static_cast<CXObject *>(onCard), static_cast<CXObject *>(second)})
+        for (auto &owned : items)
+            if (owned.get() == child) owned.release();
 }

@@ -6,9 +6,7 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject_messages.h"
-#include "CXObject_standins.h"
 #include "CXStack.h"
-#include "CXStack_standin_lists.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
 
@@ -54,7 +52,7 @@ struct StackRingTest : ::testing::Test {
         raisePalettes = true;
     }
     ~StackRingTest() override {
-        for (auto &s : stacks) stackSetMode(s.get(), 0);
+        for (auto &s : stacks) s->setMode(0);
         screen = savedScreen;
         openStacks = savedOpen;
         topStack = savedTop;
@@ -67,7 +65,7 @@ struct StackRingTest : ::testing::Test {
         s->setName("s" + std::to_string(stacks.size()));
         s->setWindow(CXWindow(stacks.size()));
         s->setFlag(visible, OF_VISIBLE);
-        stackSetMode(s, mode);
+        s->setMode(mode);
         return s;
     }
     std::string order() {

@@ -2,7 +2,7 @@
 // raw-text bit, copying, and the hilite and text records as stored.
 #include "CXCdata.h"
 
-#include "CXCdata_standin_cardrefs.h"
+#include "CXParagraph.h"
 #include "CXStream.h"
 
 #include <gtest/gtest.h>

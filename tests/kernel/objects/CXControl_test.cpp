@@ -9,11 +9,12 @@
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXObjptr.h"
 #include "CXRecordingDC.h"
+#include "CXScreenDC_standin.h"
 #include "CXSelection.h"
 #include "CXStack.h"
 #include "CXStartup.h"
-#include "CXStartup_standins.h"
 #include "CXStream.h"
 #include "CXTools.h"
 #include "CXTooltip.h"
@@ -89,6 +90,30 @@ const std::vector<std::string> allMessages = {
     "mouseStillDown", "idle",       "mouseUp",         "mouseDoubleDown", "mouseDoubleUp", "deleteButton",
     "deleteField",    "newButton",  "selectedObjectChanged"};
 
+// The stack window of the fixture's stack, drawing on the fixture's
+// device: a control alone, or the current card's controls in layer order
+// bracketed as one card; areas kept while the screen is locked.
+CXRecordingDC *windowDevice = nullptr;
+std::vector<CXRect> pendingRects;
+
+void drawControl(CXStack *, CXControl *control) {
+    if (windowDevice) control->drawClipped(*windowDevice, control->getRect());
+}
+
+void drawCardArea(CXStack *stack, const CXRect &area) {
+    if (!windowDevice) return;
+    windowDevice->beginCard(area);
+    if (CXCard *card = stack->getCurrentCard()) {
+        std::vector<CXControl *> onCard;
+        for (CXObjptr *reference : ringOf(card->getObjects()))
+            if (CXObject *held = reference->getObject()) onCard.push_back(static_cast<CXControl *>(held));
+        for (CXControl *control : onCard) control->drawClipped(*windowDevice, area);
+    }
+    windowDevice->endCard();
+}
+
+void keepPendingRect(CXStack *, const CXRect &area) { pendingRects.push_back(area); }
+
 class Controls : public ScriptTest {
 protected:
     void SetUp() override {
@@ -103,7 +128,12 @@ protected:
         card->setId(stack->newId());
         card->setRect(CXRect{0, 0, 400, 300});
         stack->addCard(card);
-        standin::stackState(stack).device = &dc;
+        card->open();
+        windowDevice = &dc;
+        pendingRects.clear();
+        screenDCStandin.updateControl = drawControl;
+        screenDCStandin.updateRect = drawCardArea;
+        screenDCStandin.addPendingRect = keepPendingRect;
         defaultStack = savedDefaultStack = stack;
         noUiMode = true;
         screen = &display;
@@ -116,8 +146,12 @@ protected:
     void TearDown() override {
         selection->clear(false);
         clipboard->clear();
-        standin::reset();
-        // The test's controls leave the stack before the test deletes them.
+        undoLog->clear();
+        screenDCStandin = screenDCStandinDefaults;
+        windowDevice = nullptr;
+        // The test's controls leave the card and the stack before the test
+        // deletes them.
+        for (CXControl *c : owned) card->removeControl(c, false);
         for (CXControl *c : owned) stack->removeControl(c);
         for (CXControl *c : owned) delete c;
         delete clipboard;
@@ -149,7 +183,7 @@ protected:
         Probe *p = new Probe(type);
         p->setRect(r);
         stack->appendControl(p);
-        standin::cardAppendControl(card, p, false);
+        card->appendControl(p, false);
         p->setScript(recordingScript(label, allMessages));
         p->compileScript(false);
         owned.push_back(p);
@@ -157,6 +191,11 @@ protected:
     }
     // Hands the control over to whoever owns it now (clipboard, undo log).
     void release(CXControl *c) { owned.erase(std::remove(owned.begin(), owned.end(), c), owned.end()); }
+    // The control's layer on the card (1 = bottom); 0 when it is not there.
+    uint16_t layerOnCard(CXControl *c) {
+        uint16_t layer = 0;
+        return card->countControls(CT_LAYER, CT_UNDEFINED, c, layer, false) ? layer : 0;
+    }
     std::string trail() { return globalText("trail"); }
     void clearTrail() {
         findOrCreateGlobalVariable("trail")->clear();
@@ -554,7 +593,7 @@ TEST_F(Controls, HidingTheControlUnderThePointerTracksItAgain) {
     mouseStack = stack;
     mouseX = 10;
     mouseY = 10;
-    standin::cardMouseMove(card, 10, 10);
+    CXControl::trackPointerOn(card, 10, 10);
     EXPECT_EQ(controlUnderMouse, above);
     clearTrail();
     CXEvalContext no;
@@ -604,11 +643,11 @@ TEST_F(Controls, RedrawRouting) {
         Probe *p = placed("P", r);
         c.arrange(*p);
         dc.clear();
-        standin::stackState(stack).pendingRects.clear();
+        pendingRects.clear();
         p->redrawRect(CXRect{12, 12, 5, 5}, c.now);
         EXPECT_EQ(dc.text(), c.drawn);
-        EXPECT_EQ(standin::stackState(stack).pendingRects.size(), c.pending ? 1u : 0u);
-        standin::cardRemoveControl(this->card, p);
+        EXPECT_EQ(pendingRects.size(), c.pending ? 1u : 0u);
+        this->card->removeControl(p, false);
         lockScreenCount = 0;
         showInvisibles = false;
     }
@@ -684,7 +723,7 @@ TEST_F(Controls, AttachPlacesANewControl) {
     centred->attach(PLACE_CENTERED);
     EXPECT_EQ(centred->getRect(), (CXRect{136, 134, 128, 32}));
     EXPECT_NE(centred->getId(), 0u);
-    EXPECT_EQ(standin::cardControlLayer(card, centred), 1);
+    EXPECT_EQ(layerOnCard(centred), 1);
     EXPECT_EQ(trail(), "N:newButton;");
 
     Probe *offset = new Probe;
@@ -703,7 +742,7 @@ TEST_F(Controls, AttachPlacesANewControl) {
     EXPECT_EQ(group.getControls(), inGroup);
     EXPECT_EQ(group.countChildren(), 1u);
     EXPECT_EQ(inGroup->getOwner(), &group);
-    EXPECT_EQ(standin::cardControlLayer(card, inGroup), 0) << "a group's control is not on the card";
+    EXPECT_EQ(layerOnCard(inGroup), 0) << "a group's control is not on the card";
 }
 
 TEST_F(Controls, AChildRemovedFromItsGroupLeavesTheGroupsRing) {
@@ -752,7 +791,7 @@ TEST_F(Controls, RemoveRefusals) {
         EXPECT_EQ(trail(), "");
         p->setOwner(card);
         p->setRunningCount(0);
-        EXPECT_NE(standin::cardControlLayer(card, p), 0) << "still on the card";
+        EXPECT_NE(layerOnCard(p), 0) << "still on the card";
         stack->setFlag(false, SF_CANT_MODIFY);
     }
 }
@@ -764,7 +803,7 @@ TEST_F(Controls, RemoveSendsTheMessageAndUnlinks) {
     clearTrail();
     EXPECT_TRUE(p->remove());
     EXPECT_EQ(trail(), "P:deleteButton;");
-    EXPECT_EQ(standin::cardControlLayer(card, p), 0);
+    EXPECT_EQ(layerOnCard(p), 0);
     EXPECT_EQ(stack->getControls(), other);
     EXPECT_EQ(listNext(stack->getControls()), other);
     EXPECT_EQ(dc.lines.front(), "beginCard 10,10,20,20") << "the old place is redrawn at once";
@@ -785,14 +824,14 @@ TEST_F(Controls, CutCopyAndPaste) {
     EXPECT_EQ(clipboard->getKind(), CK_OBJECT);
     clipboard->forgetObject(p);
     EXPECT_EQ(clipboard->getKind(), CK_OBJECT) << "copy puts a clone, not the control, on the clipboard";
-    EXPECT_EQ(standin::cardControlLayer(card, p), 1);
+    EXPECT_EQ(layerOnCard(p), 1);
 
     EXPECT_TRUE(p->cut(true));
     release(p);
     EXPECT_TRUE(cloneGone) << "cut clears the clipboard first";
     EXPECT_EQ(clipboard->getKind(), CK_OBJECT);
     EXPECT_EQ(p->getOwner(), stack) << "the control itself is the clip, kept by its stack";
-    EXPECT_EQ(standin::cardControlLayer(card, p), 0);
+    EXPECT_EQ(layerOnCard(p), 0);
 
     clearTrail();
     CXObject *pasted = p->paste();
@@ -802,7 +841,7 @@ TEST_F(Controls, CutCopyAndPaste) {
     EXPECT_EQ(copy->getId(), 1234u) << "a cut control pasted back into its stack keeps its id";
     EXPECT_EQ(p->getId(), 0u);
     EXPECT_EQ(copy->getOwner(), card);
-    EXPECT_EQ(standin::cardControlLayer(card, copy), 1);
+    EXPECT_EQ(layerOnCard(copy), 1);
     EXPECT_EQ(trail(), "P:newButton;");
 
     p->setRect(CXRect{1000, 1000, 20, 20});
@@ -891,7 +930,7 @@ TEST_F(Controls, UndoOfADeletionRestoresAtItsLayerAndRedoDeletesAgain) {
     clearTrail();
     EXPECT_TRUE(undoLog->undo());
     EXPECT_EQ(record->kind, uint32_t(UK_RESTORED));
-    EXPECT_EQ(standin::cardControlLayer(card, p), 2);
+    EXPECT_EQ(layerOnCard(p), 2);
     EXPECT_EQ(selection->count(), 1u);
     EXPECT_TRUE(selection->contains(p));
     EXPECT_TRUE(p->getState() & CS_SELECTED);
@@ -901,7 +940,7 @@ TEST_F(Controls, UndoOfADeletionRestoresAtItsLayerAndRedoDeletesAgain) {
 
     EXPECT_TRUE(undoLog->undo());
     EXPECT_EQ(record->kind, uint32_t(UK_DELETED));
-    EXPECT_EQ(standin::cardControlLayer(card, p), 0);
+    EXPECT_EQ(layerOnCard(p), 0);
     EXPECT_EQ(trail(), "") << "no deletion message while the log is walked";
     ASSERT_EQ(undoLog->count(), 1u);
     EXPECT_EQ(undoLog->getEntries()->getObject(), p) << "the entry owns the deleted control again";
@@ -936,7 +975,7 @@ TEST_F(Controls, RedoOfADeletionRunsNoScriptWhileTheUndoLogIsWalked) {
         EXPECT_EQ(deletionMessages, 0u);
         ASSERT_EQ(undoLog->count(), 1u);
         EXPECT_EQ(record->kind, uint32_t(UK_DELETED));
-        EXPECT_EQ(standin::cardControlLayer(card, p), 0);
+        EXPECT_EQ(layerOnCard(p), 0);
         EXPECT_EQ(clipboard->getKind(), CK_OBJECT);
         clipboard->clear();
         EXPECT_TRUE(undoLog->isEmpty()) << "clearing the clipboard empties the undo log";
@@ -954,7 +993,7 @@ TEST_F(Controls, ADestroyedControlIsForgottenByTheMoveTheSelectionAndTheUndoLog)
     ASSERT_TRUE(display.isMoving(p));
     selection->add(p);
     undoLog->add(p, CXUndoRecord::moved(1, 1));
-    standin::cardRemoveControl(card, p);
+    card->removeControl(p, false);
     stack->removeControl(p);
     delete p;
     EXPECT_FALSE(display.isMoving(p));

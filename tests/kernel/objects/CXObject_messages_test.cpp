@@ -77,7 +77,10 @@ TEST_F(MessagePath, AnErrorInASentMessageIsReportedOnceAndNotWhenCaught) {
         EXPECT_EQ(lineCount(reported), c.reports) << reported;
         EXPECT_FALSE(senderReportsError);
     }
-    EXPECT_EQ(exitCode, 0) << "a quit whose quitCX failed sets no exit code";
+    // Without a user interface a reported error makes the status 1; the
+    // failed quit must not have set its own 4.
+    EXPECT_EQ(exitCode, noUiMode ? 1 : 0) << "a quit whose quitCX failed sets no exit code";
+    exitCode = 0;
 }
 
 // A display whose abort key is always pressed.

@@ -10,9 +10,9 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXObjectList.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
-#include "CXStartup_standins.h"
 #include "CXVarCell.h"
 #include "ScriptTestSupport.h"
 

@@ -7,7 +7,6 @@
 #include "CXDebugHooks.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
-#include "CXObject_standins.h"
 #include "CXPixmapCache.h"
 #include "CXStartup.h"
 #include "CXScriptCode.h"

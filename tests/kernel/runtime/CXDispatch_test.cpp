@@ -3,19 +3,18 @@
 // routed to the window's stack or to the menu owner; close requests; the
 // Alt-key mnemonics; the external handler table; fonts.
 #include "CXDispatch.h"
-#include "CXObject_standins.h"
 
 #include "CXArgNode.h"
 #include "CXButton.h"
 #include "CXCard.h"
 #include "CXEvalContext.h"
-#include "CXFontList_standin_dispatch.h"
+#include "CXFontList_standin.h"
 #include "CXGlobals.h"
+#include "CXObjectList.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
-#include "CXStartup_standins.h"
 #include "CXTooltip.h"
 #include "CXUIDC.h"
 #include "CXVarCell.h"

@@ -4,14 +4,16 @@
 #include "CXStartup.h"
 
 #include "CXDispatch.h"
+#include "CXRecordingStack.h"
 #include "CXGlobals.h"
 #include "CXMemory.h"
 #include "CXNames.h"
+#include "CXObjectList.h"
 #include "CXPrinterDC.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
-#include "CXStartup_standins.h"
 #include "CXStream.h"
+#include "CXUIDC.h"
 #include "CXVarCell.h"
 
 #include <gtest/gtest.h>
@@ -370,11 +372,12 @@ TEST_F(OpenTest, DevelopmentOpenAfterTheStartStackLoaded) {
         SCOPED_TRACE(testing::Message() << c.noUi << c.hasDefault << c.window);
         noUiMode = c.noUi;
         watchWindow = c.window;
-        CXStack *stack = new CXStack;
+        RecordingStack *stack = new RecordingStack;
+        stack->setOwner(dispatcher);
         dispatcher->addStack(stack);
         defaultStack = savedDefaultStack = c.hasDefault ? stack : nullptr;
         EXPECT_EQ(CXDispatchTestAccess::finish(*dispatcher, stack, "home.cx", "+10+20"), 0);
-        EXPECT_EQ(stack->getReceivedMessages(), c.received);
+        EXPECT_EQ(stack->received, c.received);
         EXPECT_EQ(openStacks->contains(stack), c.opened);
         EXPECT_EQ(defaultStack, stack);
         EXPECT_EQ(savedDefaultStack, stack);
@@ -545,8 +548,9 @@ protected:
         memMakeReserves();
         OpenTest::TearDown();
     }
-    CXStack *mainStack() {
-        CXStack *stack = new CXStack;
+    RecordingStack *mainStack() {
+        RecordingStack *stack = new RecordingStack;
+        stack->setOwner(dispatcher);
         dispatcher->addStack(stack);
         return stack;
     }
@@ -554,11 +558,11 @@ protected:
 };
 
 TEST_F(LoopTest, QuitsWhenNothingIsOpen) {
-    CXStack *stack = mainStack();
+    RecordingStack *stack = mainStack();
     defaultStack = stack;
     runMainLoop();
     EXPECT_TRUE(quitRequested);
-    EXPECT_EQ(stack->getReceivedMessages(), Strings{"quitCX"});
+    EXPECT_EQ(stack->received, Strings{"quitCX"});
     EXPECT_TRUE(device->waits.empty());
 
     // Without a default stack the loop still ends.
@@ -585,7 +589,7 @@ TEST_F(LoopTest, WaitsWhileAnythingIsOpenOrWatched) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        CXStack *stack = mainStack();
+        RecordingStack *stack = mainStack();
         if (c.stackOpen) stack->open();
         iconifiedStackCount = c.iconified;
         watchWindow = c.window;
@@ -597,7 +601,7 @@ TEST_F(LoopTest, WaitsWhileAnythingIsOpenOrWatched) {
         runMainLoop();
         EXPECT_EQ(device->waits, c.waits);
         EXPECT_EQ(idleCalls, c.idleCalls);
-        EXPECT_TRUE(stack->getReceivedMessages().empty());
+        EXPECT_TRUE(stack->received.empty());
         dispatcher->destroyStack(stack, true);
         iconifiedStackCount = 0;
         watchWindow = 0;
@@ -605,12 +609,12 @@ TEST_F(LoopTest, WaitsWhileAnythingIsOpenOrWatched) {
 }
 
 TEST_F(LoopTest, ReturnsAtOnceWithoutUserInterface) {
-    CXStack *stack = mainStack();
+    RecordingStack *stack = mainStack();
     defaultStack = stack;
     noUiMode = true;
     runMainLoop();
     EXPECT_FALSE(quitRequested);
-    EXPECT_TRUE(stack->getReceivedMessages().empty());
+    EXPECT_TRUE(stack->received.empty());
 }
 
 // An object that counts its deletions.

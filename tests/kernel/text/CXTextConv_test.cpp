@@ -652,6 +652,36 @@ TEST(TextConv, Find) {
     }
 }
 
+// Case-insensitive finds through long texts, with the match (or its false
+// starts) on both sides of the search windows' edges, agree with a plain
+// search of the lowered texts.
+TEST(TextConv, FindAgreesWithPlainSearchAcrossLongTexts) {
+    std::mt19937 random(7);
+    auto lowered = [](std::string t) {
+        for (char &c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const char alphabet[] = "aAbBnN e";
+    for (int round = 0; round < 400; ++round) {
+        const size_t length = size_t(random() % 140000);
+        std::string text(length, ' ');
+        for (char &c : text) c = alphabet[random() % 8];
+        std::string pattern = round % 3 == 0 ? "NeEdLe" : round % 3 == 1 ? "ab" : "bNa";
+        if (length > 20 && round % 2 == 0) {
+            const size_t at = std::min(length - 10, size_t(random() % length));
+            text.replace(at, 6, "needle");
+        }
+        const size_t expected = lowered(text).find(lowered(pattern));
+        uint32_t offset = 0;
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(textFind(CXTextSpan(pattern), CXTextSpan(text), offset, false),
+                  expected != std::string::npos);
+        if (expected != std::string::npos) {
+            EXPECT_EQ(offset, expected);
+        }
+    }
+}
+
 TEST(TextConv, ChunkOffset) {
     const struct {
         const char *pattern;

@@ -1,0 +1,51 @@
+// STAND-IN: the X11 display and the stack windows (see CXScreenDC_standin.h).
+// Without windows nothing is drawn, no area waits and no menu takes a point.
+#include "CXScreenDC_standin.h"
+
+namespace {
+
+// --- The stack window's drawing
+
+void addPendingRect(CXStack *, const CXRect &) {}
+bool getPendingRect(CXStack *, CXRect &) { return false; }
+void updateControl(CXStack *, CXControl *) {}
+void updateRect(CXStack *, const CXRect &) {}
+bool geometryChangedWhileLocked(const CXStack *) { return false; }
+void updateWindowGeometry(CXStack *) {}
+void resetCursor(CXStack *, bool) {}
+uint32_t drawable(CXStack *) { return 0; }
+
+// --- Stacks shown as popup menus
+
+bool pointInCard(CXStack *, CXPoint) { return false; }
+void menuKeyDown(CXStack *, CXTextSpan, uint32_t) {}
+void menuMouseRelease(CXStack *, uint16_t) {}
+CXObject *menuCascadeButton(CXStack *, CXStack *&submenu) {
+    submenu = nullptr;
+    return nullptr;
+}
+void activateButton(CXObject *, bool, char) {}
+
+// Filled by name, so entries of the same type cannot trade places.
+CXScreenDCStandin makeDefaults() {
+    CXScreenDCStandin s{};
+    s.addPendingRect = addPendingRect;
+    s.getPendingRect = getPendingRect;
+    s.updateControl = updateControl;
+    s.updateRect = updateRect;
+    s.geometryChangedWhileLocked = geometryChangedWhileLocked;
+    s.updateWindowGeometry = updateWindowGeometry;
+    s.resetCursor = resetCursor;
+    s.drawable = drawable;
+    s.pointInCard = pointInCard;
+    s.menuKeyDown = menuKeyDown;
+    s.menuMouseRelease = menuMouseRelease;
+    s.menuCascadeButton = menuCascadeButton;
+    s.activateButton = activateButton;
+    return s;
+}
+
+}  // namespace
+
+const CXScreenDCStandin screenDCStandinDefaults = makeDefaults();
+CXScreenDCStandin screenDCStandin = screenDCStandinDefaults;

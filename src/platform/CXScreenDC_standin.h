@@ -1,0 +1,56 @@
+// STAND-IN: the X11 display and the stack windows (CXScreenDC and the stack's
+// window code), until the platform layer's display lands; it goes then, and
+// its callers call the display and the stack windows themselves.
+// Each entry is the window operation of the same name, doing the least its
+// callers need (there are no windows, so nothing is shown); tests may swap
+// single entries for forms of their own and put screenDCStandinDefaults back.
+#pragma once
+
+#include "CXTypes.h"
+#include "CXUIDC.h"
+
+#include <cstdint>
+
+class CXControl;
+class CXObject;
+class CXStack;
+
+// The X11 display as a device: no connection yet, so it behaves as the
+// device without a display.
+class CXScreenDC : public CXUIDC {};
+
+struct CXScreenDCStandin {
+    // --- The stack window's drawing
+
+    // Keeps the area for the redraw after the screen is unlocked.
+    void (*addPendingRect)(CXStack *stack, const CXRect &area);
+    // The area waiting to be redrawn, and whether there is one.
+    bool (*getPendingRect)(CXStack *stack, CXRect &area);
+    // Draws the control alone in the window; draws.
+    void (*updateControl)(CXStack *stack, CXControl *control);
+    // Draws the card's area of the window at once; draws.
+    void (*updateRect)(CXStack *stack, const CXRect &area);
+    // Whether the stack's rectangle changed while the screen was locked,
+    // and the window update that catches up.
+    bool (*geometryChangedWhileLocked)(const CXStack *stack);
+    void (*updateWindowGeometry)(CXStack *stack);
+    // Sets the window's cursor for the current tool again.
+    void (*resetCursor)(CXStack *stack, bool force);
+    // The drawable image drawing of the stack uses (0: none).
+    uint32_t (*drawable)(CXStack *stack);
+
+    // --- Stacks shown as popup menus
+
+    // Whether the point (in the menu's coordinates) lies on its card.
+    bool (*pointInCard)(CXStack *menu, CXPoint point);
+    void (*menuKeyDown)(CXStack *menu, CXTextSpan keyText, uint32_t keysym);
+    void (*menuMouseRelease)(CXStack *menu, uint16_t button);
+    // The "cascade" button of the menu under the pointer and its submenu.
+    CXObject *(*menuCascadeButton)(CXStack *menu, CXStack *&submenu);
+    // The menu item's button is chosen (CXButton::activate); runs scripts.
+    void (*activateButton)(CXObject *button, bool byMouse, char character);
+};
+
+extern CXScreenDCStandin screenDCStandin;
+// The defaults, to put entries back after a test swapped them.
+extern const CXScreenDCStandin screenDCStandinDefaults;
