@@ -134,7 +134,9 @@ ExecStatus CXCopyCmd::copyGroup(CXGroup *source, CXObject *to, CXEvalContext &co
     // The copy takes new ids in the stack it joins.
     made->setId(0);
     if (fromStack != toStack) made->remapFromStack(fromStack);
-    placeNewControl(made, holder, toStack, card, false);
+    if (card) made->setOwner(card);
+    giveNewIds(made, toStack);
+    made->attach(0);
     return putLongId(made, it, context);
 }
 
@@ -188,12 +190,6 @@ ExecStatus CXPasteCmd::exec(CXEvalContext &context) {
             if (std::binary_search(before.begin(), before.end(), card) || stack->cardNumber(card) == 0) continue;
             if (!announceNewCard(card) && card == pasted) pasted = nullptr;
         }
-    }
-    // A pasted group belongs on the current card, where the control base
-    // does not put it yet.
-    if (pasted && pasted->getType() == CT_GROUP && pasted->getStack() == defaultStack) {
-        CXCard *current = defaultStack->getCurrentCard();
-        if (current && !current->matchesFilter(pasted, false)) current->appendControl(pasted, true);
     }
     if (pasted) putLongId(pasted, it, context);
     return ES_NORMAL;

@@ -9,7 +9,6 @@
 #include "CXEvalContext.h"
 #include "CXExpression.h"
 #include "CXGroup.h"
-#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
@@ -20,7 +19,6 @@
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -202,7 +200,8 @@ ExecStatus CXCreate::createGroup(CXEvalContext &context) {
     templateGroup->setFlag(wasVisible, OF_VISIBLE);
     templateGroup->setOwner(savedOwner);
     if (!made) return execFailed(125, getLine(), getColumn());
-    placeNewControl(made, holder, defaultStack, defaultStack->getCurrentCard(), true);
+    giveNewIds(made, defaultStack);
+    made->attach(holder ? 0 : PLACE_CENTERED);
     return finish(context, made);
 }
 
@@ -316,14 +315,12 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         if (!stack || stack->isEditingBackground()) return execFailed(98, getLine(), getColumn());
         CXControl *copy = group->clone(false, 0);
         copy->setId(0);
-        // Offset from the original, as a pasted control is.
-        CXRect rect = copy->getRect();
-        rect.x = int16_t(std::min(int32_t(rect.x) + 32, int32_t(INT16_MAX)));
-        rect.y = int16_t(std::min(int32_t(rect.y) + 32, int32_t(INT16_MAX)));
-        copy->setRect(rect);
+        // Into the original's group, else onto the current card, offset
+        // from the original as a pasted control is.
         CXObject *holder = group->getOwner();
-        placeNewControl(copy, holder && holder->getType() == CT_GROUP ? holder : nullptr, stack,
-                        stack->getCurrentCard(), false);
+        if (!holder || holder->getType() != CT_GROUP) copy->setOwner(stack);
+        giveNewIds(copy, stack);
+        copy->attach(PLACE_OFFSET);
         made = copy;
         break;
     }

@@ -4,7 +4,6 @@
 #include "CXCard.h"
 #include "CXControl.h"
 #include "CXEvalContext.h"
-#include "CXGeometry.h"
 #include "CXGroup.h"
 #include "CXStack.h"
 #include "CXVarref.h"
@@ -22,15 +21,13 @@ void renumberChildren(CXControl *made, CXStack *stack) {
     }
 }
 
-// A copy without an id takes a new one in the stack it joins, and so does
-// every control inside it, so that no two controls of the stack share one.
+}  // namespace
+
 void giveNewIds(CXControl *made, CXStack *stack) {
     if (!stack || made->getId() != 0) return;
     made->setId(stack->newId());
     renumberChildren(made, stack);
 }
-
-}  // namespace
 
 CXCard *announceNewCard(CXCard *card) {
     if (!card) return nullptr;
@@ -44,17 +41,4 @@ ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {
     CXEvalContext value(context);
     if (!value.copyText(id.data(), uint32_t(id.size()))) return ES_ERROR;
     return it->set(value, false) ? ES_NORMAL : ES_ERROR;
-}
-
-void placeNewControl(CXControl *made, CXObject *holder, CXStack *stack, CXCard *card, bool centre) {
-    giveNewIds(made, stack);
-    if (holder && holder->getType() == CT_GROUP) {
-        static_cast<CXGroup *>(holder)->appendControl(made);
-    } else if (stack) {
-        const CXRect rect = made->getRect();
-        if (centre && card && rect.x == -1 && rect.y == -1) made->setRect(rectCenterIn(card->getRect(), rect));
-        stack->appendControl(made);
-        if (card && !card->matchesFilter(made, false)) card->appendControl(made, true);
-    }
-    made->sendNewMessage();
 }

@@ -1,5 +1,6 @@
 // What the object commands (create, clone, copy, paste) do with an object
-// they just made: place it, tell it it is new, name it in "it".
+// they just made before and after the control base attaches it: new ids,
+// the "newCard" message, its long id in "it".
 #pragma once
 
 #include "CXTypes.h"
@@ -18,10 +19,7 @@ CXCard *announceNewCard(CXCard *card);
 // Puts the object's long id into "it".
 ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context);
 
-// Puts the copy where it goes and tells it it is new: into the holding
-// group when there is one, else into the stack's control list with a new
-// id and onto the card (centred there when asked and it has no position).
-// A card that carries the control already is left as it is.  The control
-// base places its own clones the same way once it works on the real card;
-// until then the commands place them here.  Runs scripts.
-void placeNewControl(CXControl *made, CXObject *holder, CXStack *stack, CXCard *card, bool centre);
+// A copy without an id takes a new one in the stack it joins, and so does
+// every control inside it, so that no two controls of the stack share one.
+// Before attach: its message may already ask for the ids.
+void giveNewIds(CXControl *made, CXStack *stack);

@@ -327,9 +327,9 @@ void CXControl::attach(uint16_t placement) {
     if (owner && ownerType != CT_CARD && ownerType != CT_STACK) {
         static_cast<CXGroup *>(owner)->appendControl(this);
     } else if (stack) {
+        CXCard *card = ownerType == CT_CARD ? static_cast<CXCard *>(owner) : stack->getCurrentCard();
         stack->appendControl(this);
         if (id == 0) id = stack->newId();
-        CXCard *card = stack->getCurrentCard();
         if (card) {
             card->appendControl(this, false);
             redrawRect(rect, false);
