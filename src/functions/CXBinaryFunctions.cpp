@@ -53,6 +53,7 @@ bool nextBinaryItem(CXTextSpan templateText, uint32_t &position, CXBinaryItem &i
 
 CXBinaryFunction::~CXBinaryFunction() { CXArgNode::deleteChain(arguments); }
 
+// binary ::= "(" expr { "," expr } ")"
 int CXBinaryFunction::parse(CXScriptPoint &point, bool) {
     recordPosition(point);
     if (parseArgumentList(point, arguments) && arguments) return 1;

@@ -114,6 +114,7 @@ int assign(CXVarCell *variable, CXEvalContext &context) {
 
 CXMatch::~CXMatch() { CXArgNode::deleteChain(arguments); }
 
+// match ::= "(" expr "," expr { "," variable } ")"
 int CXMatch::parse(CXScriptPoint &point, bool) {
     recordPosition(point);
     const bool escapes = point.escapes;
@@ -195,6 +196,7 @@ CXReplaceText::~CXReplaceText() {
     delete replacement;
 }
 
+// replace ::= "(" expr "," expr "," expr ")"
 int CXReplaceText::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     if (parseTwoOrThreeArguments(point, theForm, text, pattern, replacement) && replacement)
