@@ -1,5 +1,5 @@
 // STAND-IN: the print-job entries of the printer device (see the header).
-#include "CXPrinterDC_standin_files.h"
+#include "CXPrinterDC_standin.h"
 
 namespace {
 
