@@ -423,8 +423,9 @@ public:
     // built-in table (case and white space ignored).
     static bool parseColorName(CXTextSpan text, CXColor &colour);
     // Every form: "red,green,blue" (each clamped to 0..255), a palette
-    // number (1 to 256; below counts as 1, above as 256), or parseColorName's.
-    // name becomes the text as written for a name or "#" form, empty for
+    // number (1 to 256; below counts as 1, above as 256), or parseColorName's;
+    // a text that begins with a number and holds anything after the one or
+    // three numbers is no colour.  name becomes the text as written for a name or "#" form, empty for
     // numbers.
     static bool parseColor(CXTextSpan text, CXColor &colour, std::string &name);
     // One colour per line into the first count entries: an empty line, or a
