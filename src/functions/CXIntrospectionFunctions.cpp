@@ -15,7 +15,6 @@
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
 #include "CXUIDC.h"
-#include "CXUIDC_standin.h"
 #include "CXVarCell.h"
 
 #include <string>
@@ -293,15 +292,13 @@ void putList(CXEvalContext &context, const std::string &list) {
     if (list.empty())
         context.clear();
     else
-        context.setText(CXTextSpan(list));
+        context.copyText(list.data(), uint32_t(list.size()));
 }
 
 }  // namespace
 
 int CXColorNames::eval(CXEvalContext &context) {
-    std::string list;
-    uidcStandin.colorNames(list);
-    putList(context, list);
+    CXUIDC::listColorNames(context);
     return 1;
 }
 

@@ -14,7 +14,7 @@
 #include "CXOsProcess.h"
 #include "CXScriptPoint.h"
 #include "CXTextConv.h"
-#include "CXUIDC_standin.h"
+#include "CXUIDC.h"
 
 #include <cmath>
 #include <string>
@@ -52,9 +52,9 @@ bool textIsA(CXEvalContext &context, int32_t type, CXTextSpan text, bool &known)
     known = true;
     switch (type) {
     case ISA_COLOR: {
-        const int answer = uidcStandin.colorCheck(text);
-        known = answer >= 0;
-        return answer > 0;
+        CXColor colour;
+        std::string name;
+        return CXUIDC::parseColor(text, colour, name);
     }
     case ISA_DATE: {
         int64_t seconds;

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CXArgNode;
+class CXEvalContext;
 class CXGroup;
 class CXImage;
 class CXObject;
@@ -120,6 +121,18 @@ extern CXGroup *defaultMenubar;
 // Set by the group module: rebuilds the menu of each button of the group, in
 // order (CXButton::findMenu).  Null: there are no menus to rebuild.
 extern void (*rebuildMenubarMenus)(CXGroup *group);
+
+// A paint tool's colour: a solid colour with the name it was given by
+// (empty when given as numbers), or a pattern pixmap held from the pixmap
+// cache (0: solid).
+struct CXPaintColor {
+    CXColor colour;
+    std::string name;
+    CXPixmap pattern = 0;
+};
+// The pen (pencolor, black at start) and the brush (brushcolor, white).
+extern CXPaintColor penColor;
+extern CXPaintColor brushColor;
 
 class CXUIDC : public CXDC {
 public:
@@ -400,6 +413,43 @@ public:
     // Set (by closing a modal stack) to make the running wait return at once.
     void setWaitBreak() { waitBreak = true; }
 
+    // Colours.  Every colour a script names goes through these parsers.  They
+    // answer false for a text that is no colour and then leave every output
+    // as it was, so a failed setting keeps the previous colour and name.  On
+    // success they set red, green, blue (16 bits, an 8-bit c as c * 257) and
+    // flags 7, and leave the pixel alone.
+
+    // "#" with 1 to 4 hexadecimal digits per component, or a name of the
+    // built-in table (case and white space ignored).
+    static bool parseColorName(CXTextSpan text, CXColor &colour);
+    // Every form: "red,green,blue" (each clamped to 0..255), a palette
+    // number (1 to 256; below counts as 1, above as 256), or parseColorName's;
+    // a text that begins with a number and holds anything after the one or
+    // three numbers is no colour.  name becomes the text as written for a name or "#" form, empty for
+    // numbers.
+    static bool parseColor(CXTextSpan text, CXColor &colour, std::string &name);
+    // One colour per line into the first count entries: an empty line, or a
+    // line past the text's end, leaves its entry unset (flags 0, no name);
+    // lines past count are ignored.  All or nothing: when a line fails, no
+    // entry changes.  names may be null.
+    static bool parseColorList(CXTextSpan text, CXColor *colours, std::string *names,
+                               size_t count);
+    // The colorNames function: the built-in names in table order, LF between.
+    static void listColorNames(CXEvalContext &context);
+    // The colormap property: "fixed" unless the visual is PseudoColor, then
+    // one line per cell (its name, else "r,g,b" of the high bytes), each
+    // ending in LF.  Reads the colormap copy from the display first when
+    // it has none.
+    void getColormapProperty(CXEvalContext &context);
+    // Sets the cells from a colour list and stores them on the display; false
+    // unless PseudoColor or when the list does not parse (cells unchanged).
+    bool setColormapProperty(CXTextSpan text);
+    // The colour of the pixel at x, y of the window (0: the root).  With an
+    // output record the colour goes there; without, it becomes the brush
+    // colour while Control is held, else the pen colour, releasing the one
+    // it replaces.  False when the display could not read the pixel.
+    bool pickScreenColor(CXWindow window, int16_t x, int16_t y, CXColor *colour);
+
 protected:
     // Moves the entry out of the queue; the entries after it keep their order.
     CXPendingMessage takePendingMessage(size_t index);
@@ -409,6 +459,9 @@ protected:
     bool placeControl(CXObject *control, int32_t x, int32_t y);
     // The extent, duration and goal of the move's current segment.
     void startSegment(CXMovingList &move);
+    // Reads the colormap into colormapCells (with names and use counts of
+    // the same size) unless it was read already.
+    void ensureColormapCopy();
 
     std::vector<CXPendingMessage> pending; // unordered; grows geometrically
     CXMovingList *movingObjects = nullptr;
@@ -426,3 +479,12 @@ protected:
     bool waitBreak = false;
     CXPixelLayout pixelLayout;
 };
+
+// The setter of the global colour properties: parses the context's text as a
+// colour (CXUIDC::parseColor), allocates it on screen and stores pixel and
+// components into colour and the name (or none) into name; the previous
+// pixel is not freed.  A text that is no colour logs execution error 382 at
+// line and column with the text and changes nothing.
+constexpr uint16_t EE_COLOR_BAD = 382;
+bool colorFromText(CXColor &colour, std::string &name, CXEvalContext &context, uint16_t line,
+                   uint16_t column);
