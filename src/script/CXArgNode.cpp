@@ -22,8 +22,7 @@ int CXArgNode::parse(CXScriptPoint &point) {
     if (point.parseExpression(false, false, expression)) return 1;
     delete expression;
     expression = nullptr;
-    if (parseErrors) parseErrors->add(246, line, column);
-    return 0;
+    return parseFailedAt(246, line, column);
 }
 
 int CXArgNode::eval(CXEvalContext &context) {
@@ -45,8 +44,7 @@ int CXArgNode::eval(CXEvalContext &context) {
     }
     if (!expression) return 1;
     if (expression->eval(context)) return 1;
-    if (execErrors) execErrors->add(345, line, column);
-    return 0;
+    return execFailed(345, line, column);
 }
 
 bool CXArgNode::copyIntoBuffer(CXTextSpan text) {

@@ -72,25 +72,15 @@ struct ClauseValue {
     int64_t last = 0;   // range end
 };
 
-void logAt(const CXExpression &node, uint16_t code, CXTextSpan text = CXTextSpan()) {
-    if (execErrors) execErrors->addWithText(code, node.line, node.column, text);
-}
-
 // Evaluates one extent expression: rounded half away from zero and clamped;
 // NaN and non-numbers fail with code.
 bool extentNumber(CXExpression *expression, CXEvalContext &context, const CXExpression &at,
                   uint16_t code, int64_t &out) {
     CXEvalContext value(context);
-    if (!expression || !expression->eval(value)) {
-        logAt(at, code);
-        return false;
-    }
+    if (!expression || !expression->eval(value)) return execFailed(code, at.line, at.column);
     double number = 0.0;
     if (!value.getReal(number, at.line, at.column, code)) return false;
-    if (std::isnan(number)) {
-        logAt(at, code);
-        return false;
-    }
+    if (std::isnan(number)) return execFailed(code, at.line, at.column);
     number = std::round(number);
     if (number > EXTENT_LIMIT) number = EXTENT_LIMIT;
     if (number < -EXTENT_LIMIT) number = -EXTENT_LIMIT;
@@ -116,10 +106,7 @@ bool evalClauses(CXChunk &chunk, CXEvalContext &context, ClauseValue (&values)[T
     for (int i = 0; i < TEXT_SLOTS; ++i) {
         const CXChunkClause *clause = chunk.*textSlots[i].slot;
         if (!clause) continue;
-        if (!evalClause(*clause, context, chunk, values[i])) {
-            logAt(chunk, textSlots[i].failure);
-            return false;
-        }
+        if (!evalClause(*clause, context, chunk, values[i])) return chunk.execError(textSlots[i].failure);
     }
     return true;
 }
@@ -402,10 +389,7 @@ bool computeRange(const CXChunk &chunk, RangeRequest q, TextRange &r) {
     if (present(q, TS_LINE)) {
         const DelimitedScan s = scanDelimited(q, q.values[TS_LINE], rs, re, '\n', true, 0);
         if (s.missing && q.pad) {
-            if (q.text.length + uint64_t(s.missing) > TEXT_LIMIT) {
-                logAt(chunk, 64);
-                return false;
-            }
+            if (q.text.length + uint64_t(s.missing) > TEXT_LIMIT) return chunk.execError(64);
             r.padAt = re;
             r.padLines = uint32_t(s.missing);
             padded = r.padLines;
@@ -437,10 +421,7 @@ bool computeRange(const CXChunk &chunk, RangeRequest q, TextRange &r) {
         const DelimitedScan s =
             scanDelimited(q, q.values[TS_ITEM], rs, re, q.delimiter, false, key);
         if (s.missing && q.pad) {
-            if (q.text.length + padded + uint64_t(s.missing) > TEXT_LIMIT) {
-                logAt(chunk, 63);
-                return false;
-            }
+            if (q.text.length + padded + uint64_t(s.missing) > TEXT_LIMIT) return chunk.execError(63);
             r.padAt = re;
             r.padItems = uint32_t(s.missing);
         }
@@ -661,53 +642,37 @@ int CXChunk::eval(CXEvalContext &context) {
     const bool narrowed = hasTextClause();
     ClauseValue values[TEXT_SLOTS];
     if (narrowed && !evalClauses(*this, context, values)) {
-        logAt(*this, 79);
-        logAt(*this, 78);
-        return 0;
+        execError(79);
+        return execError(78);
     }
     CXVarCell *cell = nullptr;
     if (source) {
-        if (!source->eval(context)) {
-            logAt(*this, 77);
-            return 0;
-        }
+        if (!source->eval(context)) return execError(77);
         cell = source->getVar();
     } else if (variable) {
-        if (!variable->eval(context)) {
-            logAt(*this, 75);
-            return 0;
-        }
+        if (!variable->eval(context)) return execError(75);
         cell = variable->getVar();
     } else if (url) {
         CXEvalContext address(context);
-        if (!url->start || !url->start->eval(address)) {
-            logAt(*this, 75);
-            return 0;
-        }
+        if (!url->start || !url->start->eval(address)) return execError(75);
         // The engine has no URL client yet: nothing can be fetched.
         address.ensureText();
         const bool hasText = address.kind == VK_TEXT || address.kind == VK_BOTH;
-        logAt(*this, 75, hasText ? address.text : CXTextSpan());
-        return 0;
+        return execError(75, hasText ? address.text : CXTextSpan());
     } else {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
-        if (!getObject(context, found, cardId, true)) {
-            logAt(*this, 73);
-            return 0;
-        }
+        if (!getObject(context, found, cardId, true)) return execError(73);
         // No object holds text the script engine can read yet.
-        logAt(*this, 89);
-        return 0;
+        return execError(89);
     }
     if (!narrowed) return 1;
     prepareText(context);
     TextRange r;
     const RangeRequest request{values, context.text, context.itemDelimiter, cell, false, false};
     if (!computeRange(*this, request, r)) {
-        logAt(*this, 79);
-        logAt(*this, 78, context.text);
-        return 0;
+        execError(79);
+        return execError(78, context.text);
     }
     context.substring(r.start, r.end);
     return 1;
@@ -717,38 +682,26 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
     if (!variable) {
         if (url) {
             CXEvalContext address(context);
-            if (!url->start || !url->start->eval(address)) {
-                logAt(*this, 62);
-                return 0;
-            }
+            if (!url->start || !url->start->eval(address)) return execError(62);
             // The engine has no URL client yet: nothing can be stored.
-            logAt(*this, 81);
-            return 0;
+            return execError(81);
         }
         CXObject *found = nullptr;
         uint32_t cardId = 0;
-        if (!getObject(context, found, cardId, true)) {
-            logAt(*this, 90);
-            return 0;
-        }
-        logAt(*this, 92);  // no object takes text yet
+        if (!getObject(context, found, cardId, true)) return execError(90);
+        execError(92);  // no object takes text yet
         return 0;
     }
     const bool narrowed = hasTextClause();
     if (!narrowed && preposition == PREP_INTO) {
         if (variable->set(context, false)) return 1;
-        logAt(*this, 81);
-        return 0;
+        return execError(81);
     }
-    if (context.kind == VK_ARRAY) {
-        logAt(*this, 81);
-        return 0;
-    }
+    if (context.kind == VK_ARRAY) return execError(81);
     context.ensureText();
     if (!narrowed && preposition == PREP_AFTER) {
         if (variable->set(context, true)) return 1;
-        logAt(*this, 81);
-        return 0;
+        return execError(81);
     }
     return setInText(context, preposition);
 }
@@ -757,24 +710,15 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
 // function's large stack frame.
 __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int preposition) {
     ClauseValue values[TEXT_SLOTS];
-    if (!evalClauses(*this, context, values)) {
-        logAt(*this, 79);
-        return 0;
-    }
+    if (!evalClauses(*this, context, values)) return execError(79);
     CXEvalContext current(context);
-    if (!variable->eval(current)) {
-        logAt(*this, 91);
-        return 0;
-    }
+    if (!variable->eval(current)) return execError(91);
     prepareText(current);
     CXVarCell *cell = variable->getVar();
     const char delimiter = context.itemDelimiter;
     TextRange r;
     const RangeRequest request{values, current.text, delimiter, cell, true, false};
-    if (!computeRange(*this, request, r)) {
-        logAt(*this, 79);
-        return 0;
-    }
+    if (!computeRange(*this, request, r)) return execError(79);
     uint32_t a = r.start;
     uint32_t b = r.end;
     switch (preposition) {
@@ -810,10 +754,7 @@ __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int pre
         written = buildReplacement(whole, old, a, b, r, delimiter, context.text) &&
                   variable->set(whole, false);
     }
-    if (!written) {
-        logAt(*this, 81);
-        return 0;
-    }
+    if (!written) return execError(81);
     refreshCaches(cell, r, delimiter);
     return 1;
 }
@@ -842,18 +783,14 @@ int CXChunk::remove(CXEvalContext &context) {
     if (!variable) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
-        if (!getObject(context, found, cardId, true)) {
-            logAt(*this, 73);
-            return 0;
-        }
+        if (!getObject(context, found, cardId, true)) return execError(73);
         if (hasTextClause()) {
-            logAt(*this, 61);  // no object holds text yet
+            execError(61);  // no object holds text yet
             return 0;
         }
         if (beingRemoved(found)) {
-            if (execErrors) execErrors->add(313, 0, 0);
-            logAt(*this, 72);
-            return 0;
+            execFailed(313, 0, 0);
+            return execError(72);
         }
         bool removed;
         {
@@ -874,10 +811,7 @@ int CXChunk::remove(CXEvalContext &context) {
                 }
             }
         }
-        if (!removed) {
-            logAt(*this, 72);
-            return 0;
-        }
+        if (!removed) return execError(72);
         // The main loop deletes it, once no handler can still be using it.
         if (found->getType() == CT_STACK && stacksToDestroy)
             stacksToDestroy->remove(static_cast<CXStack *>(found));
@@ -885,33 +819,23 @@ int CXChunk::remove(CXEvalContext &context) {
         return 1;
     }
     ClauseValue values[TEXT_SLOTS];
-    if (!evalClauses(*this, context, values)) {
-        logAt(*this, 79);
-        return 0;
-    }
+    if (!evalClauses(*this, context, values)) return execError(79);
     CXEvalContext current(context);
-    if (!variable->eval(current)) {
-        logAt(*this, 91);
-        return 0;
-    }
+    if (!variable->eval(current)) return execError(91);
     prepareText(current);
     // Deleting never pads: a line or item that is not there leaves the
     // text as it is.
     TextRange r;
     const RangeRequest request{values, current.text, context.itemDelimiter, variable->getVar(),
                                false, true};
-    if (hasTextClause() && !computeRange(*this, request, r)) {
-        logAt(*this, 79);
-        return 0;
-    }
+    if (hasTextClause() && !computeRange(*this, request, r)) return execError(79);
     if (!hasTextClause()) r.end = current.text.length;
     CXEvalContext whole(context);
     whole.clear();
     if (!buildReplacement(whole, current.text, r.start, r.end, TextRange(), context.itemDelimiter,
                           CXTextSpan()) ||
         !variable->set(whole, false)) {
-        logAt(*this, 81);
-        return 0;
+        return execError(81);
     }
     return 1;
 }
@@ -919,14 +843,8 @@ int CXChunk::remove(CXEvalContext &context) {
 int CXChunk::cut(CXEvalContext &context) {
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    if (!getObject(context, found, cardId, true) || found->getType() == CT_STACK) {
-        logAt(*this, 73);
-        return 0;
-    }
-    if (hasTextClause()) {
-        logAt(*this, 61);
-        return 0;
-    }
+    if (!getObject(context, found, cardId, true) || found->getType() == CT_STACK) return execError(73);
+    if (hasTextClause()) return execError(61);
     CXStack *stack = found->getStack();
     if (stack && !stack->isUnlocked()) {
         if (resultVariable)
@@ -934,9 +852,8 @@ int CXChunk::cut(CXEvalContext &context) {
         return 1;
     }
     if (beingRemoved(found)) {
-        if (execErrors) execErrors->add(313, 0, 0);
-        logAt(*this, 73);
-        return 0;
+        execFailed(313, 0, 0);
+        return execError(73);
     }
     RemovalGuard guard(found);
     // A group leaves every card that carries it, as when it is deleted.
@@ -944,29 +861,18 @@ int CXChunk::cut(CXEvalContext &context) {
     if (found->getType() == CT_GROUP) takeOffCards(found, carriers);
     if (found->cut(false)) return 1;
     for (CXCard *c : carriers) c->appendControl(found, false);
-    logAt(*this, 73);
-    return 0;
+    return execError(73);
 }
 
 int CXChunk::copy(CXEvalContext &context) {
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    if (!getObject(context, found, cardId, true)) {
-        logAt(*this, 73);
-        return 0;
-    }
-    if (hasTextClause()) {
-        logAt(*this, 61);
-        return 0;
-    }
+    if (!getObject(context, found, cardId, true)) return execError(73);
+    if (hasTextClause()) return execError(61);
     CXStack *stack = found->getStack();
-    if (stack && !stack->isUnlocked()) {
-        logAt(*this, 122);
-        return 0;
-    }
+    if (stack && !stack->isUnlocked()) return execError(122);
     if (found->copy(false)) return 1;
-    logAt(*this, 73);
-    return 0;
+    return execError(73);
 }
 
 int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
@@ -986,10 +892,7 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         if (namesObject) return 0;
         found = defaultStack;
     }
-    if (!found) {
-        logAt(*this, 87);
-        return 0;
-    }
+    if (!found) return execError(87);
     uint16_t n = 0;
     CXStack *stack = found->getStack();
     const bool ofGroup = found->getType() == CT_GROUP;

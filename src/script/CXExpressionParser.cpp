@@ -115,12 +115,12 @@ int ExpressionBuilder::atLineEnd(int status) {
 }
 
 Step ExpressionBuilder::fail(uint16_t code) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
+    parseFailed(code, point);
     return STEP_FAILED;
 }
 
 Step ExpressionBuilder::failWithText(uint16_t code, CXTextSpan text) {
-    if (parseErrors) parseErrors->addWithText(code, point.getLine(), point.getTokenColumn(), text);
+    parseFailedAt(code, point.getLine(), point.getTokenColumn(), text);
     return STEP_FAILED;
 }
 

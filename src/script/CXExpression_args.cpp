@@ -14,9 +14,6 @@ namespace {
 // The code of "of" among the prepositions of the factor table.
 constexpr uint16_t PREPOSITION_OF = 8;
 
-void logParse(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
 
 // Reads "(" (112 when missing); then true in closed when ")" follows at
 // once, else the token read is stepped back over.
@@ -24,7 +21,7 @@ bool openArguments(CXScriptPoint &point, bool &closed) {
     closed = false;
     TokenClass tokenClass;
     if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_LPAREN) {
-        logParse(112, point);
+        parseFailed(112, point);
         return false;
     }
     const int result = point.nextToken(tokenClass);
@@ -49,7 +46,7 @@ int CXExpression::parseArguments(CXScriptPoint &point, CXExpression *(&args)[CX_
         CXExpression *argument = nullptr;
         if (!point.parseExpression(false, false, argument)) {
             delete argument;
-            logParse(110, point);
+            parseFailed(110, point);
             freeArguments(args, count);
             count = 0;
             return 0;
@@ -64,7 +61,7 @@ int CXExpression::parseArguments(CXScriptPoint &point, CXExpression *(&args)[CX_
         else if (tokenClass != TC_COMMA)
             code = 114;
         if (code) {
-            logParse(code, point);
+            parseFailed(code, point);
             freeArguments(args, count);
             count = 0;
             return 0;
@@ -100,8 +97,7 @@ int CXExpression::parseOfFactor(CXScriptPoint &point, CXExpression *&arg) {
     recordPosition(point);
     const int result = point.skipToken(KT_FACTOR, KW_PREP_OF, PREPOSITION_OF);
     if (result != PS_NORMAL) {
-        if (result != PS_ERROR) logParse(111, point);
-        return 0;
+        if (result != PS_ERROR) return parseFailed(111, point);
     }
     if (!point.parseExpression(true, false, arg)) {
         delete arg;
@@ -189,7 +185,7 @@ int CXExpression::parseArgumentList(CXScriptPoint &point, CXArgNode *&chain) {
         CXArgNode *node = new CXArgNode;
         if (!node->parse(point)) {
             delete node;
-            logParse(110, point);
+            parseFailed(110, point);
             CXArgNode::deleteChain(first);
             return 0;
         }
@@ -202,7 +198,7 @@ int CXExpression::parseArgumentList(CXScriptPoint &point, CXArgNode *&chain) {
         const int result = point.nextToken(tokenClass);
         if (result == PS_NORMAL && tokenClass == TC_RPAREN) break;
         if (result != PS_NORMAL || tokenClass != TC_COMMA) {
-            logParse(114, point);
+            parseFailed(114, point);
             CXArgNode::deleteChain(first);
             return 0;
         }

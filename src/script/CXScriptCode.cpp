@@ -47,14 +47,6 @@ void CXScriptCode::appendHandler(CXScriptHandler *&chain, CXScriptHandler *handl
     *link = handler;
 }
 
-namespace {
-
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
-}  // namespace
-
 int CXScriptCode::parse(CXObject *o, const char *text) {
     object = o;
     CXScriptPoint point(o, this, text);
@@ -62,15 +54,9 @@ int CXScriptCode::parse(CXObject *o, const char *text) {
         TokenClass tokenClass;
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOF) return 1;
-        if (read == PS_ERROR) {
-            logAt(148, point);
-            return 0;
-        }
+        if (read == PS_ERROR) return parseFailed(148, point);
         if (read == PS_EOL) {
-            if (point.skipLine() != PS_NORMAL) {
-                logAt(149, point);
-                return 0;
-            }
+            if (point.skipLine() != PS_NORMAL) return parseFailed(149, point);
             continue;
         }
         const CXKeywordEntry *entry = nullptr;
@@ -84,16 +70,12 @@ int CXScriptCode::parse(CXObject *o, const char *text) {
             CXScriptHandler *handler = new CXScriptHandler;
             if (!handler->parse(point, kind == HK_GETPROP || kind == HK_SETPROP)) {
                 delete handler;
-                logAt(150, point);
-                return 0;
+                return parseFailed(150, point);
             }
             appendHandler(chains[kind - 1], handler);
             continue;
         }
-        if (!parseDeclaration(point, entry->code)) {
-            logAt(157, point);
-            return 0;
-        }
+        if (!parseDeclaration(point, entry->code)) return parseFailed(157, point);
     }
 }
 
