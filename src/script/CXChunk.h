@@ -5,7 +5,7 @@
 // variables and (later) fields.
 #pragma once
 
-#include "CXCodes.h"
+#include "CXPropertyCodes.h"
 #include "CXErrorLog.h"
 #include "CXExpression.h"
 #include "CXTypes.h"
