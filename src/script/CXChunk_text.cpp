@@ -288,19 +288,21 @@ constexpr uint64_t TEXT_LIMIT = UINT32_MAX - 1024;
 // the range is then empty, right behind them).  Line and item starts are
 // kept (in the padded text) for the position caches: a put inside the
 // range leaves everything before it alone.
+struct UnitStart {
+    bool known = false;
+    uint32_t base = 0;   // where the units are counted from (items: their line)
+    uint32_t index = 0;  // one-based
+    uint32_t start = 0;
+};
+
 struct TextRange {
     uint32_t start = 0;
     uint32_t end = 0;
     uint32_t padAt = 0;
     uint32_t padLines = 0;
     uint32_t padItems = 0;
-    bool lineKnown = false;
-    uint32_t lineIndex = 0;
-    uint32_t lineStart = 0;
-    bool itemKnown = false;
-    uint32_t itemBase = 0;
-    uint32_t itemIndex = 0;
-    uint32_t itemStart = 0;
+    UnitStart line;
+    UnitStart item;
 
     uint32_t padTotal() const { return padLines + padItems; }
 };
@@ -369,155 +371,160 @@ DelimitedScan scanDelimited(const RangeRequest &q, const ClauseValue &v, uint32_
     return scan;
 }
 
-// Applies the text clauses; false (after the failing clause's error) when
-// the padding would make the text too long.
-bool computeRange(const CXChunk &chunk, RangeRequest q, TextRange &r) {
+// What a step of the range computation leaves: the range narrowed to its
+// units for the next clause, the final range (a delete ends at its
+// innermost clause), or a failure after the clause's error.
+enum RangeStep { RANGE_NARROWED, RANGE_FINAL, RANGE_FAILED };
+
+// The range being narrowed, clause by clause, in the text of the request.
+struct RangeState {
+    uint32_t rs;
+    uint32_t re;
+    uint64_t padded;  // units added so far, all in front of the range
+};
+
+// The lines or the items of [rs, re): the unit range, the padding for the
+// missing ones and where the first selected unit starts.  A delete whose
+// innermost clause this is takes one delimiter with the units: the one after
+// them, or (at the end of the range) the one before them.  Inlined into
+// both phases: as a call it costs the chunk workload several percent.
+__attribute__((always_inline)) inline RangeStep delimitedStep(const CXChunk &chunk, const RangeRequest &q, int slot, char delimiter,
+                                                              bool inner, RangeState &state,
+                                                              uint32_t &padCount, UnitStart &unit,
+                                                              TextRange &r) {
+    const bool lines = slot == TS_LINE;
+    const uint32_t key = lines ? 0 : unitKey(CT_ITEM, delimiter);
+    const DelimitedScan s = scanDelimited(q, q.values[slot], state.rs, state.re, delimiter, lines, key);
+    const uint64_t paddedBefore = state.padded;
+    if (s.missing && q.pad) {
+        if (q.text.length + state.padded + uint64_t(s.missing) > TEXT_LIMIT) {
+            chunk.execError(textSlots[slot].failure);
+            return RANGE_FAILED;
+        }
+        r.padAt = state.re;
+        padCount = uint32_t(s.missing);
+        state.padded += padCount;
+    }
+    if (s.index && (!s.missing || q.pad)) {
+        unit.known = true;
+        unit.base = uint32_t(state.rs + paddedBefore);
+        unit.index = uint32_t(s.index);
+        unit.start = uint32_t(s.pos + state.padded);
+    }
+    if (q.forDelete && !inner) {
+        r.start = s.pos;
+        r.end = s.end;
+        if (!s.missing && s.index) {
+            if (r.end < state.re)
+                ++r.end;
+            else if (r.start > state.rs)
+                --r.start;
+        }
+        return RANGE_FINAL;
+    }
+    state.rs = s.pos;
+    state.re = s.end;
+    return RANGE_NARROWED;
+}
+
+// The words of [rs, re), through the word position cache.  A delete whose
+// innermost clause this is takes the blanks after the words too, or at the
+// end of the range the blanks before them.
+RangeStep wordStep(const RangeRequest &q, bool inner, RangeState &state, TextRange &r) {
     const char *t = q.text.text;
+    const uint32_t rs = state.rs, re = state.re;
+    int64_t start, count;
+    extentIn(q.values[TS_WORD], [&] { return countWords(t, rs, re); }, start, count);
+    const uint32_t key = unitKey(CT_WORD, present(q, TS_ITEM) ? q.delimiter : 0);
+    uint32_t p = skipBlanks(t, rs, re);
+    int64_t skipped = 0;
+    uint32_t cachedIndex, cachedOffset;
+    if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
+        cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset < re) {
+        p = cachedOffset;
+        skipped = int64_t(cachedIndex) - 1;
+    }
+    for (; skipped < start && p < re; ++skipped) p = skipBlanks(t, wordEnd(t, p, re), re);
+    if (skipped < start) p = re;
+    if (q.cell && p < re && start + 1 <= UINT32_MAX) q.cell->setUnitCache(key, rs, uint32_t(start + 1), p);
+    uint32_t end = p;
+    int64_t taken = 0;
+    for (uint32_t w = p; taken < count && w < re; ++taken) {
+        end = wordEnd(t, w, re);
+        w = skipBlanks(t, end, re);
+    }
+    if (q.forDelete && !inner) {
+        uint32_t first = p;
+        if (taken) {
+            if (end < re)
+                end = skipBlanks(t, end, re);
+            else
+                while (first > rs && isBlank(t[first - 1])) --first;
+        }
+        r.start = first;
+        r.end = end;
+        return RANGE_FINAL;
+    }
+    state.rs = p;
+    state.re = end;
+    return RANGE_NARROWED;
+}
+
+// The script tokens of [rs, re).
+void tokenStep(const RangeRequest &q, RangeState &state) {
+    const uint32_t rs = state.rs, re = state.re;
+    int64_t start, count;
+    extentIn(q.values[TS_TOKEN], [&] { return countTokens(q.text.text, rs, re); }, start, count);
+    uint32_t first = re;
+    uint32_t last = re;
+    bool found = false;
+    int64_t k = 0;
+    forEachToken(q.text.text, rs, re, [&](uint32_t a, uint32_t b) {
+        if (k == start) {
+            found = true;
+            first = last = a;
+            if (count == 0) return false;
+        }
+        if (found) last = b;
+        ++k;
+        return k < start + count;
+    });
+    state.rs = first;
+    state.re = found ? last : first;
+}
+
+// The characters of [rs, re).
+void characterStep(const RangeRequest &q, RangeState &state) {
+    int64_t start, count;
+    extentIn(q.values[TS_CHARACTER], [&] { return int64_t(state.re - state.rs); }, start, count);
+    const uint64_t a = std::min<uint64_t>(uint64_t(state.rs) + uint64_t(start), state.re);
+    const uint64_t b = std::min<uint64_t>(a + uint64_t(count), state.re);
+    state.rs = uint32_t(a);
+    state.re = uint32_t(b);
+}
+
+// Applies the text clauses, outermost first; false (after the failing
+// clause's error) when the padding would make the text too long.
+bool computeRange(const CXChunk &chunk, RangeRequest q, TextRange &r) {
     if (q.cell) {
         const CXTextSpan own = q.cell->getText();
-        if (own.text != t || own.length != q.text.length || own.length == 0) q.cell = nullptr;
+        if (own.text != q.text.text || own.length != q.text.length || own.length == 0) q.cell = nullptr;
     }
-    uint32_t rs = 0;
-    uint32_t re = q.text.length;
-    uint64_t padded = 0;  // line ends added so far
-    const bool innerOfLine = present(q, TS_ITEM) || present(q, TS_WORD) ||
-                             present(q, TS_TOKEN) || present(q, TS_CHARACTER);
-    const bool innerOfItem =
-        present(q, TS_WORD) || present(q, TS_TOKEN) || present(q, TS_CHARACTER);
+    RangeState state{0, q.text.length, 0};
     const bool innerOfWord = present(q, TS_TOKEN) || present(q, TS_CHARACTER);
-
-    if (present(q, TS_LINE)) {
-        const DelimitedScan s = scanDelimited(q, q.values[TS_LINE], rs, re, '\n', true, 0);
-        if (s.missing && q.pad) {
-            if (q.text.length + uint64_t(s.missing) > TEXT_LIMIT) return chunk.execError(64);
-            r.padAt = re;
-            r.padLines = uint32_t(s.missing);
-            padded = r.padLines;
-        }
-        if (s.index && (!s.missing || q.pad)) {
-            r.lineKnown = true;
-            r.lineIndex = uint32_t(s.index);
-            r.lineStart = uint32_t(s.pos + padded);
-        }
-        if (q.forDelete && !innerOfLine) {
-            r.start = s.pos;
-            r.end = s.end;
-            // The line goes with one line end: the one after it, or (the
-            // last line) the one before it.
-            if (!s.missing && s.index) {
-                if (r.end < re)
-                    ++r.end;
-                else if (r.start > 0)
-                    --r.start;
-            }
-            return true;
-        }
-        rs = s.pos;
-        re = s.end;
-    }
-
-    if (present(q, TS_ITEM)) {
-        const uint32_t key = unitKey(CT_ITEM, q.delimiter);
-        const DelimitedScan s =
-            scanDelimited(q, q.values[TS_ITEM], rs, re, q.delimiter, false, key);
-        if (s.missing && q.pad) {
-            if (q.text.length + padded + uint64_t(s.missing) > TEXT_LIMIT) return chunk.execError(63);
-            r.padAt = re;
-            r.padItems = uint32_t(s.missing);
-        }
-        if (s.index && (!s.missing || q.pad)) {
-            r.itemKnown = true;
-            r.itemBase = uint32_t(rs + padded);
-            r.itemIndex = uint32_t(s.index);
-            r.itemStart = uint32_t(s.pos + padded + (s.missing ? r.padItems : 0));
-        }
-        if (q.forDelete && !innerOfItem) {
-            r.start = s.pos;
-            r.end = s.end;
-            if (!s.missing && s.index) {
-                if (r.end < re)
-                    ++r.end;
-                else if (r.start > rs)
-                    --r.start;
-            }
-            return true;
-        }
-        rs = s.pos;
-        re = s.end;
-    }
-
-    if (present(q, TS_WORD)) {
-        int64_t start, count;
-        extentIn(q.values[TS_WORD], [&] { return countWords(t, rs, re); }, start, count);
-        const uint32_t key = unitKey(CT_WORD, present(q, TS_ITEM) ? q.delimiter : 0);
-        uint32_t p = skipBlanks(t, rs, re);
-        int64_t skipped = 0;
-        uint32_t cachedIndex, cachedOffset;
-        if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
-            cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset < re) {
-            p = cachedOffset;
-            skipped = int64_t(cachedIndex) - 1;
-        }
-        for (; skipped < start && p < re; ++skipped) p = skipBlanks(t, wordEnd(t, p, re), re);
-        if (skipped < start) p = re;
-        if (q.cell && p < re && start + 1 <= UINT32_MAX)
-            q.cell->setUnitCache(key, rs, uint32_t(start + 1), p);
-        uint32_t end = p;
-        int64_t taken = 0;
-        for (uint32_t w = p; taken < count && w < re; ++taken) {
-            end = wordEnd(t, w, re);
-            w = skipBlanks(t, end, re);
-        }
-        if (q.forDelete && !innerOfWord) {
-            // The blanks after the words go too; at the end of the range,
-            // the blanks before them instead.
-            uint32_t first = p;
-            if (taken) {
-                if (end < re)
-                    end = skipBlanks(t, end, re);
-                else
-                    while (first > rs && isBlank(t[first - 1])) --first;
-            }
-            r.start = first;
-            r.end = end;
-            return true;
-        }
-        rs = p;
-        re = end;
-    }
-
-    if (present(q, TS_TOKEN)) {
-        int64_t start, count;
-        extentIn(q.values[TS_TOKEN], [&] { return countTokens(t, rs, re); }, start, count);
-        uint32_t first = re;
-        uint32_t last = re;
-        bool found = false;
-        int64_t k = 0;
-        forEachToken(t, rs, re, [&](uint32_t a, uint32_t b) {
-            if (k == start) {
-                found = true;
-                first = last = a;
-                if (count == 0) return false;
-            }
-            if (found) last = b;
-            ++k;
-            return k < start + count;
-        });
-        rs = first;
-        re = found ? last : first;
-    }
-
-    if (present(q, TS_CHARACTER)) {
-        int64_t start, count;
-        extentIn(q.values[TS_CHARACTER], [&] { return int64_t(re - rs); }, start, count);
-        const uint64_t a = std::min<uint64_t>(uint64_t(rs) + uint64_t(start), re);
-        const uint64_t b = std::min<uint64_t>(a + uint64_t(count), re);
-        rs = uint32_t(a);
-        re = uint32_t(b);
-    }
-
-    r.start = rs;
-    r.end = re;
+    const bool innerOfItem = innerOfWord || present(q, TS_WORD);
+    const bool innerOfLine = innerOfItem || present(q, TS_ITEM);
+    RangeStep step = RANGE_NARROWED;
+    if (present(q, TS_LINE))
+        step = delimitedStep(chunk, q, TS_LINE, '\n', innerOfLine, state, r.padLines, r.line, r);
+    if (step == RANGE_NARROWED && present(q, TS_ITEM))
+        step = delimitedStep(chunk, q, TS_ITEM, q.delimiter, innerOfItem, state, r.padItems, r.item, r);
+    if (step == RANGE_NARROWED && present(q, TS_WORD)) step = wordStep(q, innerOfWord, state, r);
+    if (step != RANGE_NARROWED) return step == RANGE_FINAL;
+    if (present(q, TS_TOKEN)) tokenStep(q, state);
+    if (present(q, TS_CHARACTER)) characterStep(q, state);
+    r.start = state.rs;
+    r.end = state.re;
     return true;
 }
 
@@ -562,9 +569,9 @@ bool buildReplacement(CXEvalContext &out, CXTextSpan text, uint32_t a, uint32_t 
 // moved: the caches may point at the range's line and item again.
 void refreshCaches(CXVarCell *cell, const TextRange &r, char delimiter) {
     if (!cell) return;
-    if (r.lineKnown) cell->setLineCache(r.lineIndex, r.lineStart);
-    if (r.itemKnown)
-        cell->setUnitCache(unitKey(CT_ITEM, delimiter), r.itemBase, r.itemIndex, r.itemStart);
+    if (r.line.known) cell->setLineCache(r.line.index, r.line.start);
+    if (r.item.known)
+        cell->setUnitCache(unitKey(CT_ITEM, delimiter), r.item.base, r.item.index, r.item.start);
 }
 
 }  // namespace
