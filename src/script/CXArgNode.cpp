@@ -20,8 +20,6 @@ int CXArgNode::parse(CXScriptPoint &point) {
     line = point.getLine();
     column = point.getTokenColumn();
     if (point.parseExpression(false, false, expression)) return 1;
-    delete expression;
-    expression = nullptr;
     return parseFailedAt(246, line, column);
 }
 

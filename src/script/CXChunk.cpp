@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 // Set by the explicitVariables property: names must be declared.
 extern bool explicitVariables;
@@ -177,10 +178,7 @@ int CXChunk::parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind) {
     point.backup();
     if (stepOverThe) point.backup();
     CXExpression *root = nullptr;
-    if (!point.parseExpression(true, true, root)) {
-        delete root;
-        return parseFailed(32, point);
-    }
+    if (!point.parseExpression(true, true, root)) return parseFailed(32, point);
     source = root;
     if (kind != CS_PARSED) sourceKind = kind;
     return 1;
@@ -269,7 +267,7 @@ int CXChunk::parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
             }
         }
     }
-    CXChunkClause *clause = new CXChunkClause;
+    std::unique_ptr<CXChunkClause> clause(new CXChunkClause);
     clause->type = type;
     clause->scope = scope;
     if (ordinal) {
@@ -277,18 +275,12 @@ int CXChunk::parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
         ordinal = 0;
     } else {
         clause->mode = takeFactorWord(point, KW_PROPERTY) ? CM_ID : CM_EXPRESSION;
-        if (!point.parseExpression(isObjectType(type), false, clause->start)) {
-            delete clause;
-            return parseFailed(39, point);
-        }
+        if (!point.parseExpression(isObjectType(type), false, clause->start)) return parseFailed(39, point);
     }
-    if (!storeClause(clause)) {
-        delete clause;
-        return parseFailed(33, point);
-    }
+    if (!storeClause(clause.get())) return parseFailed(33, point);
     if (isObjectType(type)) open = false;
     previousType = type;
-    last = clause;
+    last = clause.release();
     return 1;
 }
 

@@ -98,8 +98,6 @@ CXThrow::~CXThrow() { delete expression; }
 int CXThrow::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.parseExpression(false, true, expression)) return 1;
-    delete expression;
-    expression = nullptr;
     return parseFailed(394, point);
 }
 

@@ -70,10 +70,7 @@ int CXSwitch::parseLine(CXScriptPoint &point, bool &done) {
     switch (type) {
     case KW_CASE: {
         CXExpression *value = nullptr;
-        if (!point.parseExpression(false, true, value)) {
-            delete value;
-            return parseFailed(384, point);
-        }
+        if (!point.parseExpression(false, true, value)) return parseFailed(384, point);
         cases.push_back({value, nullptr});
         return 1;
     }

@@ -9,6 +9,8 @@
 #include "CXKeywords.h"
 #include "CXScriptPoint.h"
 
+#include <memory>
+
 namespace {
 
 // The code of "of" among the prepositions of the factor table.
@@ -45,7 +47,6 @@ int CXExpression::parseArguments(CXScriptPoint &point, CXExpression *(&args)[CX_
     for (;;) {
         CXExpression *argument = nullptr;
         if (!point.parseExpression(false, false, argument)) {
-            delete argument;
             parseFailed(110, point);
             freeArguments(args, count);
             count = 0;
@@ -99,12 +100,7 @@ int CXExpression::parseOfFactor(CXScriptPoint &point, CXExpression *&arg) {
     if (result != PS_NORMAL) {
         if (result != PS_ERROR) return parseFailed(111, point);
     }
-    if (!point.parseExpression(true, false, arg)) {
-        delete arg;
-        arg = nullptr;
-        return 0;
-    }
-    return 1;
+    return point.parseExpression(true, false, arg);
 }
 
 int CXExpression::parseNoArguments(CXScriptPoint &point, bool theForm) {
@@ -127,12 +123,7 @@ int CXExpression::parseOptionalArgument(CXScriptPoint &point, bool theForm, CXEx
     const int result = point.skipToken(KT_FACTOR, KW_PREP_OF, PREPOSITION_OF);
     if (result == PS_ERROR) return 0;
     if (result != PS_NORMAL) return 1;  // no "of": no argument
-    if (!point.parseExpression(false, false, arg)) {
-        delete arg;
-        arg = nullptr;
-        return 0;
-    }
-    return 1;
+    return point.parseExpression(false, false, arg);
 }
 
 int CXExpression::parseOneArgument(CXScriptPoint &point, bool theForm, CXExpression *&arg) {
@@ -182,13 +173,13 @@ int CXExpression::parseArgumentList(CXScriptPoint &point, CXArgNode *&chain) {
     CXArgNode *first = nullptr;
     CXArgNode *last = nullptr;
     for (;;) {
-        CXArgNode *node = new CXArgNode;
-        if (!node->parse(point)) {
-            delete node;
+        std::unique_ptr<CXArgNode> parsed(new CXArgNode);
+        if (!parsed->parse(point)) {
             parseFailed(110, point);
             CXArgNode::deleteChain(first);
             return 0;
         }
+        CXArgNode *node = parsed.release();
         if (last)
             last->setNext(node);
         else

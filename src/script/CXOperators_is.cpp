@@ -16,6 +16,7 @@
 #include "CXTextConv.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -210,12 +211,9 @@ int CXThere::parse(CXScriptPoint &point, bool theForm) {
         return CX_PARSE_TOOK_OPERAND;
     }
     point.backup();
-    object = new CXChunk(false);
-    if (!object->parse(point, false)) {
-        delete object;
-        object = nullptr;
-        return parseFailed(393, point);
-    }
+    std::unique_ptr<CXChunk> parsed(new CXChunk(false));
+    if (!parsed->parse(point, false)) return parseFailed(393, point);
+    object = parsed.release();
     // The parser sees a complete operand in the right slot.
     right = new CXExpression;
     return CX_PARSE_TOOK_OPERAND;

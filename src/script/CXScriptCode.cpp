@@ -15,6 +15,7 @@
 #include "CXVarref.h"
 
 #include <cstring>
+#include <memory>
 
 CXHandlerHint handlerHint;
 
@@ -67,12 +68,9 @@ int CXScriptCode::parse(CXObject *o, const char *text) {
         }
         if (entry->type == KW_HANDLER) {
             const uint16_t kind = entry->code;
-            CXScriptHandler *handler = new CXScriptHandler;
-            if (!handler->parse(point, kind == HK_GETPROP || kind == HK_SETPROP)) {
-                delete handler;
-                return parseFailed(150, point);
-            }
-            appendHandler(chains[kind - 1], handler);
+            std::unique_ptr<CXScriptHandler> handler(new CXScriptHandler);
+            if (!handler->parse(point, kind == HK_GETPROP || kind == HK_SETPROP)) return parseFailed(150, point);
+            appendHandler(chains[kind - 1], handler.release());
             continue;
         }
         if (!parseDeclaration(point, entry->code)) return parseFailed(157, point);
@@ -82,10 +80,8 @@ int CXScriptCode::parse(CXObject *o, const char *text) {
 // A declaration outside any handler records itself in this script.
 int CXScriptCode::parseDeclaration(CXScriptPoint &point, uint16_t commandCode) {
     point.setHandler(nullptr);
-    CXStatement *declaration = newStatement(int16_t(commandCode));
-    const int parsed = declaration->parse(point);
-    delete declaration;
-    return parsed;
+    const std::unique_ptr<CXStatement> declaration(newStatement(int16_t(commandCode)));
+    return declaration->parse(point);
 }
 
 int CXScriptCode::searchHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const {

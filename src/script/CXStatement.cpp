@@ -20,6 +20,7 @@
 #include "CXVarref.h"
 
 #include <cstdio>
+#include <memory>
 
 CXEvalContext *currentContext = nullptr;
 
@@ -83,10 +84,9 @@ ExecStatus CXStatement::retryTraced(CXStatement *statement, CXEvalContext &conte
 }
 
 CXStatement *CXStatement::parseOne(CXScriptPoint &point, const CXKeywordEntry *entry) {
-    CXStatement *statement = entry ? newStatement(int16_t(entry->code)) : new CXComref(point.getToken());
-    if (statement->parse(point)) return statement;
-    delete statement;
-    return nullptr;
+    std::unique_ptr<CXStatement> statement(entry ? newStatement(int16_t(entry->code))
+                                                 : new CXComref(point.getToken()));
+    return statement->parse(point) ? statement.release() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -105,12 +105,12 @@ int CXStatement::parseTargets(CXScriptPoint &point, CXChunk *&chain, bool destin
     point.backup();
     CXChunk *tail = nullptr;
     for (;;) {
-        CXChunk *target = new CXChunk(destination);
-        if (!target->parse(point, false)) {
-            delete target;
+        std::unique_ptr<CXChunk> parsed(new CXChunk(destination));
+        if (!parsed->parse(point, false)) {
             deleteTargets(chain);
             return parseFailed(367, point);
         }
+        CXChunk *target = parsed.release();
         if (tail)
             tail->next = target;
         else
@@ -146,12 +146,9 @@ int CXStatement::parseArguments(CXScriptPoint &point, CXArgNode *&chain) {
     point.backup();
     if (atElse) return 1;
     for (;;) {
-        CXArgNode *argument = new CXArgNode;
-        if (!argument->parse(point)) {
-            delete argument;
-            return parseFailed(370, point);
-        }
-        CXArgNode::appendToChain(chain, argument);
+        std::unique_ptr<CXArgNode> argument(new CXArgNode);
+        if (!argument->parse(point)) return parseFailed(370, point);
+        CXArgNode::appendToChain(chain, argument.release());
 
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOL || read == PS_EOF) return 1;
@@ -247,11 +244,7 @@ int CXStatement::parseDuration(CXScriptPoint &point, CXExpression *&expression, 
         point.backup();
         return 1;
     }
-    if (!point.parseExpression(false, true, expression)) {
-        delete expression;
-        expression = nullptr;
-        return parseFailed(368, point);
-    }
+    if (!point.parseExpression(false, true, expression)) return parseFailed(368, point);
     if (point.nextToken(tokenClass) == PS_NORMAL) {
         const uint16_t named = durationUnit(point);
         if (named)

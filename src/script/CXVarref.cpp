@@ -44,12 +44,7 @@ int CXVarref::parseKey(CXScriptPoint &point) {
         point.backup();
         return 1;
     }
-    if (!point.parseExpression(false, true, keyExpression)) {
-        parseFailed(416, point);
-        delete keyExpression;
-        keyExpression = nullptr;
-        return 0;
-    }
+    if (!point.parseExpression(false, true, keyExpression)) return parseFailed(416, point);
     if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_RBRACKET) {
         parseFailed(417, point);
         delete keyExpression;
