@@ -16,6 +16,7 @@ CXArgNode::~CXArgNode() {
     if (ownsArray) delete cachedArray;
 }
 
+// arg ::= expr     (without item commas)
 int CXArgNode::parse(CXScriptPoint &point) {
     line = point.getLine();
     column = point.getTokenColumn();

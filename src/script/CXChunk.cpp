@@ -311,6 +311,7 @@ int CXChunk::parseFunctionWord(CXScriptPoint &point, uint16_t code, bool the, bo
     return 1;
 }
 
+// chunk ::= { clause ("of" | "in") } container
 int CXChunk::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     bool open = true;  // a container is still needed

@@ -774,12 +774,8 @@ namespace {
 void takeOffCards(CXObject *group, std::vector<CXCard *> &out) {
     CXStack *stack = group->getStack();
     if (!stack || !stack->getCards()) return;
-    CXCard *first = stack->getCards();
-    CXCard *c = first;
-    do {
+    for (CXCard *c : ringOf(stack->getCards()))
         if (c->matchesFilter(group, false)) out.push_back(c);
-        c = listNext(c);
-    } while (c != first);
     for (CXCard *card : out) card->removeControl(group, false);
     if (group->getOwner() && group->getOwner()->getType() == CT_CARD) group->setOwner(stack);
 }
@@ -914,13 +910,8 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         stack->clearBackgroundFilter();
     } else if (ofGroup) {
         // The group's children, and theirs.
-        if (CXControl *first = static_cast<CXGroup *>(found)->getControls()) {
-            CXControl *child = first;
-            do {
-                child->countUpTo(ChunkType(chunkType), nullptr, n);
-                child = listNext(child);
-            } while (child != first);
-        }
+        for (CXControl *child : ringOf(static_cast<CXGroup *>(found)->getControls()))
+            child->countUpTo(ChunkType(chunkType), nullptr, n);
     } else if (found->getType() == CT_STACK) {
         // A stack has at least one card: one without cards (a script's own
         // stack) gets its first card as a card lookup would give it.

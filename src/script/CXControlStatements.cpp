@@ -20,6 +20,7 @@ constexpr uint16_t exitTo = 4;
 
 }  // namespace
 
+// exit ::= "exit" ( "repeat" | "switch" | "top" | "to" top-word | handler-name )
 int CXExit::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
@@ -63,6 +64,7 @@ ExecStatus CXExit::exec(CXEvalContext &) {
     return ExecStatus(target);
 }
 
+// next ::= "next" "repeat"
 int CXNext::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
@@ -76,6 +78,7 @@ ExecStatus CXNext::exec(CXEvalContext &) { return ES_NEXT_REPEAT; }
 
 ExecStatus CXBreak::exec(CXEvalContext &) { return ES_EXIT_SWITCH; }
 
+// pass ::= "pass" message [ "to" word ]
 int CXPass::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
@@ -95,6 +98,7 @@ ExecStatus CXPass::exec(CXEvalContext &) { return toTop ? ES_PASS_ALL : ES_PASS;
 
 CXThrow::~CXThrow() { delete expression; }
 
+// throw ::= "throw" expr
 int CXThrow::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.parseExpression(false, true, expression)) return 1;

@@ -50,6 +50,7 @@ CXIf::~CXIf() {
     deleteStatements(elseChain);
 }
 
+// branch-statement ::= statement     into the then or else branch
 // Parses the statement the current token starts into the open branch and
 // advances the form.  1 to go on, 2 when the if ends after it, 0 on failure.
 int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry) {
@@ -76,6 +77,7 @@ int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry
     }
 }
 
+// if ::= "if" expr [LF] "then" ( statement | LF block ) [ [LF] "else" ( statement | LF block ) ] [ "end" "if" ]
 int CXIf::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (!point.parseExpression(false, true, condition)) return parseFailed(169, point);

@@ -53,6 +53,7 @@ CXRepeat::~CXRepeat() {
 // ---------------------------------------------------------------------------
 // Parsing
 
+// repeat ::= "repeat" [ form ] LF body
 int CXRepeat::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
@@ -68,6 +69,7 @@ int CXRepeat::parse(CXScriptPoint &point) {
     return parseBody(point);
 }
 
+// form ::= "forever" | ("until" | "while") expr | for | with | count ["times"]
 // The form after "repeat"; its first token has been read.
 int CXRepeat::parseForm(CXScriptPoint &point) {
     const uint16_t word = repeatWord(point);

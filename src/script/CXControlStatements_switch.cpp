@@ -40,6 +40,7 @@ void CXSwitch::labelPending(CXStatement *statement) {
     }
 }
 
+// switch ::= "switch" [ expr ] LF { switch-line } "end" "switch"
 int CXSwitch::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
@@ -57,6 +58,7 @@ int CXSwitch::parse(CXScriptPoint &point) {
     }
 }
 
+// switch-line ::= "case" expr LF | "default" LF | statement LF | LF
 // One token of the body: a label, a statement, a line end or the end.
 int CXSwitch::parseLine(CXScriptPoint &point, bool &done) {
     const CXKeywordEntry *entry = nullptr;

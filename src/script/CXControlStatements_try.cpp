@@ -16,6 +16,7 @@ CXTry::~CXTry() {
     delete catchVariable;
 }
 
+// try ::= "try" LF { try-line } "end" "try"
 int CXTry::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.skipLine() != PS_NORMAL) return parseFailed(402, point);
@@ -27,6 +28,7 @@ int CXTry::parse(CXScriptPoint &point) {
     }
 }
 
+// try-line ::= "catch" name LF | "finally" LF | statement LF | LF
 int CXTry::parseLine(CXScriptPoint &point, Section &section, bool &done) {
     const CXKeywordEntry *entry = nullptr;
     switch (readBodyToken(point, {400, 402, 401}, entry)) {

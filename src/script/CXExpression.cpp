@@ -80,6 +80,7 @@ CXExpression::~CXExpression() {
     draining = false;
 }
 
+// operand ::= factor     the base reads nothing more; it records the position
 int CXExpression::parse(CXScriptPoint &point, bool) {
     recordPosition(point);
     return 1;

@@ -162,6 +162,7 @@ Step ExpressionBuilder::token(TokenClass tokenClass) {
     return unknownWord(tokenClass);
 }
 
+// factor-word ::= "the" | chunk | function | operator | "(" | ")" | property
 Step ExpressionBuilder::keyword(const CXKeywordEntry &entry) {
     switch (entry.type) {
     case KW_THE:
@@ -205,6 +206,7 @@ Step ExpressionBuilder::number() {
     return leaf(new CXConstant(point.getToken(), value));
 }
 
+// item ::= expr "," expr     (item mode); otherwise "," ends the expression
 // In item mode a comma is the item operator.  Otherwise it ends the
 // expression unread; an argument that is empty up to it is the empty text.
 Step ExpressionBuilder::comma() {
@@ -248,6 +250,7 @@ Step ExpressionBuilder::prefix(CXExpression *made) {
     return STEP_CONTINUE;
 }
 
+// binary ::= operand operator operand
 Step ExpressionBuilder::binary(uint16_t code) {
     if (expecting) return fail(101);
     std::unique_ptr<CXExpression> owned(newOperator(int16_t(code)));
@@ -304,6 +307,7 @@ bool ExpressionBuilder::insertOperator(CXExpression *node) {
     return true;
 }
 
+// group ::= "(" expr ")"
 // ")" closes the innermost open group; with none open it ends the
 // expression and is left for the caller (an argument list's end).
 Step ExpressionBuilder::closeParenthesis() {
@@ -320,6 +324,7 @@ Step ExpressionBuilder::closeParenthesis() {
     return STEP_CONTINUE;
 }
 
+// function ::= word args | "the" word [ "of" factor ] | word     (a name)
 // A function word whose arguments do not parse is, without "the", a name:
 // a visible variable or else a literal of the word.
 Step ExpressionBuilder::functionWord(uint16_t code) {
@@ -338,6 +343,7 @@ Step ExpressionBuilder::functionWord(uint16_t code) {
     return leaf(new CXLiteral(word));
 }
 
+// property-word ::= prop | word     (a name)
 // A property word: the property clause, tried with errors suppressed; when
 // it does not parse the word stands for itself.
 Step ExpressionBuilder::propertyWord() {
@@ -362,6 +368,7 @@ bool ExpressionBuilder::tryProperty() {
     return true;
 }
 
+// name-word ::= "the" name | constant | name
 // A word the factor table does not hold.
 Step ExpressionBuilder::unknownWord(TokenClass tokenClass) {
     if (tokenClass != TC_IDENTIFIER) return fail(106);
@@ -411,6 +418,7 @@ Step ExpressionBuilder::newLocal(CXTextSpan name, CXTextSpan initial) {
     return keyedReference(reference);
 }
 
+// variable ::= name [ key ]
 Step ExpressionBuilder::keyedReference(CXVarref *made) {
     std::unique_ptr<CXVarref> reference(made);
     reference->recordPosition(point);
@@ -418,6 +426,7 @@ Step ExpressionBuilder::keyedReference(CXVarref *made) {
     return operand(reference.release());
 }
 
+// call ::= name "(" [ arg { "," arg } ] ")"  |  "the" name
 // A call of a function handler: name "(" args ")" (the point before the
 // "("), or "the" name with no arguments (the point after the name).
 Step ExpressionBuilder::userFunction(CXTextSpan name, bool theForm) {
@@ -450,6 +459,7 @@ void ExpressionBuilder::appendOperand(CXExpression *node) {
 
 }  // namespace
 
+// expr ::= operand { operator operand }
 int CXScriptPoint::parseExpression(bool singleFactor, bool itemComma, CXExpression *&root) {
     ExpressionBuilder builder(*this, singleFactor, itemComma, root);
     if (builder.run()) return 1;

@@ -37,6 +37,7 @@ bool openArguments(CXScriptPoint &point, bool &closed) {
 
 }  // namespace
 
+// args ::= "(" [ expr { "," expr } ] ")"
 int CXExpression::parseArguments(CXScriptPoint &point, CXExpression *(&args)[CX_MAX_ARGUMENTS],
                                  uint16_t &count) {
     recordPosition(point);
@@ -79,6 +80,7 @@ void CXExpression::freeArguments(CXExpression *(&args)[CX_MAX_ARGUMENTS], uint16
     }
 }
 
+// counted ::= args     with low to high expressions
 int CXExpression::parseCounted(CXScriptPoint &point, uint16_t low, uint16_t high,
                                CXExpression **outs[]) {
     CXExpression *args[CX_MAX_ARGUMENTS] = {};
@@ -93,6 +95,7 @@ int CXExpression::parseCounted(CXScriptPoint &point, uint16_t low, uint16_t high
     return 1;
 }
 
+// of-factor ::= "of" factor
 int CXExpression::parseOfFactor(CXScriptPoint &point, CXExpression *&arg) {
     arg = nullptr;
     recordPosition(point);
@@ -103,6 +106,7 @@ int CXExpression::parseOfFactor(CXScriptPoint &point, CXExpression *&arg) {
     return point.parseExpression(true, false, arg);
 }
 
+// noargs ::= "(" ")"  |  the-form: nothing
 int CXExpression::parseNoArguments(CXScriptPoint &point, bool theForm) {
     if (theForm) return 1;
     CXExpression *args[CX_MAX_ARGUMENTS] = {};
@@ -113,6 +117,7 @@ int CXExpression::parseNoArguments(CXScriptPoint &point, bool theForm) {
     return 0;
 }
 
+// optional ::= "(" [ expr ] ")"  |  the-form: [ "of" expr ]
 int CXExpression::parseOptionalArgument(CXScriptPoint &point, bool theForm, CXExpression *&arg) {
     arg = nullptr;
     if (!theForm) {
@@ -126,12 +131,14 @@ int CXExpression::parseOptionalArgument(CXScriptPoint &point, bool theForm, CXEx
     return point.parseExpression(false, false, arg);
 }
 
+// one ::= "(" expr ")"  |  the-form: "of" factor
 int CXExpression::parseOneArgument(CXScriptPoint &point, bool theForm, CXExpression *&arg) {
     if (theForm) return parseOfFactor(point, arg);
     CXExpression **outs[] = {&arg};
     return parseCounted(point, 1, 1, outs);
 }
 
+// oneOrTwo ::= "(" expr [ "," expr ] ")"  |  the-form: "of" factor
 int CXExpression::parseOneOrTwoArguments(CXScriptPoint &point, bool theForm, CXExpression *&first,
                                          CXExpression *&second) {
     second = nullptr;
@@ -140,24 +147,28 @@ int CXExpression::parseOneOrTwoArguments(CXScriptPoint &point, bool theForm, CXE
     return parseCounted(point, 1, 2, outs);
 }
 
+// two ::= "(" expr "," expr ")"
 int CXExpression::parseTwoArguments(CXScriptPoint &point, bool, CXExpression *&first,
                                     CXExpression *&second) {
     CXExpression **outs[] = {&first, &second};
     return parseCounted(point, 2, 2, outs);
 }
 
+// twoOrThree ::= "(" expr "," expr [ "," expr ] ")"
 int CXExpression::parseTwoOrThreeArguments(CXScriptPoint &point, bool, CXExpression *&first,
                                            CXExpression *&second, CXExpression *&third) {
     CXExpression **outs[] = {&first, &second, &third};
     return parseCounted(point, 2, 3, outs);
 }
 
+// three ::= "(" expr "," expr "," expr ")"
 int CXExpression::parseThreeArguments(CXScriptPoint &point, bool, CXExpression *&first,
                                       CXExpression *&second, CXExpression *&third) {
     CXExpression **outs[] = {&first, &second, &third};
     return parseCounted(point, 3, 3, outs);
 }
 
+// fourOrFive ::= "(" expr "," expr "," expr "," expr [ "," expr ] ")"
 int CXExpression::parseFourOrFiveArguments(CXScriptPoint &point, bool, CXExpression *&first,
                                            CXExpression *&second, CXExpression *&third,
                                            CXExpression *&fourth, CXExpression *&fifth) {
@@ -165,6 +176,7 @@ int CXExpression::parseFourOrFiveArguments(CXScriptPoint &point, bool, CXExpress
     return parseCounted(point, 4, 5, outs);
 }
 
+// arglist ::= "(" [ arg { "," arg } ] ")"
 int CXExpression::parseArgumentList(CXScriptPoint &point, CXArgNode *&chain) {
     recordPosition(point);
     bool closed;

@@ -9,15 +9,16 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject.h"
+#include "CXObjectList.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
-#include "CXStartup_standins.h"
 #include "CXStatement.h"
 #include "CXVarCell.h"
 
 CXFuncref::~CXFuncref() { CXArgNode::deleteChain(arguments); }
 
+// funcref ::= name "(" [ arg { "," arg } ] ")"  |  "the" name
 int CXFuncref::parse(CXScriptPoint &point, bool theForm) {
     object = point.getObject();
     recordPosition(point);

@@ -85,6 +85,7 @@ bool textIsA(CXEvalContext &context, int32_t type, CXTextSpan text, bool &known)
 // ---------------------------------------------------------------------------
 // is
 
+// is ::= "is" ["not"] ( "in" | "within" | ("a" | "an") type | "among" ["the"] units ["of"] | operand )
 int CXIs::parse(CXScriptPoint &point, bool theForm) {
     CXExpression::parse(point, theForm);
     const bool negated = point.skipToken(KT_FACTOR, KW_UNARY_OP, OP_NOT) == PS_NORMAL;
@@ -196,6 +197,7 @@ __attribute__((noinline)) int CXIs::evalTwoTexts(CXEvalContext &context) {
 
 CXThere::~CXThere() { delete object; }
 
+// there ::= "there" "is" ["not"] ( kind expr | object )
 int CXThere::parse(CXScriptPoint &point, bool theForm) {
     CXExpression::parse(point, theForm);
     if (point.skipToken(KT_FACTOR, KW_BINARY_OP, OP_IS) != PS_NORMAL) return parseFailed(392, point);

@@ -108,6 +108,7 @@ int CXProperty::parse(CXScriptPoint &point, bool theForm) {
     return parseObjectPart(point, theForm, false, word);
 }
 
+// modifier ::= ( "long" | "short" | "abbreviated" | "english" ) word
 // After "long", "short", "abbreviated" or "english":
 //   ( "name" | "id" | "date" | "time" | "ticks" | "seconds" | "milliseconds" )
 // 1 for a form function (the parse is complete), 2 to go on with the name
@@ -166,6 +167,7 @@ int CXProperty::parseBracketKey(CXScriptPoint &point) {
     return 1;
 }
 
+// variable ::= word     a property word standing for a name
 // A property word with neither "the" nor "of" is a variable of that name:
 // one the handler can see, or (unless variables must be declared) a new
 // local holding its own name.

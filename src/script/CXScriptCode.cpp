@@ -48,6 +48,7 @@ void CXScriptCode::appendHandler(CXScriptHandler *&chain, CXScriptHandler *handl
     *link = handler;
 }
 
+// script ::= { handler | declaration LF | other-line }
 int CXScriptCode::parse(CXObject *o, const char *text) {
     object = o;
     CXScriptPoint point(o, this, text);
@@ -77,6 +78,7 @@ int CXScriptCode::parse(CXObject *o, const char *text) {
     }
 }
 
+// declaration ::= global | local | constant
 // A declaration outside any handler records itself in this script.
 int CXScriptCode::parseDeclaration(CXScriptPoint &point, uint16_t commandCode) {
     point.setHandler(nullptr);

@@ -58,6 +58,7 @@ CXScriptHandler::~CXScriptHandler() {
 // ---------------------------------------------------------------------------
 // Parsing
 
+// handler ::= name params LF statements
 int CXScriptHandler::parse(CXScriptPoint &point, bool property) {
     firstLine = point.getLine();
     script = point.getScript();
@@ -137,12 +138,11 @@ int CXScriptHandler::parseStatements(CXScriptPoint &point) {
         if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
         if (entry && entry->type == KW_END) return parseEnd(point);
         if (entry && entry->type != KW_COMMAND) return parseFailed(161, point);
-        CXStatement *statement = CXStatement::parseOne(point, entry);
-        if (!statement) return parseFailed(151, point);
-        appendStatement(statements, tail, statement);
+        if (!CXStatement::parseBodyStatement(point, entry, 151, statements, tail)) return 0;
     }
 }
 
+// end ::= "end" name     the handler's own name
 int CXScriptHandler::parseEnd(CXScriptPoint &point) {
     TokenClass tokenClass;
     if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(159, point);

@@ -12,10 +12,10 @@
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXObject.h"
+#include "CXObjectList.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
-#include "CXStartup_standins.h"
 #include "CXVarCell.h"
 #include "CXVarref.h"
 
@@ -35,6 +35,7 @@ bool tokenIs(const CXScriptPoint &point, const char *word) {
 
 CXStatement::~CXStatement() = default;
 
+// statement ::= command-word     the base reads nothing more; it records the position
 int CXStatement::parse(CXScriptPoint &point) {
     recordPosition(point);
     return 1;
@@ -83,6 +84,7 @@ ExecStatus CXStatement::retryTraced(CXStatement *statement, CXEvalContext &conte
     return result;
 }
 
+// statement ::= command-word ... | handler-name arguments
 CXStatement *CXStatement::parseOne(CXScriptPoint &point, const CXKeywordEntry *entry) {
     std::unique_ptr<CXStatement> statement(entry ? newStatement(int16_t(entry->code))
                                                  : new CXComref(point.getToken()));
@@ -92,6 +94,7 @@ CXStatement *CXStatement::parseOne(CXScriptPoint &point, const CXKeywordEntry *e
 // ---------------------------------------------------------------------------
 // Shared parsing operations
 
+// targets ::= chunk { "and" chunk }
 int CXStatement::parseTargets(CXScriptPoint &point, CXChunk *&chain, bool destination) {
     chain = nullptr;
     TokenClass tokenClass;
@@ -137,6 +140,7 @@ int CXStatement::parseTargets(CXScriptPoint &point, CXChunk *&chain, bool destin
     }
 }
 
+// arguments ::= [ arg { "," arg } ]
 int CXStatement::parseArguments(CXScriptPoint &point, CXArgNode *&chain) {
     TokenClass tokenClass;
     const int first = point.nextToken(tokenClass);
@@ -188,6 +192,7 @@ uint16_t modifierBit(const CXScriptPoint &point) {
 
 }  // namespace
 
+// keys ::= key { "," key }
 int CXStatement::parseModifierKeys(CXScriptPoint &point, uint16_t &mask) {
     mask = 0;
     TokenClass tokenClass;
@@ -235,6 +240,7 @@ uint16_t durationUnit(const CXScriptPoint &point) {
 
 }  // namespace
 
+// duration ::= [ "in" expr [ unit ] ]
 int CXStatement::parseDuration(CXScriptPoint &point, CXExpression *&expression, uint16_t &unit) {
     expression = nullptr;
     unit = unitTicks;
@@ -272,6 +278,7 @@ int CXStatement::getIt(CXScriptPoint &point, CXVarref *&reference) {
 
 CXComref::~CXComref() { CXArgNode::deleteChain(arguments); }
 
+// call ::= handler-name arguments
 int CXComref::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (parseArguments(point, arguments)) return 1;
@@ -351,6 +358,7 @@ int afterDeclaredName(CXScriptPoint &point) {
 
 }  // namespace
 
+// global ::= "global" [ name { "," name } ]
 int CXGlobal::parse(CXScriptPoint &point) {
     recordPosition(point);
     for (;;) {
@@ -384,6 +392,7 @@ bool CXLocaltoken::isVisible(CXScriptPoint &point, CXTextSpan name) const {
     return found;
 }
 
+// decl ::= name [ "=" token ]
 int CXLocaltoken::parseOneName(CXScriptPoint &point) {
     TokenClass tokenClass;
     int read = point.nextToken(tokenClass);
@@ -419,6 +428,7 @@ int CXLocaltoken::parseOneName(CXScriptPoint &point) {
     return declared;
 }
 
+// local ::= "local" decl { "," decl }  |  "constant" decl { "," decl }
 int CXLocaltoken::parse(CXScriptPoint &point) {
     recordPosition(point);
     for (;;) {
@@ -430,6 +440,7 @@ int CXLocaltoken::parse(CXScriptPoint &point) {
 
 ExecStatus CXLocaltoken::exec(CXEvalContext &) { return ES_NORMAL; }
 
+// body-token ::= word | LF | end of text
 CXStatement::BodyToken CXStatement::readBodyToken(CXScriptPoint &point, const BodyErrorCodes &codes,
                                                   const CXKeywordEntry *&entry) {
     entry = nullptr;

@@ -36,6 +36,7 @@ static inline CXVarCell *cellOrReport(const CXVarref &ref) {
     return c;
 }
 
+// key ::= ( "[" | "{" ) expr ( "]" | "}" )
 int CXVarref::parseKey(CXScriptPoint &point) {
     TokenClass tokenClass;
     const int result = point.nextToken(tokenClass);
