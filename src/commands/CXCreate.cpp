@@ -4,6 +4,7 @@
 
 #include "CXCard.h"
 #include "CXChunk.h"
+#include "CXCodes.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"

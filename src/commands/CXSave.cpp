@@ -2,6 +2,7 @@
 #include "CXSave.h"
 
 #include "CXChunk.h"
+#include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"

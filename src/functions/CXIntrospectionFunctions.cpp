@@ -122,16 +122,7 @@ int CXValueFunction::parse(CXScriptPoint &point, bool theForm) {
 
 int CXValueFunction::evalInScope(CXEvalContext &context) {
     if (handler) return handler->evalExpression(context);
-    CXScriptPoint point(context);
-    CXExpression *expression = nullptr;
-    if (!point.parseExpression(false, true, expression)) {
-        delete expression;
-        return 0;
-    }
-    const int evaluated = expression->eval(context);
-    if (evaluated) context.copyToBuffer();
-    delete expression;
-    return evaluated;
+    return evalExpressionText(context, nullptr, nullptr);
 }
 
 int CXValueFunction::eval(CXEvalContext &context) {

@@ -16,14 +16,12 @@ CXArgNode::~CXArgNode() {
     if (ownsArray) delete cachedArray;
 }
 
+// arg ::= expr     (without item commas)
 int CXArgNode::parse(CXScriptPoint &point) {
     line = point.getLine();
     column = point.getTokenColumn();
     if (point.parseExpression(false, false, expression)) return 1;
-    delete expression;
-    expression = nullptr;
-    if (parseErrors) parseErrors->add(246, line, column);
-    return 0;
+    return parseFailedAt(246, line, column);
 }
 
 int CXArgNode::eval(CXEvalContext &context) {
@@ -45,8 +43,7 @@ int CXArgNode::eval(CXEvalContext &context) {
     }
     if (!expression) return 1;
     if (expression->eval(context)) return 1;
-    if (execErrors) execErrors->add(345, line, column);
-    return 0;
+    return execFailed(345, line, column);
 }
 
 bool CXArgNode::copyIntoBuffer(CXTextSpan text) {

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 // Set by the explicitVariables property: names must be declared.
 extern bool explicitVariables;
@@ -115,12 +116,6 @@ CXVarref *destinationVariable(CXScriptPoint &point) {
     return nullptr;
 }
 
-// Appends an execution error at the node's place (a chunk's own "line" is
-// its line clause).
-void logExec(const CXExpression &node, uint16_t code, CXTextSpan text = CXTextSpan()) {
-    if (execErrors) execErrors->addWithText(code, node.line, node.column, text);
-}
-
 void deleteChain(CXChunkClause *chain) {
     while (chain) {
         CXChunkClause *next = chain->next;
@@ -176,21 +171,13 @@ CXVarCell *CXChunk::getVar() {
 // ---------------------------------------------------------------------------
 // Parsing
 
-int CXChunk::parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-    return 0;
-}
-
 // source ::= factor      (the token just read, and "the" before it, are
 // read again as the start of the factor)
 int CXChunk::parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind) {
     point.backup();
     if (stepOverThe) point.backup();
     CXExpression *root = nullptr;
-    if (!point.parseExpression(true, true, root)) {
-        delete root;
-        return parseError(32, point);
-    }
+    if (!point.parseExpression(true, true, root)) return parseFailed(32, point);
     source = root;
     if (kind != CS_PARSED) sourceKind = kind;
     return 1;
@@ -261,7 +248,7 @@ int CXChunk::parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
         return previousType != CT_UNDEFINED &&
                (previousType < t || (previousType == t && t != CT_GROUP && t != CT_STACK));
     };
-    if (outOfOrder(type)) return parseError(33, point);
+    if (outOfOrder(type)) return parseFailed(33, point);
     int32_t scope = 0;
     if (type == CT_CARD || type == CT_BACKGROUND) {
         TokenClass tokenClass;
@@ -273,13 +260,13 @@ int CXChunk::parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
             if (entry && entry->type == KW_CHUNK && isControlType(entry->code)) {
                 scope = type;
                 type = entry->code;
-                if (outOfOrder(type)) return parseError(33, point);
+                if (outOfOrder(type)) return parseFailed(33, point);
             } else {
                 point.backup();
             }
         }
     }
-    CXChunkClause *clause = new CXChunkClause;
+    std::unique_ptr<CXChunkClause> clause(new CXChunkClause);
     clause->type = type;
     clause->scope = scope;
     if (ordinal) {
@@ -287,18 +274,12 @@ int CXChunk::parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
         ordinal = 0;
     } else {
         clause->mode = takeFactorWord(point, KW_PROPERTY) ? CM_ID : CM_EXPRESSION;
-        if (!point.parseExpression(isObjectType(type), false, clause->start)) {
-            delete clause;
-            return parseError(39, point);
-        }
+        if (!point.parseExpression(isObjectType(type), false, clause->start)) return parseFailed(39, point);
     }
-    if (!storeClause(clause)) {
-        delete clause;
-        return parseError(33, point);
-    }
+    if (!storeClause(clause.get())) return parseFailed(33, point);
     if (isObjectType(type)) open = false;
     previousType = type;
-    last = clause;
+    last = clause.release();
     return 1;
 }
 
@@ -325,10 +306,11 @@ int CXChunk::parseFunctionWord(CXScriptPoint &point, uint16_t code, bool the, bo
         return 1;
     }
     if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_RPAREN)
-        return parseError(32, point);
+        return parseFailed(32, point);
     return 1;
 }
 
+// chunk ::= { clause ("of" | "in") } container
 int CXChunk::parse(CXScriptPoint &point, bool theForm) {
     recordPosition(point);
     bool open = true;  // a container is still needed
@@ -340,7 +322,7 @@ int CXChunk::parse(CXScriptPoint &point, bool theForm) {
         TokenClass tokenClass;
         const int status = point.nextToken(tokenClass);
         if (status == PS_ERROR) return 0;
-        if (status != PS_NORMAL) return open ? parseError(37, point) : 1;
+        if (status != PS_NORMAL) return open ? parseFailed(37, point) : 1;
 
         if (tokenClass != TC_IDENTIFIER) {
             // A number, quoted text, parenthesis or operator: the text
@@ -349,8 +331,8 @@ int CXChunk::parse(CXScriptPoint &point, bool theForm) {
                 point.backup();
                 return 1;
             }
-            if (hasObjectClause()) return parseError(37, point);
-            if (sourceKind != CS_PARSED) return parseError(31, point);
+            if (hasObjectClause()) return parseFailed(37, point);
+            if (sourceKind != CS_PARSED) return parseFailed(31, point);
             return parseSource(point, false, CS_PARSED);
         }
 
@@ -362,9 +344,9 @@ int CXChunk::parse(CXScriptPoint &point, bool theForm) {
                 return 1;
             }
             if (sourceKind == CS_DESTINATION) {
-                if (the) return parseError(40, point);
+                if (the) return parseFailed(40, point);
                 variable = destinationVariable(point);
-                if (!variable) return parseError(40, point);
+                if (!variable) return parseFailed(40, point);
                 sourceKind = CS_VARIABLE;
                 return variable->parseKey(point);
             }
@@ -386,7 +368,7 @@ int CXChunk::parse(CXScriptPoint &point, bool theForm) {
                 ordinal = entry->code;
                 continue;
             }
-            if (entry->code < CT_URL) return parseError(30, point);
+            if (entry->code < CT_URL) return parseFailed(30, point);
             if (!parseClause(point, entry->code, ordinal, previousType, last, open)) return 0;
             the = false;
             continue;
@@ -400,7 +382,7 @@ int CXChunk::parse(CXScriptPoint &point, bool theForm) {
             point.backup();
             return 1;
         case KW_PREP:
-            if (open) return parseError(34, point);
+            if (open) return parseFailed(34, point);
             point.backup();
             return 1;
         case KW_PREP_TO:
@@ -408,14 +390,14 @@ int CXChunk::parse(CXScriptPoint &point, bool theForm) {
                 point.backup();
                 return 1;
             }
-            if (last->mode == CM_RANGE) return parseError(35, point);
+            if (last->mode == CM_RANGE) return parseFailed(35, point);
             // An ordinal has no start to range from (first char to 3).
-            if (!last->start) return parseError(37, point);
-            if (!point.parseExpression(false, false, last->end)) return parseError(38, point);
+            if (!last->start) return parseFailed(37, point);
+            if (!point.parseExpression(false, false, last->end)) return parseFailed(38, point);
             last->mode = CM_RANGE;
             continue;
         case KW_PLURAL_CHUNK:
-            if (entry->code != CT_MARKED) return parseError(37, point);
+            if (entry->code != CT_MARKED) return parseFailed(37, point);
             marked = true;
             continue;
         default:
@@ -425,8 +407,8 @@ int CXChunk::parse(CXScriptPoint &point, bool theForm) {
                 point.backup();
                 return 1;
             }
-            if (hasObjectClause()) return parseError(37, point);
-            if (sourceKind != CS_PARSED) return parseError(31, point);
+            if (hasObjectClause()) return parseFailed(37, point);
+            if (sourceKind != CS_PARSED) return parseFailed(31, point);
             return parseSource(point, the, CS_PARSED);
         }
     }
@@ -453,18 +435,12 @@ void CXChunk::takeTextClauses(CXChunk &other) {
 int CXChunk::rereadObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId) {
     CXEvalContext value(context);
     const int evaluated = variable ? variable->eval(value) : (source ? source->eval(value) : 0);
-    if (!evaluated) {
-        logExec(*this, 65);
-        return 0;
-    }
+    if (!evaluated) return execError(65);
     value.ensureText();
     const CXTextSpan text =
         (value.kind == VK_TEXT || value.kind == VK_BOTH) ? value.text : CXTextSpan();
     // The tokenizer stops at a NUL, which would hide what follows it.
-    if (text.length && std::memchr(text.text, '\0', text.length)) {
-        logExec(*this, 65, text);
-        return 0;
-    }
+    if (text.length && std::memchr(text.text, '\0', text.length)) return execError(65, text);
     // The inner chunk's literals point into its own copy of the text.
     CXChunk inner(false);
     inner.parsedText = std::make_shared<const std::string>(text.text, text.length);
@@ -477,8 +453,7 @@ int CXChunk::rereadObject(CXEvalContext &context, CXObject *&result, uint32_t &c
         takeTextClauses(inner);
         return 1;
     }
-    logExec(*this, 65, CXTextSpan(*inner.parsedText));
-    return 0;
+    return execError(65, CXTextSpan(*inner.parsedText));
 }
 
 namespace {
@@ -539,10 +514,7 @@ int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &
     switch (sourceKind) {
     case CS_VARIABLE:
     case CS_EXPRESSION:
-        if (!reread) {
-            logExec(*this, 65);
-            return 0;
-        }
+        if (!reread) return execError(65);
         return rereadObject(context, start, cardId);
     case CS_ME:
         start = scriptObject;
@@ -570,10 +542,7 @@ int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &
         // The selection, the top, click and mouse stacks are not kept yet.
         break;
     }
-    if (!start) {
-        logExec(*this, 88);
-        return 0;
-    }
+    if (!start) return execError(88);
     return 1;
 }
 
@@ -586,7 +555,7 @@ int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &card
         walk.stack = defaultStack;
     } else if (sourceKind >= CS_TEMPLATE_BUTTON && sourceKind <= CS_TEMPLATE_STACK) {
         result = templateObject(sourceKind);
-        if (!result) logExec(*this, 88);
+        if (!result) execError(88);
         return result ? 1 : 0;
     } else {
         CXObject *start = nullptr;
@@ -655,8 +624,7 @@ int CXChunk::resolveStacks(CXEvalContext &context, ObjectWalk &walk) {
     for (const CXChunkClause *clause = stacks; clause; clause = clause->next, first = false) {
         if (clause->mode == CT_THIS) continue;
         if ((clause->mode != CM_ID && clause->mode != CM_EXPRESSION) || !clauseText(*clause, context, text)) {
-            logExec(*this, 68);
-            return 0;
+            return execError(68);
         }
         const CXTextSpan name(text);
         uint32_t number = 0;
@@ -670,54 +638,33 @@ int CXChunk::resolveStacks(CXEvalContext &context, ObjectWalk &walk) {
         } else {
             found = first ? from->findStackByName(name) : from->findSubstack(name);
         }
-        if (!found) {
-            logExec(*this, 87, name);
-            return 0;
-        }
+        if (!found) return execError(87, name);
         walk.stack = found;
     }
-    if (!walk.stack) {
-        logExec(*this, 87);
-        return 0;
-    }
+    if (!walk.stack) return execError(87);
     return 1;
 }
 
 int CXChunk::resolveClip(CXEvalContext &context, ObjectWalk &walk, CXObject *&result) {
     std::string text;
-    if (object->start && !clauseText(*object, context, text)) {
-        logExec(*this, 65);
-        return 0;
-    }
+    if (object->start && !clauseText(*object, context, text)) return execError(65);
     const CXTextSpan name(text);
     const ChunkType type = ChunkType(object->type);
     result = walk.stack->findClip(ChunkType(object->mode), name, type);
     if (!result && object->mode == CM_EXPRESSION) result = walk.stack->findObjectByName(type, name);
     // Running players and the playing audio clip come with the media code.
-    if (!result) {
-        logExec(*this, 85, name);
-        return 0;
-    }
+    if (!result) return execError(85, name);
     return 1;
 }
 
 int CXChunk::resolveBackground(CXEvalContext &context, ObjectWalk &walk) {
     if (!background) return 1;
     std::string text;
-    if (!isLookupMode(background->mode) && background->mode != CT_THIS) {
-        logExec(*this, 58);
-        return 0;
-    }
-    if (!clauseText(*background, context, text)) {
-        logExec(*this, 58);
-        return 0;
-    }
+    if (!isLookupMode(background->mode) && background->mode != CT_THIS) return execError(58);
+    if (!clauseText(*background, context, text)) return execError(58);
     CXObject *group = walk.stack->findBackground(ChunkType(background->mode), CXTextSpan(text));
     walk.background = group && group->getType() == CT_GROUP ? static_cast<CXGroup *>(group) : nullptr;
-    if (!walk.background) {
-        logExec(*this, 83, CXTextSpan(text));
-        return 0;
-    }
+    if (!walk.background) return execError(83, CXTextSpan(text));
     walk.group = nullptr;
     return 1;
 }
@@ -732,8 +679,7 @@ int CXChunk::resolveCard(CXEvalContext &context, ObjectWalk &walk) {
         } else if ((card->mode != CT_THIS && !isLookupMode(card->mode) && card->mode != CT_NEXT &&
                     card->mode != CT_PREV) ||
                    !clauseText(*card, context, text)) {
-            logExec(*this, 59);
-            return 0;
+            return execError(59);
         } else {
             if (walk.background) stack->setBackgroundFilter(walk.background);
             if (marked) stack->setMarkedOnly();
@@ -741,10 +687,7 @@ int CXChunk::resolveCard(CXEvalContext &context, ObjectWalk &walk) {
             stack->clearMarkedOnly();
             stack->clearBackgroundFilter();
         }
-        if (!walk.card) {
-            logExec(*this, 84, CXTextSpan(text));
-            return 0;
-        }
+        if (!walk.card) return execError(84, CXTextSpan(text));
         walk.group = nullptr;
         return 1;
     }
@@ -752,20 +695,14 @@ int CXChunk::resolveCard(CXEvalContext &context, ObjectWalk &walk) {
         walk.card = stack->findCard(CT_THIS, CXTextSpan());
         walk.cardByDefault = true;
     }
-    if (!walk.card && !(walk.background && (groups || object))) {
-        logExec(*this, 84);
-        return 0;
-    }
+    if (!walk.card && !(walk.background && (groups || object))) return execError(84);
     return 1;
 }
 
 int CXChunk::resolveGroups(CXEvalContext &context, ObjectWalk &walk) {
     std::string text;
     for (const CXChunkClause *clause = groups; clause; clause = clause->next) {
-        if (!isLookupMode(clause->mode) || !clauseText(*clause, context, text)) {
-            logExec(*this, 58);
-            return 0;
-        }
+        if (!isLookupMode(clause->mode) || !clauseText(*clause, context, text)) return execError(58);
         const CXTextSpan name(text);
         CXGroup *inside = walk.group ? walk.group : walk.background;
         CXObject *found = nullptr;
@@ -773,10 +710,7 @@ int CXChunk::resolveGroups(CXEvalContext &context, ObjectWalk &walk) {
             found = inside->findControl(ChunkType(clause->mode), name, CT_GROUP);
         else if (walk.card)
             found = walk.card->findControl(ChunkType(clause->mode), name, CT_GROUP, ChunkType(clause->scope));
-        if (!found || found->getType() != CT_GROUP) {
-            logExec(*this, 83, name);
-            return 0;
-        }
+        if (!found || found->getType() != CT_GROUP) return execError(83, name);
         walk.group = static_cast<CXGroup *>(found);
     }
     return 1;
@@ -784,10 +718,7 @@ int CXChunk::resolveGroups(CXEvalContext &context, ObjectWalk &walk) {
 
 int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *&result) {
     std::string text;
-    if (!isLookupMode(object->mode) || !clauseText(*object, context, text)) {
-        logExec(*this, 65);
-        return 0;
-    }
+    if (!isLookupMode(object->mode) || !clauseText(*object, context, text)) return execError(65);
     const CXTextSpan name(text);
     const ChunkType type = ChunkType(object->type);
     if (type == CT_MENU) {
@@ -808,10 +739,7 @@ int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *
         else if (object->mode == CM_EXPRESSION && !textToUint32(name, controlId))
             result = walk.stack->getControlByName(type, name);
     }
-    if (!result) {
-        logExec(*this, 85, name);
-        return 0;
-    }
+    if (!result) return execError(85, name);
     return 1;
 }
 
@@ -823,14 +751,8 @@ int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *
 int CXChunk::getPropertyTarget(CXEvalContext &context, CXObject *&found, uint32_t &cardId) {
     found = nullptr;
     cardId = 0;
-    if (!getObject(context, found, cardId, true)) {
-        logExec(*this, 73);
-        return 0;
-    }
-    if (hasTextClause()) {
-        logExec(*this, 61);
-        return 0;
-    }
+    if (!getObject(context, found, cardId, true)) return execError(73);
+    if (hasTextClause()) return execError(61);
     return 1;
 }
 
@@ -847,8 +769,7 @@ int CXChunk::getProperty(PropertyCode code, CXEvalContext &context, CXTextSpan c
         return 1;
     }
     if (found->getProperty(cardId, code, context, customName, effective)) return 1;
-    logExec(*this, 86);
-    return 0;
+    return execError(86);
 }
 
 int CXChunk::setProperty(PropertyCode code, CXEvalContext &context, CXTextSpan setName,
@@ -862,10 +783,8 @@ int CXChunk::setProperty(PropertyCode code, CXEvalContext &context, CXTextSpan s
         context.ensureText();
         if (found->setScript(std::string(context.text.text ? context.text.text : "", context.text.length)))
             return 1;
-        logExec(*this, 86);
-        return 0;
+        return execError(86);
     }
     if (found->setProperty(cardId, code, context, setName, key)) return 1;
-    logExec(*this, 86);
-    return 0;
+    return execError(86);
 }

@@ -5,8 +5,9 @@
 // variables and (later) fields.
 #pragma once
 
+#include "CXPropertyCodes.h"
+#include "CXErrorLog.h"
 #include "CXExpression.h"
-#include "CXCodes.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -78,6 +79,11 @@ public:
     int eval(CXEvalContext &context) override;
     // The variable behind a chunk that is a plain variable with no clauses.
     CXVarCell *getVar() override;
+    // Logs an execution error at the chunk's place (its own "line" is the
+    // line clause); answers ES_ERROR.
+    ExecStatus execError(uint16_t code, CXTextSpan text = CXTextSpan()) const {
+        return execFailed(code, CXExpression::line, column, text);
+    }
 
     // Puts the context's text into (7), before (4) or after (1) the chunk;
     // missing lines and items of the destination are added.  Sets a
@@ -161,7 +167,6 @@ private:
     // set for a text chunk of the variable or a preposition other than into.
     int setInText(CXEvalContext &context, int preposition);
     // Parse steps; each returns the parse status (1, or 0 after an error).
-    int parseError(uint16_t code, const CXScriptPoint &point);
     int parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind);
     int parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,
                     int32_t &previousType, CXChunkClause *&last, bool &open);

@@ -72,25 +72,15 @@ struct ClauseValue {
     int64_t last = 0;   // range end
 };
 
-void logAt(const CXExpression &node, uint16_t code, CXTextSpan text = CXTextSpan()) {
-    if (execErrors) execErrors->addWithText(code, node.line, node.column, text);
-}
-
 // Evaluates one extent expression: rounded half away from zero and clamped;
 // NaN and non-numbers fail with code.
 bool extentNumber(CXExpression *expression, CXEvalContext &context, const CXExpression &at,
                   uint16_t code, int64_t &out) {
     CXEvalContext value(context);
-    if (!expression || !expression->eval(value)) {
-        logAt(at, code);
-        return false;
-    }
+    if (!expression || !expression->eval(value)) return execFailed(code, at.line, at.column);
     double number = 0.0;
     if (!value.getReal(number, at.line, at.column, code)) return false;
-    if (std::isnan(number)) {
-        logAt(at, code);
-        return false;
-    }
+    if (std::isnan(number)) return execFailed(code, at.line, at.column);
     number = std::round(number);
     if (number > EXTENT_LIMIT) number = EXTENT_LIMIT;
     if (number < -EXTENT_LIMIT) number = -EXTENT_LIMIT;
@@ -116,10 +106,7 @@ bool evalClauses(CXChunk &chunk, CXEvalContext &context, ClauseValue (&values)[T
     for (int i = 0; i < TEXT_SLOTS; ++i) {
         const CXChunkClause *clause = chunk.*textSlots[i].slot;
         if (!clause) continue;
-        if (!evalClause(*clause, context, chunk, values[i])) {
-            logAt(chunk, textSlots[i].failure);
-            return false;
-        }
+        if (!evalClause(*clause, context, chunk, values[i])) return chunk.execError(textSlots[i].failure);
     }
     return true;
 }
@@ -301,19 +288,21 @@ constexpr uint64_t TEXT_LIMIT = UINT32_MAX - 1024;
 // the range is then empty, right behind them).  Line and item starts are
 // kept (in the padded text) for the position caches: a put inside the
 // range leaves everything before it alone.
+struct UnitStart {
+    bool known = false;
+    uint32_t base = 0;   // where the units are counted from (items: their line)
+    uint32_t index = 0;  // one-based
+    uint32_t start = 0;
+};
+
 struct TextRange {
     uint32_t start = 0;
     uint32_t end = 0;
     uint32_t padAt = 0;
     uint32_t padLines = 0;
     uint32_t padItems = 0;
-    bool lineKnown = false;
-    uint32_t lineIndex = 0;
-    uint32_t lineStart = 0;
-    bool itemKnown = false;
-    uint32_t itemBase = 0;
-    uint32_t itemIndex = 0;
-    uint32_t itemStart = 0;
+    UnitStart line;
+    UnitStart item;
 
     uint32_t padTotal() const { return padLines + padItems; }
 };
@@ -382,161 +371,160 @@ DelimitedScan scanDelimited(const RangeRequest &q, const ClauseValue &v, uint32_
     return scan;
 }
 
-// Applies the text clauses; false (after the failing clause's error) when
-// the padding would make the text too long.
-bool computeRange(const CXChunk &chunk, RangeRequest q, TextRange &r) {
+// What a step of the range computation leaves: the range narrowed to its
+// units for the next clause, the final range (a delete ends at its
+// innermost clause), or a failure after the clause's error.
+enum RangeStep { RANGE_NARROWED, RANGE_FINAL, RANGE_FAILED };
+
+// The range being narrowed, clause by clause, in the text of the request.
+struct RangeState {
+    uint32_t rs;
+    uint32_t re;
+    uint64_t padded;  // units added so far, all in front of the range
+};
+
+// The lines or the items of [rs, re): the unit range, the padding for the
+// missing ones and where the first selected unit starts.  A delete whose
+// innermost clause this is takes one delimiter with the units: the one after
+// them, or (at the end of the range) the one before them.  Inlined into
+// both phases: as a call it costs the chunk workload several percent.
+__attribute__((always_inline)) inline RangeStep delimitedStep(const CXChunk &chunk, const RangeRequest &q, int slot, char delimiter,
+                                                              bool inner, RangeState &state,
+                                                              uint32_t &padCount, UnitStart &unit,
+                                                              TextRange &r) {
+    const bool lines = slot == TS_LINE;
+    const uint32_t key = lines ? 0 : unitKey(CT_ITEM, delimiter);
+    const DelimitedScan s = scanDelimited(q, q.values[slot], state.rs, state.re, delimiter, lines, key);
+    const uint64_t paddedBefore = state.padded;
+    if (s.missing && q.pad) {
+        if (q.text.length + state.padded + uint64_t(s.missing) > TEXT_LIMIT) {
+            chunk.execError(textSlots[slot].failure);
+            return RANGE_FAILED;
+        }
+        r.padAt = state.re;
+        padCount = uint32_t(s.missing);
+        state.padded += padCount;
+    }
+    if (s.index && (!s.missing || q.pad)) {
+        unit.known = true;
+        unit.base = uint32_t(state.rs + paddedBefore);
+        unit.index = uint32_t(s.index);
+        unit.start = uint32_t(s.pos + state.padded);
+    }
+    if (q.forDelete && !inner) {
+        r.start = s.pos;
+        r.end = s.end;
+        if (!s.missing && s.index) {
+            if (r.end < state.re)
+                ++r.end;
+            else if (r.start > state.rs)
+                --r.start;
+        }
+        return RANGE_FINAL;
+    }
+    state.rs = s.pos;
+    state.re = s.end;
+    return RANGE_NARROWED;
+}
+
+// The words of [rs, re), through the word position cache.  A delete whose
+// innermost clause this is takes the blanks after the words too, or at the
+// end of the range the blanks before them.
+RangeStep wordStep(const RangeRequest &q, bool inner, RangeState &state, TextRange &r) {
     const char *t = q.text.text;
+    const uint32_t rs = state.rs, re = state.re;
+    int64_t start, count;
+    extentIn(q.values[TS_WORD], [&] { return countWords(t, rs, re); }, start, count);
+    const uint32_t key = unitKey(CT_WORD, present(q, TS_ITEM) ? q.delimiter : 0);
+    uint32_t p = skipBlanks(t, rs, re);
+    int64_t skipped = 0;
+    uint32_t cachedIndex, cachedOffset;
+    if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
+        cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset < re) {
+        p = cachedOffset;
+        skipped = int64_t(cachedIndex) - 1;
+    }
+    for (; skipped < start && p < re; ++skipped) p = skipBlanks(t, wordEnd(t, p, re), re);
+    if (skipped < start) p = re;
+    if (q.cell && p < re && start + 1 <= UINT32_MAX) q.cell->setUnitCache(key, rs, uint32_t(start + 1), p);
+    uint32_t end = p;
+    int64_t taken = 0;
+    for (uint32_t w = p; taken < count && w < re; ++taken) {
+        end = wordEnd(t, w, re);
+        w = skipBlanks(t, end, re);
+    }
+    if (q.forDelete && !inner) {
+        uint32_t first = p;
+        if (taken) {
+            if (end < re)
+                end = skipBlanks(t, end, re);
+            else
+                while (first > rs && isBlank(t[first - 1])) --first;
+        }
+        r.start = first;
+        r.end = end;
+        return RANGE_FINAL;
+    }
+    state.rs = p;
+    state.re = end;
+    return RANGE_NARROWED;
+}
+
+// The script tokens of [rs, re).
+void tokenStep(const RangeRequest &q, RangeState &state) {
+    const uint32_t rs = state.rs, re = state.re;
+    int64_t start, count;
+    extentIn(q.values[TS_TOKEN], [&] { return countTokens(q.text.text, rs, re); }, start, count);
+    uint32_t first = re;
+    uint32_t last = re;
+    bool found = false;
+    int64_t k = 0;
+    forEachToken(q.text.text, rs, re, [&](uint32_t a, uint32_t b) {
+        if (k == start) {
+            found = true;
+            first = last = a;
+            if (count == 0) return false;
+        }
+        if (found) last = b;
+        ++k;
+        return k < start + count;
+    });
+    state.rs = first;
+    state.re = found ? last : first;
+}
+
+// The characters of [rs, re).
+void characterStep(const RangeRequest &q, RangeState &state) {
+    int64_t start, count;
+    extentIn(q.values[TS_CHARACTER], [&] { return int64_t(state.re - state.rs); }, start, count);
+    const uint64_t a = std::min<uint64_t>(uint64_t(state.rs) + uint64_t(start), state.re);
+    const uint64_t b = std::min<uint64_t>(a + uint64_t(count), state.re);
+    state.rs = uint32_t(a);
+    state.re = uint32_t(b);
+}
+
+// Applies the text clauses, outermost first; false (after the failing
+// clause's error) when the padding would make the text too long.
+bool computeRange(const CXChunk &chunk, RangeRequest q, TextRange &r) {
     if (q.cell) {
         const CXTextSpan own = q.cell->getText();
-        if (own.text != t || own.length != q.text.length || own.length == 0) q.cell = nullptr;
+        if (own.text != q.text.text || own.length != q.text.length || own.length == 0) q.cell = nullptr;
     }
-    uint32_t rs = 0;
-    uint32_t re = q.text.length;
-    uint64_t padded = 0;  // line ends added so far
-    const bool innerOfLine = present(q, TS_ITEM) || present(q, TS_WORD) ||
-                             present(q, TS_TOKEN) || present(q, TS_CHARACTER);
-    const bool innerOfItem =
-        present(q, TS_WORD) || present(q, TS_TOKEN) || present(q, TS_CHARACTER);
+    RangeState state{0, q.text.length, 0};
     const bool innerOfWord = present(q, TS_TOKEN) || present(q, TS_CHARACTER);
-
-    if (present(q, TS_LINE)) {
-        const DelimitedScan s = scanDelimited(q, q.values[TS_LINE], rs, re, '\n', true, 0);
-        if (s.missing && q.pad) {
-            if (q.text.length + uint64_t(s.missing) > TEXT_LIMIT) {
-                logAt(chunk, 64);
-                return false;
-            }
-            r.padAt = re;
-            r.padLines = uint32_t(s.missing);
-            padded = r.padLines;
-        }
-        if (s.index && (!s.missing || q.pad)) {
-            r.lineKnown = true;
-            r.lineIndex = uint32_t(s.index);
-            r.lineStart = uint32_t(s.pos + padded);
-        }
-        if (q.forDelete && !innerOfLine) {
-            r.start = s.pos;
-            r.end = s.end;
-            // The line goes with one line end: the one after it, or (the
-            // last line) the one before it.
-            if (!s.missing && s.index) {
-                if (r.end < re)
-                    ++r.end;
-                else if (r.start > 0)
-                    --r.start;
-            }
-            return true;
-        }
-        rs = s.pos;
-        re = s.end;
-    }
-
-    if (present(q, TS_ITEM)) {
-        const uint32_t key = unitKey(CT_ITEM, q.delimiter);
-        const DelimitedScan s =
-            scanDelimited(q, q.values[TS_ITEM], rs, re, q.delimiter, false, key);
-        if (s.missing && q.pad) {
-            if (q.text.length + padded + uint64_t(s.missing) > TEXT_LIMIT) {
-                logAt(chunk, 63);
-                return false;
-            }
-            r.padAt = re;
-            r.padItems = uint32_t(s.missing);
-        }
-        if (s.index && (!s.missing || q.pad)) {
-            r.itemKnown = true;
-            r.itemBase = uint32_t(rs + padded);
-            r.itemIndex = uint32_t(s.index);
-            r.itemStart = uint32_t(s.pos + padded + (s.missing ? r.padItems : 0));
-        }
-        if (q.forDelete && !innerOfItem) {
-            r.start = s.pos;
-            r.end = s.end;
-            if (!s.missing && s.index) {
-                if (r.end < re)
-                    ++r.end;
-                else if (r.start > rs)
-                    --r.start;
-            }
-            return true;
-        }
-        rs = s.pos;
-        re = s.end;
-    }
-
-    if (present(q, TS_WORD)) {
-        int64_t start, count;
-        extentIn(q.values[TS_WORD], [&] { return countWords(t, rs, re); }, start, count);
-        const uint32_t key = unitKey(CT_WORD, present(q, TS_ITEM) ? q.delimiter : 0);
-        uint32_t p = skipBlanks(t, rs, re);
-        int64_t skipped = 0;
-        uint32_t cachedIndex, cachedOffset;
-        if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
-            cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset < re) {
-            p = cachedOffset;
-            skipped = int64_t(cachedIndex) - 1;
-        }
-        for (; skipped < start && p < re; ++skipped) p = skipBlanks(t, wordEnd(t, p, re), re);
-        if (skipped < start) p = re;
-        if (q.cell && p < re && start + 1 <= UINT32_MAX)
-            q.cell->setUnitCache(key, rs, uint32_t(start + 1), p);
-        uint32_t end = p;
-        int64_t taken = 0;
-        for (uint32_t w = p; taken < count && w < re; ++taken) {
-            end = wordEnd(t, w, re);
-            w = skipBlanks(t, end, re);
-        }
-        if (q.forDelete && !innerOfWord) {
-            // The blanks after the words go too; at the end of the range,
-            // the blanks before them instead.
-            uint32_t first = p;
-            if (taken) {
-                if (end < re)
-                    end = skipBlanks(t, end, re);
-                else
-                    while (first > rs && isBlank(t[first - 1])) --first;
-            }
-            r.start = first;
-            r.end = end;
-            return true;
-        }
-        rs = p;
-        re = end;
-    }
-
-    if (present(q, TS_TOKEN)) {
-        int64_t start, count;
-        extentIn(q.values[TS_TOKEN], [&] { return countTokens(t, rs, re); }, start, count);
-        uint32_t first = re;
-        uint32_t last = re;
-        bool found = false;
-        int64_t k = 0;
-        forEachToken(t, rs, re, [&](uint32_t a, uint32_t b) {
-            if (k == start) {
-                found = true;
-                first = last = a;
-                if (count == 0) return false;
-            }
-            if (found) last = b;
-            ++k;
-            return k < start + count;
-        });
-        rs = first;
-        re = found ? last : first;
-    }
-
-    if (present(q, TS_CHARACTER)) {
-        int64_t start, count;
-        extentIn(q.values[TS_CHARACTER], [&] { return int64_t(re - rs); }, start, count);
-        const uint64_t a = std::min<uint64_t>(uint64_t(rs) + uint64_t(start), re);
-        const uint64_t b = std::min<uint64_t>(a + uint64_t(count), re);
-        rs = uint32_t(a);
-        re = uint32_t(b);
-    }
-
-    r.start = rs;
-    r.end = re;
+    const bool innerOfItem = innerOfWord || present(q, TS_WORD);
+    const bool innerOfLine = innerOfItem || present(q, TS_ITEM);
+    RangeStep step = RANGE_NARROWED;
+    if (present(q, TS_LINE))
+        step = delimitedStep(chunk, q, TS_LINE, '\n', innerOfLine, state, r.padLines, r.line, r);
+    if (step == RANGE_NARROWED && present(q, TS_ITEM))
+        step = delimitedStep(chunk, q, TS_ITEM, q.delimiter, innerOfItem, state, r.padItems, r.item, r);
+    if (step == RANGE_NARROWED && present(q, TS_WORD)) step = wordStep(q, innerOfWord, state, r);
+    if (step != RANGE_NARROWED) return step == RANGE_FINAL;
+    if (present(q, TS_TOKEN)) tokenStep(q, state);
+    if (present(q, TS_CHARACTER)) characterStep(q, state);
+    r.start = state.rs;
+    r.end = state.re;
     return true;
 }
 
@@ -581,9 +569,9 @@ bool buildReplacement(CXEvalContext &out, CXTextSpan text, uint32_t a, uint32_t 
 // moved: the caches may point at the range's line and item again.
 void refreshCaches(CXVarCell *cell, const TextRange &r, char delimiter) {
     if (!cell) return;
-    if (r.lineKnown) cell->setLineCache(r.lineIndex, r.lineStart);
-    if (r.itemKnown)
-        cell->setUnitCache(unitKey(CT_ITEM, delimiter), r.itemBase, r.itemIndex, r.itemStart);
+    if (r.line.known) cell->setLineCache(r.line.index, r.line.start);
+    if (r.item.known)
+        cell->setUnitCache(unitKey(CT_ITEM, delimiter), r.item.base, r.item.index, r.item.start);
 }
 
 }  // namespace
@@ -661,53 +649,37 @@ int CXChunk::eval(CXEvalContext &context) {
     const bool narrowed = hasTextClause();
     ClauseValue values[TEXT_SLOTS];
     if (narrowed && !evalClauses(*this, context, values)) {
-        logAt(*this, 79);
-        logAt(*this, 78);
-        return 0;
+        execError(79);
+        return execError(78);
     }
     CXVarCell *cell = nullptr;
     if (source) {
-        if (!source->eval(context)) {
-            logAt(*this, 77);
-            return 0;
-        }
+        if (!source->eval(context)) return execError(77);
         cell = source->getVar();
     } else if (variable) {
-        if (!variable->eval(context)) {
-            logAt(*this, 75);
-            return 0;
-        }
+        if (!variable->eval(context)) return execError(75);
         cell = variable->getVar();
     } else if (url) {
         CXEvalContext address(context);
-        if (!url->start || !url->start->eval(address)) {
-            logAt(*this, 75);
-            return 0;
-        }
+        if (!url->start || !url->start->eval(address)) return execError(75);
         // The engine has no URL client yet: nothing can be fetched.
         address.ensureText();
         const bool hasText = address.kind == VK_TEXT || address.kind == VK_BOTH;
-        logAt(*this, 75, hasText ? address.text : CXTextSpan());
-        return 0;
+        return execError(75, hasText ? address.text : CXTextSpan());
     } else {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
-        if (!getObject(context, found, cardId, true)) {
-            logAt(*this, 73);
-            return 0;
-        }
+        if (!getObject(context, found, cardId, true)) return execError(73);
         // No object holds text the script engine can read yet.
-        logAt(*this, 89);
-        return 0;
+        return execError(89);
     }
     if (!narrowed) return 1;
     prepareText(context);
     TextRange r;
     const RangeRequest request{values, context.text, context.itemDelimiter, cell, false, false};
     if (!computeRange(*this, request, r)) {
-        logAt(*this, 79);
-        logAt(*this, 78, context.text);
-        return 0;
+        execError(79);
+        return execError(78, context.text);
     }
     context.substring(r.start, r.end);
     return 1;
@@ -717,38 +689,26 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
     if (!variable) {
         if (url) {
             CXEvalContext address(context);
-            if (!url->start || !url->start->eval(address)) {
-                logAt(*this, 62);
-                return 0;
-            }
+            if (!url->start || !url->start->eval(address)) return execError(62);
             // The engine has no URL client yet: nothing can be stored.
-            logAt(*this, 81);
-            return 0;
+            return execError(81);
         }
         CXObject *found = nullptr;
         uint32_t cardId = 0;
-        if (!getObject(context, found, cardId, true)) {
-            logAt(*this, 90);
-            return 0;
-        }
-        logAt(*this, 92);  // no object takes text yet
+        if (!getObject(context, found, cardId, true)) return execError(90);
+        execError(92);  // no object takes text yet
         return 0;
     }
     const bool narrowed = hasTextClause();
     if (!narrowed && preposition == PREP_INTO) {
         if (variable->set(context, false)) return 1;
-        logAt(*this, 81);
-        return 0;
+        return execError(81);
     }
-    if (context.kind == VK_ARRAY) {
-        logAt(*this, 81);
-        return 0;
-    }
+    if (context.kind == VK_ARRAY) return execError(81);
     context.ensureText();
     if (!narrowed && preposition == PREP_AFTER) {
         if (variable->set(context, true)) return 1;
-        logAt(*this, 81);
-        return 0;
+        return execError(81);
     }
     return setInText(context, preposition);
 }
@@ -757,24 +717,15 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
 // function's large stack frame.
 __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int preposition) {
     ClauseValue values[TEXT_SLOTS];
-    if (!evalClauses(*this, context, values)) {
-        logAt(*this, 79);
-        return 0;
-    }
+    if (!evalClauses(*this, context, values)) return execError(79);
     CXEvalContext current(context);
-    if (!variable->eval(current)) {
-        logAt(*this, 91);
-        return 0;
-    }
+    if (!variable->eval(current)) return execError(91);
     prepareText(current);
     CXVarCell *cell = variable->getVar();
     const char delimiter = context.itemDelimiter;
     TextRange r;
     const RangeRequest request{values, current.text, delimiter, cell, true, false};
-    if (!computeRange(*this, request, r)) {
-        logAt(*this, 79);
-        return 0;
-    }
+    if (!computeRange(*this, request, r)) return execError(79);
     uint32_t a = r.start;
     uint32_t b = r.end;
     switch (preposition) {
@@ -810,10 +761,7 @@ __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int pre
         written = buildReplacement(whole, old, a, b, r, delimiter, context.text) &&
                   variable->set(whole, false);
     }
-    if (!written) {
-        logAt(*this, 81);
-        return 0;
-    }
+    if (!written) return execError(81);
     refreshCaches(cell, r, delimiter);
     return 1;
 }
@@ -826,12 +774,8 @@ namespace {
 void takeOffCards(CXObject *group, std::vector<CXCard *> &out) {
     CXStack *stack = group->getStack();
     if (!stack || !stack->getCards()) return;
-    CXCard *first = stack->getCards();
-    CXCard *c = first;
-    do {
+    for (CXCard *c : ringOf(stack->getCards()))
         if (c->matchesFilter(group, false)) out.push_back(c);
-        c = listNext(c);
-    } while (c != first);
     for (CXCard *card : out) card->removeControl(group, false);
     if (group->getOwner() && group->getOwner()->getType() == CT_CARD) group->setOwner(stack);
 }
@@ -842,18 +786,14 @@ int CXChunk::remove(CXEvalContext &context) {
     if (!variable) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
-        if (!getObject(context, found, cardId, true)) {
-            logAt(*this, 73);
-            return 0;
-        }
+        if (!getObject(context, found, cardId, true)) return execError(73);
         if (hasTextClause()) {
-            logAt(*this, 61);  // no object holds text yet
+            execError(61);  // no object holds text yet
             return 0;
         }
         if (beingRemoved(found)) {
-            if (execErrors) execErrors->add(313, 0, 0);
-            logAt(*this, 72);
-            return 0;
+            execFailed(313, 0, 0);
+            return execError(72);
         }
         bool removed;
         {
@@ -874,10 +814,7 @@ int CXChunk::remove(CXEvalContext &context) {
                 }
             }
         }
-        if (!removed) {
-            logAt(*this, 72);
-            return 0;
-        }
+        if (!removed) return execError(72);
         // The main loop deletes it, once no handler can still be using it.
         if (found->getType() == CT_STACK && stacksToDestroy)
             stacksToDestroy->remove(static_cast<CXStack *>(found));
@@ -885,33 +822,23 @@ int CXChunk::remove(CXEvalContext &context) {
         return 1;
     }
     ClauseValue values[TEXT_SLOTS];
-    if (!evalClauses(*this, context, values)) {
-        logAt(*this, 79);
-        return 0;
-    }
+    if (!evalClauses(*this, context, values)) return execError(79);
     CXEvalContext current(context);
-    if (!variable->eval(current)) {
-        logAt(*this, 91);
-        return 0;
-    }
+    if (!variable->eval(current)) return execError(91);
     prepareText(current);
     // Deleting never pads: a line or item that is not there leaves the
     // text as it is.
     TextRange r;
     const RangeRequest request{values, current.text, context.itemDelimiter, variable->getVar(),
                                false, true};
-    if (hasTextClause() && !computeRange(*this, request, r)) {
-        logAt(*this, 79);
-        return 0;
-    }
+    if (hasTextClause() && !computeRange(*this, request, r)) return execError(79);
     if (!hasTextClause()) r.end = current.text.length;
     CXEvalContext whole(context);
     whole.clear();
     if (!buildReplacement(whole, current.text, r.start, r.end, TextRange(), context.itemDelimiter,
                           CXTextSpan()) ||
         !variable->set(whole, false)) {
-        logAt(*this, 81);
-        return 0;
+        return execError(81);
     }
     return 1;
 }
@@ -919,14 +846,8 @@ int CXChunk::remove(CXEvalContext &context) {
 int CXChunk::cut(CXEvalContext &context) {
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    if (!getObject(context, found, cardId, true) || found->getType() == CT_STACK) {
-        logAt(*this, 73);
-        return 0;
-    }
-    if (hasTextClause()) {
-        logAt(*this, 61);
-        return 0;
-    }
+    if (!getObject(context, found, cardId, true) || found->getType() == CT_STACK) return execError(73);
+    if (hasTextClause()) return execError(61);
     CXStack *stack = found->getStack();
     if (stack && !stack->isUnlocked()) {
         if (resultVariable)
@@ -934,9 +855,8 @@ int CXChunk::cut(CXEvalContext &context) {
         return 1;
     }
     if (beingRemoved(found)) {
-        if (execErrors) execErrors->add(313, 0, 0);
-        logAt(*this, 73);
-        return 0;
+        execFailed(313, 0, 0);
+        return execError(73);
     }
     RemovalGuard guard(found);
     // A group leaves every card that carries it, as when it is deleted.
@@ -944,29 +864,18 @@ int CXChunk::cut(CXEvalContext &context) {
     if (found->getType() == CT_GROUP) takeOffCards(found, carriers);
     if (found->cut(false)) return 1;
     for (CXCard *c : carriers) c->appendControl(found, false);
-    logAt(*this, 73);
-    return 0;
+    return execError(73);
 }
 
 int CXChunk::copy(CXEvalContext &context) {
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    if (!getObject(context, found, cardId, true)) {
-        logAt(*this, 73);
-        return 0;
-    }
-    if (hasTextClause()) {
-        logAt(*this, 61);
-        return 0;
-    }
+    if (!getObject(context, found, cardId, true)) return execError(73);
+    if (hasTextClause()) return execError(61);
     CXStack *stack = found->getStack();
-    if (stack && !stack->isUnlocked()) {
-        logAt(*this, 122);
-        return 0;
-    }
+    if (stack && !stack->isUnlocked()) return execError(122);
     if (found->copy(false)) return 1;
-    logAt(*this, 73);
-    return 0;
+    return execError(73);
 }
 
 int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
@@ -986,10 +895,7 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         if (namesObject) return 0;
         found = defaultStack;
     }
-    if (!found) {
-        logAt(*this, 87);
-        return 0;
-    }
+    if (!found) return execError(87);
     uint16_t n = 0;
     CXStack *stack = found->getStack();
     const bool ofGroup = found->getType() == CT_GROUP;
@@ -1004,13 +910,8 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         stack->clearBackgroundFilter();
     } else if (ofGroup) {
         // The group's children, and theirs.
-        if (CXControl *first = static_cast<CXGroup *>(found)->getControls()) {
-            CXControl *child = first;
-            do {
-                child->countUpTo(ChunkType(chunkType), nullptr, n);
-                child = listNext(child);
-            } while (child != first);
-        }
+        for (CXControl *child : ringOf(static_cast<CXGroup *>(found)->getControls()))
+            child->countUpTo(ChunkType(chunkType), nullptr, n);
     } else if (found->getType() == CT_STACK) {
         // A stack has at least one card: one without cards (a script's own
         // stack) gets its first card as a card lookup would give it.

@@ -12,10 +12,6 @@
 
 namespace {
 
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 // Codes of the exit target table.
 constexpr uint16_t exitTop = 1;
 constexpr uint16_t exitRepeat = 2;
@@ -24,13 +20,11 @@ constexpr uint16_t exitTo = 4;
 
 }  // namespace
 
+// exit ::= "exit" ( "repeat" | "switch" | "top" | "to" top-word | handler-name )
 int CXExit::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        logAt(86, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(86, point);
     const CXKeywordEntry *entry = nullptr;
     if (point.lookupKeyword(KT_EXIT, entry) == PS_NORMAL) {
         switch (entry->code) {
@@ -44,13 +38,9 @@ int CXExit::parse(CXScriptPoint &point) {
             target = ET_TOP;
             return 1;
         case exitTo:
-            if (point.nextToken(tokenClass) != PS_NORMAL) {
-                logAt(87, point);
-                return 0;
-            }
+            if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(87, point);
             if (point.lookupKeyword(KT_EXIT, entry) != PS_NORMAL || entry->code != exitTop) {
-                logAt(86, point);
-                return 0;
+                return parseFailed(86, point);
             }
             target = ET_TOP;
             return 1;
@@ -63,8 +53,7 @@ int CXExit::parse(CXScriptPoint &point) {
         target = ET_HANDLER;
         return 1;
     }
-    logAt(86, point);
-    return 0;
+    return parseFailed(86, point);
 }
 
 ExecStatus CXExit::exec(CXEvalContext &) {
@@ -75,18 +64,13 @@ ExecStatus CXExit::exec(CXEvalContext &) {
     return ExecStatus(target);
 }
 
+// next ::= "next" "repeat"
 int CXNext::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
     const int read = point.nextToken(tokenClass);
-    if (read != PS_NORMAL) {
-        logAt(236, point);
-        return 0;
-    }
-    if (point.getTokenLowercase().view() != "repeat") {
-        logAt(237, point);
-        return 0;
-    }
+    if (read != PS_NORMAL) return parseFailed(236, point);
+    if (point.getTokenLowercase().view() != "repeat") return parseFailed(237, point);
     return 1;
 }
 
@@ -94,23 +78,18 @@ ExecStatus CXNext::exec(CXEvalContext &) { return ES_NEXT_REPEAT; }
 
 ExecStatus CXBreak::exec(CXEvalContext &) { return ES_EXIT_SWITCH; }
 
+// pass ::= "pass" message [ "to" word ]
 int CXPass::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        logAt(250, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(250, point);
     if (point.nextToken(tokenClass) != PS_NORMAL) return 1;
     const CXKeywordEntry *entry = nullptr;
     if (point.lookupKeyword(KT_FACTOR, entry) != PS_NORMAL || entry->type != KW_PREP_TO) {
         point.backup();
         return 1;
     }
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        logAt(250, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(250, point);
     toTop = true;
     return 1;
 }
@@ -119,20 +98,15 @@ ExecStatus CXPass::exec(CXEvalContext &) { return toTop ? ES_PASS_ALL : ES_PASS;
 
 CXThrow::~CXThrow() { delete expression; }
 
+// throw ::= "throw" expr
 int CXThrow::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (point.parseExpression(false, true, expression)) return 1;
-    delete expression;
-    expression = nullptr;
-    logAt(394, point);
-    return 0;
+    return parseFailed(394, point);
 }
 
 ExecStatus CXThrow::exec(CXEvalContext &context) {
-    if (!expression->eval(context)) {
-        if (execErrors) execErrors->add(545, line, column);
-        return ES_ERROR;
-    }
+    if (!expression->eval(context)) return execFailed(545, line, column);
     context.ensureText();
     if (execErrors) execErrors->setText(context.text, true);
     return ES_ERROR;

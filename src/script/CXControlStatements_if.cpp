@@ -15,10 +15,6 @@
 
 namespace {
 
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 // The branch being filled.
 enum Branch : uint16_t { BRANCH_NONE, BRANCH_THEN, BRANCH_ELSE };
 
@@ -54,14 +50,12 @@ CXIf::~CXIf() {
     deleteStatements(elseChain);
 }
 
+// branch-statement ::= statement     into the then or else branch
 // Parses the statement the current token starts into the open branch and
 // advances the form.  1 to go on, 2 when the if ends after it, 0 on failure.
 int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry) {
     CXStatement *statement = parseOne(point, entry);
-    if (!statement) {
-        logAt(171, point);
-        return 0;
-    }
+    if (!statement) return parseFailed(171, point);
     if (branch == BRANCH_ELSE) {
         appendStatement(elseChain, elseTail, statement);
         return form == IF_ELSE_BLOCK ? 1 : 2;
@@ -83,12 +77,10 @@ int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry
     }
 }
 
+// if ::= "if" expr [LF] "then" ( statement | LF block ) [ [LF] "else" ( statement | LF block ) ] [ "end" "if" ]
 int CXIf::parse(CXScriptPoint &point) {
     recordPosition(point);
-    if (!point.parseExpression(false, true, condition)) {
-        logAt(169, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, true, condition)) return parseFailed(169, point);
     form = IF_START;
     branch = BRANCH_NONE;
     open = false;
@@ -96,10 +88,7 @@ int CXIf::parse(CXScriptPoint &point) {
         TokenClass tokenClass;
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOF) return 1;
-        if (read == PS_ERROR) {
-            logAt(172, point);
-            return 0;
-        }
+        if (read == PS_ERROR) return parseFailed(172, point);
         if (read == PS_EOL) {
             switch (form) {
             case IF_START:
@@ -119,10 +108,7 @@ int CXIf::parse(CXScriptPoint &point) {
             default:
                 break;
             }
-            if (point.skipLine() != PS_NORMAL) {
-                logAt(170, point);
-                return 0;
-            }
+            if (point.skipLine() != PS_NORMAL) return parseFailed(170, point);
             continue;
         }
 
@@ -139,11 +125,7 @@ int CXIf::parse(CXScriptPoint &point) {
                 point.backup();
                 return 1;
             }
-            if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "if") {
-                logAt(175, point);
-                return 0;
-            }
-            return 1;
+            return parseEndOf(point, "if", 175);
         }
         if (type == KW_CASE || type == KW_CATCH || type == KW_DEFAULT || type == KW_FINALLY) {
             point.backup();
@@ -151,17 +133,11 @@ int CXIf::parse(CXScriptPoint &point) {
         }
         // A statement.
         if (!open) {
-            if (branch == BRANCH_NONE) {
-                logAt(174, point);
-                return 0;
-            }
+            if (branch == BRANCH_NONE) return parseFailed(174, point);
             point.backup();
             return 1;
         }
-        if (tokenClass != TC_IDENTIFIER) {
-            logAt(173, point);
-            return 0;
-        }
+        if (tokenClass != TC_IDENTIFIER) return parseFailed(173, point);
         const int placed = parseBranchStatement(point, entry);
         if (placed != 1) return placed == 2;
     }
@@ -173,10 +149,7 @@ ExecStatus CXIf::exec(CXEvalContext &context) {
         sendTraceError(context, line, column, 230);
         evaluated = condition->eval(context);
     }
-    if (!evaluated) {
-        if (execErrors) execErrors->add(230, line, column);
-        return ES_ERROR;
-    }
+    if (!evaluated) return execFailed(230, line, column);
     for (CXStatement *statement = isTrue(context) ? thenChain : elseChain; statement;
          statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
@@ -185,10 +158,7 @@ ExecStatus CXIf::exec(CXEvalContext &context) {
             if (exitToTop) return ES_NORMAL;
             continue;
         }
-        if (result == ES_ERROR) {
-            if (execErrors) execErrors->add(231, line, column);
-            return ES_ERROR;
-        }
+        if (result == ES_ERROR) return execFailed(231, line, column);
         return result;
     }
     return ES_NORMAL;

@@ -18,10 +18,6 @@
 
 namespace {
 
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 // Codes of the repeat form table that are no form of their own.
 constexpr uint16_t repeatEach = 1;
 constexpr uint16_t repeatStep = 4;
@@ -57,30 +53,23 @@ CXRepeat::~CXRepeat() {
 // ---------------------------------------------------------------------------
 // Parsing
 
+// repeat ::= "repeat" [ form ] LF body
 int CXRepeat::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
     const int read = point.nextToken(tokenClass);
-    if (read == PS_EOF || read == PS_ERROR) {
-        logAt(302, point);
-        return 0;
-    }
+    if (read == PS_EOF || read == PS_ERROR) return parseFailed(302, point);
     if (read == PS_EOL) {
         form = RF_FOREVER;
-        if (point.skipLine() != PS_NORMAL) {
-            logAt(301, point);
-            return 0;
-        }
+        if (point.skipLine() != PS_NORMAL) return parseFailed(301, point);
         return parseBody(point);
     }
     if (!parseForm(point)) return 0;
-    if (point.skipLine() != PS_NORMAL) {
-        logAt(303, point);
-        return 0;
-    }
+    if (point.skipLine() != PS_NORMAL) return parseFailed(303, point);
     return parseBody(point);
 }
 
+// form ::= "forever" | ("until" | "while") expr | for | with | count ["times"]
 // The form after "repeat"; its first token has been read.
 int CXRepeat::parseForm(CXScriptPoint &point) {
     const uint16_t word = repeatWord(point);
@@ -92,8 +81,7 @@ int CXRepeat::parseForm(CXScriptPoint &point) {
     case RF_WHILE:
         form = word;
         if (point.parseExpression(false, true, mainExpression)) return 1;
-        logAt(300, point);
-        return 0;
+        return parseFailed(300, point);
     case RF_FOR:
         return parseFor(point);
     case RF_WITH:
@@ -107,8 +95,7 @@ int CXRepeat::parseForm(CXScriptPoint &point) {
         point.backup();
         form = RF_FOR;
         if (point.parseExpression(false, true, mainExpression)) return 1;
-        logAt(300, point);
-        return 0;
+        return parseFailed(300, point);
     }
 }
 
@@ -120,28 +107,21 @@ int CXRepeat::parseFor(CXScriptPoint &point) {
         if (read == PS_NORMAL) point.backup();
         form = RF_FOR;
         if (point.parseExpression(false, true, mainExpression)) return 1;
-        logAt(300, point);
-        return 0;
+        return parseFailed(300, point);
     }
     form = RF_EACH;
     const CXKeywordEntry *unit = nullptr;
     if (point.nextToken(tokenClass) != PS_NORMAL || point.lookupKeyword(KT_UNIT, unit) != PS_NORMAL ||
         point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_IDENTIFIER) {
-        logAt(300, point);
-        return 0;
+        return parseFailed(300, point);
     }
     eachUnit = unit->code;
-    if (!findOrDeclareLocal(point, point.getToken(), loopVariable)) {
-        logAt(310, point);
-        return 0;
-    }
+    if (!findOrDeclareLocal(point, point.getToken(), loopVariable)) return parseFailed(310, point);
     if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "in") {
-        logAt(313, point);
-        return 0;
+        return parseFailed(313, point);
     }
     if (point.parseExpression(false, true, mainExpression)) return 1;
-    logAt(300, point);
-    return 0;
+    return parseFailed(300, point);
 }
 
 // with ::= "with" name "=" expr ( "to" | "down" "to" ) expr [ "step" expr ]
@@ -149,26 +129,13 @@ int CXRepeat::parseWith(CXScriptPoint &point) {
     form = RF_WITH;
     TokenClass tokenClass;
     if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_IDENTIFIER) {
-        logAt(318, point);
-        return 0;
+        return parseFailed(318, point);
     }
-    if (!findOrDeclareLocal(point, point.getToken(), loopVariable)) {
-        logAt(310, point);
-        return 0;
-    }
+    if (!findOrDeclareLocal(point, point.getToken(), loopVariable)) return parseFailed(310, point);
     int read = point.nextToken(tokenClass);
-    if (read != PS_NORMAL) {
-        logAt(312, point);
-        return 0;
-    }
-    if (point.getTokenLowercase().view() != "=") {
-        logAt(315, point);
-        return 0;
-    }
-    if (!point.parseExpression(false, true, startExpression)) {
-        logAt(308, point);
-        return 0;
-    }
+    if (read != PS_NORMAL) return parseFailed(312, point);
+    if (point.getTokenLowercase().view() != "=") return parseFailed(315, point);
+    if (!point.parseExpression(false, true, startExpression)) return parseFailed(308, point);
     read = point.nextToken(tokenClass);
     const CXKeywordEntry *entry = nullptr;
     const bool inFactors = read == PS_NORMAL && point.lookupKeyword(KT_FACTOR, entry) == PS_NORMAL;
@@ -176,26 +143,20 @@ int CXRepeat::parseWith(CXScriptPoint &point) {
         step = 1.0;
     } else if (read == PS_NORMAL && point.getTokenLowercase().view() == "down") {
         if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "to") {
-            logAt(311, point);
-            return 0;
+            return parseFailed(311, point);
         }
         step = -1.0;
     } else {
-        logAt(inFactors ? 316 : 317, point);
-        return 0;
+        return parseFailed(inFactors ? 316 : 317, point);
     }
-    if (!point.parseExpression(false, true, mainExpression)) {
-        logAt(307, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, true, mainExpression)) return parseFailed(307, point);
     if (point.nextToken(tokenClass) != PS_NORMAL) return 1;
     if (repeatWord(point) != repeatStep) {
         point.backup();
         return 1;
     }
     if (point.parseExpression(false, true, stepExpression)) return 1;
-    logAt(308, point);
-    return 0;
+    return parseFailed(308, point);
 }
 
 // body ::= { statement LF } "end" "repeat"
@@ -207,37 +168,14 @@ int CXRepeat::parseBody(CXScriptPoint &point) {
             point.skipLine();
             continue;
         }
-        if (read == PS_EOF) {
-            logAt(306, point);
-            return 0;
-        }
-        if (read == PS_ERROR) {
-            logAt(299, point);
-            return 0;
-        }
-        if (tokenClass != TC_IDENTIFIER) {
-            logAt(314, point);
-            return 0;
-        }
+        if (read == PS_EOF) return parseFailed(306, point);
+        if (read == PS_ERROR) return parseFailed(299, point);
+        if (tokenClass != TC_IDENTIFIER) return parseFailed(314, point);
         const CXKeywordEntry *entry = nullptr;
         if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
-        if (entry && entry->type == KW_END) {
-            if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "repeat") {
-                logAt(319, point);
-                return 0;
-            }
-            return 1;
-        }
-        if (entry && entry->type != KW_COMMAND) {
-            logAt(305, point);
-            return 0;
-        }
-        CXStatement *statement = parseOne(point, entry);
-        if (!statement) {
-            logAt(299, point);
-            return 0;
-        }
-        appendStatement(body, bodyTail, statement);
+        if (entry && entry->type == KW_END) return parseEndOf(point, "repeat", 319);
+        if (entry && entry->type != KW_COMMAND) return parseFailed(305, point);
+        if (!parseBodyStatement(point, entry, 299, body, bodyTail)) return 0;
     }
 }
 
@@ -279,8 +217,7 @@ ExecStatus CXRepeat::runBody(CXEvalContext &context) {
         case ES_EXIT_REPEAT:
             return ES_EXIT_REPEAT;
         case ES_ERROR:
-            if (execErrors) execErrors->add(454, line, column);
-            return ES_ERROR;
+            return execFailed(454, line, column);
         default:
             return result;
         }
@@ -289,10 +226,7 @@ ExecStatus CXRepeat::runBody(CXEvalContext &context) {
 }
 
 ExecStatus CXRepeat::afterPass(CXEvalContext &context) {
-    if (scriptAbortRequested()) {
-        if (execErrors) execErrors->add(452, line, column);
-        return ES_ERROR;
-    }
+    if (scriptAbortRequested()) return execFailed(452, line, column);
     if (traceActive) sendTrace(context, line, column);
     return ES_NORMAL;
 }
@@ -313,15 +247,9 @@ int CXRepeat::evalNumber(CXExpression *expression, CXEvalContext &context, uint1
         sendTraceError(context, line, column, code);
         evaluated = expression->eval(context);
     }
-    if (!evaluated) {
-        if (execErrors) execErrors->add(code, line, column);
-        return 0;
-    }
+    if (!evaluated) return execFailed(code, line, column);
     if (!context.getReal(value, line, column, code)) return 0;
-    if (std::isnan(value)) {
-        if (execErrors) execErrors->add(code, line, column);
-        return 0;
-    }
+    if (std::isnan(value)) return execFailed(code, line, column);
     return 1;
 }
 
@@ -347,10 +275,7 @@ ExecStatus CXRepeat::execCondition(CXEvalContext &context) {
             sendTraceError(context, line, column, code);
             evaluated = mainExpression->eval(context);
         }
-        if (!evaluated) {
-            if (execErrors) execErrors->add(code, line, column);
-            return ES_ERROR;
-        }
+        if (!evaluated) return execFailed(code, line, column);
         if (scriptValueIsTrue(context) == (form == RF_UNTIL)) return ES_NORMAL;
         CX_REPEAT_PASS(context);
     }
@@ -374,8 +299,7 @@ int CXRepeat::setLoopNumber(CXEvalContext &context, double value) {
     }
     context.setNumber(value);
     if (loopVariable->set(context, false)) return 1;
-    if (execErrors) execErrors->add(460, line, column);
-    return 0;
+    return execFailed(460, line, column);
 }
 
 // The loop variable as a number (460 when it is none).
@@ -386,8 +310,7 @@ int CXRepeat::loopNumber(CXEvalContext &context, double &value) {
         return 1;
     }
     if (loopVariable->eval(context) && context.getReal(value, line, column, 460)) return 1;
-    if (execErrors) execErrors->add(460, line, column);
-    return 0;
+    return execFailed(460, line, column);
 }
 
 ExecStatus CXRepeat::execWith(CXEvalContext &context) {
@@ -432,15 +355,9 @@ ExecStatus CXRepeat::execEach(CXEvalContext &context) {
         sendTraceError(context, line, column, 453);
         evaluated = mainExpression->eval(container);
     }
-    if (!evaluated) {
-        if (execErrors) execErrors->add(453, line, column);
-        return ES_ERROR;
-    }
+    if (!evaluated) return execFailed(453, line, column);
     container.ensureText();
-    if (!container.copyToBuffer()) {
-        if (execErrors) execErrors->add(453, line, column);
-        return ES_ERROR;
-    }
+    if (!container.copyToBuffer()) return execFailed(453, line, column);
     const char *p = container.text.text;
     const char *const end = p + container.text.length;
 
@@ -494,10 +411,7 @@ ExecStatus CXRepeat::execEach(CXEvalContext &context) {
         } else {
             assigned = loopVariable->assignText(chunk);
         }
-        if (!assigned) {
-            if (execErrors) execErrors->add(454, line, column);
-            return ES_ERROR;
-        }
+        if (!assigned) return execFailed(454, line, column);
         if (eachUnit == unitToken) {
             ++errorSuppressCount;
             tokensLeft = tokens.nextTokenOverLines(tokenClass) == PS_NORMAL;

@@ -13,10 +13,6 @@
 
 namespace {
 
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 int evalTraced(CXExpression *expression, CXEvalContext &context, uint16_t line, uint16_t column,
                uint16_t code) {
     int evaluated = expression->eval(context);
@@ -24,7 +20,7 @@ int evalTraced(CXExpression *expression, CXEvalContext &context, uint16_t line, 
         sendTraceError(context, line, column, code);
         evaluated = expression->eval(context);
     }
-    if (!evaluated && execErrors) execErrors->add(code, line, column);
+    if (!evaluated) execFailed(code, line, column);
     return evaluated;
 }
 
@@ -44,25 +40,17 @@ void CXSwitch::labelPending(CXStatement *statement) {
     }
 }
 
+// switch ::= "switch" [ expr ] LF { switch-line } "end" "switch"
 int CXSwitch::parse(CXScriptPoint &point) {
     recordPosition(point);
     TokenClass tokenClass;
     const int read = point.nextToken(tokenClass);
-    if (read == PS_ERROR) {
-        logAt(385, point);
-        return 0;
-    }
+    if (read == PS_ERROR) return parseFailed(385, point);
     if (read == PS_NORMAL) {
         point.backup();
-        if (!point.parseExpression(false, true, expression)) {
-            logAt(385, point);
-            return 0;
-        }
+        if (!point.parseExpression(false, true, expression)) return parseFailed(385, point);
     }
-    if (point.skipLine() != PS_NORMAL) {
-        logAt(389, point);
-        return 0;
-    }
+    if (point.skipLine() != PS_NORMAL) return parseFailed(389, point);
     for (;;) {
         bool done = false;
         if (!parseLine(point, done)) return 0;
@@ -70,6 +58,7 @@ int CXSwitch::parse(CXScriptPoint &point) {
     }
 }
 
+// switch-line ::= "case" expr LF | "default" LF | statement LF | LF
 // One token of the body: a label, a statement, a line end or the end.
 int CXSwitch::parseLine(CXScriptPoint &point, bool &done) {
     const CXKeywordEntry *entry = nullptr;
@@ -80,15 +69,10 @@ int CXSwitch::parseLine(CXScriptPoint &point, bool &done) {
     case BODY_WORD: break;
     }
     const uint32_t type = entry ? entry->type : KW_COMMAND;
-    TokenClass tokenClass;
     switch (type) {
     case KW_CASE: {
         CXExpression *value = nullptr;
-        if (!point.parseExpression(false, true, value)) {
-            delete value;
-            logAt(384, point);
-            return 0;
-        }
+        if (!point.parseExpression(false, true, value)) return parseFailed(384, point);
         cases.push_back({value, nullptr});
         return 1;
     }
@@ -98,25 +82,16 @@ int CXSwitch::parseLine(CXScriptPoint &point, bool &done) {
         defaultStart = nullptr;
         return 1;
     case KW_END:
-        if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "switch") {
-            logAt(389, point);
-            return 0;
-        }
         done = true;
-        return 1;
+        return parseEndOf(point, "switch", 389);
     case KW_COMMAND: {
-        CXStatement *statement = parseOne(point, entry);
-        if (!statement) {
-            logAt(386, point);
-            return 0;
-        }
-        appendStatement(body, bodyTail, statement);
+        CXStatement *statement = parseBodyStatement(point, entry, 386, body, bodyTail);
+        if (!statement) return 0;
         labelPending(statement);
         return 1;
     }
     default: // then, else, catch, finally
-        logAt(384, point);
-        return 0;
+        return parseFailed(384, point);
     }
 }
 
@@ -162,8 +137,7 @@ ExecStatus CXSwitch::exec(CXEvalContext &context) {
         case ES_EXIT_SWITCH:
             return ES_NORMAL;
         case ES_ERROR:
-            if (execErrors) execErrors->add(540, line, column);
-            return ES_ERROR;
+            return execFailed(540, line, column);
         default:
             return result;
         }

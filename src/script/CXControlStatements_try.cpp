@@ -11,25 +11,15 @@
 #include "CXScriptPoint.h"
 #include "CXVarref.h"
 
-namespace {
-
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
-}  // namespace
-
 CXTry::~CXTry() {
     for (CXStatement *chain : heads) deleteStatements(chain);
     delete catchVariable;
 }
 
+// try ::= "try" LF { try-line } "end" "try"
 int CXTry::parse(CXScriptPoint &point) {
     recordPosition(point);
-    if (point.skipLine() != PS_NORMAL) {
-        logAt(402, point);
-        return 0;
-    }
+    if (point.skipLine() != PS_NORMAL) return parseFailed(402, point);
     Section section = SECTION_TRY;
     for (;;) {
         bool done = false;
@@ -38,6 +28,7 @@ int CXTry::parse(CXScriptPoint &point) {
     }
 }
 
+// try-line ::= "catch" name LF | "finally" LF | statement LF | LF
 int CXTry::parseLine(CXScriptPoint &point, Section &section, bool &done) {
     const CXKeywordEntry *entry = nullptr;
     switch (readBodyToken(point, {400, 402, 401}, entry)) {
@@ -55,8 +46,7 @@ int CXTry::parseLine(CXScriptPoint &point, Section &section, bool &done) {
         if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_IDENTIFIER ||
             point.lookupKeyword(KT_FACTOR, factor) == PS_NORMAL || catchVariable ||
             !findOrDeclareLocal(point, point.getToken(), catchVariable)) {
-            logAt(204, point);
-            return 0;
+            return parseFailed(204, point);
         }
         return 1;
     }
@@ -64,24 +54,12 @@ int CXTry::parseLine(CXScriptPoint &point, Section &section, bool &done) {
         section = SECTION_FINALLY;
         return 1;
     case KW_END:
-        if (point.nextToken(tokenClass) != PS_NORMAL || point.getTokenLowercase().view() != "try") {
-            logAt(402, point);
-            return 0;
-        }
         done = true;
-        return 1;
-    case KW_COMMAND: {
-        CXStatement *statement = parseOne(point, entry);
-        if (!statement) {
-            logAt(399, point);
-            return 0;
-        }
-        appendStatement(heads[section], tails[section], statement);
-        return 1;
-    }
+        return parseEndOf(point, "try", 402);
+    case KW_COMMAND:
+        return parseBodyStatement(point, entry, 399, heads[section], tails[section]) != nullptr;
     default: // then, else, case, default
-        logAt(399, point);
-        return 0;
+        return parseFailed(399, point);
     }
 }
 
@@ -97,7 +75,7 @@ ExecStatus CXTry::runSection(CXStatement *chain, CXEvalContext &context) {
 
 ExecStatus CXTry::runFinally(CXEvalContext &context) {
     const ExecStatus result = runSection(heads[SECTION_FINALLY], context);
-    if (result == ES_ERROR && execErrors) execErrors->add(553, line, column);
+    if (result == ES_ERROR) execFailed(553, line, column);
     return result;
 }
 
@@ -108,8 +86,7 @@ ExecStatus CXTry::rethrow(CXEvalContext &context) {
         caught.ensureText();
         if (execErrors) execErrors->setText(caught.text, false);
     }
-    if (execErrors) execErrors->add(553, line, column);
-    return ES_ERROR;
+    return execFailed(553, line, column);
 }
 
 ExecStatus CXTry::exec(CXEvalContext &context) {
@@ -126,10 +103,7 @@ ExecStatus CXTry::exec(CXEvalContext &context) {
         if (!assigned) return ES_ERROR;
         result = runSection(heads[SECTION_CATCH], context);
         if (result == ES_PASS) return rethrow(context);
-        if (result == ES_ERROR) {
-            if (execErrors) execErrors->add(553, line, column);
-            return ES_ERROR;
-        }
+        if (result == ES_ERROR) return execFailed(553, line, column);
     }
     if (result != ES_NORMAL) return result;
     if (exitToTop) return ES_NORMAL;

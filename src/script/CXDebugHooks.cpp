@@ -33,18 +33,13 @@ namespace {
 // Longest wait of the debugger loop before it looks at traceReturn again.
 constexpr double debuggerWaitSeconds = 10.0;
 
-// Minimal form of the lookup of a stack by name from the running object's
-// stack (its family, then every stack the dispatcher knows), until stacks
-// have substacks and the dispatcher its own lookup: the main stacks in ring
-// order, names compared without regard to case.
+// The loaded main stack of that name (without regard to case), in ring
+// order.  Not the dispatcher's lookup, which also reads stack files: this
+// runs for every trace message.
 CXStack *findStackByName(CXTextSpan stackName) {
-    CXStack *first = dispatcher ? dispatcher->getStacks() : nullptr;
-    if (!first || stackName.length == 0) return nullptr;
-    CXStack *stack = first;
-    do {
+    if (!dispatcher || stackName.length == 0) return nullptr;
+    for (CXStack *stack : ringOf(dispatcher->getStacks()))
         if (namesEqual(CXTextSpan(stack->getName()), stackName)) return stack;
-        stack = listNext(stack);
-    } while (stack != first);
     return nullptr;
 }
 

@@ -66,10 +66,15 @@ private:
 // so a failing step ends with `return parseFailed(...)` or
 // `return execFailed(...)`.
 
+// They are marked cold, so that the compiler keeps the failing branches
+// out of the way of the paths that succeed.
+
 // A parse error where the point's token before the last one began; answers 0.
-int parseFailed(uint16_t code, const CXScriptPoint &point);
+__attribute__((cold)) int parseFailed(uint16_t code, const CXScriptPoint &point);
 // A parse error at a known place, with the offending text; answers 0.
-int parseFailedAt(uint16_t code, uint16_t line, uint16_t column, CXTextSpan text = CXTextSpan());
+__attribute__((cold)) int parseFailedAt(uint16_t code, uint16_t line, uint16_t column,
+                                        CXTextSpan text = CXTextSpan());
 // An execution error at the place of the failing node, with the offending
 // text; answers ES_ERROR.
-ExecStatus execFailed(uint16_t code, uint16_t line, uint16_t column, CXTextSpan text = CXTextSpan());
+__attribute__((cold)) ExecStatus execFailed(uint16_t code, uint16_t line, uint16_t column,
+                                            CXTextSpan text = CXTextSpan());

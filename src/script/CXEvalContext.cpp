@@ -230,10 +230,9 @@ void CXEvalContext::setFormattedNumber(double value, uint16_t w, uint16_t decima
 // Reading the value
 
 void CXEvalContext::logNotANumber(uint16_t line, uint16_t column, uint16_t code) {
-    if (!execErrors) return;
     const CXTextSpan shown = (kind == VK_TEXT || kind == VK_BOTH) ? text : CXTextSpan();
-    execErrors->addWithText(569, line, column, shown);
-    execErrors->addWithText(code, line, column, shown);
+    execFailed(569, line, column, shown);
+    execFailed(code, line, column, shown);
 }
 
 bool CXEvalContext::realValue(double &value, uint16_t line, uint16_t column, uint16_t code) {
@@ -283,15 +282,10 @@ bool CXEvalContext::getBoolean(bool &value, uint16_t line, uint16_t column, uint
     if (kind == VK_NONE) clear();
     if ((kind == VK_TEXT || kind == VK_BOTH) && textToBoolean(text, value)) return true;
     value = false;
-    if (!execErrors) return false;
-    if (kind == VK_NUMBER) {
-        std::string shown;
-        doubleToText(shown, number, width, maxDecimals, minDecimals);
-        execErrors->addWithText(code, line, column, CXTextSpan(shown));
-    } else {
-        execErrors->addWithText(code, line, column, kind == VK_ARRAY ? CXTextSpan() : text);
-    }
-    return false;
+    if (kind != VK_NUMBER) return execFailed(code, line, column, kind == VK_ARRAY ? CXTextSpan() : text);
+    std::string shown;
+    doubleToText(shown, number, width, maxDecimals, minDecimals);
+    return execFailed(code, line, column, CXTextSpan(shown));
 }
 
 bool CXEvalContext::numberToText() {

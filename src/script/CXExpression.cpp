@@ -80,6 +80,7 @@ CXExpression::~CXExpression() {
     draining = false;
 }
 
+// operand ::= factor     the base reads nothing more; it records the position
 int CXExpression::parse(CXScriptPoint &point, bool) {
     recordPosition(point);
     return 1;
@@ -96,10 +97,7 @@ void CXExpression::recordPosition(const CXScriptPoint &point) {
 
 int CXExpression::compare(CXEvalContext &context, int16_t &result) {
     result = 0;
-    if (!left || !left->eval(context)) {
-        if (execErrors) execErrors->add(179, line, column);
-        return 0;
-    }
+    if (!left || !left->eval(context)) return execFailed(179, line, column);
     // A number on both sides, the right one straight from a constant or a
     // variable, needs no second context.
     double b;
@@ -109,10 +107,7 @@ int CXExpression::compare(CXEvalContext &context, int16_t &result) {
         return 1;
     }
     CXEvalContext other(context, CXEvalContext::EmptyValue());
-    if (!right || !right->eval(other)) {
-        if (execErrors) execErrors->add(180, line, column);
-        return 0;
-    }
+    if (!right || !right->eval(other)) return execFailed(180, line, column);
     if (sideIsNumber(context) && sideIsNumber(other)) {
         const double a = context.number;
         const double b = other.number;

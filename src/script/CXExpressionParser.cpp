@@ -21,6 +21,8 @@
 #include "CXTextConv.h"
 #include "CXVarref.h"
 
+#include <memory>
+
 namespace {
 
 // What one token did to the expression.
@@ -115,12 +117,12 @@ int ExpressionBuilder::atLineEnd(int status) {
 }
 
 Step ExpressionBuilder::fail(uint16_t code) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
+    parseFailed(code, point);
     return STEP_FAILED;
 }
 
 Step ExpressionBuilder::failWithText(uint16_t code, CXTextSpan text) {
-    if (parseErrors) parseErrors->addWithText(code, point.getLine(), point.getTokenColumn(), text);
+    parseFailedAt(code, point.getLine(), point.getTokenColumn(), text);
     return STEP_FAILED;
 }
 
@@ -160,6 +162,7 @@ Step ExpressionBuilder::token(TokenClass tokenClass) {
     return unknownWord(tokenClass);
 }
 
+// factor-word ::= "the" | chunk | function | operator | "(" | ")" | property
 Step ExpressionBuilder::keyword(const CXKeywordEntry &entry) {
     switch (entry.type) {
     case KW_THE:
@@ -167,12 +170,9 @@ Step ExpressionBuilder::keyword(const CXKeywordEntry &entry) {
         return STEP_CONTINUE;
     case KW_CHUNK: {
         point.backup();
-        CXChunk *chunk = new CXChunk(false);
-        if (!chunk->parse(point, theFlag)) {
-            delete chunk;
-            return fail(98);
-        }
-        return operand(chunk);
+        std::unique_ptr<CXChunk> chunk(new CXChunk(false));
+        if (!chunk->parse(point, theFlag)) return fail(98);
+        return operand(chunk.release());
     }
     case KW_FUNCTION:
         return functionWord(entry.code);
@@ -206,17 +206,16 @@ Step ExpressionBuilder::number() {
     return leaf(new CXConstant(point.getToken(), value));
 }
 
+// item ::= expr "," expr     (item mode); otherwise "," ends the expression
 // In item mode a comma is the item operator.  Otherwise it ends the
 // expression unread; an argument that is empty up to it is the empty text.
 Step ExpressionBuilder::comma() {
     if (itemComma) {
         if (expecting) return fail(101);
-        CXExpression *item = new CXItem;
+        std::unique_ptr<CXExpression> item(new CXItem);
         item->parse(point, theFlag);
-        if (!insertOperator(item)) {
-            delete item;
-            return STEP_FAILED;
-        }
+        if (!insertOperator(item.get())) return STEP_FAILED;
+        item.release();
         expecting = true;
         return STEP_CONTINUE;
     }
@@ -234,16 +233,12 @@ Step ExpressionBuilder::comma() {
 }
 
 // prefix ::= "not" | "no" | "bitnot" | "there" ... | "(" | "+" | "-"
-Step ExpressionBuilder::prefix(CXExpression *node) {
-    if (!expecting) {
-        delete node;
-        return fail(102);
-    }
-    const int result = node->parse(point, theFlag);
-    if (!result) {
-        delete node;
-        return STEP_FAILED;
-    }
+Step ExpressionBuilder::prefix(CXExpression *made) {
+    std::unique_ptr<CXExpression> owned(made);
+    if (!expecting) return fail(102);
+    const int result = owned->parse(point, theFlag);
+    if (!result) return STEP_FAILED;
+    CXExpression *const node = owned.release();
     node->parent = current;
     if (current)
         current->right = node;
@@ -255,18 +250,13 @@ Step ExpressionBuilder::prefix(CXExpression *node) {
     return STEP_CONTINUE;
 }
 
+// binary ::= operand operator operand
 Step ExpressionBuilder::binary(uint16_t code) {
     if (expecting) return fail(101);
-    CXExpression *node = newOperator(int16_t(code));
-    const int result = node->parse(point, theFlag);
-    if (!result) {
-        delete node;
-        return STEP_FAILED;
-    }
-    if (!insertOperator(node)) {
-        delete node;
-        return STEP_FAILED;
-    }
+    std::unique_ptr<CXExpression> owned(newOperator(int16_t(code)));
+    const int result = owned->parse(point, theFlag);
+    if (!result || !insertOperator(owned.get())) return STEP_FAILED;
+    CXExpression *const node = owned.release();
     if (result == CX_PARSE_TOOK_OPERAND) {
         // "is a <type>" has read its own right-hand part; what stood left
         // of it is the value tested.
@@ -317,6 +307,7 @@ bool ExpressionBuilder::insertOperator(CXExpression *node) {
     return true;
 }
 
+// group ::= "(" expr ")"
 // ")" closes the innermost open group; with none open it ends the
 // expression and is left for the caller (an argument list's end).
 Step ExpressionBuilder::closeParenthesis() {
@@ -333,14 +324,15 @@ Step ExpressionBuilder::closeParenthesis() {
     return STEP_CONTINUE;
 }
 
+// function ::= word args | "the" word [ "of" factor ] | word     (a name)
 // A function word whose arguments do not parse is, without "the", a name:
 // a visible variable or else a literal of the word.
 Step ExpressionBuilder::functionWord(uint16_t code) {
     const CXScriptPoint afterWord(point);
     const CXTextSpan word = point.getToken();
-    CXExpression *node = newFunction(int16_t(code));
-    if (node->parse(point, theFlag)) return operand(node);
-    delete node;
+    std::unique_ptr<CXExpression> node(newFunction(int16_t(code)));
+    if (node->parse(point, theFlag)) return operand(node.release());
+    node.reset();
     if (theFlag) return fail(99);
     point = afterWord;
     CXScriptHandler *handler = point.getHandler();
@@ -351,6 +343,7 @@ Step ExpressionBuilder::functionWord(uint16_t code) {
     return leaf(new CXLiteral(word));
 }
 
+// property-word ::= prop | word     (a name)
 // A property word: the property clause, tried with errors suppressed; when
 // it does not parse the word stands for itself.
 Step ExpressionBuilder::propertyWord() {
@@ -366,18 +359,16 @@ Step ExpressionBuilder::propertyWord() {
 // The property clause from the point on, parsed quietly; true when it
 // parsed and became the operand.
 bool ExpressionBuilder::tryProperty() {
-    CXExpression *node = newPropertyNode();
+    std::unique_ptr<CXExpression> node(newPropertyNode());
     ++errorSuppressCount;
     const int parsed = node->parse(point, theFlag);
     --errorSuppressCount;
-    if (!parsed) {
-        delete node;
-        return false;
-    }
-    operand(node);
+    if (!parsed) return false;
+    operand(node.release());
     return true;
 }
 
+// name-word ::= "the" name | constant | name
 // A word the factor table does not hold.
 Step ExpressionBuilder::unknownWord(TokenClass tokenClass) {
     if (tokenClass != TC_IDENTIFIER) return fail(106);
@@ -427,24 +418,21 @@ Step ExpressionBuilder::newLocal(CXTextSpan name, CXTextSpan initial) {
     return keyedReference(reference);
 }
 
-Step ExpressionBuilder::keyedReference(CXVarref *reference) {
+// variable ::= name [ key ]
+Step ExpressionBuilder::keyedReference(CXVarref *made) {
+    std::unique_ptr<CXVarref> reference(made);
     reference->recordPosition(point);
-    if (!reference->parseKey(point)) {
-        delete reference;
-        return STEP_FAILED;
-    }
-    return operand(reference);
+    if (!reference->parseKey(point)) return STEP_FAILED;
+    return operand(reference.release());
 }
 
+// call ::= name "(" [ arg { "," arg } ] ")"  |  "the" name
 // A call of a function handler: name "(" args ")" (the point before the
 // "("), or "the" name with no arguments (the point after the name).
 Step ExpressionBuilder::userFunction(CXTextSpan name, bool theForm) {
-    CXFuncref *call = new CXFuncref(name);
-    if (!call->parse(point, theForm)) {
-        delete call;
-        return STEP_FAILED;
-    }
-    return operand(call);
+    std::unique_ptr<CXFuncref> call(new CXFuncref(name));
+    if (!call->parse(point, theForm)) return STEP_FAILED;
+    return operand(call.release());
 }
 
 Step ExpressionBuilder::leaf(CXExpression *node) {
@@ -471,7 +459,11 @@ void ExpressionBuilder::appendOperand(CXExpression *node) {
 
 }  // namespace
 
+// expr ::= operand { operator operand }
 int CXScriptPoint::parseExpression(bool singleFactor, bool itemComma, CXExpression *&root) {
     ExpressionBuilder builder(*this, singleFactor, itemComma, root);
-    return builder.run();
+    if (builder.run()) return 1;
+    delete root;
+    root = nullptr;
+    return 0;
 }

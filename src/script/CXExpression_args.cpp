@@ -9,14 +9,13 @@
 #include "CXKeywords.h"
 #include "CXScriptPoint.h"
 
+#include <memory>
+
 namespace {
 
 // The code of "of" among the prepositions of the factor table.
 constexpr uint16_t PREPOSITION_OF = 8;
 
-void logParse(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
 
 // Reads "(" (112 when missing); then true in closed when ")" follows at
 // once, else the token read is stepped back over.
@@ -24,7 +23,7 @@ bool openArguments(CXScriptPoint &point, bool &closed) {
     closed = false;
     TokenClass tokenClass;
     if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_LPAREN) {
-        logParse(112, point);
+        parseFailed(112, point);
         return false;
     }
     const int result = point.nextToken(tokenClass);
@@ -38,6 +37,7 @@ bool openArguments(CXScriptPoint &point, bool &closed) {
 
 }  // namespace
 
+// args ::= "(" [ expr { "," expr } ] ")"
 int CXExpression::parseArguments(CXScriptPoint &point, CXExpression *(&args)[CX_MAX_ARGUMENTS],
                                  uint16_t &count) {
     recordPosition(point);
@@ -48,8 +48,7 @@ int CXExpression::parseArguments(CXScriptPoint &point, CXExpression *(&args)[CX_
     for (;;) {
         CXExpression *argument = nullptr;
         if (!point.parseExpression(false, false, argument)) {
-            delete argument;
-            logParse(110, point);
+            parseFailed(110, point);
             freeArguments(args, count);
             count = 0;
             return 0;
@@ -64,7 +63,7 @@ int CXExpression::parseArguments(CXScriptPoint &point, CXExpression *(&args)[CX_
         else if (tokenClass != TC_COMMA)
             code = 114;
         if (code) {
-            logParse(code, point);
+            parseFailed(code, point);
             freeArguments(args, count);
             count = 0;
             return 0;
@@ -81,6 +80,7 @@ void CXExpression::freeArguments(CXExpression *(&args)[CX_MAX_ARGUMENTS], uint16
     }
 }
 
+// counted ::= args     with low to high expressions
 int CXExpression::parseCounted(CXScriptPoint &point, uint16_t low, uint16_t high,
                                CXExpression **outs[]) {
     CXExpression *args[CX_MAX_ARGUMENTS] = {};
@@ -95,22 +95,18 @@ int CXExpression::parseCounted(CXScriptPoint &point, uint16_t low, uint16_t high
     return 1;
 }
 
+// of-factor ::= "of" factor
 int CXExpression::parseOfFactor(CXScriptPoint &point, CXExpression *&arg) {
     arg = nullptr;
     recordPosition(point);
     const int result = point.skipToken(KT_FACTOR, KW_PREP_OF, PREPOSITION_OF);
     if (result != PS_NORMAL) {
-        if (result != PS_ERROR) logParse(111, point);
-        return 0;
+        if (result != PS_ERROR) return parseFailed(111, point);
     }
-    if (!point.parseExpression(true, false, arg)) {
-        delete arg;
-        arg = nullptr;
-        return 0;
-    }
-    return 1;
+    return point.parseExpression(true, false, arg);
 }
 
+// noargs ::= "(" ")"  |  the-form: nothing
 int CXExpression::parseNoArguments(CXScriptPoint &point, bool theForm) {
     if (theForm) return 1;
     CXExpression *args[CX_MAX_ARGUMENTS] = {};
@@ -121,6 +117,7 @@ int CXExpression::parseNoArguments(CXScriptPoint &point, bool theForm) {
     return 0;
 }
 
+// optional ::= "(" [ expr ] ")"  |  the-form: [ "of" expr ]
 int CXExpression::parseOptionalArgument(CXScriptPoint &point, bool theForm, CXExpression *&arg) {
     arg = nullptr;
     if (!theForm) {
@@ -131,20 +128,17 @@ int CXExpression::parseOptionalArgument(CXScriptPoint &point, bool theForm, CXEx
     const int result = point.skipToken(KT_FACTOR, KW_PREP_OF, PREPOSITION_OF);
     if (result == PS_ERROR) return 0;
     if (result != PS_NORMAL) return 1;  // no "of": no argument
-    if (!point.parseExpression(false, false, arg)) {
-        delete arg;
-        arg = nullptr;
-        return 0;
-    }
-    return 1;
+    return point.parseExpression(false, false, arg);
 }
 
+// one ::= "(" expr ")"  |  the-form: "of" factor
 int CXExpression::parseOneArgument(CXScriptPoint &point, bool theForm, CXExpression *&arg) {
     if (theForm) return parseOfFactor(point, arg);
     CXExpression **outs[] = {&arg};
     return parseCounted(point, 1, 1, outs);
 }
 
+// oneOrTwo ::= "(" expr [ "," expr ] ")"  |  the-form: "of" factor
 int CXExpression::parseOneOrTwoArguments(CXScriptPoint &point, bool theForm, CXExpression *&first,
                                          CXExpression *&second) {
     second = nullptr;
@@ -153,24 +147,28 @@ int CXExpression::parseOneOrTwoArguments(CXScriptPoint &point, bool theForm, CXE
     return parseCounted(point, 1, 2, outs);
 }
 
+// two ::= "(" expr "," expr ")"
 int CXExpression::parseTwoArguments(CXScriptPoint &point, bool, CXExpression *&first,
                                     CXExpression *&second) {
     CXExpression **outs[] = {&first, &second};
     return parseCounted(point, 2, 2, outs);
 }
 
+// twoOrThree ::= "(" expr "," expr [ "," expr ] ")"
 int CXExpression::parseTwoOrThreeArguments(CXScriptPoint &point, bool, CXExpression *&first,
                                            CXExpression *&second, CXExpression *&third) {
     CXExpression **outs[] = {&first, &second, &third};
     return parseCounted(point, 2, 3, outs);
 }
 
+// three ::= "(" expr "," expr "," expr ")"
 int CXExpression::parseThreeArguments(CXScriptPoint &point, bool, CXExpression *&first,
                                       CXExpression *&second, CXExpression *&third) {
     CXExpression **outs[] = {&first, &second, &third};
     return parseCounted(point, 3, 3, outs);
 }
 
+// fourOrFive ::= "(" expr "," expr "," expr "," expr [ "," expr ] ")"
 int CXExpression::parseFourOrFiveArguments(CXScriptPoint &point, bool, CXExpression *&first,
                                            CXExpression *&second, CXExpression *&third,
                                            CXExpression *&fourth, CXExpression *&fifth) {
@@ -178,6 +176,7 @@ int CXExpression::parseFourOrFiveArguments(CXScriptPoint &point, bool, CXExpress
     return parseCounted(point, 4, 5, outs);
 }
 
+// arglist ::= "(" [ arg { "," arg } ] ")"
 int CXExpression::parseArgumentList(CXScriptPoint &point, CXArgNode *&chain) {
     recordPosition(point);
     bool closed;
@@ -186,13 +185,13 @@ int CXExpression::parseArgumentList(CXScriptPoint &point, CXArgNode *&chain) {
     CXArgNode *first = nullptr;
     CXArgNode *last = nullptr;
     for (;;) {
-        CXArgNode *node = new CXArgNode;
-        if (!node->parse(point)) {
-            delete node;
-            logParse(110, point);
+        std::unique_ptr<CXArgNode> parsed(new CXArgNode);
+        if (!parsed->parse(point)) {
+            parseFailed(110, point);
             CXArgNode::deleteChain(first);
             return 0;
         }
+        CXArgNode *node = parsed.release();
         if (last)
             last->setNext(node);
         else
@@ -202,7 +201,7 @@ int CXExpression::parseArgumentList(CXScriptPoint &point, CXArgNode *&chain) {
         const int result = point.nextToken(tokenClass);
         if (result == PS_NORMAL && tokenClass == TC_RPAREN) break;
         if (result != PS_NORMAL || tokenClass != TC_COMMA) {
-            logParse(114, point);
+            parseFailed(114, point);
             CXArgNode::deleteChain(first);
             return 0;
         }

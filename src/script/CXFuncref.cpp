@@ -18,21 +18,18 @@
 
 CXFuncref::~CXFuncref() { CXArgNode::deleteChain(arguments); }
 
+// funcref ::= name "(" [ arg { "," arg } ] ")"  |  "the" name
 int CXFuncref::parse(CXScriptPoint &point, bool theForm) {
     object = point.getObject();
     recordPosition(point);
     // "the name" has no argument list.
     if (theForm) return 1;
     if (parseArgumentList(point, arguments)) return 1;
-    if (parseErrors) parseErrors->addAtPoint(128, point);
-    return 0;
+    return parseFailed(128, point);
 }
 
 int CXFuncref::eval(CXEvalContext &context) {
-    if (scriptAbortRequested()) {
-        if (execErrors) execErrors->add(218, 0, 0);
-        return 0;
-    }
+    if (scriptAbortRequested()) return execFailed(218, 0, 0);
     exitToTop = false;
     if (!evaluateCallArguments(arguments, context, line, column, 198)) return 0;
 
@@ -56,8 +53,7 @@ int CXFuncref::eval(CXEvalContext &context) {
     dynamicPathActive = savedDynamic;
 
     if (status != ES_NORMAL && status != ES_EXIT_HANDLER && status != ES_PASS) {
-        if (execErrors) execErrors->addWithText(197, line, column, name);
-        return 0;
+        return execFailed(197, line, column, name);
     }
     if (resultVariable) resultVariable->eval(context, false);
     context.copyToBuffer();

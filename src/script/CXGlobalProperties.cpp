@@ -162,13 +162,11 @@ int getGlobalProperty(uint16_t code, CXEvalContext &context, bool, uint16_t line
     if (p && p->get(context)) return 1;
     // Not built yet (or out of memory): the reference fails as a property
     // that cannot be read.
-    if (execErrors) execErrors->add(423, line, column);
-    return 0;
+    return execFailed(423, line, column);
 }
 
 int setGlobalProperty(uint16_t code, CXEvalContext &context, uint16_t line, uint16_t column) {
     const GlobalProperty *p = propertyHasGlobalMeaning(code) ? findGlobalProperty(code) : nullptr;
     if (p) return p->set(context, line, column);
-    if (execErrors) execErrors->addWithText(415, line, column, valueText(context));
-    return 0;
+    return execFailed(415, line, column, valueText(context));
 }

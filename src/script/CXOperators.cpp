@@ -44,8 +44,7 @@ bool evaluatesWithoutScripts(const CXExpression *node) {
 
 bool keepLeftText(const CXExpression &node, CXEvalContext &context, uint16_t code) {
     if (evaluatesWithoutScripts(node.right) || context.copyToBuffer()) return true;
-    logExec(node, code);
-    return false;
+    return execFailed(code, node.line, node.column);
 }
 
 CXTextSpan valueTextInPlace(CXEvalContext &context) {
@@ -84,10 +83,7 @@ __attribute__((always_inline)) inline bool evalNumbers(const CXExpression &node,
 // else is the operator's error.
 int numberResult(const CXExpression &node, CXEvalContext &context, double result,
                  uint16_t code) {
-    if (!std::isfinite(result)) {
-        logExec(node, code);
-        return 0;
-    }
+    if (!std::isfinite(result)) return execFailed(code, node.line, node.column);
     context.setNumber(result == 0.0 ? 0.0 : result);
     return 1;
 }
@@ -102,8 +98,7 @@ bool evalBits(const CXExpression &node, CXExpression *operand, CXEvalContext &co
     const double rounded = std::round(value);
     if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) {
         char scratch[CX_NUMBER_SCRATCH];
-        logExecText(node, code, valueText(context, scratch));
-        return false;
+        return execFailed(code, node.line, node.column, valueText(context, scratch));
     }
     bits = uint32_t(uint64_t(int64_t(rounded)));
     return true;
@@ -127,10 +122,7 @@ int evalBitwise(const CXExpression &node, CXEvalContext &context, uint16_t leftC
 
 int CXGrouping::eval(CXEvalContext &context) {
     if (!stackGuard(*this)) return 0;
-    if (!right) {
-        logExec(*this, 217);
-        return 0;
-    }
+    if (!right) return execFailed(217, line, column);
     return right->eval(context);
 }
 
@@ -212,40 +204,28 @@ int CXTimes::eval(CXEvalContext &context) {
 int CXOver::eval(CXEvalContext &context) {
     double a, b;
     if (!evalNumbers(*this, context, 341, 342, a, b)) return 0;
-    if (b == 0.0) {
-        logExec(*this, 344);
-        return 0;
-    }
+    if (b == 0.0) return execFailed(344, line, column);
     return numberResult(*this, context, a / b, 343);
 }
 
 int CXDiv::eval(CXEvalContext &context) {
     double a, b;
     if (!evalNumbers(*this, context, 141, 142, a, b)) return 0;
-    if (b == 0.0) {
-        logExec(*this, 144);
-        return 0;
-    }
+    if (b == 0.0) return execFailed(144, line, column);
     int64_t x, y;
     if (exactInteger(a, x) && exactInteger(b, y)) {
         context.setNumber(double(x / y));
         return 1;
     }
     const double quotient = a / b;
-    if (!std::isfinite(quotient)) {
-        logExec(*this, 143);
-        return 0;
-    }
+    if (!std::isfinite(quotient)) return execFailed(143, line, column);
     return numberResult(*this, context, std::trunc(quotient), 143);
 }
 
 int CXMod::eval(CXEvalContext &context) {
     double a, b;
     if (!evalNumbers(*this, context, 287, 288, a, b)) return 0;
-    if (b == 0.0) {
-        logExec(*this, 290);
-        return 0;
-    }
+    if (b == 0.0) return execFailed(290, line, column);
     int64_t x, y;
     if (exactInteger(a, x) && exactInteger(b, y)) {
         context.setNumber(double(x % y));

@@ -34,19 +34,10 @@ inline bool scriptStackExhausted() {
     return here - base + CX_EXPRESSION_STACK_LIMIT > 2 * CX_EXPRESSION_STACK_LIMIT;
 }
 
-// Appends an execution error at the node's position.
-inline void logExec(const CXExpression &node, uint16_t code) {
-    if (execErrors) execErrors->add(code, node.line, node.column);
-}
-inline void logExecText(const CXExpression &node, uint16_t code, CXTextSpan text) {
-    if (execErrors) execErrors->addWithText(code, node.line, node.column, text);
-}
-
 // Fails with execution error 2 when the stack guard trips.
 inline bool stackGuard(const CXExpression &node) {
     if (!scriptStackExhausted()) return true;
-    if (execErrors) execErrors->add(2, node.line, node.column);
-    return false;
+    return execFailed(2, node.line, node.column);
 }
 
 // Evaluates operand (which may be null: a failure) into context; a failure
@@ -54,8 +45,7 @@ inline bool stackGuard(const CXExpression &node) {
 inline bool evalOperand(const CXExpression &node, CXExpression *operand, CXEvalContext &context,
                         uint16_t code) {
     if (operand && operand->eval(context)) return true;
-    logExec(node, code);
-    return false;
+    return execFailed(code, node.line, node.column);
 }
 
 // Evaluates operand and reads it as a number; a failed evaluation appends

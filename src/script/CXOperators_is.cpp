@@ -17,13 +17,10 @@
 #include "CXUIDC.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
-
-void logParse(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
 
 // Codes of the is-a table that are not types.
 constexpr uint16_t ISA_WORD_A = 0;  // "a", "an"
@@ -89,15 +86,13 @@ bool textIsA(CXEvalContext &context, int32_t type, CXTextSpan text, bool &known)
 // ---------------------------------------------------------------------------
 // is
 
+// is ::= "is" ["not"] ( "in" | "within" | ("a" | "an") type | "among" ["the"] units ["of"] | operand )
 int CXIs::parse(CXScriptPoint &point, bool theForm) {
     CXExpression::parse(point, theForm);
     const bool negated = point.skipToken(KT_FACTOR, KW_UNARY_OP, OP_NOT) == PS_NORMAL;
     form = negated ? IS_NOT : IS_EQUAL;
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        logParse(190, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(190, point);
     const CXKeywordEntry *entry;
     if (point.lookupKeyword(KT_FACTOR, entry) == PS_NORMAL) {
         if (entry->type == KW_PREP_IN && entry->code == PREP_IN) {
@@ -117,10 +112,7 @@ int CXIs::parse(CXScriptPoint &point, bool theForm) {
     switch (entry->code) {
     case ISA_WORD_A: {
         const CXKeywordEntry *type = readIsAWord(point);
-        if (!type || type->code < ISA_COLOR) {
-            logParse(189, point);
-            return 0;
-        }
+        if (!type || type->code < ISA_COLOR) return parseFailed(189, point);
         isAType = type->code;
         return CX_PARSE_TOOK_OPERAND;
     }
@@ -128,16 +120,14 @@ int CXIs::parse(CXScriptPoint &point, bool theForm) {
         point.skipToken(KT_FACTOR, KW_THE, 0);
         if (point.nextToken(tokenClass) != PS_NORMAL ||
             point.lookupKeyword(KT_FACTOR, entry) != PS_NORMAL || entry->type != KW_PLURAL_CHUNK) {
-            logParse(188, point);
-            return 0;
+            return parseFailed(188, point);
         }
         chunkType = entry->code;
         form = negated ? IS_NOT_AMONG : IS_AMONG;
         point.skipToken(KT_FACTOR, KW_PREP_OF, PREP_OF);
         return 1;
     default:
-        logParse(191, point);
-        return 0;
+        return parseFailed(191, point);
     }
 }
 
@@ -146,10 +136,7 @@ int CXIs::eval(CXEvalContext &context) {
     if (isAType != ISA_NONE) return evalIsA(context);
     if (form == IS_EQUAL || form == IS_NOT) {
         int16_t r;
-        if (!compare(context, r)) {
-            logExec(*this, 248);
-            return 0;
-        }
+        if (!compare(context, r)) return execFailed(248, line, column);
         setBoolean(context, (r == 0) == (form == IS_EQUAL));
         return 1;
     }
@@ -166,10 +153,7 @@ int CXIs::evalIsA(CXEvalContext &context) {
     const CXTextSpan text = valueText(context, scratch);
     bool known;
     const bool answer = textIsA(context, isAType, text, known);
-    if (!known) {
-        logExecText(*this, 246, text);
-        return 0;
-    }
+    if (!known) return execFailed(246, line, column, text);
     setBoolean(context, answer != (form == IS_NOT));
     return 1;
 }
@@ -198,14 +182,8 @@ __attribute__((noinline)) int CXIs::evalTwoTexts(CXEvalContext &context) {
     }
     default: {
         int16_t x, y, l, t, r, b;
-        if (!textToPoint(needle, x, y)) {
-            logExecText(*this, 249, needle);
-            return 0;
-        }
-        if (!textToRect(haystack, l, t, r, b)) {
-            logExecText(*this, 250, haystack);
-            return 0;
-        }
+        if (!textToPoint(needle, x, y)) return execFailed(249, line, column, needle);
+        if (!textToRect(haystack, l, t, r, b)) return execFailed(250, line, column, haystack);
         answer = x >= l && x <= r && y >= t && y <= b;
         break;
     }
@@ -220,37 +198,25 @@ __attribute__((noinline)) int CXIs::evalTwoTexts(CXEvalContext &context) {
 
 CXThere::~CXThere() { delete object; }
 
+// there ::= "there" "is" ["not"] ( kind expr | object )
 int CXThere::parse(CXScriptPoint &point, bool theForm) {
     CXExpression::parse(point, theForm);
-    if (point.skipToken(KT_FACTOR, KW_BINARY_OP, OP_IS) != PS_NORMAL) {
-        logParse(392, point);
-        return 0;
-    }
+    if (point.skipToken(KT_FACTOR, KW_BINARY_OP, OP_IS) != PS_NORMAL) return parseFailed(392, point);
     if (point.skipToken(KT_FACTOR, KW_UNARY_OP, OP_NOT) == PS_NORMAL) form = IS_NOT;
     const CXKeywordEntry *article = readIsAWord(point);
     if (article && article->code != ISA_WORD_A) point.backup();
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        logParse(393, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(393, point);
     const CXKeywordEntry *entry;
     if (point.lookupKeyword(KT_THERE, entry) == PS_NORMAL) {
         kind = entry->code;
-        if (!point.parseExpression(false, false, right)) {
-            logParse(391, point);
-            return 0;
-        }
+        if (!point.parseExpression(false, false, right)) return parseFailed(391, point);
         return CX_PARSE_TOOK_OPERAND;
     }
     point.backup();
-    object = new CXChunk(false);
-    if (!object->parse(point, false)) {
-        delete object;
-        object = nullptr;
-        logParse(393, point);
-        return 0;
-    }
+    std::unique_ptr<CXChunk> parsed(new CXChunk(false));
+    if (!parsed->parse(point, false)) return parseFailed(393, point);
+    object = parsed.release();
     // The parser sees a complete operand in the right slot.
     right = new CXExpression;
     return CX_PARSE_TOOK_OPERAND;

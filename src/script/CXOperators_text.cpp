@@ -23,10 +23,7 @@ __attribute__((always_inline)) inline int evalComparison(CXExpression &node, CXE
         return 1;
     }
     int16_t r;
-    if (!node.compare(context, r)) {
-        logExec(node, code);
-        return 0;
-    }
+    if (!node.compare(context, r)) return execFailed(code, node.line, node.column);
     setBoolean(context, holds(r));
     return 1;
 }
@@ -41,8 +38,7 @@ __attribute__((noinline)) int appendRight(const CXExpression &node, CXEvalContex
     if (!evalOperand(node, node.right, other, rightCode)) return 0;
     char scratch[CX_NUMBER_SCRATCH];
     if (!context.concat(valueText(other, scratch), delimiter, false)) {
-        logExec(node, rightCode);
-        return 0;
+        return execFailed(rightCode, node.line, node.column);
     }
     return 1;
 }
@@ -56,10 +52,7 @@ int joinTexts(const CXExpression &node, CXEvalContext &context, uint8_t delimite
     // variable the text lies in) is evaluated; a number on the left is
     // formatted straight into it.
     valueTextInPlace(context);
-    if (!context.copyToBuffer()) {
-        logExec(node, leftCode);
-        return 0;
-    }
+    if (!context.copyToBuffer()) return execFailed(leftCode, node.line, node.column);
     return appendRight(node, context, delimiter, rightCode);
 }
 
@@ -127,9 +120,6 @@ int CXItem::eval(CXEvalContext &context) {
     if (!stackGuard(*this)) return 0;
     if (!evalOperand(*this, left, context, 253)) return 0;
     valueTextInPlace(context);
-    if (!context.concat(CXTextSpan(), CD_COMMA, false)) {
-        logExec(*this, 254);
-        return 0;
-    }
+    if (!context.concat(CXTextSpan(), CD_COMMA, false)) return execFailed(254, line, column);
     return 1;
 }

@@ -21,10 +21,6 @@
 
 namespace {
 
-void parseError(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
 // The factor-table entry of the current token, or null.
 const CXKeywordEntry *factorEntry(const CXScriptPoint &point) {
     const CXKeywordEntry *entry = nullptr;
@@ -72,16 +68,10 @@ int CXProperty::parse(CXScriptPoint &point, bool theForm) {
     effective = status == PS_NORMAL;
 
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        parseError(276, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(276, point);
     const CXKeywordEntry *entry = factorEntry(point);
     if (!entry) {
-        if (tokenClass != TC_IDENTIFIER) {
-            parseError(277, point);
-            return 0;
-        }
+        if (tokenClass != TC_IDENTIFIER) return parseFailed(277, point);
         return parseCustom(point, theForm);
     }
     const CXTextSpan word = point.getToken();
@@ -90,8 +80,7 @@ int CXProperty::parse(CXScriptPoint &point, bool theForm) {
     } else if (entry->type == KW_PROPERTY) {
         code = entry->code;
     } else {
-        parseError(277, point);
-        return 0;
+        return parseFailed(277, point);
     }
 
     if (code >= P_LONG && code <= P_ENGLISH) {
@@ -104,8 +93,7 @@ int CXProperty::parse(CXScriptPoint &point, bool theForm) {
             if (tokenClass != TC_LPAREN) {
                 point.backup();
             } else if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_RPAREN) {
-                parseError(113, point);
-                return 0;
+                return parseFailed(113, point);
             }
         }
     }
@@ -120,39 +108,27 @@ int CXProperty::parse(CXScriptPoint &point, bool theForm) {
     return parseObjectPart(point, theForm, false, word);
 }
 
+// modifier ::= ( "long" | "short" | "abbreviated" | "english" ) word
 // After "long", "short", "abbreviated" or "english":
 //   ( "name" | "id" | "date" | "time" | "ticks" | "seconds" | "milliseconds" )
 // 1 for a form function (the parse is complete), 2 to go on with the name
 // or id code, 0 after an error.
 int CXProperty::parseModifier(CXScriptPoint &point) {
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        parseError(131, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(131, point);
     const CXKeywordEntry *entry = factorEntry(point);
-    if (!entry) {
-        parseError(130, point);
-        return 0;
-    }
+    if (!entry) return parseFailed(130, point);
     if (entry->type == KW_PROPERTY) {
-        if (entry->code != P_NAME && entry->code != P_ID) {
-            parseError(273, point);
-            return 0;
-        }
+        if (entry->code != P_NAME && entry->code != P_ID) return parseFailed(273, point);
         code = modifiedNameCode(code, entry->code);
         return 2;
     }
     if (entry->type == KW_FUNCTION) {
-        if (!isFormFunction(entry->code)) {
-            parseError(129, point);
-            return 0;
-        }
+        if (!isFormFunction(entry->code)) return parseFailed(129, point);
         formFunction = entry->code;
         return 1;
     }
-    parseError(130, point);
-    return 0;
+    return parseFailed(130, point);
 }
 
 // custom ::= name [ "[" expr "]" ] ("of" | "on") target      (only after "the")
@@ -186,12 +162,12 @@ int CXProperty::parseBracketKey(CXScriptPoint &point) {
     }
     if (!point.parseExpression(false, true, customKey) || point.nextToken(tokenClass) != PS_NORMAL ||
         tokenClass != TC_RBRACKET) {
-        parseError(272, point);
-        return 0;
+        return parseFailed(272, point);
     }
     return 1;
 }
 
+// variable ::= word     a property word standing for a name
 // A property word with neither "the" nor "of" is a variable of that name:
 // one the handler can see, or (unless variables must be declared) a new
 // local holding its own name.
@@ -204,8 +180,7 @@ int CXProperty::parseAsVariable(CXScriptPoint &point, CXTextSpan name) {
         return 1;
     }
     delete reference;
-    parseError(278, point);
-    return 0;
+    return parseFailed(278, point);
 }
 
 // object ::= [ "of" | "on" ] [ "the" ] ( count | target )
@@ -218,18 +193,12 @@ int CXProperty::parseObjectPart(CXScriptPoint &point, bool theForm, bool ofRead,
         if (status != PS_NORMAL && !theForm) return parseAsVariable(point, word);
     }
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        parseError(275, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(275, point);
     const CXKeywordEntry *entry = factorEntry(point);
     bool theSeen = false;
     if (entry && entry->type == KW_THE) {
         theSeen = true;
-        if (point.nextToken(tokenClass) != PS_NORMAL) {
-            parseError(275, point);
-            return 0;
-        }
+        if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(275, point);
         entry = factorEntry(point);
     }
     if (code == P_NUMBER && entry) {
@@ -266,8 +235,7 @@ int CXProperty::parseCount(CXScriptPoint &point) {
     if (!entry || (entry->type != KW_PREP_OF && entry->type != KW_PREP_IN)) {
         if (isTextType(countType)) {
             // Lines, words ... are counted in a container, which must follow.
-            parseError(status == PS_NORMAL ? 279 : 274, point);
-            return 0;
+            return parseFailed(status == PS_NORMAL ? 279 : 274, point);
         }
         if (status == PS_NORMAL) point.backup();
         target = new CXChunk(false);  // objects of the default stack
@@ -281,10 +249,7 @@ int CXProperty::parseCount(CXScriptPoint &point) {
 // target ::= chunk       parse error 271
 int CXProperty::parseTarget(CXScriptPoint &point, bool theForm) {
     target = new CXChunk(false);
-    if (!target->parse(point, theForm)) {
-        parseError(271, point);
-        return 0;
-    }
+    if (!target->parse(point, theForm)) return parseFailed(271, point);
     return 1;
 }
 
@@ -295,16 +260,14 @@ int CXProperty::eval(CXEvalContext &context) {
     if (formFunction) return evalForm(context);
     if (countType) {
         if (target && target->count(countType, countScope, context)) return 1;
-        if (execErrors) execErrors->add(385, line, column);
-        return 0;
+        return execFailed(385, line, column);
     }
     if (!target) return getGlobalProperty(uint16_t(code), context, effective, line, column);
     // Custom properties (262 to 265) are not reached through objects yet.
     if ((code < P_CUSTOM || code > P_CUSTOMPROPERTIES) &&
         target->getProperty(PropertyCode(code), context, CXTextSpan(), effective))
         return 1;
-    if (execErrors) execErrors->add(423, line, column);
-    return 0;
+    return execFailed(423, line, column);
 }
 
 // "the long date", "the short seconds" and the like: code holds the form.
@@ -316,8 +279,7 @@ int CXProperty::evalForm(CXEvalContext &context) {
         std::string text;
         const bool ok = formFunction == F_DATE ? dateCurrent(code, text) : timeCurrent(code, text);
         if (!ok || !context.copyText(text.data(), uint32_t(text.size()))) {
-            if (execErrors) execErrors->add(423, line, column);
-            return 0;
+            return execFailed(423, line, column);
         }
         return 1;
     }
@@ -345,6 +307,5 @@ int CXProperty::set(CXEvalContext &context) {
     if ((code < P_CUSTOM || code > P_CUSTOMPROPERTIES) &&
         target->setProperty(PropertyCode(code), context, CXTextSpan(), CXTextSpan()))
         return 1;
-    if (execErrors) execErrors->addWithText(416, line, column, valueText(context));
-    return 0;
+    return execFailed(416, line, column, valueText(context));
 }

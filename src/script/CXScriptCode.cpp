@@ -15,6 +15,7 @@
 #include "CXVarref.h"
 
 #include <cstring>
+#include <memory>
 
 CXHandlerHint handlerHint;
 
@@ -47,14 +48,7 @@ void CXScriptCode::appendHandler(CXScriptHandler *&chain, CXScriptHandler *handl
     *link = handler;
 }
 
-namespace {
-
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
-
-}  // namespace
-
+// script ::= { handler | declaration LF | other-line }
 int CXScriptCode::parse(CXObject *o, const char *text) {
     object = o;
     CXScriptPoint point(o, this, text);
@@ -62,15 +56,9 @@ int CXScriptCode::parse(CXObject *o, const char *text) {
         TokenClass tokenClass;
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOF) return 1;
-        if (read == PS_ERROR) {
-            logAt(148, point);
-            return 0;
-        }
+        if (read == PS_ERROR) return parseFailed(148, point);
         if (read == PS_EOL) {
-            if (point.skipLine() != PS_NORMAL) {
-                logAt(149, point);
-                return 0;
-            }
+            if (point.skipLine() != PS_NORMAL) return parseFailed(149, point);
             continue;
         }
         const CXKeywordEntry *entry = nullptr;
@@ -81,29 +69,21 @@ int CXScriptCode::parse(CXObject *o, const char *text) {
         }
         if (entry->type == KW_HANDLER) {
             const uint16_t kind = entry->code;
-            CXScriptHandler *handler = new CXScriptHandler;
-            if (!handler->parse(point, kind == HK_GETPROP || kind == HK_SETPROP)) {
-                delete handler;
-                logAt(150, point);
-                return 0;
-            }
-            appendHandler(chains[kind - 1], handler);
+            std::unique_ptr<CXScriptHandler> handler(new CXScriptHandler);
+            if (!handler->parse(point, kind == HK_GETPROP || kind == HK_SETPROP)) return parseFailed(150, point);
+            appendHandler(chains[kind - 1], handler.release());
             continue;
         }
-        if (!parseDeclaration(point, entry->code)) {
-            logAt(157, point);
-            return 0;
-        }
+        if (!parseDeclaration(point, entry->code)) return parseFailed(157, point);
     }
 }
 
+// declaration ::= global | local | constant
 // A declaration outside any handler records itself in this script.
 int CXScriptCode::parseDeclaration(CXScriptPoint &point, uint16_t commandCode) {
     point.setHandler(nullptr);
-    CXStatement *declaration = newStatement(int16_t(commandCode));
-    const int parsed = declaration->parse(point);
-    delete declaration;
-    return parsed;
+    const std::unique_ptr<CXStatement> declaration(newStatement(int16_t(commandCode)));
+    return declaration->parse(point);
 }
 
 int CXScriptCode::searchHandler(uint16_t kind, CXTextSpan name, CXScriptHandler *&handler) const {

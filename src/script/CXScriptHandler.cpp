@@ -16,6 +16,7 @@
 #include "CXVarref.h"
 
 #include <cstring>
+#include <memory>
 
 bool namesEqual(CXTextSpan a, CXTextSpan b) {
     if (a.length != b.length) return false;
@@ -32,9 +33,6 @@ namespace {
 // Name of the cells that hold by-value parameters.
 const CXTextSpan parameterCellName(" param", 6);
 
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
 
 // A parameter name without its leading at sign.
 CXTextSpan bareParameterName(CXTextSpan name) {
@@ -60,15 +58,13 @@ CXScriptHandler::~CXScriptHandler() {
 // ---------------------------------------------------------------------------
 // Parsing
 
+// handler ::= name params LF statements
 int CXScriptHandler::parse(CXScriptPoint &point, bool property) {
     firstLine = point.getLine();
     script = point.getScript();
     propertyHandler = property;
     if (!parseName(point) || !parseParameters(point)) return 0;
-    if (point.skipLine() != PS_NORMAL) {
-        logAt(156, point);
-        return 0;
-    }
+    if (point.skipLine() != PS_NORMAL) return parseFailed(156, point);
     point.setHandler(this);
     const int parsed = parseStatements(point);
     lastingLocals = uint32_t(locals.size());
@@ -84,15 +80,11 @@ int CXScriptHandler::parse(CXScriptPoint &point, bool property) {
 int CXScriptHandler::parseName(CXScriptPoint &point) {
     TokenClass tokenClass;
     const int read = point.nextToken(tokenClass);
-    if (read == PS_EOL || read == PS_EOF) {
-        logAt(160, point);
-        return 0;
-    }
+    if (read == PS_EOL || read == PS_EOF) return parseFailed(160, point);
     const CXKeywordEntry *entry = nullptr;
     if (read != PS_NORMAL || tokenClass != TC_IDENTIFIER ||
         (point.lookupKeyword(KT_COMMAND, entry) == PS_NORMAL && entry->type == KW_COMMAND)) {
-        logAt(154, point);
-        return 0;
+        return parseFailed(154, point);
     }
     name = point.getToken();
     return 1;
@@ -113,8 +105,7 @@ int CXScriptHandler::parseParameters(CXScriptPoint &point) {
             if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_IDENTIFIER ||
                 !addParameterName(point.getToken()) || point.nextToken(tokenClass) != PS_NORMAL ||
                 tokenClass != TC_RBRACKET) {
-                logAt(155, point);
-                return 0;
+                return parseFailed(155, point);
             }
             keyParameter = true;
         } else if (read == PS_NORMAL) {
@@ -124,14 +115,10 @@ int CXScriptHandler::parseParameters(CXScriptPoint &point) {
     for (;;) {
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOL) return 1;
-        if (read == PS_EOF) {
-            logAt(156, point);
-            return 0;
-        }
+        if (read == PS_EOF) return parseFailed(156, point);
         if (read == PS_NORMAL && tokenClass == TC_COMMA) continue;
         if (read != PS_NORMAL || tokenClass != TC_IDENTIFIER || !addParameterName(point.getToken())) {
-            logAt(155, point);
-            return 0;
+            return parseFailed(155, point);
         }
     }
 }
@@ -143,42 +130,23 @@ int CXScriptHandler::parseStatements(CXScriptPoint &point) {
         TokenClass tokenClass;
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOL) {
-            if (point.skipLine() != PS_NORMAL) {
-                logAt(153, point);
-                return 0;
-            }
+            if (point.skipLine() != PS_NORMAL) return parseFailed(153, point);
             continue;
         }
-        if (read != PS_NORMAL || tokenClass != TC_IDENTIFIER) {
-            logAt(158, point);
-            return 0;
-        }
+        if (read != PS_NORMAL || tokenClass != TC_IDENTIFIER) return parseFailed(158, point);
         const CXKeywordEntry *entry = nullptr;
         if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
         if (entry && entry->type == KW_END) return parseEnd(point);
-        if (entry && entry->type != KW_COMMAND) {
-            logAt(161, point);
-            return 0;
-        }
-        CXStatement *statement = CXStatement::parseOne(point, entry);
-        if (!statement) {
-            logAt(151, point);
-            return 0;
-        }
-        appendStatement(statements, tail, statement);
+        if (entry && entry->type != KW_COMMAND) return parseFailed(161, point);
+        if (!CXStatement::parseBodyStatement(point, entry, 151, statements, tail)) return 0;
     }
 }
 
+// end ::= "end" name     the handler's own name
 int CXScriptHandler::parseEnd(CXScriptPoint &point) {
     TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) {
-        logAt(159, point);
-        return 0;
-    }
-    if (!namesEqual(point.getToken(), name)) {
-        logAt(152, point);
-        return 0;
-    }
+    if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(159, point);
+    if (!namesEqual(point.getToken(), name)) return parseFailed(152, point);
     endLine = point.getLine();
     point.skipLine();
     return 1;
@@ -384,8 +352,7 @@ ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
         case ES_EXIT_SWITCH:
             return ES_NORMAL;
         case ES_ERROR:
-            if (execErrors) execErrors->addWithText(219, 0, 0, name);
-            return ES_ERROR;
+            return execFailed(219, 0, 0, name);
         default:
             return result;
         }
@@ -401,9 +368,7 @@ ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
     ++depth;
     if (!(valueParameters ? bindValues(frame, context, arguments) : bindParameters(frame, context, arguments))) {
         --depth;
-        if (execErrors)
-            execErrors->addWithText(220, uint16_t(firstLine > 0 ? firstLine - 1 : 0), 1, name);
-        return ES_ERROR;
+        return execFailed(220, uint16_t(firstLine > 0 ? firstLine - 1 : 0), 1, name);
     }
     Frame *const outer = current;
     makeLocals(frame);
@@ -431,14 +396,8 @@ int CXScriptHandler::getParam(uint32_t n, CXEvalContext &context) {
         context.setText(name);
         return 1;
     }
-    if (!current || n > current->paramCount) {
-        if (execErrors) execErrors->add(221, 0, 0);
-        return 0;
-    }
-    if (!current->params[n - 1]->eval(context, false)) {
-        if (execErrors) execErrors->add(220, 0, 0);
-        return 0;
-    }
+    if (!current || n > current->paramCount) return execFailed(221, 0, 0);
+    if (!current->params[n - 1]->eval(context, false)) return execFailed(220, 0, 0);
     return 1;
 }
 
@@ -566,20 +525,20 @@ void CXScriptHandler::listVariableNames(CXEvalContext &context, bool withGlobals
     }
 }
 
-int CXScriptHandler::evalExpression(CXEvalContext &context) {
+int evalExpressionText(CXEvalContext &context, CXScriptHandler *handler, CXScriptCode *script) {
     CXScriptPoint point(context);
-    point.setHandler(this);
+    point.setHandler(handler);
     point.setScript(script);
-    CXExpression *expression = nullptr;
-    if (!point.parseExpression(false, true, expression)) {
-        delete expression;
-        return 0;
-    }
+    CXExpression *parsed = nullptr;
+    const int ok = point.parseExpression(false, true, parsed);
+    const std::unique_ptr<CXExpression> expression(parsed);
+    if (!ok) return 0;
     const int evaluated = expression->eval(context);
     if (evaluated) context.copyToBuffer();
-    delete expression;
     return evaluated;
 }
+
+int CXScriptHandler::evalExpression(CXEvalContext &context) { return evalExpressionText(context, this, script); }
 
 int CXScriptHandler::getVariableValue(CXEvalContext &context) {
     context.ensureText();

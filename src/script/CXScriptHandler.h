@@ -206,3 +206,8 @@ private:
     uint32_t declaredParameters = 0;
     bool compiled = false; // parse has finished: new names must be copied
 };
+
+// Parses the context's text as one expression, with the names of handler and
+// script when they are given (null: globals only), and evaluates it into the
+// context (its text then in the own buffer).  May run scripts.  1 or 0.
+int evalExpressionText(CXEvalContext &context, CXScriptHandler *handler, CXScriptCode *script);

@@ -201,7 +201,7 @@ int CXScriptPoint::readQuoted() {
             column += uint32_t(p - current);
             current = p;
             token = CXTextSpan(tokenStart, uint32_t(p - tokenStart));
-            if (parseErrors) parseErrors->addAtPoint(249, *this);
+            parseFailed(249, *this);
             token = CXTextSpan(current, 0);
             return PS_ERROR;
         }

@@ -108,7 +108,7 @@ public:
     // With singleFactor it returns after one operand with its prefix
     // operators; with itemComma a comma is the item operator, otherwise it
     // ends the expression unread.  1 with the tree in root, or 0 after a
-    // parse error (a partial tree stays in root for the caller to delete).
+    // parse error with root null (the tree built up to the error is freed).
     int parseExpression(bool singleFactor, bool itemComma, CXExpression *&root);
 
     // --- Position

@@ -20,14 +20,11 @@
 #include "CXVarref.h"
 
 #include <cstdio>
+#include <memory>
 
 CXEvalContext *currentContext = nullptr;
 
 namespace {
-
-void logAt(uint16_t code, const CXScriptPoint &point) {
-    if (parseErrors) parseErrors->addAtPoint(code, point);
-}
 
 // Whether the last token read is the word (lowercase).
 bool tokenIs(const CXScriptPoint &point, const char *word) {
@@ -38,6 +35,7 @@ bool tokenIs(const CXScriptPoint &point, const char *word) {
 
 CXStatement::~CXStatement() = default;
 
+// statement ::= command-word     the base reads nothing more; it records the position
 int CXStatement::parse(CXScriptPoint &point) {
     recordPosition(point);
     return 1;
@@ -86,25 +84,23 @@ ExecStatus CXStatement::retryTraced(CXStatement *statement, CXEvalContext &conte
     return result;
 }
 
+// statement ::= command-word ... | handler-name arguments
 CXStatement *CXStatement::parseOne(CXScriptPoint &point, const CXKeywordEntry *entry) {
-    CXStatement *statement = entry ? newStatement(int16_t(entry->code)) : new CXComref(point.getToken());
-    if (statement->parse(point)) return statement;
-    delete statement;
-    return nullptr;
+    std::unique_ptr<CXStatement> statement(entry ? newStatement(int16_t(entry->code))
+                                                 : new CXComref(point.getToken()));
+    return statement->parse(point) ? statement.release() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Shared parsing operations
 
+// targets ::= chunk { "and" chunk }
 int CXStatement::parseTargets(CXScriptPoint &point, CXChunk *&chain, bool destination) {
     chain = nullptr;
     TokenClass tokenClass;
     const int first = point.nextToken(tokenClass);
     if (first == PS_EOL || first == PS_EOF) return 1;
-    if (first == PS_ERROR) {
-        logAt(367, point);
-        return 0;
-    }
+    if (first == PS_ERROR) return parseFailed(367, point);
     if (tokenIs(point, "else")) {
         point.backup();
         return 1;
@@ -112,13 +108,12 @@ int CXStatement::parseTargets(CXScriptPoint &point, CXChunk *&chain, bool destin
     point.backup();
     CXChunk *tail = nullptr;
     for (;;) {
-        CXChunk *target = new CXChunk(destination);
-        if (!target->parse(point, false)) {
-            delete target;
+        std::unique_ptr<CXChunk> parsed(new CXChunk(destination));
+        if (!parsed->parse(point, false)) {
             deleteTargets(chain);
-            logAt(367, point);
-            return 0;
+            return parseFailed(367, point);
         }
+        CXChunk *target = parsed.release();
         if (tail)
             tail->next = target;
         else
@@ -135,50 +130,36 @@ int CXStatement::parseTargets(CXScriptPoint &point, CXChunk *&chain, bool destin
             const int after = point.nextToken(tokenClass);
             if (after != PS_NORMAL) {
                 deleteTargets(chain);
-                logAt(367, point);
-                return 0;
+                return parseFailed(367, point);
             }
             point.backup();
             continue;
         }
         deleteTargets(chain);
-        logAt(374, point);
-        return 0;
+        return parseFailed(374, point);
     }
 }
 
+// arguments ::= [ arg { "," arg } ]
 int CXStatement::parseArguments(CXScriptPoint &point, CXArgNode *&chain) {
     TokenClass tokenClass;
     const int first = point.nextToken(tokenClass);
     if (first == PS_EOL || first == PS_EOF) return 1;
-    if (first == PS_ERROR) {
-        logAt(375, point);
-        return 0;
-    }
+    if (first == PS_ERROR) return parseFailed(375, point);
     const bool atElse = tokenIs(point, "else");
     point.backup();
     if (atElse) return 1;
     for (;;) {
-        CXArgNode *argument = new CXArgNode;
-        if (!argument->parse(point)) {
-            delete argument;
-            logAt(370, point);
-            return 0;
-        }
-        CXArgNode::appendToChain(chain, argument);
+        std::unique_ptr<CXArgNode> argument(new CXArgNode);
+        if (!argument->parse(point)) return parseFailed(370, point);
+        CXArgNode::appendToChain(chain, argument.release());
 
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOL || read == PS_EOF) return 1;
-        if (read == PS_ERROR) {
-            logAt(375, point);
-            return 0;
-        }
+        if (read == PS_ERROR) return parseFailed(375, point);
         if (tokenClass == TC_COMMA) {
             const int after = point.nextToken(tokenClass);
-            if (after != PS_NORMAL) {
-                logAt(370, point);
-                return 0;
-            }
+            if (after != PS_NORMAL) return parseFailed(370, point);
             point.backup();
             continue;
         }
@@ -186,8 +167,7 @@ int CXStatement::parseArguments(CXScriptPoint &point, CXArgNode *&chain) {
             point.backup();
             return 1;
         }
-        logAt(372, point);
-        return 0;
+        return parseFailed(372, point);
     }
 }
 
@@ -212,21 +192,18 @@ uint16_t modifierBit(const CXScriptPoint &point) {
 
 }  // namespace
 
+// keys ::= key { "," key }
 int CXStatement::parseModifierKeys(CXScriptPoint &point, uint16_t &mask) {
     mask = 0;
     TokenClass tokenClass;
     const int first = point.nextToken(tokenClass);
     if (first != PS_NORMAL || tokenIs(point, "else")) {
         if (first == PS_NORMAL) point.backup();
-        logAt(373, point);
-        return 0;
+        return parseFailed(373, point);
     }
     for (;;) {
         const uint16_t bit = modifierBit(point);
-        if (!bit) {
-            logAt(369, point);
-            return 0;
-        }
+        if (!bit) return parseFailed(369, point);
         mask |= bit;
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOL || read == PS_EOF) return 1;
@@ -234,14 +211,8 @@ int CXStatement::parseModifierKeys(CXScriptPoint &point, uint16_t &mask) {
             point.backup();
             return 1;
         }
-        if (read != PS_NORMAL || tokenClass != TC_COMMA) {
-            logAt(372, point);
-            return 0;
-        }
-        if (point.nextToken(tokenClass) != PS_NORMAL) {
-            logAt(369, point);
-            return 0;
-        }
+        if (read != PS_NORMAL || tokenClass != TC_COMMA) return parseFailed(372, point);
+        if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(369, point);
     }
 }
 
@@ -269,6 +240,7 @@ uint16_t durationUnit(const CXScriptPoint &point) {
 
 }  // namespace
 
+// duration ::= [ "in" expr [ unit ] ]
 int CXStatement::parseDuration(CXScriptPoint &point, CXExpression *&expression, uint16_t &unit) {
     expression = nullptr;
     unit = unitTicks;
@@ -278,12 +250,7 @@ int CXStatement::parseDuration(CXScriptPoint &point, CXExpression *&expression, 
         point.backup();
         return 1;
     }
-    if (!point.parseExpression(false, true, expression)) {
-        delete expression;
-        expression = nullptr;
-        logAt(368, point);
-        return 0;
-    }
+    if (!point.parseExpression(false, true, expression)) return parseFailed(368, point);
     if (point.nextToken(tokenClass) == PS_NORMAL) {
         const uint16_t named = durationUnit(point);
         if (named)
@@ -311,11 +278,11 @@ int CXStatement::getIt(CXScriptPoint &point, CXVarref *&reference) {
 
 CXComref::~CXComref() { CXArgNode::deleteChain(arguments); }
 
+// call ::= handler-name arguments
 int CXComref::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (parseArguments(point, arguments)) return 1;
-    logAt(371, point);
-    return 0;
+    return parseFailed(371, point);
 }
 
 bool finishCallArgument(CXArgNode &argument, CXEvalContext &context, bool evaluated, uint16_t line,
@@ -323,16 +290,13 @@ bool finishCallArgument(CXArgNode &argument, CXEvalContext &context, bool evalua
     if (!evaluated) {
         // Evaluated again below, not read from the previous call's value.
         argument.clearValue();
-        if (execErrors) execErrors->add(345, argument.line, argument.column);
+        execFailed(345, argument.line, argument.column);
     }
     while (!evaluated && traceActive) {
         sendTraceError(context, line, column, code);
         evaluated = argument.eval(context);
     }
-    if (!evaluated) {
-        if (execErrors) execErrors->add(code, line, column);
-        return false;
-    }
+    if (!evaluated) return execFailed(code, line, column);
     // The value may borrow a variable's storage, which evaluating a later
     // argument or running a front script before the target's handler binds
     // it could change; the node then keeps its own copy.
@@ -343,10 +307,7 @@ bool finishCallArgument(CXArgNode &argument, CXEvalContext &context, bool evalua
 }
 
 ExecStatus CXComref::exec(CXEvalContext &context) {
-    if (scriptAbortRequested()) {
-        if (execErrors) execErrors->add(218, 0, 0);
-        return ES_ERROR;
-    }
+    if (scriptAbortRequested()) return execFailed(218, 0, 0);
     if (!evaluateCallArguments(arguments, context, line, column, 528)) return ES_ERROR;
 
     CXEvalContext *const savedContext = currentContext;
@@ -364,8 +325,7 @@ ExecStatus CXComref::exec(CXEvalContext &context) {
     case ES_ERROR:
     case ES_NOT_HANDLED:
     case ES_NOT_FOUND:
-        if (execErrors) execErrors->addWithText(529, line, column, name);
-        return ES_ERROR;
+        return execFailed(529, line, column, name);
     case ES_EXIT_HANDLER:
     case ES_PASS:
         return ES_NORMAL;
@@ -393,34 +353,25 @@ int afterDeclaredName(CXScriptPoint &point) {
     const int read = point.nextToken(tokenClass);
     if (read == PS_EOL || read == PS_EOF) return 2;
     if (read == PS_NORMAL && tokenClass == TC_COMMA) return 1;
-    logAt(375, point);
-    return 0;
+    return parseFailed(375, point);
 }
 
 }  // namespace
 
+// global ::= "global" [ name { "," name } ]
 int CXGlobal::parse(CXScriptPoint &point) {
     recordPosition(point);
     for (;;) {
         TokenClass tokenClass;
         const int read = point.nextToken(tokenClass);
         if (read == PS_EOL || read == PS_EOF) return 1;
-        if (read == PS_ERROR) {
-            logAt(375, point);
-            return 0;
-        }
-        if (!isDeclarableName(point, read, tokenClass)) {
-            logAt(133, point);
-            return 0;
-        }
+        if (read == PS_ERROR) return parseFailed(375, point);
+        if (!isDeclarableName(point, read, tokenClass)) return parseFailed(133, point);
         CXScriptHandler *handler = point.getHandler();
         CXScriptCode *script = point.getScript();
         const CXTextSpan globalName = point.getToken();
         const int added = handler ? handler->addGlobal(globalName) : script ? script->addGlobal(globalName) : 0;
-        if (!added) {
-            logAt(133, point);
-            return 0;
-        }
+        if (!added) return parseFailed(133, point);
         const int after = afterDeclaredName(point);
         if (after != 1) return after == 2;
     }
@@ -441,35 +392,26 @@ bool CXLocaltoken::isVisible(CXScriptPoint &point, CXTextSpan name) const {
     return found;
 }
 
+// decl ::= name [ "=" token ]
 int CXLocaltoken::parseOneName(CXScriptPoint &point) {
     TokenClass tokenClass;
     int read = point.nextToken(tokenClass);
-    if (!isDeclarableName(point, read, tokenClass)) {
-        logAt(204, point);
-        return 0;
-    }
+    if (!isDeclarableName(point, read, tokenClass)) return parseFailed(204, point);
     const CXTextSpan name = point.getToken();
     if (isVisible(point, name) || (explicitVariables && findGlobalVariable(name))) {
-        logAt(205, point);
-        return 0;
+        return parseFailed(205, point);
     }
     CXTextSpan initial;
     bool hasValue = false;
     read = point.nextToken(tokenClass);
     if (read == PS_NORMAL && tokenIs(point, "=")) {
-        if (point.nextToken(tokenClass) != PS_NORMAL) {
-            logAt(constant ? 52 : 203, point);
-            return 0;
-        }
+        if (point.nextToken(tokenClass) != PS_NORMAL) return parseFailed(constant ? 52 : 203, point);
         initial = point.getToken();
         hasValue = true;
     } else if (read == PS_NORMAL) {
         point.backup();
     }
-    if (constant && !hasValue) {
-        logAt(53, point);
-        return 0;
-    }
+    if (constant && !hasValue) return parseFailed(53, point);
 
     CXScriptHandler *handler = point.getHandler();
     CXScriptCode *script = point.getScript();
@@ -482,10 +424,11 @@ int CXLocaltoken::parseOneName(CXScriptPoint &point) {
                            : script ? script->addLocal(name, initial, reference) : 0;
         delete reference;
     }
-    if (!declared) logAt(204, point);
+    if (!declared) parseFailed(204, point);
     return declared;
 }
 
+// local ::= "local" decl { "," decl }  |  "constant" decl { "," decl }
 int CXLocaltoken::parse(CXScriptPoint &point) {
     recordPosition(point);
     for (;;) {
@@ -497,6 +440,7 @@ int CXLocaltoken::parse(CXScriptPoint &point) {
 
 ExecStatus CXLocaltoken::exec(CXEvalContext &) { return ES_NORMAL; }
 
+// body-token ::= word | LF | end of text
 CXStatement::BodyToken CXStatement::readBodyToken(CXScriptPoint &point, const BodyErrorCodes &codes,
                                                   const CXKeywordEntry *&entry) {
     entry = nullptr;
@@ -513,10 +457,29 @@ CXStatement::BodyToken CXStatement::readBodyToken(CXScriptPoint &point, const Bo
         error = codes.notWord;
     }
     if (error) {
-        if (parseErrors) parseErrors->addAtPoint(error, point);
+        parseFailed(error, point);
         return BODY_ERROR;
     }
     if (point.lookupKeyword(KT_COMMAND, entry) != PS_NORMAL) entry = nullptr;
     return BODY_WORD;
 }
 
+
+// end ::= "end" word
+int CXStatement::parseEndOf(CXScriptPoint &point, const char *word, uint16_t code) {
+    TokenClass tokenClass;
+    if (point.nextToken(tokenClass) != PS_NORMAL || !tokenIs(point, word)) return parseFailed(code, point);
+    return 1;
+}
+
+// body-statement ::= statement
+CXStatement *CXStatement::parseBodyStatement(CXScriptPoint &point, const CXKeywordEntry *entry, uint16_t code,
+                                             CXStatement *&head, CXStatement *&tail) {
+    CXStatement *statement = parseOne(point, entry);
+    if (!statement) {
+        parseFailed(code, point);
+        return nullptr;
+    }
+    appendStatement(head, tail, statement);
+    return statement;
+}

@@ -79,6 +79,14 @@ public:
     // for a command word (entry), else a call of a user handler.  Parsed;
     // null after its parse failed (the statement is deleted).
     static CXStatement *parseOne(CXScriptPoint &point, const CXKeywordEntry *entry);
+    // end ::= "end" word     after "end" was read: the word that closes the
+    // structure (if, repeat, switch, try).  1, or 0 after logging code.
+    static int parseEndOf(CXScriptPoint &point, const char *word, uint16_t code);
+    // body-statement ::= statement     the one the current token starts, of
+    // a handler or structure, appended to the chain head..tail; null after
+    // logging code.
+    static CXStatement *parseBodyStatement(CXScriptPoint &point, const CXKeywordEntry *entry, uint16_t code,
+                                           CXStatement *&head, CXStatement *&tail);
 
 protected:
     // Runs the statement; while it fails and the script debugger traces, the

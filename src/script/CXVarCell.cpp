@@ -542,10 +542,7 @@ void CXVarCell::getKeys(CXEvalContext &context) const {
 int CXVarCell::assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify,
                       bool append) {
     if (context.kind == VK_ARRAY) {
-        if (hasKey) {
-            if (execErrors) execErrors->add(568, 0, 0);
-            return 0;
-        }
+        if (hasKey) return execFailed(568, 0, 0);
         CXVarCell *source = context.getArray();
         if (source != this) {
             if (source)

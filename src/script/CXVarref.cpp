@@ -36,6 +36,7 @@ static inline CXVarCell *cellOrReport(const CXVarref &ref) {
     return c;
 }
 
+// key ::= ( "[" | "{" ) expr ( "]" | "}" )
 int CXVarref::parseKey(CXScriptPoint &point) {
     TokenClass tokenClass;
     const int result = point.nextToken(tokenClass);
@@ -44,14 +45,9 @@ int CXVarref::parseKey(CXScriptPoint &point) {
         point.backup();
         return 1;
     }
-    if (!point.parseExpression(false, true, keyExpression)) {
-        if (parseErrors) parseErrors->addAtPoint(416, point);
-        delete keyExpression;
-        keyExpression = nullptr;
-        return 0;
-    }
+    if (!point.parseExpression(false, true, keyExpression)) return parseFailed(416, point);
     if (point.nextToken(tokenClass) != PS_NORMAL || tokenClass != TC_RBRACKET) {
-        if (parseErrors) parseErrors->addAtPoint(417, point);
+        parseFailed(417, point);
         delete keyExpression;
         keyExpression = nullptr;
         return 0;
@@ -66,10 +62,7 @@ void CXVarref::setKeyExpression(CXExpression *key) {
 }
 
 int CXVarref::evalKey(CXEvalContext &context) {
-    if (!keyExpression->eval(context)) {
-        if (execErrors) execErrors->add(568, line, column);
-        return 0;
-    }
+    if (!keyExpression->eval(context)) return execFailed(568, line, column);
     context.ensureText();
     return 1;
 }
@@ -95,10 +88,7 @@ int CXVarref::setElement(CXEvalContext &context, bool append) {
     if (!c) return 0;
     if (!keyExpression) return c->set(context, CXTextSpan(), false, true, append);
     CXEvalContext keyContext(context);
-    if (!keyExpression->eval(keyContext)) {
-        if (execErrors) execErrors->add(568, line, column);
-        return 0;
-    }
+    if (!keyExpression->eval(keyContext)) return execFailed(568, line, column);
     // A number key is formatted on the stack: the temporary context would
     // allocate a buffer for it on every assignment.
     char scratch[CX_NUMBER_SCRATCH];

@@ -241,6 +241,8 @@ TEST_F(ExpressionParser, ParseErrors) {
         SCOPED_TRACE(c.text);
         const Outcome o = run(c.text, false, c.itemComma);
         EXPECT_EQ(o.result, 0);
+        // The tree built up to the error ("1 +" has its operator) is freed.
+        EXPECT_EQ(o.shape, "_");
         // The code of the cause comes last; a chunk adds its own before.
         const std::string codes(c.codes);
         ASSERT_GE(o.codes.size(), codes.size());

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CXDLlist.h"
-#include "CXCodes.h"
+#include "CXPropertyCodes.h"
 #include "CXTypes.h"
 
 #include <cstdint>

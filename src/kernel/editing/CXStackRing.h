@@ -5,7 +5,7 @@
 // the accelerator keys of buttons and the menu mnemonics.
 #pragma once
 
-#include "CXCodes.h"
+#include "CXPropertyCodes.h"
 #include "CXDC.h"
 #include "CXDLlist.h"
 

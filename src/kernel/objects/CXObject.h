@@ -8,7 +8,7 @@
 #include "CXDC.h"
 #include "CXTypes.h"
 
-#include "CXCodes.h"
+#include "CXPropertyCodes.h"
 
 #include <cstddef>
 #include <cstdint>
