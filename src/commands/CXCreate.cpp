@@ -21,7 +21,6 @@
 #include "CXVarref.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace {
@@ -133,15 +132,10 @@ int CXCreate::parse(CXScriptPoint &point) {
     // An optional name: what does not parse as an expression is left for
     // the container clause.
     CXScriptPoint before(point);
-    CXExpression *parsedName = nullptr;
     ++errorSuppressCount;
-    const bool named = point.parseExpression(false, true, parsedName) != 0;
+    const bool named = point.parseExpression(false, true, name) != 0;
     --errorSuppressCount;
-    std::unique_ptr<CXExpression> owned(parsedName);
-    if (named)
-        name = owned.release();
-    else
-        point = before;
+    if (!named) point = before;  // the failed parse left no name
 
     status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;

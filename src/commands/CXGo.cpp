@@ -200,15 +200,10 @@ int CXGo::parseHistory(CXScriptPoint &point, uint16_t move) {
     }
     // An optional count: what does not parse as one is left to the line.
     const CXScriptPoint afterWord(point);
-    CXExpression *count = nullptr;
     ++errorSuppressCount;
-    const int parsed = point.parseExpression(false, false, count);
+    const int parsed = point.parseExpression(false, false, stored.start);
     --errorSuppressCount;
-    std::unique_ptr<CXExpression> owned(count);
-    if (parsed)
-        stored.start = owned.release();
-    else
-        point = afterWord;
+    if (!parsed) point = afterWord;  // the failed parse left no count
     return 1;
 }
 

@@ -242,10 +242,9 @@ int CXQuit::parse(CXScriptPoint &point) {
     point.backup();
     CXExpression *parsed = nullptr;
     ++errorSuppressCount;
-    const int isCode = point.parseExpression(false, true, parsed);
+    point.parseExpression(false, true, parsed);  // null when no code parses
     --errorSuppressCount;
     std::unique_ptr<CXExpression> code(parsed);
-    if (!isCode) code.reset();
     // Whatever does not make an exit code is passed over, up to the line end
     // or the else of a one-line if.
     while (point.nextToken(tokenClass) == PS_NORMAL) {
