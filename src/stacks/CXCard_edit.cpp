@@ -23,27 +23,21 @@ constexpr uint16_t ERROR_CANT_DELETE = 313;
 }  // namespace
 
 bool CXCard::controlRunning() {
-    if (!objects) return false;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         CXObject *control = r->getObject();
         if (control && control->getRunningCount() > 0) return true;
-        r = listNext(r);
-    } while (r != objects);
+    }
     return false;
 }
 
 void CXCard::detachGroupReferences() {
-    if (!objects) return;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         CXObject *control = r->getObject();
         if (!control || control->getType() == CT_GROUP) {
             r->clearObject();
             r->setParent(nullptr);
         }
-        r = listNext(r);
-    } while (r != objects);
+    }
 }
 
 CXObject *CXCard::detachedControl(CXObjptr *reference) {
@@ -74,22 +68,18 @@ bool CXCard::remove() {
     stack->removeCard(this);
     allowMessages(true);
 
-    if (objects) {
-        CXObjptr *r = objects;
-        do {
-            if (CXObject *control = r->getObject()) {
-                if (control->getType() == CT_GROUP) {
-                    // It stays a background of the stack.
-                    if (control->getOpenCount() == 0) control->setOwner(stack);
-                } else {
-                    stack->removeControl(control);
-                    control->setOwner(this);
-                }
-                CXControl *held = asControl(control);
-                if (CXCdata *data = held ? held->takeCardData(id, false) : nullptr) listAppend(savedCardData, data);
-            }
-            r = listNext(r);
-        } while (r != objects);
+    for (CXObjptr *r : ringOf(objects)) {
+        CXObject *control = r->getObject();
+        if (!control) continue;
+        if (control->getType() == CT_GROUP) {
+            // It stays a background of the stack.
+            if (control->getOpenCount() == 0) control->setOwner(stack);
+        } else {
+            stack->removeControl(control);
+            control->setOwner(this);
+        }
+        CXControl *held = asControl(control);
+        if (CXCdata *data = held ? held->takeCardData(id, false) : nullptr) listAppend(savedCardData, data);
     }
     detachGroupReferences();
     return true;
@@ -122,33 +112,22 @@ CXObject *CXCard::paste() {
 
 void CXCard::copyCardData(CXCard *newCard, CXCard *source) {
     if (source->savedCardData) {
-        const CXCdata *d = source->savedCardData;
-        do {
-            listAppend(newCard->savedCardData, new CXCdata(*d));
-            d = listNext(d);
-        } while (d != source->savedCardData);
+        for (const CXCdata *d : ringOf(source->savedCardData)) listAppend(newCard->savedCardData, new CXCdata(*d));
         return;
     }
-    if (!source->objects) return;
-    CXObjptr *r = source->objects;
-    do {
+    for (CXObjptr *r : ringOf(source->objects)) {
         CXControl *control = asControl(source->isDetached() ? source->detachedControl(r) : r->getObject());
         if (control)
             if (CXCdata *data = control->takeCardData(source->id, true)) listAppend(newCard->savedCardData, data);
-        r = listNext(r);
-    } while (r != source->objects);
+    }
 }
 
 void CXCard::restoreCardData(CXCard *card, CXStack *sourceStack) {
-    if (card->objects) {
-        CXObjptr *r = card->objects;
-        do {
-            if (CXControl *control = asControl(r->getObject())) {
-                if (card->savedCardData) control->restoreCardData(card->savedCardData);
-                if (sourceStack) control->remapFromStack(sourceStack);
-            }
-            r = listNext(r);
-        } while (r != card->objects);
+    for (CXObjptr *r : ringOf(card->objects)) {
+        if (CXControl *control = asControl(r->getObject())) {
+            if (card->savedCardData) control->restoreCardData(card->savedCardData);
+            if (sourceStack) control->remapFromStack(sourceStack);
+        }
     }
     destroyList(card->savedCardData);
 }
@@ -241,18 +220,14 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
         while (card->objects) delete listRemove(card->objects, card->objects);
         if (CXCard *current = target ? target->getCurrentCard() : nullptr) {
             current->resolveObjects();
-            if (current->objects) {
-                CXObjptr *r = current->objects;
-                do {
-                    CXObject *control = r->getObject();
-                    if (control && control->getType() == CT_GROUP) {
-                        CXObjptr *copy = new CXObjptr;
-                        copy->setParent(card);
-                        copy->setId(control->getId());
-                        listAppend(card->objects, copy);
-                    }
-                    r = listNext(r);
-                } while (r != current->objects);
+            for (CXObjptr *r : ringOf(current->objects)) {
+                CXObject *control = r->getObject();
+                if (control && control->getType() == CT_GROUP) {
+                    CXObjptr *copy = new CXObjptr;
+                    copy->setParent(card);
+                    copy->setId(control->getId());
+                    listAppend(card->objects, copy);
+                }
             }
             if (current->openCount == 0) current->forgetObjects();
         }

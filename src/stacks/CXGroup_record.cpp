@@ -60,12 +60,8 @@ int CXGroup::save(CXStream *stream) {
         scrollHorizontallyBy(-hScroll);
         if (hScrollbarObject->save(stream) != 0) return 2;
     }
-    if (CXControl *child = controls) {
-        do {
-            if (child->save(stream) != 0) return 2;
-            child = listNext(child);
-        } while (child != controls);
-    }
+    for (CXControl *child : ringOf(controls))
+        if (child->save(stream) != 0) return 2;
     return streamWriteUint8(TAG_GROUP_END, stream) == 0 ? 0 : 2;
 }
 

@@ -368,12 +368,8 @@ namespace {
 
 template <typename T, typename F>
 int saveRing(T *ring, F saveOne) {
-    if (!ring) return 0;
-    T *e = ring;
-    do {
+    for (T *e : ringOf(ring))
         if (int status = saveOne(e)) return status;
-        e = listNext(e);
-    } while (e != ring);
     return 0;
 }
 
