@@ -26,10 +26,6 @@ constexpr uint16_t STACK_MODE_MENU = 6;
 // Tool number of the browse tool.
 constexpr uint32_t TOOL_BROWSE = 1;
 
-void logError(uint16_t code, CXTextSpan text = CXTextSpan()) {
-    if (execErrors) execErrors->addWithText(code, 0, 0, text);
-}
-
 }  // namespace
 
 // --- Construction
@@ -317,7 +313,7 @@ bool CXCard::sendBackgroundMessages(CXTextSpan message, CXCard *otherCard) {
 // --- Properties
 
 int CXCard::propertyError(uint16_t code) {
-    logError(code);
+    execFailed(code, 0, 0);
     return 0;
 }
 
@@ -412,7 +408,7 @@ int CXCard::setNumber(CXEvalContext &context) {
     } else if (textIsWord(context.text, "bottom")) {
         number = 1;
     } else if (!textToUint32(context.text, number)) {
-        logError(320, context.text);
+        execFailed(320, 0, 0, context.text);
         return 0;
     }
     if (owner && stack) stack->moveCard(this, int32_t(std::min<uint32_t>(number, INT32_MAX)));
@@ -422,7 +418,7 @@ int CXCard::setNumber(CXEvalContext &context) {
 int CXCard::setCardFlag(CXEvalContext &context, uint32_t mask) {
     bool changed = false;
     if (textToFlagBit(context.text, flags, mask, changed)) return 1;
-    logError(318, context.text);
+    execFailed(318, 0, 0, context.text);
     return 0;
 }
 

@@ -55,7 +55,7 @@ bool CXCard::remove() {
     resolveObjects();
     if (!owner || runningCount > 0 || (stack && (stack->getFlag(SF_CANT_MODIFY) || stack->isEditingBackground())) ||
         getFlag(CF_CANT_DELETE) || controlRunning()) {
-        if (execErrors) execErrors->add(ERROR_CANT_DELETE, 0, 0);
+        execFailed(ERROR_CANT_DELETE, 0, 0);
         return false;
     }
     sendMessage("closeCard");

@@ -173,7 +173,7 @@ bool CXGroup::childRunning() const {
 
 bool CXGroup::remove() {
     if ((flags & GF_CANT_DELETE) || childRunning()) {
-        if (execErrors) execErrors->add(EE_CONTROL_CANT_DELETE, 0, 0);
+        execFailed(EE_CONTROL_CANT_DELETE, 0, 0);
         return false;
     }
     if (clipboard) clipboard->clear();

@@ -24,6 +24,8 @@ namespace {
 constexpr uint32_t FIRST_ID_COUNTER = 1001;
 constexpr int16_t NEW_STACK_ORIGIN = 100;
 constexpr uint16_t NEW_STACK_SIZE = 256;
+// Execution error: a substack named is not among the stacks.
+constexpr uint16_t ERROR_NO_SUCH_STACK = 515;
 
 // Copies every element of a ring with copyOne, appending to out.
 template <typename T, typename F>
@@ -213,7 +215,7 @@ bool CXStack::setSubstacks(CXTextSpan names) {
     }
     destroyList(setAside);
     if (missing.empty()) return true;
-    if (execErrors) execErrors->addWithText(515, 0, 0, CXTextSpan(missing));
+    execFailed(ERROR_NO_SUCH_STACK, 0, 0, CXTextSpan(missing));
     return false;
 }
 

@@ -20,6 +20,8 @@ namespace {
 // Lookup kinds beyond the ordinals.
 constexpr int32_t BY_ID = 26;
 constexpr int32_t BY_NAME_OR_NUMBER = 27;
+// Execution error: the user stopped the walk with the abort key.
+constexpr uint16_t ERROR_ABORTED = 452;
 
 // A text that is a number gives it rounded half away from zero; false for
 // other texts and for numbers outside 0 to 2^32 - 1.
@@ -277,7 +279,7 @@ void CXStack::showCards(uint32_t count) {
         CXCard *next = currentCard ? listNext(currentCard) : cards;
         setCurrentCard(next, true, false);
         if (screen && screen->checkAbortKey()) {
-            if (execErrors) execErrors->add(452, 0, 0);
+            execFailed(ERROR_ABORTED, 0, 0);
             break;
         }
     }

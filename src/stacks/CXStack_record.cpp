@@ -19,8 +19,9 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
-#include "CXScrambler.h"
+#include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXScrambler.h"
 #include "CXStack_standin_stack.h"
 #include "CXStream.h"
 
@@ -66,19 +67,6 @@ const char *unreadableRecordName(uint8_t tag) {
 int compareVersion(const char *version, const char *other) {
     return std::strncmp(version ? version : "2.3", other, 3);
 }
-
-// Puts the scramble key back to what it was, however the record ends, so
-// that it never points into a stack that is deleted after a failed load.
-class ScrambleKeyGuard {
-public:
-    ScrambleKeyGuard() : saved(stringScrambleKey) {}
-    ~ScrambleKeyGuard() { stringScrambleKey = saved; }
-    ScrambleKeyGuard(const ScrambleKeyGuard &) = delete;
-    ScrambleKeyGuard &operator=(const ScrambleKeyGuard &) = delete;
-
-private:
-    const char *saved;
-};
 
 const char *keyOf(const std::string &digest) { return digest.empty() ? nullptr : digest.c_str(); }
 
@@ -146,6 +134,14 @@ void recoverSalt(std::string &salt) {
     descrambleBuffer(&salt[0], stackSaltKey, uint32_t(HIDDEN_SALT_LENGTH));
 }
 
+// The salt and the digest of a protected record: bytes, never Mac text.
+int readProtectionTexts(std::string &salt, std::string &digest, CXStream *stream) {
+    CXScopedGlobal<bool> plainBytes(macCharsetInput, false);
+    int status = readCountedText(salt, stream);
+    if (status == 0) status = readCountedText(digest, stream);
+    return status;
+}
+
 // The highest id of the object and, for a group, of its children.
 uint32_t highestIdIn(CXObject *object) {
     uint32_t top = object->getId();
@@ -167,8 +163,11 @@ uint32_t highestId(T *ring) {
 
 // --- Reading
 
+// The readers and the writer of a record keep the scramble key, so that
+// however the record ends it is put back and never points into a stack that
+// is deleted after a failed load.
 int CXStack::load(CXStream *stream, const char *version, uint8_t tag) {
-    ScrambleKeyGuard keyGuard;
+    CXScopedGlobal<const char *> keepKey(stringScrambleKey);
     int status = loadHeader(stream, version, tag);
     if (status == 0) status = loadTables(stream, version);
     if (status == 0) status = loadObjects(stream, version);
@@ -179,11 +178,7 @@ int CXStack::load(CXStream *stream, const char *version, uint8_t tag) {
 int CXStack::loadHeader(CXStream *stream, const char *version, uint8_t tag) {
     int status = IO_NORMAL;
     if (tag == STACK_PROTECTED_TAG) {
-        const bool savedMac = macCharsetInput;
-        macCharsetInput = false;
-        status = readCountedText(salt, stream);
-        if (status == 0) status = readCountedText(digest, stream);
-        macCharsetInput = savedMac;
+        status = readProtectionTexts(salt, digest, stream);
         if (status != 0) return status;
         stringScrambleKey = keyOf(digest);
         status = loadObjectRecord(stream, version);
@@ -301,7 +296,7 @@ void CXStack::raiseIdCounter() {
 }
 
 int CXStack::loadSubstacks(CXStream *stream, const char *version) {
-    ScrambleKeyGuard keyGuard;
+    CXScopedGlobal<const char *> keepKey(stringScrambleKey);
     if (compareVersion(version, "1.0") > 0) stringScrambleKey = keyOf(digest);
     for (;;) {
         uint8_t tag = 0;
@@ -322,7 +317,7 @@ int CXStack::loadSubstacks(CXStream *stream, const char *version) {
 // --- Writing
 
 int CXStack::save(CXStream *stream) {
-    ScrambleKeyGuard keyGuard;
+    CXScopedGlobal<const char *> keepKey(stringScrambleKey);
     int status = 0;
     if (!digest.empty()) {
         status = streamWriteUint8(STACK_PROTECTED_TAG, stream);
