@@ -3,6 +3,7 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXAudioClip_standin.h"
 #include "CXCardHistory.h"
 #include "CXClipStore.h"
 #include "CXControl.h"
@@ -11,9 +12,9 @@
 #include "CXOsProcess.h"
 #include "CXScriptCode.h"
 #include "CXStackRing.h"
-#include "CXStack_standin_stack.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
+#include "CXVideoClip_standin.h"
 #include "CXErrorLog.h"
 
 #include <cctype>
@@ -69,13 +70,12 @@ CXStack::CXStack(const CXStack &other)
         return copy;
     });
     currentCard = cards;
-    auto copyClip = [this](const CXObject *c) {
-        CXObject *copy = clipCopy(c);
+    auto copyClip = [this](CXObject *copy) {
         if (copy) copy->setOwner(this);
         return copy;
     };
-    copyRing(other.audioClips, audioClips, copyClip);
-    copyRing(other.videoClips, videoClips, copyClip);
+    copyRing(other.audioClips, audioClips, [&](const CXObject *c) { return copyClip(audioClipStandin.copy(c)); });
+    copyRing(other.videoClips, videoClips, [&](const CXObject *c) { return copyClip(videoClipStandin.copy(c)); });
 }
 
 CXStack::~CXStack() {

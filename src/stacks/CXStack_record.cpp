@@ -18,12 +18,13 @@
 //   tag); any other tag ends the record and is left in the stream.
 #include "CXStack.h"
 
+#include "CXAudioClip_standin.h"
 #include "CXCard.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXScrambler.h"
-#include "CXStack_standin_stack.h"
 #include "CXStream.h"
+#include "CXVideoClip_standin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -270,14 +271,15 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             }
             listAppend(controls, static_cast<CXObject *>(group));
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
-            CXObject *clip = clipNew(tag == AUDIO_CLIP_TAG ? CT_AUDIO_CLIP : CT_VIDEO_CLIP);
+            const bool audio = tag == AUDIO_CLIP_TAG;
+            CXObject *clip = audio ? audioClipStandin.create() : videoClipStandin.create();
             clip->setOwner(this);
-            status = clipLoad(clip, stream, version);
+            status = audio ? audioClipStandin.load(clip, stream, version) : videoClipStandin.load(clip, stream, version);
             if (status != 0) {
                 delete clip;
                 return status;
             }
-            listAppend(tag == AUDIO_CLIP_TAG ? audioClips : videoClips, clip);
+            listAppend(audio ? audioClips : videoClips, clip);
         } else {
             return osStreamSkip(stream, -1);
         }
@@ -373,8 +375,8 @@ int saveRing(T *ring, F saveOne) {
 int CXStack::saveObjects(CXStream *stream) {
     int status = saveRing(cards, [stream](CXCard *c) { return c->save(stream); });
     if (status == 0) status = saveRing(controls, [stream](CXObject *c) { return static_cast<CXControl *>(c)->save(stream); });
-    if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return clipSave(c, stream); });
-    if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return clipSave(c, stream); });
+    if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return audioClipStandin.save(c, stream); });
+    if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return videoClipStandin.save(c, stream); });
     if (status == 0) status = saveRing(substacks, [stream](CXStack *s) { return s->save(stream); });
     return status;
 }
