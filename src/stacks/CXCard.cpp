@@ -17,6 +17,7 @@
 #include "CXTooltip.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -79,13 +80,10 @@ int CXCard::load(CXStream *stream, const char *version) {
         // The references have no count: the first other tag belongs to the
         // next record of the stack.
         if (tag != TAG_OBJECT_REFERENCE) return osStreamSkip(stream, -1);
-        CXObjptr *r = new CXObjptr;
+        auto r = std::make_unique<CXObjptr>();
         r->setParent(this);
-        if (int s = r->load(stream)) {
-            delete r;
-            return s;
-        }
-        listAppend(objects, r);
+        if (int s = r->load(stream)) return s;
+        listAppend(objects, r.release());
     }
 }
 

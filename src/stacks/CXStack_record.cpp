@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 const char *const stackSaltText = "Cx!s4lt7";
 const char *const stackSaltKey = "cvnxSALT";
@@ -251,35 +252,26 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             std::fprintf(stderr, "Stack: ERROR can't read %s records yet\n", what);
             return IO_ERROR;
         }
+        // Each object is held here until its whole record has been read.
         if (tag == CARD_TAG) {
-            CXCard *card = new CXCard;
+            auto card = std::make_unique<CXCard>();
             card->setOwner(this);
-            status = card->load(stream, version);
-            if (status != 0) {
-                delete card;
-                return status;
-            }
-            listAppend(cards, card);
-            if (!currentCard) currentCard = card;
+            if ((status = card->load(stream, version)) != 0) return status;
+            if (!currentCard) currentCard = card.get();
+            listAppend(cards, card.release());
         } else if (tag == GROUP_TAG) {
-            CXGroup *group = new CXGroup;
+            auto group = std::make_unique<CXGroup>();
             group->setOwner(this);
-            status = group->load(stream, version);
-            if (status != 0) {
-                delete group;
-                return status;
-            }
-            listAppend(controls, static_cast<CXObject *>(group));
+            if ((status = group->load(stream, version)) != 0) return status;
+            listAppend(controls, static_cast<CXObject *>(group.release()));
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
             const bool audio = tag == AUDIO_CLIP_TAG;
-            CXObject *clip = audio ? audioClipStandin.create() : videoClipStandin.create();
+            std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());
             clip->setOwner(this);
-            status = audio ? audioClipStandin.load(clip, stream, version) : videoClipStandin.load(clip, stream, version);
-            if (status != 0) {
-                delete clip;
-                return status;
-            }
-            listAppend(audio ? audioClips : videoClips, clip);
+            status = audio ? audioClipStandin.load(clip.get(), stream, version)
+                           : videoClipStandin.load(clip.get(), stream, version);
+            if (status != 0) return status;
+            listAppend(audio ? audioClips : videoClips, clip.release());
         } else {
             return osStreamSkip(stream, -1);
         }
@@ -305,14 +297,10 @@ int CXStack::loadSubstacks(CXStream *stream, const char *version) {
         int status = streamReadUint8(tag, stream);
         if (status != 0) return status;
         if (tag != STACK_TAG && tag != STACK_PROTECTED_TAG) return osStreamSkip(stream, -1);
-        CXStack *stack = new CXStack;
+        auto stack = std::make_unique<CXStack>();
         stack->setOwner(this);
-        status = stack->load(stream, version, tag);
-        if (status != 0) {
-            delete stack;
-            return status;
-        }
-        listAppend(substacks, stack);
+        if ((status = stack->load(stream, version, tag)) != 0) return status;
+        listAppend(substacks, stack.release());
     }
 }
 
