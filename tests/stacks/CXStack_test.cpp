@@ -53,12 +53,7 @@ std::string nameOf(const CXObject *object) { return object ? object->getName() :
 
 std::vector<std::string> cardNames(const CXStack &stack) {
     std::vector<std::string> names;
-    const CXCard *c = stack.getCards();
-    if (!c) return names;
-    do {
-        names.push_back(c->getName());
-        c = listNext(c);
-    } while (c != stack.getCards());
+    for (const CXCard *c : ringOf(stack.getCards())) names.push_back(c->getName());
     return names;
 }
 
@@ -385,11 +380,7 @@ TEST(Stack, UngroupRepairsDuplicateIds) {
     // The children stand where the group stood, on the card, owned by the
     // stack; the group waits for the main loop.
     std::vector<std::string> order;
-    const CXObject *c = stack.getControls();
-    do {
-        order.push_back(c->getName());
-        c = listNext(c);
-    } while (c != stack.getControls());
+    for (const CXObject *c : ringOf(stack.getControls())) order.push_back(c->getName());
     EXPECT_EQ(order, (std::vector<std::string>{"Before", "Clash", "Fine", "Twin", "Stray"}));
     EXPECT_TRUE(card->hasControlId(1013));
     EXPECT_FALSE(card->hasControlId(1004));
