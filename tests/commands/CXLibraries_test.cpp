@@ -4,7 +4,7 @@
 #include "CXLibraries.h"
 
 #include "CXCodes.h"
-#include "CXCommandFactory.h"
+#include "CommandParseCases.h"
 #include "CXObject.h"
 #include "CXObjectList.h"
 #include "ScriptTestSupport.h"
@@ -17,24 +17,10 @@
 
 namespace {
 
-class LibraryCommandTest : public ScriptTest {
-protected:
-    std::string parseCodes(int16_t command, const std::string &rest) {
-        parse.clear();
-        std::unique_ptr<CXStatement> statement(newCommandStatement(command));
-        if (!statement) return "no statement";
-        CXScriptPoint point(nullptr, nullptr, rest.c_str());
-        statement->parse(point);
-        return codesOf(parse);
-    }
-};
+class LibraryCommandTest : public ScriptTest {};
 
 TEST_F(LibraryCommandTest, ParseErrors) {
-    const struct Case {
-        int16_t command;
-        const char *rest;
-        const char *codes; // the last code logged; empty: parses
-    } cases[] = {
+    const CommandParseCase cases[] = {
         {CMD_INSERT, "script of me into front", ""},
         {CMD_INSERT, "the script of me into back", ""},
         {CMD_INSERT, "", "186"},
@@ -80,15 +66,7 @@ TEST_F(LibraryCommandTest, ParseErrors) {
         {CMD_REQUEST, "ae nonsense", "328"},
         {CMD_REQUEST, "ae data with", "325"},
     };
-    for (const Case &c : cases) {
-        const std::string codes = parseCodes(c.command, c.rest);
-        if (*c.codes == 0) {
-            EXPECT_EQ(codes, "") << c.command << " " << c.rest;
-            continue;
-        }
-        const std::string last = codes.substr(codes.rfind(',') + 1);
-        EXPECT_EQ(last, c.codes) << c.command << " " << c.rest << " gave " << codes;
-    }
+    expectParseCodes(parse, cases);
 }
 
 TEST(AcceptPort, OnlySixteenBitPortsWithoutWrapping) {

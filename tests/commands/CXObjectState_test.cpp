@@ -4,7 +4,7 @@
 #include "CXObjectState.h"
 
 #include "CXCodes.h"
-#include "CXCommandFactory.h"
+#include "CommandParseCases.h"
 #include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,24 +42,10 @@ TEST(ReplaceText, EveryOccurrenceLeftToRightWithoutOverlaps) {
             << c.text << " / " << c.pattern;
 }
 
-class ObjectStateTest : public ScriptTest {
-protected:
-    std::string parseCodes(int16_t command, const std::string &rest) {
-        parse.clear();
-        std::unique_ptr<CXStatement> statement(newCommandStatement(command));
-        if (!statement) return "no statement";
-        CXScriptPoint point(nullptr, nullptr, rest.c_str());
-        statement->parse(point);
-        return codesOf(parse);
-    }
-};
+class ObjectStateTest : public ScriptTest {};
 
 TEST_F(ObjectStateTest, ParseErrors) {
-    const struct Case {
-        int16_t command;
-        const char *rest;
-        const char *codes; // the last code logged; empty: parses
-    } cases[] = {
+    const CommandParseCase cases[] = {
         {CMD_ENABLE, "group 1", ""},
         {CMD_DISABLE, "group 1 and group 2", ""},
         {CMD_HILITE, "", "71"},
@@ -84,15 +70,7 @@ TEST_F(ObjectStateTest, ParseErrors) {
         {CMD_LAUNCH, "", "197"},
         {CMD_LAUNCH, "\"doc\" with", "197"},
     };
-    for (const Case &c : cases) {
-        const std::string codes = parseCodes(c.command, c.rest);
-        if (*c.codes == 0) {
-            EXPECT_EQ(codes, "") << c.command << " " << c.rest;
-            continue;
-        }
-        const std::string last = codes.substr(codes.rfind(',') + 1);
-        EXPECT_EQ(last, c.codes) << c.command << " " << c.rest << " gave " << codes;
-    }
+    expectParseCodes(parse, cases);
 }
 
 }  // namespace
