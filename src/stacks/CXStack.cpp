@@ -9,6 +9,7 @@
 #include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
+#include "CXObjectList.h"
 #include "CXOsProcess.h"
 #include "CXScriptCode.h"
 #include "CXStackRing.h"
@@ -81,6 +82,7 @@ CXStack::CXStack(const CXStack &other)
 CXStack::~CXStack() {
     flags &= ~SF_DESTROY_STACK;
     state |= SS_DELETING;
+    stacksInUseRemove(this);
     while (mode != 0) close();
     // Menu users would be told to forget the stack here; buttons do not
     // keep menu stacks yet, so the list is only dropped.
