@@ -10,8 +10,10 @@
 #include "CXFileCommands.h"
 #include "CXGet.h"
 #include "CXGo.h"
+#include "CXLibraries.h"
 #include "CXLock.h"
 #include "CXMessaging.h"
+#include "CXObjectState.h"
 #include "CXProcessCommands.h"
 #include "CXPut.h"
 #include "CXSave.h"
@@ -20,6 +22,8 @@
 
 CXStatement *newCommandStatement(int16_t code) {
     switch (code) {
+    case CMD_ACCEPT:
+        return new CXAccept();
     case CMD_ADD:
         return new CXAdd();
     case CMD_BREAKPOINT:
@@ -44,20 +48,34 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXConvert();
     case CMD_DEBUGDO:
         return new CXDebugDo();
+    case CMD_DEFINE:
+        return new CXDefine();
     case CMD_DELETE:
         return new CXDelete();
+    case CMD_DISABLE:
+        return new CXDisable();
     case CMD_DIVIDE:
         return new CXDivide();
     case CMD_DO:
         return new CXRegularDo();
+    case CMD_ENABLE:
+        return new CXEnable();
     case CMD_FILTER:
         return new CXFilter();
     case CMD_GET:
         return new CXGet();
     case CMD_GO:
         return new CXGo();
+    case CMD_HILITE:
+        return new CXHilite();
+    case CMD_INSERT:
+        return new CXInsert();
     case CMD_KILL:
         return new CXKill();
+    case CMD_LAUNCH:
+        return new CXLaunch();
+    case CMD_LIBRARY:
+        return new CXLibrary();
     case CMD_LOCK:
         return new CXLock();
     case CMD_MULTIPLY:
@@ -76,8 +94,20 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXQuit();
     case CMD_READ:
         return new CXRead();
+    case CMD_REMOVE:
+        return new CXRemove();
+    case CMD_RENAME:
+        return new CXRename();
+    case CMD_REPLACE:
+        return new CXReplace();
+    case CMD_REPLY:
+        return new CXReply();
+    case CMD_REQUEST:
+        return new CXRequest();
     case CMD_RETURN:
         return new CXReturn();
+    case CMD_REVERT:
+        return new CXRevert();
     case CMD_SAVE:
         return new CXSave();
     case CMD_SEEK:
@@ -86,8 +116,16 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSend();
     case CMD_SET:
         return new CXSet();
+    case CMD_START:
+        return new CXStart();
+    case CMD_STOP:
+        return new CXStop();
     case CMD_SUBTRACT:
         return new CXSubtract();
+    case CMD_UNDEFINE:
+        return new CXUndefine();
+    case CMD_UNHILITE:
+        return new CXUnhilite();
     case CMD_UNLOCK:
         return new CXUnlock();
     case CMD_WAIT:

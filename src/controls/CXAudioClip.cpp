@@ -1,4 +1,4 @@
-// Minimal audio clip: the device probe.
+// STAND-IN: the audio clip as far as it is built: the device probe.
 #include "CXAudioClip.h"
 
 #include <sys/stat.h>

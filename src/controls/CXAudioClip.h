@@ -1,5 +1,6 @@
-// A sound clip of a stack.  Minimal form: the prototype that start-up makes
-// as templateAudioClip, the audio device probe, and stopping the sound; the
+// STAND-IN: the sound clip of a stack, as far as it is built: the prototype
+// that start-up makes as templateAudioClip, the audio device probe, and
+// stopping the sound; its record and copy are in CXAudioClip_standin.h.  The
 // full clip with its import and playback replaces it.
 #pragma once
 
@@ -18,5 +19,5 @@ public:
 // True when the probe found an audio device.
 extern bool audioAvailable;
 
-// Stops the clip that is playing, if any.  Minimal form: nothing plays yet.
+// Stops the clip that is playing, if any.  Nothing plays yet.
 void soundStop();

@@ -1,5 +1,6 @@
-// A video clip of a stack.  Minimal form: the prototype that start-up makes as
-// its template object; the full control replaces it.
+// STAND-IN: the video clip of a stack, as far as it is built: the prototype
+// that start-up makes as its template object; its record and copy are in
+// CXVideoClip_standin.h.  The full clip replaces it.
 #pragma once
 
 #include "CXObject.h"

@@ -17,6 +17,7 @@
 #include "CXTooltip.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -26,10 +27,6 @@ constexpr uint16_t STACK_MODE_MENU = 6;
 // Tool number of the browse tool.
 constexpr uint32_t TOOL_BROWSE = 1;
 
-void logError(uint16_t code, CXTextSpan text = CXTextSpan()) {
-    if (execErrors) execErrors->addWithText(code, 0, 0, text);
-}
-
 }  // namespace
 
 // --- Construction
@@ -37,15 +34,12 @@ void logError(uint16_t code, CXTextSpan text = CXTextSpan()) {
 CXCard::CXCard() { flags &= ~OF_SHOW_BORDER; }
 
 CXCard::CXCard(const CXCard &other) : CXObject(other) {
-    if (!other.objects) return;
-    const CXObjptr *r = other.objects;
-    do {
+    for (const CXObjptr *r : ringOf(other.objects)) {
         CXObjptr *copy = new CXObjptr;
         copy->setParent(this);
         copy->setId(r->getId());
         listAppend(objects, copy);
-        r = listNext(r);
-    } while (r != other.objects);
+    }
 }
 
 CXCard::~CXCard() {
@@ -72,12 +66,8 @@ int CXCard::save(CXStream *stream) {
     if (StreamStatus s = streamWriteUint8(TAG_CARD, stream)) return s;
     if (int s = saveObjectRecord(stream)) return s;
     if (int s = saveCustomPropertySets(stream)) return s;
-    if (!objects) return IO_NORMAL;
-    const CXObjptr *r = objects;
-    do {
+    for (const CXObjptr *r : ringOf(objects))
         if (int s = r->save(stream)) return s;
-        r = listNext(r);
-    } while (r != objects);
     return IO_NORMAL;
 }
 
@@ -90,13 +80,10 @@ int CXCard::load(CXStream *stream, const char *version) {
         // The references have no count: the first other tag belongs to the
         // next record of the stack.
         if (tag != TAG_OBJECT_REFERENCE) return osStreamSkip(stream, -1);
-        CXObjptr *r = new CXObjptr;
+        auto r = std::make_unique<CXObjptr>();
         r->setParent(this);
-        if (int s = r->load(stream)) {
-            delete r;
-            return s;
-        }
-        listAppend(objects, r);
+        if (int s = r->load(stream)) return s;
+        listAppend(objects, r.release());
     }
 }
 
@@ -105,12 +92,9 @@ int CXCard::load(CXStream *stream, const char *version) {
 unsigned CXCard::countReferences() const { return listCount(objects); }
 
 CXObjptr *CXCard::findReference(const CXObject *control) const {
-    if (!objects || !control) return nullptr;
-    CXObjptr *r = objects;
-    do {
+    if (!control) return nullptr;
+    for (CXObjptr *r : ringOf(objects))
         if (r->getObject() == control) return r;
-        r = listNext(r);
-    } while (r != objects);
     return nullptr;
 }
 
@@ -140,12 +124,8 @@ void CXCard::resolveObjects() {
 }
 
 void CXCard::forgetObjects() {
-    if (!objects || isDetached()) return;
-    CXObjptr *r = objects;
-    do {
-        r->clearObject();
-        r = listNext(r);
-    } while (r != objects);
+    if (isDetached()) return;
+    for (CXObjptr *r : ringOf(objects)) r->clearObject();
 }
 
 CXObjptr *CXCard::appendControl(CXObject *control, bool redraw) {
@@ -174,35 +154,25 @@ bool CXCard::removeControl(CXObject *control, bool redraw) {
 }
 
 void CXCard::changeControlId(uint32_t oldId, uint32_t newId) {
-    if (!objects) return;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         if (r->getId() == oldId) {
             r->setId(newId);
             return;
         }
-        r = listNext(r);
-    } while (r != objects);
+    }
 }
 
 bool CXCard::holdsControlId(uint32_t controlId) {
-    if (!objects) return false;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         CXObject *control = r->getObject();
         if (control && control->getId() == controlId) return true;
-        r = listNext(r);
-    } while (r != objects);
+    }
     return false;
 }
 
 bool CXCard::hasControlId(uint32_t controlId) const {
-    if (!objects) return false;
-    const CXObjptr *r = objects;
-    do {
+    for (const CXObjptr *r : ringOf(objects))
         if (r->getId() == controlId) return true;
-        r = listNext(r);
-    } while (r != objects);
     return false;
 }
 
@@ -211,15 +181,11 @@ bool CXCard::hasControlId(uint32_t controlId) const {
 void CXCard::open() {
     resolveObjects();
     CXObject::open();
-    if (objects) {
-        CXObjptr *r = objects;
-        do {
-            if (CXObject *control = r->getObject()) {
-                control->setOwner(this);
-                control->open();
-            }
-            r = listNext(r);
-        } while (r != objects);
+    for (CXObjptr *r : ringOf(objects)) {
+        if (CXObject *control = r->getObject()) {
+            control->setOwner(this);
+            control->open();
+        }
     }
     defaultButton = activeDefaultButton;
     mouseHeld = 0;
@@ -231,13 +197,8 @@ void CXCard::close() {
     CXStack *stack = getStack();
     if (!stack || stack->getMode() < STACK_MODE_MENU) dropKeyFocus();
     CXObject::close();
-    if (objects) {
-        CXObjptr *r = objects;
-        do {
-            if (CXObject *control = r->getObject()) control->close();
-            r = listNext(r);
-        } while (r != objects);
-    }
+    for (CXObjptr *r : ringOf(objects))
+        if (CXObject *control = r->getObject()) control->close();
     forgetObjects();
     defaultButton = activeDefaultButton = nullptr;
 }
@@ -285,14 +246,11 @@ void CXCard::redrawRect(const CXRect &area, bool) {
 
 CXRect CXCard::getFormattedRect() {
     CXRect bounds{int16_t(rect.width / 2), int16_t(rect.height / 2), 0, 0};
-    if (!objects) return bounds;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         CXObject *control = r->getObject();
         if (control && control->isVisible())
             bounds = bounds.width == 0 ? control->getRect() : rectUnion(bounds, control->getRect());
-        r = listNext(r);
-    } while (r != objects);
+    }
     return bounds;
 }
 
@@ -312,12 +270,10 @@ ExecStatus CXCard::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *p
         // The groups are gathered first: a handler may take references off
         // the card while the message goes round.
         std::vector<CXObject *> groups;
-        CXObjptr *r = listPrev(objects);
-        do {
+        for (CXObjptr *r : ringBackwards(objects)) {
             CXObject *control = r->getObject();
             if (control && control->getType() == CT_GROUP) groups.push_back(control);
-            r = listPrev(r);
-        } while (r != listPrev(objects));
+        }
         for (CXObject *group : groups) {
             ExecStatus s = group->handleMessage(kind, message, parameters, false, false);
             if (s != ES_PASS && s != ES_NOT_HANDLED) {
@@ -341,14 +297,10 @@ ExecStatus CXCard::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *p
 bool CXCard::sendBackgroundMessages(CXTextSpan message, CXCard *otherCard) {
     resolveObjects();
     std::vector<uint32_t> groupIds;
-    if (objects) {
-        CXObjptr *r = objects;
-        do {
-            CXObject *control = r->getObject();
-            if (control && control->getType() == CT_GROUP && !(otherCard && otherCard->hasControlId(control->getId())))
-                groupIds.push_back(control->getId());
-            r = listNext(r);
-        } while (r != objects);
+    for (CXObjptr *r : ringOf(objects)) {
+        CXObject *control = r->getObject();
+        if (control && control->getType() == CT_GROUP && !(otherCard && otherCard->hasControlId(control->getId())))
+            groupIds.push_back(control->getId());
     }
     if (openCount == 0) forgetObjects();
     for (uint32_t groupId : groupIds)
@@ -359,7 +311,7 @@ bool CXCard::sendBackgroundMessages(CXTextSpan message, CXCard *otherCard) {
 // --- Properties
 
 int CXCard::propertyError(uint16_t code) {
-    logError(code);
+    execFailed(code, 0, 0);
     return 0;
 }
 
@@ -454,7 +406,7 @@ int CXCard::setNumber(CXEvalContext &context) {
     } else if (textIsWord(context.text, "bottom")) {
         number = 1;
     } else if (!textToUint32(context.text, number)) {
-        logError(320, context.text);
+        execFailed(320, 0, 0, context.text);
         return 0;
     }
     if (owner && stack) stack->moveCard(this, int32_t(std::min<uint32_t>(number, INT32_MAX)));
@@ -464,7 +416,7 @@ int CXCard::setNumber(CXEvalContext &context) {
 int CXCard::setCardFlag(CXEvalContext &context, uint32_t mask) {
     bool changed = false;
     if (textToFlagBit(context.text, flags, mask, changed)) return 1;
-    logError(318, context.text);
+    execFailed(318, 0, 0, context.text);
     return 0;
 }
 

@@ -168,8 +168,11 @@ public:
 
     // --- Editing
 
-    // A new card copied from source (see the card's editing operations):
-    // with insert it joins the default stack after its current card.
+    // A new card copied from source into the default stack.  With contents
+    // and insert: a copy with copies of the card controls (and, from
+    // another stack, of its groups) joins the stack after its current card;
+    // with contents only: a detached copy for the clipboard; with insert
+    // only: a new card of the current card's backgrounds joins the stack.
     static CXCard *cloneCard(CXCard *source, bool insert, bool withContents);
     // Collects the per-card data of source's controls into newCard.
     static void copyCardData(CXCard *newCard, CXCard *source);
@@ -222,6 +225,19 @@ private:
     void detachGroupReferences();
     // The control of a reference of a detached card, groups included.
     CXObject *detachedControl(CXObjptr *reference);
+    // The steps of cloneCard.  The copy constructor's copy of source, owned
+    // by target, with target's entry for source's font.
+    static CXCard *copyForStack(CXCard *source, CXStack *target);
+    // Copies the controls each reference of source holds into this copy's
+    // references (the per-card data with them); a reference whose control
+    // is missing or cannot be copied is dropped.
+    void copyControlsOf(CXCard *source, CXStack *target, bool insert);
+    // The copy joins target after its current card with its id and its
+    // controls' per-card data.
+    void joinStack(CXCard *source, CXStack *sourceStack, CXStack *target);
+    // A new card of target with references to the groups of its current
+    // card, in their order, after that card.
+    void showBackgroundsOf(CXStack *target);
     // The clipboard takes the card (detached) as its content; without a
     // clipboard the card is deleted.
     void putOnClipboard(CXCard *card);

@@ -23,27 +23,21 @@ constexpr uint16_t ERROR_CANT_DELETE = 313;
 }  // namespace
 
 bool CXCard::controlRunning() {
-    if (!objects) return false;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         CXObject *control = r->getObject();
         if (control && control->getRunningCount() > 0) return true;
-        r = listNext(r);
-    } while (r != objects);
+    }
     return false;
 }
 
 void CXCard::detachGroupReferences() {
-    if (!objects) return;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         CXObject *control = r->getObject();
         if (!control || control->getType() == CT_GROUP) {
             r->clearObject();
             r->setParent(nullptr);
         }
-        r = listNext(r);
-    } while (r != objects);
+    }
 }
 
 CXObject *CXCard::detachedControl(CXObjptr *reference) {
@@ -61,7 +55,7 @@ bool CXCard::remove() {
     resolveObjects();
     if (!owner || runningCount > 0 || (stack && (stack->getFlag(SF_CANT_MODIFY) || stack->isEditingBackground())) ||
         getFlag(CF_CANT_DELETE) || controlRunning()) {
-        if (execErrors) execErrors->add(ERROR_CANT_DELETE, 0, 0);
+        execFailed(ERROR_CANT_DELETE, 0, 0);
         return false;
     }
     sendMessage("closeCard");
@@ -74,22 +68,18 @@ bool CXCard::remove() {
     stack->removeCard(this);
     allowMessages(true);
 
-    if (objects) {
-        CXObjptr *r = objects;
-        do {
-            if (CXObject *control = r->getObject()) {
-                if (control->getType() == CT_GROUP) {
-                    // It stays a background of the stack.
-                    if (control->getOpenCount() == 0) control->setOwner(stack);
-                } else {
-                    stack->removeControl(control);
-                    control->setOwner(this);
-                }
-                CXControl *held = asControl(control);
-                if (CXCdata *data = held ? held->takeCardData(id, false) : nullptr) listAppend(savedCardData, data);
-            }
-            r = listNext(r);
-        } while (r != objects);
+    for (CXObjptr *r : ringOf(objects)) {
+        CXObject *control = r->getObject();
+        if (!control) continue;
+        if (control->getType() == CT_GROUP) {
+            // It stays a background of the stack.
+            if (control->getOpenCount() == 0) control->setOwner(stack);
+        } else {
+            stack->removeControl(control);
+            control->setOwner(this);
+        }
+        CXControl *held = asControl(control);
+        if (CXCdata *data = held ? held->takeCardData(id, false) : nullptr) listAppend(savedCardData, data);
     }
     detachGroupReferences();
     return true;
@@ -122,33 +112,22 @@ CXObject *CXCard::paste() {
 
 void CXCard::copyCardData(CXCard *newCard, CXCard *source) {
     if (source->savedCardData) {
-        const CXCdata *d = source->savedCardData;
-        do {
-            listAppend(newCard->savedCardData, new CXCdata(*d));
-            d = listNext(d);
-        } while (d != source->savedCardData);
+        for (const CXCdata *d : ringOf(source->savedCardData)) listAppend(newCard->savedCardData, new CXCdata(*d));
         return;
     }
-    if (!source->objects) return;
-    CXObjptr *r = source->objects;
-    do {
+    for (CXObjptr *r : ringOf(source->objects)) {
         CXControl *control = asControl(source->isDetached() ? source->detachedControl(r) : r->getObject());
         if (control)
             if (CXCdata *data = control->takeCardData(source->id, true)) listAppend(newCard->savedCardData, data);
-        r = listNext(r);
-    } while (r != source->objects);
+    }
 }
 
 void CXCard::restoreCardData(CXCard *card, CXStack *sourceStack) {
-    if (card->objects) {
-        CXObjptr *r = card->objects;
-        do {
-            if (CXControl *control = asControl(r->getObject())) {
-                if (card->savedCardData) control->restoreCardData(card->savedCardData);
-                if (sourceStack) control->remapFromStack(sourceStack);
-            }
-            r = listNext(r);
-        } while (r != card->objects);
+    for (CXObjptr *r : ringOf(card->objects)) {
+        if (CXControl *control = asControl(r->getObject())) {
+            if (card->savedCardData) control->restoreCardData(card->savedCardData);
+            if (sourceStack) control->remapFromStack(sourceStack);
+        }
     }
     destroyList(card->savedCardData);
 }
@@ -161,105 +140,141 @@ CXObject *cloneControl(CXObject *object) {
     return control ? control->clone(false, 0) : nullptr;
 }
 
+// Where a card copy goes: the default stack, whether that is another stack
+// than the source card's, and whether the copy joins it.
+struct CloneTarget {
+    CXStack *stack;
+    bool otherStack;
+    bool insert;
+    uint32_t newId() const { return stack ? stack->newId() : 0; }
+};
+
+// The copy of a background group for a card going to another stack: a new
+// group of that stack.  None when the group cannot be copied.
+CXObject *copyGroup(CXObject *group, CXCard *card, const CloneTarget &to) {
+    CXObject *copy = cloneControl(group);
+    if (!copy) return nullptr;
+    copy->setId(to.newId());
+    if (to.stack) to.stack->appendControl(copy);
+    copy->setOwner(card);
+    return copy;
+}
+
+// The copy of a card control.  A copy that joins the stack takes over the
+// id of a control of a detached card (the clipboard's card gives its
+// controls away), else it gets a new id.
+CXObject *copyCardControl(CXObject *control, bool fromDetached, CXCard *card, const CloneTarget &to) {
+    CXObject *copy = cloneControl(control);
+    if (!copy) return nullptr;
+    if (to.otherStack) copy->setOwner(card);
+    if (!to.insert) return copy;
+    if (fromDetached && control->getId() != 0) {
+        copy->setId(control->getId());
+        control->setId(0);
+    } else {
+        copy->setId(to.newId());
+    }
+    if (to.stack) to.stack->appendControl(copy);
+    if (to.otherStack) copy->setOwner(card);
+    return copy;
+}
+
 }  // namespace
 
-CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
-    source->resolveObjects();
-    CXStack *target = defaultStack;
-    CXStack *sourceStack = source->getStack();
-    const bool otherStack = sourceStack != target;
+CXCard *CXCard::copyForStack(CXCard *source, CXStack *target) {
     CXCard *card = new CXCard(*source);
     card->setOwner(target);
     // The font entry is an index into a stack's font table, so a card from
     // another stack takes the matching entry of this one.
     std::string fontName;
     uint16_t fontSize = 0, fontStyle = 0;
-    if (otherStack && target && controlBaseStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
+    if (source->getStack() != target && target &&
+        controlBaseStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
         card->fontIndex = target->findOrAddFont(CXTextSpan(fontName), fontSize, fontStyle);
         card->flags |= OF_HAS_FONT;
     }
+    return card;
+}
 
+void CXCard::copyControlsOf(CXCard *source, CXStack *target, bool insert) {
+    if (!source->objects) return;
+    copyCardData(this, source);
+    const CloneTarget to{target, source->getStack() != target, insert};
+    // The copy's references stand in the order of the source's, one each.
+    CXObjptr *from = source->objects;
+    CXObjptr *reference = objects;
+    for (unsigned n = source->countReferences(); n > 0; --n) {
+        CXObjptr *nextFrom = listNext(from);
+        CXObjptr *nextReference = listNext(reference);
+        CXObject *control = source->isDetached() ? source->detachedControl(from) : from->getObject();
+        bool kept = false;
+        if (control && control->getType() == CT_GROUP && !to.otherStack) {
+            // Within the stack the copy shows the same group.
+            reference->setId(control->getId());
+            kept = true;
+        } else if (control) {
+            CXObject *copy = control->getType() == CT_GROUP ? copyGroup(control, this, to)
+                                                            : copyCardControl(control, source->isDetached(), this, to);
+            if (copy) reference->setObject(copy);
+            kept = copy != nullptr;
+        }
+        // A control that could not be found or copied leaves no reference
+        // behind.
+        if (!kept) deleteReference(reference);
+        from = nextFrom;
+        reference = nextReference;
+    }
+}
+
+void CXCard::joinStack(CXCard *source, CXStack *sourceStack, CXStack *target) {
+    const bool otherStack = sourceStack != target;
+    // A card pasted from the clipboard keeps the id it had.
+    if (source->isDetached() && source->id != 0) {
+        id = source->id;
+        source->id = 0;
+    } else {
+        id = target ? target->newId() : 0;
+    }
+    if (target) target->addCard(this);
+    setDetached(false);
+    restoreCardData(this, otherStack ? sourceStack : nullptr);
+    if (otherStack) redrawRect(source->rect, false);
+}
+
+void CXCard::showBackgroundsOf(CXStack *target) {
+    destroyList(objects);
+    if (CXCard *current = target ? target->getCurrentCard() : nullptr) {
+        current->resolveObjects();
+        for (CXObjptr *r : ringOf(current->objects)) {
+            CXObject *control = r->getObject();
+            if (control && control->getType() == CT_GROUP) {
+                CXObjptr *copy = new CXObjptr;
+                copy->setParent(this);
+                copy->setId(control->getId());
+                listAppend(objects, copy);
+            }
+        }
+        if (current->openCount == 0) current->forgetObjects();
+    }
+    id = target ? target->newId() : 0;
+    if (target) target->addCard(this);
+}
+
+CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
+    source->resolveObjects();
+    CXStack *target = defaultStack;
+    CXStack *sourceStack = source->getStack();
+    CXCard *card = copyForStack(source, target);
     if (withContents) {
         if (!insert) card->setDetached(true);
-        if (source->objects) {
-            copyCardData(card, source);
-            CXObjptr *from = source->objects;
-            CXObjptr *to = card->objects;
-            for (unsigned n = source->countReferences(); n > 0; --n) {
-                CXObjptr *nextFrom = listNext(from);
-                CXObjptr *nextTo = listNext(to);
-                CXObject *control = source->isDetached() ? source->detachedControl(from) : from->getObject();
-                CXObject *copy = nullptr;
-                if (control && control->getType() == CT_GROUP) {
-                    if (!otherStack) {
-                        to->setId(control->getId());
-                    } else if ((copy = cloneControl(control)) != nullptr) {
-                        copy->setId((target ? target->newId() : 0));
-                        if (target) target->appendControl(copy);
-                        copy->setOwner(card);
-                        to->setObject(copy);
-                    }
-                } else if (control && (copy = cloneControl(control)) != nullptr) {
-                    if (otherStack) copy->setOwner(card);
-                    if (insert) {
-                        if (source->isDetached() && control->getId() != 0) {
-                            copy->setId(control->getId());
-                            control->setId(0);
-                        } else {
-                            copy->setId((target ? target->newId() : 0));
-                        }
-                        if (target) target->appendControl(copy);
-                        if (otherStack) copy->setOwner(card);
-                    }
-                    to->setObject(copy);
-                }
-                // A control that could not be found or copied leaves no
-                // reference behind.
-                if (!control || (!copy && (control->getType() != CT_GROUP || otherStack)))
-                    card->deleteReference(to);
-                from = nextFrom;
-                to = nextTo;
-            }
-        }
-        if (insert) {
-            if (source->isDetached() && source->id != 0) {
-                card->id = source->id;
-                source->id = 0;
-            } else {
-                card->id = (target ? target->newId() : 0);
-            }
-            if (target) target->addCard(card);
-            card->setDetached(false);
-            restoreCardData(card, otherStack ? sourceStack : nullptr);
-            if (otherStack) card->redrawRect(source->rect, false);
-        } else {
+        card->copyControlsOf(source, target, insert);
+        if (insert)
+            card->joinStack(source, sourceStack, target);
+        else
             card->detachGroupReferences();
-        }
     } else if (insert) {
-        // A new card of the current background: the groups of the current
-        // card, in their order.
-        while (card->objects) delete listRemove(card->objects, card->objects);
-        if (CXCard *current = target ? target->getCurrentCard() : nullptr) {
-            current->resolveObjects();
-            if (current->objects) {
-                CXObjptr *r = current->objects;
-                do {
-                    CXObject *control = r->getObject();
-                    if (control && control->getType() == CT_GROUP) {
-                        CXObjptr *copy = new CXObjptr;
-                        copy->setParent(card);
-                        copy->setId(control->getId());
-                        listAppend(card->objects, copy);
-                    }
-                    r = listNext(r);
-                } while (r != current->objects);
-            }
-            if (current->openCount == 0) current->forgetObjects();
-        }
-        card->id = (target ? target->newId() : 0);
-        if (target) target->addCard(card);
+        card->showBackgroundsOf(target);
     }
-
     if (source->objects && source->openCount == 0) source->forgetObjects();
     return card;
 }

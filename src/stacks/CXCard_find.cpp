@@ -18,14 +18,15 @@ bool CXCard::findText(CXObject *lastFound, bool continueFromFound) {
     // the fields of the references below it).
     std::vector<CXObject *> fields;
     for (uint16_t i = 0; i < count && objects; ++i) {
-        CXObject *field = nullptr;
+        // The walk counts index down through the references below the field.
         uint16_t index = i;
-        CXObjptr *r = objects;
-        do {
-            if (CXControl *control = asControl(r->getObject())) field = control->findByNumber(CT_FIELD, index);
-            r = listNext(r);
-        } while (!field && r != objects);
-        if (field) fields.push_back(field);
+        for (CXObjptr *r : ringOf(objects)) {
+            CXControl *control = asControl(r->getObject());
+            if (CXObject *field = control ? control->findByNumber(CT_FIELD, index) : nullptr) {
+                fields.push_back(field);
+                break;
+            }
+        }
     }
     if (closed) forgetObjects();
     // Continuing, the fields before the last found one are passed over and
@@ -45,10 +46,8 @@ void CXCard::installAccelerators(CXStack *stack) {
     if (!objects) return;
     const bool closed = openCount == 0;
     if (closed) resolveObjects();
-    for (CXObjptr *r = objects; r;) {
+    for (CXObjptr *r : ringOf(objects))
         if (CXControl *control = asControl(r->getObject())) control->installAccelerators(stack);
-        r = listNext(r) == objects ? nullptr : listNext(r);
-    }
     if (closed) forgetObjects();
 }
 
@@ -56,9 +55,7 @@ void CXCard::removeAccelerators(CXStack *stack) {
     if (!objects) return;
     const bool closed = openCount == 0;
     if (closed) resolveObjects();
-    for (CXObjptr *r = objects; r;) {
+    for (CXObjptr *r : ringOf(objects))
         if (CXControl *control = asControl(r->getObject())) control->removeAccelerators(stack);
-        r = listNext(r) == objects ? nullptr : listNext(r);
-    }
     if (closed) forgetObjects();
 }

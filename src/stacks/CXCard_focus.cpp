@@ -21,12 +21,9 @@ bool asksFocus(CXObject *control, bool forward) {
 }  // namespace
 
 bool CXCard::holdsReference(const CXObjptr *reference) const {
-    if (!objects || !reference) return false;
-    const CXObjptr *r = objects;
-    do {
+    if (!reference) return false;
+    for (const CXObjptr *r : ringOf(objects))
         if (r == reference) return true;
-        r = listNext(r);
-    } while (r != objects);
     return false;
 }
 
@@ -115,8 +112,7 @@ void CXCard::setKeyFocus(CXObject *control) {
     }
     if (keyFocus || !objects) return;
     activeDefaultButton = nullptr;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         CXObject *candidate = r->getObject();
         CXControl *candidateControl = asControl(candidate);
         if (candidateControl && candidateControl->setKeyFocusTo(asControl(control))) {
@@ -125,8 +121,7 @@ void CXCard::setKeyFocus(CXObject *control) {
             if (candidate != defaultButton) showDefaultButton();
             return;
         }
-        r = listNext(r);
-    } while (r != objects);
+    }
 }
 
 namespace {

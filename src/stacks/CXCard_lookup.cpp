@@ -54,14 +54,11 @@ bool CXCard::countControls(ChunkType type, ChunkType scope, CXObject *upTo, uint
     const bool closed = openCount == 0;
     if (closed) resolveObjects();
     bool met = false;
-    if (objects) {
-        CXObjptr *r = objects;
-        do {
-            CXObject *control = r->getObject();
-            CXControl *held = asControl(control);
-            if (held && inScope(control, type, scope) && held->countUpTo(type, asControl(upTo), count)) met = true;
-            r = listNext(r);
-        } while (!met && r != objects);
+    for (CXObjptr *r : ringOf(objects)) {
+        CXObject *control = r->getObject();
+        CXControl *held = asControl(control);
+        met = held && inScope(control, type, scope) && held->countUpTo(type, asControl(upTo), count);
+        if (met) break;
     }
     if (closed) forgetObjects();
     return met;
@@ -91,14 +88,13 @@ CXObject *CXCard::findControl(ChunkType mode, CXTextSpan text, ChunkType type, C
         } else {
             const bool closed = openCount == 0;
             CXObject *found = nullptr;
-            CXObjptr *r = objects;
-            do {
+            for (CXObjptr *r : ringOf(objects)) {
                 CXObject *control = r->getObject();
                 CXControl *held = asControl(control);
                 if (held && inScope(control, type, scope))
                     found = mode == CARD_FIND_ID ? held->findById(type, wanted, true) : held->findByName(type, text);
-                r = listNext(r);
-            } while (!found && r != objects);
+                if (found) break;
+            }
             if (closed) forgetObjects();
             return found;
         }
@@ -108,13 +104,12 @@ CXObject *CXCard::findControl(ChunkType mode, CXTextSpan text, ChunkType type, C
 
     const bool closed = openCount == 0;
     CXObject *found = nullptr;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         CXObject *control = r->getObject();
         CXControl *held = asControl(control);
         if (held && inScope(control, type, scope)) found = held->findByNumber(type, index);
-        r = listNext(r);
-    } while (!found && r != objects);
+        if (found) break;
+    }
     if (closed) forgetObjects();
     return found;
 }
@@ -148,14 +143,14 @@ bool CXCard::setControlLayer(CXObject *control, uint16_t layer) {
     uint16_t count = 0;
     uint16_t below = 0;
     CXObjptr *moved = nullptr;
-    CXObjptr *r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         below = count;
-        CXObject *held = r->getObject();
-        CXControl *heldControl = asControl(held);
-        if (heldControl && heldControl->countUpTo(CT_LAYER, asControl(control), count)) moved = r;
-        r = listNext(r);
-    } while (!moved && r != objects);
+        CXControl *heldControl = asControl(r->getObject());
+        if (heldControl && heldControl->countUpTo(CT_LAYER, asControl(control), count)) {
+            moved = r;
+            break;
+        }
+    }
     if (!moved || count == layer) return true;
 
     const bool up = layer > count;
@@ -166,8 +161,7 @@ bool CXCard::setControlLayer(CXObject *control, uint16_t layer) {
 
     listRemove(objects, moved);
     int position = up ? 1 : 0;
-    r = objects;
-    do {
+    for (CXObjptr *r : ringOf(objects)) {
         uint16_t n = 0;
         if (CXControl *held = asControl(r->getObject())) held->countUpTo(CT_LAYER, nullptr, n);
         if (!up) position += n;
@@ -177,8 +171,7 @@ bool CXCard::setControlLayer(CXObject *control, uint16_t layer) {
             return true;
         }
         if (up) position += n;
-        r = listNext(r);
-    } while (r != objects);
+    }
     listAppend(objects, moved);
     return true;
 }

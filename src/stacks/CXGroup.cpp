@@ -1,5 +1,7 @@
 // The group: its lifecycle, children, layers, lookups, radio behaviour,
 // the rectangle fitted around its children and the scrolling of them.
+// Walks over the children take a snapshot: what is done to one child may
+// take another out of the ring.
 #include "CXGroup.h"
 
 #include "CXButton_standin.h"
@@ -44,18 +46,6 @@ CXRect moveRect(CXRect r, int32_t dx, int32_t dy) {
     return r;
 }
 
-// The children in layer order, gathered first: what is done to one child
-// may take another out of the ring.
-std::vector<CXControl *> childList(CXControl *ring) {
-    std::vector<CXControl *> out;
-    if (!ring) return out;
-    CXControl *c = ring;
-    do {
-        out.push_back(c);
-        c = listNext(c);
-    } while (c != ring);
-    return out;
-}
 
 bool isButton(const CXControl *c) { return c->getType() == CT_BUTTON; }
 
@@ -76,7 +66,7 @@ CXGroup::CXGroup(const CXGroup &other)
         copy->allowMessages(false);
         (bar == other.vScrollbarObject ? vScrollbarObject : hScrollbarObject) = copy;
     }
-    for (CXControl *child : childList(other.controls)) {
+    for (CXControl *child : ringSnapshot(other.controls)) {
         CXControl *copy = child->clone(false, 0);
         if (!copy) continue;
         copy->setOwner(this);
@@ -96,7 +86,7 @@ CXGroup::~CXGroup() {
 
 void CXGroup::open() {
     CXControl::open();
-    for (CXControl *child : childList(controls)) child->open();
+    for (CXControl *child : ringSnapshot(controls)) child->open();
     mouseHeld = 0;
     clearFocusReferences();
     // Scrollbars are not built yet: their thickness would become
@@ -108,7 +98,7 @@ void CXGroup::open() {
 
 void CXGroup::close() {
     if (openCount == 0) return;
-    for (CXControl *child : childList(controls)) child->close();
+    for (CXControl *child : ringSnapshot(controls)) child->close();
     if (vScrollbarObject) vScrollbarObject->close();
     if (hScrollbarObject) hScrollbarObject->close();
     CXControl::close();
@@ -132,7 +122,7 @@ void CXGroup::appendControl(CXControl *child) {
 }
 
 void CXGroup::removeControl(CXControl *child) {
-    const std::vector<CXControl *> children = childList(controls);
+    const std::vector<CXControl *> children = ringSnapshot(controls);
     if (std::find(children.begin(), children.end(), child) == children.end()) return;
     listRemove(controls, child);
     if (openCount != 0) {
@@ -149,7 +139,7 @@ void CXGroup::removeControl(CXControl *child) {
 void CXGroup::adoptControls(CXControl *ring, CXObject *newOwner) {
     owner = newOwner;
     controls = ring;
-    for (CXControl *child : childList(controls)) child->setOwner(this);
+    for (CXControl *child : ringSnapshot(controls)) child->setOwner(this);
     computeBounds(false);
     attach(0);
     if (owner && owner->getType() == CT_CARD && layerCache > 0)
@@ -174,7 +164,7 @@ CXCard *CXGroup::currentCard() {
 }
 
 bool CXGroup::childRunning() const {
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (child->getRunningCount() != 0) return true;
     return false;
 }
@@ -183,7 +173,7 @@ bool CXGroup::childRunning() const {
 
 bool CXGroup::remove() {
     if ((flags & GF_CANT_DELETE) || childRunning()) {
-        if (execErrors) execErrors->add(EE_CONTROL_CANT_DELETE, 0, 0);
+        execFailed(EE_CONTROL_CANT_DELETE, 0, 0);
         return false;
     }
     if (clipboard) clipboard->clear();
@@ -203,30 +193,30 @@ CXControl *CXGroup::clone(bool attachIt, uint16_t placement) {
 }
 
 void CXGroup::installAccelerators(CXStack *stack) {
-    for (CXControl *child : childList(controls)) child->installAccelerators(stack);
+    for (CXControl *child : ringSnapshot(controls)) child->installAccelerators(stack);
 }
 
 void CXGroup::removeAccelerators(CXStack *stack) {
-    for (CXControl *child : childList(controls)) child->removeAccelerators(stack);
+    for (CXControl *child : ringSnapshot(controls)) child->removeAccelerators(stack);
 }
 
 CXCdata *CXGroup::takeCardData(uint32_t cardId, bool copyIt) {
     CXCdata *joined = nullptr;
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (CXCdata *data = child->takeCardData(cardId, copyIt)) listAppend(joined, data);
     return joined;
 }
 
 void CXGroup::restoreCardData(CXCdata *data) {
-    for (CXControl *child : childList(controls)) child->restoreCardData(data);
+    for (CXControl *child : ringSnapshot(controls)) child->restoreCardData(data);
 }
 
 void CXGroup::purgeCardData() {
-    for (CXControl *child : childList(controls)) child->purgeCardData();
+    for (CXControl *child : ringSnapshot(controls)) child->purgeCardData();
 }
 
 void CXGroup::remapFromStack(CXStack *oldStack) {
-    for (CXControl *child : childList(controls)) child->remapFromStack(oldStack);
+    for (CXControl *child : ringSnapshot(controls)) child->remapFromStack(oldStack);
     CXControl::remapFromStack(oldStack);
 }
 
@@ -237,14 +227,14 @@ CXControl *CXGroup::findByNumber(ChunkType type, uint16_t &counter) {
         if (counter == 0) return this;
         --counter;
     }
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (CXControl *found = child->findByNumber(type, counter)) return found;
     return nullptr;
 }
 
 CXControl *CXGroup::findByName(ChunkType type, CXTextSpan text) {
     if (matchesType(type) && !name.empty() && textNamesObject(text, CT_GROUP, CXTextSpan(name))) return this;
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (CXControl *found = child->findByName(type, text)) return found;
     return nullptr;
 }
@@ -254,7 +244,7 @@ CXControl *CXGroup::findByName(ChunkType type, CXTextSpan text) {
 CXControl *CXGroup::findById(ChunkType type, uint32_t wanted, bool useAltId) {
     if (matchesType(type) && wanted != 0 && (wanted == id || (useAltId && wanted == altId))) return this;
     if (!useAltId && type != CT_IMAGE) return nullptr;
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (CXControl *found = child->findById(type, wanted, useAltId)) return found;
     return nullptr;
 }
@@ -269,14 +259,14 @@ bool CXGroup::countUpTo(ChunkType type, CXControl *target, uint16_t &counter) {
     }
     if (matchesType(type) && counter < UINT16_MAX) ++counter;
     if (target == this) return true;
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (child->countUpTo(type, target, counter)) return true;
     return false;
 }
 
 CXControl *CXGroup::findControl(ChunkType mode, CXTextSpan text, ChunkType type) {
     if (type <= CT_MARKED || !controls) return nullptr;
-    const std::vector<CXControl *> children = childList(controls);
+    const std::vector<CXControl *> children = ringSnapshot(controls);
     uint16_t index = 0;
     if (mode >= CT_FIRST && mode <= CT_TENTH) {
         index = uint16_t(mode - CT_FIRST);
@@ -318,7 +308,7 @@ void CXGroup::updateRadioFamily(uint32_t cardId, CXControl *button) {
     const bool pressedHere = button->getStateBit(CS_PRESSED) &&
                              rectContainsPoint(button->getRect(), lastMouseX, lastMouseY);
     if (!pressedHere && !buttonStandin.getCardHilite(button, cardId)) return;
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (child != button && isButton(child)) buttonStandin.setCardHilite(child, cardId, false);
 }
 
@@ -327,7 +317,7 @@ void CXGroup::updateRadioFamily(uint32_t cardId, CXControl *button) {
 CXControl *CXGroup::hilitedButton(uint32_t cardId, uint16_t &number) {
     number = 0;
     uint16_t n = 0;
-    for (CXControl *child : childList(controls)) {
+    for (CXControl *child : ringSnapshot(controls)) {
         if (!isButton(child)) continue;
         ++n;
         if (child == mouseFocus && mouseHeld) continue;
@@ -340,7 +330,7 @@ CXControl *CXGroup::hilitedButton(uint32_t cardId, uint16_t &number) {
 }
 
 void CXGroup::hiliteOnly(uint32_t cardId, CXControl *chosen) {
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (isButton(child)) buttonStandin.setCardHilite(child, cardId, child == chosen);
 }
 
@@ -366,7 +356,7 @@ CXRect CXGroup::contentRect() {
 
 void CXGroup::childrenBounds() {
     formattedRect = CXRect{offsetCoordinate(rect.x, leftMargin), offsetCoordinate(rect.y, topMargin), 0, 0};
-    for (CXControl *child : childList(controls)) {
+    for (CXControl *child : ringSnapshot(controls)) {
         if (!child->getFlag(OF_VISIBLE)) continue;
         formattedRect = formattedRect.width == 0 ? child->getRect() : rectUnion(formattedRect, child->getRect());
     }
@@ -410,7 +400,7 @@ void CXGroup::damage(const CXRect &area) {
 bool CXGroup::isUncovered(CXObject *child, const CXRect &area) {
     if (!getFlag(OF_VISIBLE) && !showInvisibles) return false;
     if (!rectIsWithin(area, contentRect())) return false;
-    const std::vector<CXControl *> children = childList(controls);
+    const std::vector<CXControl *> children = ringSnapshot(controls);
     auto above = std::find(children.begin(), children.end(), child);
     if (above != children.end()) ++above;
     for (; above != children.end(); ++above)
@@ -423,7 +413,7 @@ bool CXGroup::isUncovered(CXObject *child, const CXRect &area) {
 bool CXGroup::intersects(const CXRect &area) {
     if (!(isVisible() || showInvisibles) || !CXControl::intersects(area)) return false;
     if (!controls) return true;
-    for (CXControl *child : childList(controls))
+    for (CXControl *child : ringSnapshot(controls))
         if (child->intersects(area)) return true;
     return false;
 }
@@ -432,13 +422,13 @@ void CXGroup::draw(CXDC &dc, const CXRect &dirty) {
     if (openCount == 0 || !(isVisible() || showInvisibles)) return;
     const CXRect inside = rectIntersect(contentRect(), dirty);
     if (inside.width == 0 || inside.height == 0) return;
-    for (CXControl *child : childList(controls)) child->drawClipped(dc, inside);
+    for (CXControl *child : ringSnapshot(controls)) child->drawClipped(dc, inside);
 }
 
 // --- Scrolling
 
 void CXGroup::moveChildren(int32_t dx, int32_t dy) {
-    for (CXControl *child : childList(controls)) child->setRect(moveRect(child->getRect(), dx, dy));
+    for (CXControl *child : ringSnapshot(controls)) child->setRect(moveRect(child->getRect(), dx, dy));
 }
 
 void CXGroup::scrollHorizontally(int16_t delta) { scrollHorizontallyBy(delta); }

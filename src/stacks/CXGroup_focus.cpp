@@ -101,13 +101,11 @@ void CXGroup::dropKeyFocus() {
 }
 
 bool CXGroup::setKeyFocusTo(CXControl *target) {
-    for (CXControl *c = controls, *first = controls; c;) {
+    for (CXControl *c : ringOf(controls)) {
         if (c->setKeyFocusTo(target)) {
             oldKeyFocus = c;
             return true;
         }
-        c = listNext(c);
-        if (c == first) break;
     }
     if (controls) dropKeyFocus();
     return false;

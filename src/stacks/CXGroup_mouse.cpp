@@ -42,12 +42,8 @@ bool CXGroup::onMouseMove(int16_t x, int16_t y) {
         }
         return false;
     }
-    std::vector<CXControl *> children;
-    CXControl *c = controls;
-    do {
-        children.push_back(c);
-        c = listNext(c);
-    } while (c != controls);
+    // Gathered first: a child's handlers may change the ring.
+    const std::vector<CXControl *> children = ringSnapshot(controls);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         CXControl *child = *it;
         if (child->onMouseMove(x, y)) {

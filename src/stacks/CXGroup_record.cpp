@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -60,12 +61,8 @@ int CXGroup::save(CXStream *stream) {
         scrollHorizontallyBy(-hScroll);
         if (hScrollbarObject->save(stream) != 0) return 2;
     }
-    if (CXControl *child = controls) {
-        do {
-            if (child->save(stream) != 0) return 2;
-            child = listNext(child);
-        } while (child != controls);
-    }
+    for (CXControl *child : ringOf(controls))
+        if (child->save(stream) != 0) return 2;
     return streamWriteUint8(TAG_GROUP_END, stream) == 0 ? 0 : 2;
 }
 
@@ -113,12 +110,10 @@ int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsig
         std::fprintf(stderr, "Group: ERROR groups nested more than %u deep\n", groupNestingLimit);
         return 2;
     }
-    CXGroup *child = new CXGroup;
+    // Held here until the whole child record has been read.
+    auto child = std::make_unique<CXGroup>();
     child->setOwner(this);
-    if (int s = child->loadNested(stream, version, depth + 1)) {
-        delete child;
-        return s;
-    }
-    listAppend(controls, static_cast<CXControl *>(child));
+    if (int s = child->loadNested(stream, version, depth + 1)) return s;
+    listAppend(controls, static_cast<CXControl *>(child.release()));
     return 0;
 }

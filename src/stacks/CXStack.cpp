@@ -3,17 +3,19 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXAudioClip_standin.h"
 #include "CXCardHistory.h"
 #include "CXClipStore.h"
 #include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
+#include "CXObjectList.h"
 #include "CXOsProcess.h"
 #include "CXScriptCode.h"
 #include "CXStackRing.h"
-#include "CXStack_standin_stack.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
+#include "CXVideoClip_standin.h"
 #include "CXErrorLog.h"
 
 #include <cctype>
@@ -24,16 +26,14 @@ namespace {
 constexpr uint32_t FIRST_ID_COUNTER = 1001;
 constexpr int16_t NEW_STACK_ORIGIN = 100;
 constexpr uint16_t NEW_STACK_SIZE = 256;
+// Execution error: a substack named is not among the stacks.
+constexpr uint16_t ERROR_NO_SUCH_STACK = 515;
 
 // Copies every element of a ring with copyOne, appending to out.
 template <typename T, typename F>
 void copyRing(const T *ring, T *&out, F copyOne) {
-    if (!ring) return;
-    const T *e = ring;
-    do {
+    for (const T *e : ringOf(ring))
         if (T *copy = copyOne(e)) listAppend(out, copy);
-        e = listNext(e);
-    } while (e != ring);
 }
 
 }  // namespace
@@ -71,18 +71,18 @@ CXStack::CXStack(const CXStack &other)
         return copy;
     });
     currentCard = cards;
-    auto copyClip = [this](const CXObject *c) {
-        CXObject *copy = clipCopy(c);
+    auto copyClip = [this](CXObject *copy) {
         if (copy) copy->setOwner(this);
         return copy;
     };
-    copyRing(other.audioClips, audioClips, copyClip);
-    copyRing(other.videoClips, videoClips, copyClip);
+    copyRing(other.audioClips, audioClips, [&](const CXObject *c) { return copyClip(audioClipStandin.copy(c)); });
+    copyRing(other.videoClips, videoClips, [&](const CXObject *c) { return copyClip(videoClipStandin.copy(c)); });
 }
 
 CXStack::~CXStack() {
     flags &= ~SF_DESTROY_STACK;
     state |= SS_DELETING;
+    stacksInUseRemove(this);
     while (mode != 0) close();
     // Menu users would be told to forget the stack here; buttons do not
     // keep menu stacks yet, so the list is only dropped.
@@ -117,12 +117,8 @@ void CXStack::removeControl(CXObject *control) {
 }
 
 bool CXStack::isTopLevelControl(const CXObject *control) const {
-    if (!controls) return false;
-    const CXObject *c = controls;
-    do {
+    for (const CXObject *c : ringOf(controls))
         if (c == control) return true;
-        c = listNext(c);
-    } while (c != controls);
     return false;
 }
 
@@ -200,12 +196,11 @@ bool CXStack::setSubstacks(CXTextSpan names) {
         start = end + 1;
         if (line.empty()) continue;
         CXStack *kept = nullptr;
-        if (setAside) {
-            CXStack *s = setAside;
-            do {
-                if (s->getName() == line) kept = s;
-                s = listNext(s);
-            } while (!kept && s != setAside);
+        for (CXStack *s : ringOf(setAside)) {
+            if (s->getName() == line) {
+                kept = s;
+                break;
+            }
         }
         if (kept) {
             listRemove(setAside, kept);
@@ -222,7 +217,7 @@ bool CXStack::setSubstacks(CXTextSpan names) {
     }
     destroyList(setAside);
     if (missing.empty()) return true;
-    if (execErrors) execErrors->addWithText(515, 0, 0, CXTextSpan(missing));
+    execFailed(ERROR_NO_SUCH_STACK, 0, 0, CXTextSpan(missing));
     return false;
 }
 
@@ -244,14 +239,11 @@ void CXStack::moveCard(CXCard *card, int32_t number) {
 }
 
 uint32_t CXStack::cardNumber(const CXCard *card) const {
-    if (!cards) return 0;
     uint32_t n = 1;
-    const CXCard *c = cards;
-    do {
+    for (const CXCard *c : ringOf(cards)) {
         if (c == card) return n;
         ++n;
-        c = listNext(c);
-    } while (c != cards);
+    }
     return 0;
 }
 
@@ -265,22 +257,14 @@ void CXStack::removeSubstack(CXStack *stack) {
 }
 
 bool CXStack::hasSubstack(const CXStack *stack) const {
-    if (!substacks) return false;
-    const CXStack *s = substacks;
-    do {
+    for (const CXStack *s : ringOf(substacks))
         if (s == stack) return true;
-        s = listNext(s);
-    } while (s != substacks);
     return false;
 }
 
 bool CXStack::hasOpenSubstack() const {
-    if (!substacks) return false;
-    const CXStack *s = substacks;
-    do {
+    for (const CXStack *s : ringOf(substacks))
         if (s->getMode() != 0) return true;
-        s = listNext(s);
-    } while (s != substacks);
     return false;
 }
 
@@ -364,24 +348,16 @@ bool CXStack::loadScriptFile(std::string text) {
 CXStack *CXStack::findByWindow(CXWindow w) {
     if (w == 0) return nullptr;
     if (window == w) return this;
-    if (!substacks) return nullptr;
-    CXStack *s = substacks;
-    do {
+    for (CXStack *s : ringOf(substacks))
         if (s->window == w) return s;
-        s = listNext(s);
-    } while (s != substacks);
     return nullptr;
 }
 
 CXStack *CXStack::findByIconWindow(CXWindow w) {
     if (w == 0) return nullptr;
     if (iconWindow == w) return this;
-    if (!substacks) return nullptr;
-    CXStack *s = substacks;
-    do {
+    for (CXStack *s : ringOf(substacks))
         if (s->iconWindow == w) return s;
-        s = listNext(s);
-    } while (s != substacks);
     return nullptr;
 }
 

@@ -559,10 +559,6 @@ private:
     // Sends a card message while the card is current and the stack open;
     // false when it failed.
     bool sendCardMessage(CXCard *card, const char *message);
-    // The cards in ring order from the given one (the first when null);
-    // scripts that run later may take cards out, so walks that run
-    // scripts go over such a list.
-    void collectCards(CXCard *from, std::vector<CXCard *> &out) const;
     bool holdsCard(const CXCard *card) const;
     // The field an expression of find or mark names, or null.
     CXObject *resolveFindField(CXEvalContext &context, CXExpression *fieldExpression);

@@ -71,9 +71,7 @@ void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, C
     }
     CXCard *const start = currentCard ? currentCard : cards;
     // After a match on the current card the search goes on from the next.
-    CXCard *c = fieldStandin.hasFound() ? listNext(start) : start;
-    const unsigned total = listCount(cards);
-    for (unsigned tried = 0; tried < total; ++tried) {
+    for (CXCard *c : ringOf(fieldStandin.hasFound() ? listNext(start) : start)) {
         if (findOnCard(c, mode, pieces, field)) {
             if (c != currentCard) setCurrentCard(c, true, false);
             fieldStandin.showFound(c, field);
@@ -81,7 +79,6 @@ void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, C
             return;
         }
         fieldStandin.clearFound();
-        c = listNext(c);
     }
     if (currentCard != start) setCurrentCard(start, false, false);
     setResult("not found");
@@ -95,29 +92,21 @@ void CXStack::markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan 
     splitFindText(mode, text, pieces);
     CXObject *field = fieldExpression ? resolveFindField(context, fieldExpression) : nullptr;
     if (fieldExpression && !field) return;
-    CXCard *c = cards;
-    do {
+    for (CXCard *c : ringOf(cards))
         if (findOnCard(c, mode, pieces, field)) c->setMarked(mark);
-        c = listNext(c);
-    } while (c != cards);
     fieldStandin.clearFound();
 }
 
 void CXStack::markCards(CXEvalContext &context, CXExpression *condition, bool mark) {
     if (!cards) return;
     if (!condition) {
-        CXCard *c = cards;
-        do {
-            c->setMarked(mark);
-            c = listNext(c);
-        } while (c != cards);
+        for (CXCard *c : ringOf(cards)) c->setMarked(mark);
         return;
     }
     CXCard *const saved = currentCard;
-    std::vector<CXCard *> walk;
-    collectCards(nullptr, walk);
     ++errorSuppressCount;
-    for (CXCard *c : walk) {
+    // The condition's scripts may take cards out: the walk goes over a copy.
+    for (CXCard *c : ringSnapshot(cards)) {
         // The condition is evaluated with the card current, without messages.
         currentCard = c;
         CXEvalContext value(context, CXEvalContext::EmptyValue{});

@@ -20,6 +20,8 @@ namespace {
 // Lookup kinds beyond the ordinals.
 constexpr int32_t BY_ID = 26;
 constexpr int32_t BY_NAME_OR_NUMBER = 27;
+// Execution error: the user stopped the walk with the abort key.
+constexpr uint16_t ERROR_ABORTED = 452;
 
 // A text that is a number gives it rounded half away from zero; false for
 // other texts and for numbers outside 0 to 2^32 - 1.
@@ -36,56 +38,33 @@ bool isWindowName(CXTextSpan text) { return text.length == 6 && textEqualNoCase(
 
 }  // namespace
 
-void CXStack::collectCards(CXCard *from, std::vector<CXCard *> &out) const {
-    out.clear();
-    if (!cards) return;
-    const CXCard *start = from ? from : cards;
-    const CXCard *c = start;
-    do {
-        out.push_back(const_cast<CXCard *>(c));
-        c = listNext(c);
-    } while (c != start);
-}
-
 bool CXStack::holdsCard(const CXCard *card) const {
-    if (!cards || !card) return false;
-    const CXCard *c = cards;
-    do {
+    if (!card) return false;
+    for (const CXCard *c : ringOf(cards))
         if (c == card) return true;
-        c = listNext(c);
-    } while (c != cards);
     return false;
 }
 
 uint32_t CXStack::passingCount() {
     uint32_t n = 0;
-    if (!cards) return 0;
-    CXCard *c = cards;
-    do {
+    for (CXCard *c : ringOf(cards))
         if (cardPassesFilters(c)) ++n;
-        c = listNext(c);
-    } while (c != cards);
     return n;
 }
 
 CXCard *CXStack::passingCard(uint32_t n) {
-    if (!cards) return nullptr;
-    CXCard *c = cards;
-    do {
+    for (CXCard *c : ringOf(cards))
         if (cardPassesFilters(c) && n-- == 0) return c;
-        c = listNext(c);
-    } while (c != cards);
     return nullptr;
 }
 
 CXCard *CXStack::stepFromCurrent(bool forward) {
     CXCard *start = currentCard ? currentCard : cards;
     if (!start) return nullptr;
-    CXCard *c = start;
-    do {
-        c = forward ? listNext(c) : listPrev(c);
+    // Both walks end with the start card itself, the one match left when
+    // no other card passes.
+    for (CXCard *c : forward ? ringOf(listNext(start)) : ringBackwards(start))
         if (cardPassesFilters(c)) return c;
-    } while (c != start);
     return nullptr;
 }
 
@@ -93,23 +72,17 @@ void CXStack::countObjects(ChunkType type, CXObject *upTo, uint16_t &count) {
     count = 0;
     switch (type) {
     case CT_STACK: {
-        if (!substacks) return;
-        CXStack *s = substacks;
-        do {
+        for (CXStack *s : ringOf(substacks)) {
             ++count;
             if (s == upTo) return;
-            s = listNext(s);
-        } while (s != substacks);
+        }
         return;
     }
     case CT_CARD: {
-        if (!cards) return;
-        CXCard *c = cards;
-        do {
+        for (CXCard *c : ringOf(cards)) {
             if (cardPassesFilters(c) && count < UINT16_MAX) ++count;
             if (c == upTo) return;
-            c = listNext(c);
-        } while (c != cards);
+        }
         return;
     }
     case CT_BACKGROUND: {
@@ -156,21 +129,15 @@ CXCard *CXStack::findCard(ChunkType kind, CXTextSpan text) {
         uint32_t cardId = 0;
         if (!textAsCount(text, cardId)) return nullptr;
         if (currentCard && currentCard->matchesId(CT_CARD, cardId, false)) return currentCard;
-        CXCard *c = cards;
-        do {
+        for (CXCard *c : ringOf(cards))
             if (c->matchesId(CT_CARD, cardId, false) && cardPassesFilters(c)) return c;
-            c = listNext(c);
-        } while (c != cards);
         return nullptr;
     }
     case BY_NAME_OR_NUMBER: {
         uint32_t number = 0;
         if (textAsCount(text, number)) return number == 0 ? nullptr : passingCard(number - 1);
-        CXCard *c = cards;
-        do {
+        for (CXCard *c : ringOf(cards))
             if (c->matchesName(CT_CARD, text) && cardPassesFilters(c)) return c;
-            c = listNext(c);
-        } while (c != cards);
         return nullptr;
     }
     default:
@@ -312,7 +279,7 @@ void CXStack::showCards(uint32_t count) {
         CXCard *next = currentCard ? listNext(currentCard) : cards;
         setCurrentCard(next, true, false);
         if (screen && screen->checkAbortKey()) {
-            if (execErrors) execErrors->add(452, 0, 0);
+            execFailed(ERROR_ABORTED, 0, 0);
             break;
         }
     }

@@ -68,20 +68,8 @@ int CXStack::saveToFile(CXTextSpan path) {
 void CXStack::purgeCardData() {
     stopEditingBackground();
     auto purgeControls = [](CXStack *stack) {
-        CXObject *first = stack->getControls();
-        if (!first) return;
-        CXObject *c = first;
-        do {
-            static_cast<CXControl *>(c)->purgeCardData();
-            c = listNext(c);
-        } while (c != first);
+        for (CXObject *c : ringOf(stack->getControls())) static_cast<CXControl *>(c)->purgeCardData();
     };
     purgeControls(this);
-    if (CXStack *first = substacks) {
-        CXStack *s = first;
-        do {
-            purgeControls(s);
-            s = listNext(s);
-        } while (s != first);
-    }
+    for (CXStack *s : ringOf(substacks)) purgeControls(s);
 }

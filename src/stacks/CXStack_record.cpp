@@ -18,16 +18,19 @@
 //   tag); any other tag ends the record and is left in the stream.
 #include "CXStack.h"
 
+#include "CXAudioClip_standin.h"
 #include "CXCard.h"
-#include "CXScrambler.h"
+#include "CXGlobals.h"
 #include "CXGroup.h"
-#include "CXStack_standin_stack.h"
+#include "CXScrambler.h"
 #include "CXStream.h"
+#include "CXVideoClip_standin.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 const char *const stackSaltText = "Cx!s4lt7";
 const char *const stackSaltKey = "cvnxSALT";
@@ -66,19 +69,6 @@ const char *unreadableRecordName(uint8_t tag) {
 int compareVersion(const char *version, const char *other) {
     return std::strncmp(version ? version : "2.3", other, 3);
 }
-
-// Puts the scramble key back to what it was, however the record ends, so
-// that it never points into a stack that is deleted after a failed load.
-class ScrambleKeyGuard {
-public:
-    ScrambleKeyGuard() : saved(stringScrambleKey) {}
-    ~ScrambleKeyGuard() { stringScrambleKey = saved; }
-    ScrambleKeyGuard(const ScrambleKeyGuard &) = delete;
-    ScrambleKeyGuard &operator=(const ScrambleKeyGuard &) = delete;
-
-private:
-    const char *saved;
-};
 
 const char *keyOf(const std::string &digest) { return digest.empty() ? nullptr : digest.c_str(); }
 
@@ -146,6 +136,14 @@ void recoverSalt(std::string &salt) {
     descrambleBuffer(&salt[0], stackSaltKey, uint32_t(HIDDEN_SALT_LENGTH));
 }
 
+// The salt and the digest of a protected record: bytes, never Mac text.
+int readProtectionTexts(std::string &salt, std::string &digest, CXStream *stream) {
+    CXScopedGlobal<bool> plainBytes(macCharsetInput, false);
+    int status = readCountedText(salt, stream);
+    if (status == 0) status = readCountedText(digest, stream);
+    return status;
+}
+
 // The highest id of the object and, for a group, of its children.
 uint32_t highestIdIn(CXObject *object) {
     uint32_t top = object->getId();
@@ -167,8 +165,11 @@ uint32_t highestId(T *ring) {
 
 // --- Reading
 
+// The readers and the writer of a record keep the scramble key, so that
+// however the record ends it is put back and never points into a stack that
+// is deleted after a failed load.
 int CXStack::load(CXStream *stream, const char *version, uint8_t tag) {
-    ScrambleKeyGuard keyGuard;
+    CXScopedGlobal<const char *> keepKey(stringScrambleKey);
     int status = loadHeader(stream, version, tag);
     if (status == 0) status = loadTables(stream, version);
     if (status == 0) status = loadObjects(stream, version);
@@ -179,11 +180,7 @@ int CXStack::load(CXStream *stream, const char *version, uint8_t tag) {
 int CXStack::loadHeader(CXStream *stream, const char *version, uint8_t tag) {
     int status = IO_NORMAL;
     if (tag == STACK_PROTECTED_TAG) {
-        const bool savedMac = macCharsetInput;
-        macCharsetInput = false;
-        status = readCountedText(salt, stream);
-        if (status == 0) status = readCountedText(digest, stream);
-        macCharsetInput = savedMac;
+        status = readProtectionTexts(salt, digest, stream);
         if (status != 0) return status;
         stringScrambleKey = keyOf(digest);
         status = loadObjectRecord(stream, version);
@@ -255,34 +252,26 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             std::fprintf(stderr, "Stack: ERROR can't read %s records yet\n", what);
             return IO_ERROR;
         }
+        // Each object is held here until its whole record has been read.
         if (tag == CARD_TAG) {
-            CXCard *card = new CXCard;
+            auto card = std::make_unique<CXCard>();
             card->setOwner(this);
-            status = card->load(stream, version);
-            if (status != 0) {
-                delete card;
-                return status;
-            }
-            listAppend(cards, card);
-            if (!currentCard) currentCard = card;
+            if ((status = card->load(stream, version)) != 0) return status;
+            if (!currentCard) currentCard = card.get();
+            listAppend(cards, card.release());
         } else if (tag == GROUP_TAG) {
-            CXGroup *group = new CXGroup;
+            auto group = std::make_unique<CXGroup>();
             group->setOwner(this);
-            status = group->load(stream, version);
-            if (status != 0) {
-                delete group;
-                return status;
-            }
-            listAppend(controls, static_cast<CXObject *>(group));
+            if ((status = group->load(stream, version)) != 0) return status;
+            listAppend(controls, static_cast<CXObject *>(group.release()));
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
-            CXObject *clip = clipNew(tag == AUDIO_CLIP_TAG ? CT_AUDIO_CLIP : CT_VIDEO_CLIP);
+            const bool audio = tag == AUDIO_CLIP_TAG;
+            std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());
             clip->setOwner(this);
-            status = clipLoad(clip, stream, version);
-            if (status != 0) {
-                delete clip;
-                return status;
-            }
-            listAppend(tag == AUDIO_CLIP_TAG ? audioClips : videoClips, clip);
+            status = audio ? audioClipStandin.load(clip.get(), stream, version)
+                           : videoClipStandin.load(clip.get(), stream, version);
+            if (status != 0) return status;
+            listAppend(audio ? audioClips : videoClips, clip.release());
         } else {
             return osStreamSkip(stream, -1);
         }
@@ -301,28 +290,24 @@ void CXStack::raiseIdCounter() {
 }
 
 int CXStack::loadSubstacks(CXStream *stream, const char *version) {
-    ScrambleKeyGuard keyGuard;
+    CXScopedGlobal<const char *> keepKey(stringScrambleKey);
     if (compareVersion(version, "1.0") > 0) stringScrambleKey = keyOf(digest);
     for (;;) {
         uint8_t tag = 0;
         int status = streamReadUint8(tag, stream);
         if (status != 0) return status;
         if (tag != STACK_TAG && tag != STACK_PROTECTED_TAG) return osStreamSkip(stream, -1);
-        CXStack *stack = new CXStack;
+        auto stack = std::make_unique<CXStack>();
         stack->setOwner(this);
-        status = stack->load(stream, version, tag);
-        if (status != 0) {
-            delete stack;
-            return status;
-        }
-        listAppend(substacks, stack);
+        if ((status = stack->load(stream, version, tag)) != 0) return status;
+        listAppend(substacks, stack.release());
     }
 }
 
 // --- Writing
 
 int CXStack::save(CXStream *stream) {
-    ScrambleKeyGuard keyGuard;
+    CXScopedGlobal<const char *> keepKey(stringScrambleKey);
     int status = 0;
     if (!digest.empty()) {
         status = streamWriteUint8(STACK_PROTECTED_TAG, stream);
@@ -368,12 +353,8 @@ namespace {
 
 template <typename T, typename F>
 int saveRing(T *ring, F saveOne) {
-    if (!ring) return 0;
-    T *e = ring;
-    do {
+    for (T *e : ringOf(ring))
         if (int status = saveOne(e)) return status;
-        e = listNext(e);
-    } while (e != ring);
     return 0;
 }
 
@@ -382,8 +363,8 @@ int saveRing(T *ring, F saveOne) {
 int CXStack::saveObjects(CXStream *stream) {
     int status = saveRing(cards, [stream](CXCard *c) { return c->save(stream); });
     if (status == 0) status = saveRing(controls, [stream](CXObject *c) { return static_cast<CXControl *>(c)->save(stream); });
-    if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return clipSave(c, stream); });
-    if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return clipSave(c, stream); });
+    if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return audioClipStandin.save(c, stream); });
+    if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return videoClipStandin.save(c, stream); });
     if (status == 0) status = saveRing(substacks, [stream](CXStack *s) { return s->save(stream); });
     return status;
 }

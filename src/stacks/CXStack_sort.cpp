@@ -48,8 +48,8 @@ bool CXStack::sortCards(CXEvalContext &context, uint16_t direction, uint16_t kin
     defaultStack = this;
     ++errorSuppressCount;
     CXCard *const start = currentCard ? currentCard : cards;
-    std::vector<CXCard *> walk;
-    collectCards(start, walk);
+    // Key scripts may take cards out: the walk goes over a copy.
+    const std::vector<CXCard *> walk = ringSnapshot(start);
     std::vector<CXSortKey> keys;
     keys.reserve(walk.size());
     for (CXCard *c : walk) {
@@ -70,8 +70,7 @@ bool CXStack::sortCards(CXEvalContext &context, uint16_t direction, uint16_t kin
     // A key script may have taken cards out of the stack or added some:
     // only cards still in the ring are placed, and new ones go last.
     std::vector<CXCard *> order;
-    std::vector<CXCard *> present;
-    collectCards(nullptr, present);
+    const std::vector<CXCard *> present = ringSnapshot(cards);
     const std::unordered_set<CXCard *> inRing(present.begin(), present.end());
     std::unordered_set<CXCard *> placed;
     for (CXSortKey &entry : keys) {

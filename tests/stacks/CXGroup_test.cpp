@@ -7,7 +7,6 @@
 
 #include "CXCard.h"
 #include "CXButton_standin.h"
-#include "CXObjptr_standin_cardrefs.h"
 #include "CXStack.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -675,19 +674,14 @@ TEST_F(Groups, TabInAPlainGroupWalksTheChildrenThenLeavesTheGroup) {
 
 // A card of a stack holding a control X, then the group G (children A and
 // B), then a control Y; the card asks controls through their own
-// operations, as the merged card does.
+// operations, as the merged card does.  The stack owns the card and the
+// controls, and the card's references resolve through the stack's lookup.
 class GroupOnCard : public Groups {
 protected:
     void SetUp() override {
         Groups::SetUp();
         card = new CXCard;
         stack.addCard(card);
-        // References resolve through the stack's id lookup.
-        controlLookup = [](CXStack *, uint32_t id) -> CXObject * {
-            for (CXObject *c : onCard)
-                if (c->getId() == id) return c;
-            return nullptr;
-        };
         x = place(new Child(CT_BUTTON, 1, "X", {0, 0, 10, 10}));
         a = add(group, CT_BUTTON, 3, "A", {20, 0, 10, 10});
         b = add(group, CT_BUTTON, 4, "B", {40, 0, 10, 10});
@@ -695,30 +689,19 @@ protected:
         place(&group);
         y = place(new Child(CT_BUTTON, 5, "Y", {60, 0, 10, 10}));
     }
-    void TearDown() override {
-        for (CXObject *c : onCard) card->removeControl(c, false);
-        delete x;
-        delete y;
-        controlLookup = nullptr;
-        onCard.clear();
-        Groups::TearDown();
-    }
     template <class T>
     T *place(T *control) {
-        onCard.push_back(control);
+        stack.appendControl(control);
         control->setOwner(card);
         card->appendControl(control, false);
         return control;
     }
 
-    static std::vector<CXObject *> onCard;
     CXStack stack;
     CXCard *card = nullptr;
-    CXGroup group;
+    CXGroup &group = *new CXGroup;  // placed in the stack by SetUp
     Child *x = nullptr, *a = nullptr, *b = nullptr, *y = nullptr;
 };
-
-std::vector<CXObject *> GroupOnCard::onCard;
 
 TEST_F(GroupOnCard, TheLayerCacheIsTheGroupsLayerOnTheCurrentCard) {
     EXPECT_EQ(group.getLayerCache(), -1);

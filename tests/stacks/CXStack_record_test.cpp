@@ -5,7 +5,10 @@
 
 #include "CXCard.h"
 #include "CXGroup.h"
-#include "CXStack_standin_stack.h"
+#include "CXAudioClip.h"
+#include "CXAudioClip_standin.h"
+#include "CXVideoClip.h"
+#include "CXVideoClip_standin.h"
 #include "CXStream.h"
 #include "StackFixture.h"
 
@@ -234,7 +237,7 @@ TEST(StackRecord, EveryTruncationFailsCleanly) {
     main.setName("M");
     ASSERT_TRUE(main.setPassword("pw"));
     main.addCard(new CXCard);
-    main.addAudioClip(clipNew(CT_AUDIO_CLIP));
+    main.addAudioClip(audioClipStandin.create());
     CXStack *sub = new CXStack;
     sub->addCard(new CXCard);
     main.addSubstack(sub);
@@ -266,6 +269,32 @@ TEST(StackRecord, CountsAndLengthsBeyondTheDataAreRefused) {
         CXStack stack;
         EXPECT_EQ(loadAll(stack, c.f), IO_EOF);
     }
+}
+
+TEST(StackRecord, ClipsMadeElsewhereStoreTheOptionalFieldsTheirFlagsAnnounce) {
+    // Clips not made by the record reader, with every optional field
+    // announced: the record holds the default values, so a substack after
+    // them still reads.
+    CXStack main;
+    main.setName("M");
+    main.addCard(new CXCard);
+    auto *sound = new CXAudioClip;
+    sound->setFlag(true, 0x4000);  // loudness
+    main.addAudioClip(sound);
+    auto *movie = new CXVideoClip;
+    movie->setFlag(true, 0x4000 | 0x8000);  // frame rate, scale
+    main.addVideoClip(movie);
+    CXStack *sub = new CXStack;
+    sub->setName("Sub");
+    sub->addCard(new CXCard);
+    main.addSubstack(sub);
+    StackFixture f;
+    f.bytes = saved(main);
+    CXStack loaded;
+    ASSERT_EQ(loadAll(loaded, f), 0);
+    ASSERT_NE(loaded.getSubstacks(), nullptr);
+    EXPECT_EQ(loaded.getSubstacks()->getName(), "Sub");
+    EXPECT_EQ(saved(loaded), saved(main));
 }
 
 TEST(StackRecord, UnreadableControlsAreRefusedByName) {
@@ -309,7 +338,7 @@ TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
     main.findOrAddFont("Times", 12, 0);
     main.addCard(new CXCard);
     main.appendControl(new CXGroup);
-    main.addVideoClip(clipNew(CT_VIDEO_CLIP));
+    main.addVideoClip(videoClipStandin.create());
     main.addSubstack(new CXStack);
     StackFixture original;
     original.bytes = saved(main);

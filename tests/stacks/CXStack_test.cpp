@@ -10,7 +10,8 @@
 #include "CXClipStore.h"
 #include "CXDispatch.h"
 #include "CXRecordingStack.h"
-#include "CXStack_standin_stack.h"
+#include "CXAudioClip_standin.h"
+#include "CXVideoClip_standin.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"
 #include "CXVarCell.h"
@@ -52,12 +53,7 @@ std::string nameOf(const CXObject *object) { return object ? object->getName() :
 
 std::vector<std::string> cardNames(const CXStack &stack) {
     std::vector<std::string> names;
-    const CXCard *c = stack.getCards();
-    if (!c) return names;
-    do {
-        names.push_back(c->getName());
-        c = listNext(c);
-    } while (c != stack.getCards());
+    for (const CXCard *c : ringOf(stack.getCards())) names.push_back(c->getName());
     return names;
 }
 
@@ -74,7 +70,7 @@ TEST(Stack, NewStackDefaults) {
     EXPECT_EQ(stack.newId(), 1002u);
     EXPECT_EQ(stack.newId(), 1003u);
     // A clip added gets the next id and the stack as owner.
-    CXObject *clip = clipNew(CT_AUDIO_CLIP);
+    CXObject *clip = audioClipStandin.create();
     stack.addAudioClip(clip);
     EXPECT_EQ(clip->getId(), 1004u);
     EXPECT_EQ(clip->getOwner(), &stack);
@@ -161,8 +157,8 @@ TEST(Stack, LookupsAnswerNoneForEmptyRingsAndNumbersOutOfRange) {
     main.setName("Main");
     CXStack *one = namedSubstack(main, "One");
     CXStack *two = namedSubstack(main, "Two");
-    main.addAudioClip(clipNew(CT_AUDIO_CLIP));
-    main.addAudioClip(clipNew(CT_AUDIO_CLIP));
+    main.addAudioClip(audioClipStandin.create());
+    main.addAudioClip(audioClipStandin.create());
     namedCard(main, "C1", 2001);
     namedCard(main, "C2", 2002);
     const struct Case {
@@ -231,7 +227,7 @@ TEST(Stack, FamilyLookups) {
     main.appendControl(namedGroup("Top", 1002));
     CXStack *sub = namedSubstack(main, "Sub", 7);
     sub->appendControl(namedGroup("Deep", 1003));
-    CXObject *clip = clipNew(CT_VIDEO_CLIP);
+    CXObject *clip = videoClipStandin.create();
     clip->setName("Intro");
     sub->addVideoClip(clip);
     const struct Case {
@@ -315,7 +311,7 @@ TEST(Stack, CopyKeepsIdsAndStoredProperties) {
     namedCard(source, "First", 1002);
     namedCard(source, "Second", 1003);
     source.appendControl(namedGroup("G", 1004));
-    source.addAudioClip(clipNew(CT_AUDIO_CLIP));
+    source.addAudioClip(audioClipStandin.create());
     namedSubstack(source, "Not copied");
     CXStack copy(source);
     EXPECT_EQ(copy.getName().rfind("Stack ", 0), 0u);
@@ -384,11 +380,7 @@ TEST(Stack, UngroupRepairsDuplicateIds) {
     // The children stand where the group stood, on the card, owned by the
     // stack; the group waits for the main loop.
     std::vector<std::string> order;
-    const CXObject *c = stack.getControls();
-    do {
-        order.push_back(c->getName());
-        c = listNext(c);
-    } while (c != stack.getControls());
+    for (const CXObject *c : ringOf(stack.getControls())) order.push_back(c->getName());
     EXPECT_EQ(order, (std::vector<std::string>{"Before", "Clash", "Fine", "Twin", "Stray"}));
     EXPECT_TRUE(card->hasControlId(1013));
     EXPECT_FALSE(card->hasControlId(1004));

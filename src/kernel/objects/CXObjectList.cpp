@@ -2,13 +2,38 @@
 #include "CXObjectList.h"
 
 #include "CXObject.h"
+#include "CXStack.h"
+
+#include <algorithm>
 
 CXObjectList *frontScripts = nullptr;
 CXObjectList *backScripts = nullptr;
+unsigned CXObjectList::walksRunning = 0;
+std::vector<CXStack *> stacksInUse;
+
+namespace {
+
+// Counts an offer while it walks a ring.
+struct WalkGuard {
+    WalkGuard() { ++CXObjectList::walksRunning; }
+    ~WalkGuard() { --CXObjectList::walksRunning; }
+    WalkGuard(const WalkGuard &) = delete;
+    WalkGuard &operator=(const WalkGuard &) = delete;
+};
+
+// Changes of stacksInUse, so that a walk over its copy knows when it must
+// check that a stack is still in use.
+uint64_t stacksInUseChanges = 0;
+
+}  // namespace
 
 void CXObjectList::insertAtHead(CXObjectList *&ring, CXObject *object) {
     if (!object) return;
     markRemoved(ring, object);
+    // A run without the main loop (a script run headless) never reaches its
+    // purge: without this one, every insert would leave an entry behind and
+    // each later insert and message would walk them all.
+    if (walksRunning == 0) purgeRemoved(ring);
     listPrepend(ring, new CXObjectList(object));
 }
 
@@ -40,6 +65,7 @@ ExecStatus CXObjectList::offer(CXObjectList *ring, uint16_t kind, CXTextSpan mes
     if (!ring) return status;
     // The head is kept: an entry inserted meanwhile goes in before it, at
     // the end of the walk, and a removed one is only marked.
+    const WalkGuard walking;
     CXObjectList *const head = ring;
     for (CXObjectList *entry : ringOf(head)) {
         if (!entry->removed && entry->object) {
@@ -61,4 +87,45 @@ void CXObjectList::listLongIds(const CXObjectList *ring, std::string &out) {
         }
         entry = listNext(entry);
     } while (entry != ring);
+}
+
+void stacksInUseAdd(CXStack *stack) {
+    if (!stack) return;
+    stacksInUseRemove(stack);
+    stacksInUse.push_back(stack);
+    ++stacksInUseChanges;
+}
+
+bool stacksInUseRemove(const CXStack *stack) {
+    const auto found = std::find(stacksInUse.begin(), stacksInUse.end(), stack);
+    if (found == stacksInUse.end()) return false;
+    stacksInUse.erase(found);
+    ++stacksInUseChanges;
+    return true;
+}
+
+void stacksInUseReplace(const CXStack *old, CXStack *with) {
+    if (!with || old == with) return;
+    const auto found = std::find(stacksInUse.begin(), stacksInUse.end(), old);
+    if (found == stacksInUse.end()) return;
+    stacksInUseRemove(with);
+    *std::find(stacksInUse.begin(), stacksInUse.end(), old) = with;
+    ++stacksInUseChanges;
+}
+
+ExecStatus offerToStacksInUse(uint16_t kind, CXTextSpan message, CXArgNode *parameters) {
+    ExecStatus status = ES_NOT_HANDLED;
+    if (stacksInUse.empty()) return status;
+    const std::vector<CXStack *> copy(stacksInUse);
+    const uint64_t changes = stacksInUseChanges;
+    for (auto at = copy.rbegin(); at != copy.rend(); ++at) {
+        // A handler may have stopped using a stack, or deleted it.
+        if (changes != stacksInUseChanges &&
+            std::find(stacksInUse.begin(), stacksInUse.end(), *at) == stacksInUse.end())
+            continue;
+        const ExecStatus answer = (*at)->handleMessage(kind, message, parameters, false, false);
+        if (answer != ES_NOT_HANDLED && answer != ES_PASS) return answer;
+        if (answer == ES_PASS) status = ES_PASS;
+    }
+    return status;
 }

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CXArgNode;
 class CXObject;
+class CXStack;
 
 class CXObjectList : public CXDLlist {
 public:
@@ -27,8 +29,12 @@ public:
     // reached through it).  Answers whether there was one.
     static bool markRemoved(CXObjectList *ring, const CXObject *object);
     // Unlinks and deletes the entries marked removed; the others keep their
-    // order.  Only where no walk over the ring can be running (the main loop).
+    // order.  Only where no walk over the ring can be running (the main loop,
+    // or while walksRunning is 0).
     static void purgeRemoved(CXObjectList *&ring);
+    // The number of offers now running (nested messages nest them); while
+    // above 0 removed entries must stay linked.
+    static unsigned walksRunning;
     // Offers the message to the object of each entry not marked removed,
     // from the head in ring order, each with its own handlers only (no
     // passing along its owners); the first status other than "not handled"
@@ -45,3 +51,19 @@ public:
 // The rings themselves; null while empty.
 extern CXObjectList *frontScripts;
 extern CXObjectList *backScripts;
+
+// The stacks in use (the libraries of the start using command): after a
+// stack's own script on the message path their scripts get the message,
+// the last one added first.  A stack is in the list at most once.
+extern std::vector<CXStack *> stacksInUse;
+// Appends the stack, taking out an earlier entry of it first.
+void stacksInUseAdd(CXStack *stack);
+// Takes the stack out; answers whether it was in use.
+bool stacksInUseRemove(const CXStack *stack);
+// Puts the stack with in the place of old, when old is in use.
+void stacksInUseReplace(const CXStack *old, CXStack *with);
+// Offers the message to the stacks in use, last first, each with its own
+// handlers only, until one takes it (a status other than "not handled" and
+// "passed", which is answered).  The walk goes over a copy, so handlers may
+// start and stop using stacks or delete them.  Runs scripts.
+ExecStatus offerToStacksInUse(uint16_t kind, CXTextSpan message, CXArgNode *parameters);

@@ -254,6 +254,12 @@ ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode 
     if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
 
     ExecStatus status = scriptCode ? runHandler(kind, message, parameters) : ES_NOT_HANDLED;
+    // A stack's message goes on to the stacks in use before its owner.
+    if (passing && (status == ES_NOT_HANDLED || status == ES_PASS) && !stacksInUse.empty() &&
+        getType() == CT_STACK) {
+        const ExecStatus library = offerToStacksInUse(kind, message, parameters);
+        if (library != ES_NOT_HANDLED) status = library;
+    }
     if (passing && owner) {
         if (status == ES_PASS) {
             const ExecStatus further = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);

@@ -2,7 +2,7 @@
 #include "CXObjptr.h"
 
 #include "CXObject.h"
-#include "CXObjptr_standin_cardrefs.h"
+#include "CXStack.h"
 #include "CXStream.h"
 
 CXObject *CXObjptr::getObject() {
@@ -11,7 +11,7 @@ CXObject *CXObjptr::getObject() {
     if (id == 0 || !parent) return nullptr;
     CXStack *stack = parent->getStack();
     if (!stack) return nullptr;
-    object = stackControlById(stack, id);
+    object = stack->getControlById(CT_LAYER, id);
     return object;
 }
 

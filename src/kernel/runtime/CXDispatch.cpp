@@ -291,14 +291,8 @@ void CXDispatch::destroyStack(CXStack *stack, bool unlink) {
 
 ExecStatus CXDispatch::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool, bool) {
     if (!(errorDialogStack && defaultStack == errorDialogStack) && recursionTooDeep(mainStacks)) return ES_ERROR;
-    if (backScripts) {
-        for (CXObjectList *entry : ringOf(backScripts)) {
-            if (!entry->removed && entry->object) {
-                const ExecStatus status = entry->object->handleMessage(kind, message, parameters, false, false);
-                if (status != ES_NOT_HANDLED && status != ES_PASS) return status;
-            }
-        }
-    }
+    const ExecStatus status = CXObjectList::offer(backScripts, kind, message, parameters);
+    if (status != ES_NOT_HANDLED && status != ES_PASS) return status;
     return callExternal(kind, message, parameters);
 }
 

@@ -177,6 +177,10 @@ public:
     // script becomes the script of a new, empty first main stack, which is
     // the default stack (a failure is printed; 2).  May create the display.
     int readStackFile(const char *path, const char *requestedName, CXStream *stream, CXStack *&stack);
+    // Reads the stack file at exactly that path into a new main stack that
+    // joins no list (revert puts it in place of a stack of the same name);
+    // 0 with the stack, or 2 with the reason in the result.  Reads a file.
+    int readDetachedStackFile(const char *path, CXStack *&stack);
     // Writes the main stack to newPath, else to its file name, replacing
     // the file only once the new one is completely on disk; 0 or 2 with the
     // reason in the result.  On success the path is the stack's file name.

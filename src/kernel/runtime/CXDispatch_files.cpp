@@ -193,6 +193,48 @@ CXStream *openStackByName(CXDispatch &dispatcher, const char *name, std::string 
     return nullptr;
 }
 
+// What readMarkedStack answers for a file without the stack marker.
+constexpr int MARKER_MISSING = 1;
+
+// Checks the header of a stack file and reads the stack that follows, owned
+// by owner but in no list: 0 with the stack, MARKER_MISSING for a file that
+// is no stack file of this engine, 2 with the reason in the result.
+int readMarkedStack(CXDispatch &dispatcher, const char *path, CXStream *stream, CXObject *owner,
+                    CXStack *&loaded) {
+    loaded = nullptr;
+    char header[STACK_HEADER_LENGTH + 1] = {};
+    uint32_t count = STACK_HEADER_LENGTH;
+    if (streamRead(header, 1, count, stream) == IO_ERROR) count = 0;
+    const int32_t at = count == STACK_HEADER_LENGTH ? findStackMarker(header) : -1;
+    if (at < 0) return MARKER_MISSING;
+    if (!markerLineIntact(header, at)) {
+        osSetResult("stack was corrupted by a non-binary file transfer");
+        return 2;
+    }
+    if (!ensureDisplay()) return 2;
+    // The version follows the marker; a marker at the very end of the
+    // header leaves fewer than three characters (or none) to read.
+    char version[4] = {};
+    const size_t versionAt = size_t(at) + stackMarkerLength;
+    if (versionAt < sizeof header)
+        std::memcpy(version, header + versionAt, strnlen(header + versionAt, std::min<size_t>(3, sizeof header - versionAt)));
+    if (std::strncmp(version, nameText(NE_VERSION), 3) > 0) {
+        osSetResult("stack was produced by a newer version");
+        return 2;
+    }
+    {
+        // Over before any message below can run a script.
+        // The Mac character-set mode lasts for the one file that set it.
+        CXScopedGlobal<bool> charset(macCharsetInput);
+        loaded = readStackBody(dispatcher, stream, version, path, owner);
+    }
+    if (!loaded) {
+        osSetResult("stack is corrupted, check for ~ backup file");
+        return 2;
+    }
+    return 0;
+}
+
 void reportAppendedReadError() { std::fprintf(stderr, "%s: Error reading file %s\n", programPath, programPath); }
 
 }  // namespace
@@ -220,15 +262,28 @@ int CXDispatch::loadStackFile(const char *name, CXStack *&stack) {
     return status;
 }
 
+int CXDispatch::readDetachedStackFile(const char *path, CXStack *&stack) {
+    stack = nullptr;
+    CXStream *stream = path && *path ? openCandidate(path) : nullptr;
+    if (!stream) {
+        osSetResult("can't open stack file");
+        return 2;
+    }
+    CXObject *owner = mainStacks ? static_cast<CXObject *>(mainStacks) : this;
+    const int status = readMarkedStack(*this, path, stream, owner, stack);
+    osStreamClose(stream);
+    if (status == MARKER_MISSING) osSetResult("file is not a stack");
+    return status == 0 ? 0 : 2;
+}
+
 int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStream *stream, CXStack *&stack) {
     stack = nullptr;
     if (!stream) return 2;
     if (!path) path = "";
-    char header[STACK_HEADER_LENGTH + 1] = {};
-    uint32_t count = STACK_HEADER_LENGTH;
-    if (streamRead(header, 1, count, stream) == IO_ERROR) count = 0;
-    const int32_t at = count == STACK_HEADER_LENGTH ? findStackMarker(header) : -1;
-    if (at < 0) {
+    CXObject *owner = mainStacks ? static_cast<CXObject *>(mainStacks) : this;
+    CXStack *loaded = nullptr;
+    const int status = readMarkedStack(*this, path, stream, owner, loaded);
+    if (status == MARKER_MISSING) {
         // No stack file of this engine.
         if (osStreamSeek(stream, 0) != IO_NORMAL) return 2;
         if (!mainStacks) return readScriptFile(stream, stack);
@@ -236,34 +291,7 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
         osSetResult("file is not a stack");
         return 2;
     }
-    if (!markerLineIntact(header, at)) {
-        osSetResult("stack was corrupted by a non-binary file transfer");
-        return 2;
-    }
-    if (!ensureDisplay()) return 2;
-    // The version follows the marker; a marker at the very end of the
-    // header leaves fewer than three characters (or none) to read.
-    char version[4] = {};
-    const size_t versionAt = size_t(at) + stackMarkerLength;
-    if (versionAt < sizeof header)
-        std::memcpy(version, header + versionAt, strnlen(header + versionAt, std::min<size_t>(3, sizeof header - versionAt)));
-    if (std::strncmp(version, nameText(NE_VERSION), 3) > 0) {
-        osSetResult("stack was produced by a newer version");
-        return 2;
-    }
-
-    CXObject *owner = mainStacks ? static_cast<CXObject *>(mainStacks) : this;
-    CXStack *loaded = nullptr;
-    {
-        // Over before any message below can run a script.
-        // The Mac character-set mode lasts for the one file that set it.
-        CXScopedGlobal<bool> charset(macCharsetInput);
-        loaded = readStackBody(*this, stream, version, path, owner);
-    }
-    if (!loaded) {
-        osSetResult("stack is corrupted, check for ~ backup file");
-        return 2;
-    }
+    if (status != 0) return 2;
 
     const std::string name = loaded->getName();
     if (CXStack *open = findMainStackNamed(mainStacks, name)) {

@@ -18,18 +18,6 @@ bool nothingToWaitFor() {
     return watchWindow == 0 && iconifiedStackCount == 0 && (!openStacks || openStacks->isEmpty());
 }
 
-// Unlinks and deletes the entries that were marked removed while scripts
-// ran; the others keep their order.
-void purgeRemovedScripts(CXObjectList *&head) {
-    unsigned remaining = listCount(head);
-    CXObjectList *entry = head;
-    while (remaining-- > 0) {
-        CXObjectList *following = listNext(entry);
-        if (entry->removed) delete listRemove(head, entry);
-        entry = following;
-    }
-}
-
 void deleteQueuedObjects() {
     if ((!stacksToDestroy || stacksToDestroy->isEmpty()) && !objectsToDelete) return;
     if (tooltipWindow) tooltipWindow->setTip(nullptr);
@@ -45,8 +33,8 @@ void mainLoopHousekeeping() {
     abortPending = false;
     memMakeReserves();
     deleteQueuedObjects();
-    purgeRemovedScripts(frontScripts);
-    purgeRemovedScripts(backScripts);
+    CXObjectList::purgeRemoved(frontScripts);
+    CXObjectList::purgeRemoved(backScripts);
     if (screen) screen->handleSignals();
     defaultStack = savedDefaultStack;
     osSetTimer(0);

@@ -215,7 +215,9 @@ TEST_F(MessagePath, TheObjectInsertedLastSeesMessagesFirstAndOnlyOnce) {
 
     EXPECT_TRUE(CXObjectList::markRemoved(frontScripts, b));
     EXPECT_FALSE(CXObjectList::markRemoved(frontScripts, back));
-    EXPECT_EQ(listCount(frontScripts), 3u) << "marked entries stay until purged";
+    // The second insert of a, with no walk running, purged a's first entry;
+    // b's marked entry stays until the purge.
+    EXPECT_EQ(listCount(frontScripts), 2u) << "marked entries stay until purged";
     CXObjectList::purgeRemoved(frontScripts);
     ASSERT_EQ(listCount(frontScripts), 1u);
     EXPECT_EQ(frontScripts->object, a);

@@ -3,8 +3,8 @@
 #include "CXObjptr.h"
 
 #include "CXCard.h"
+#include "CXGroup.h"
 #include "CXObject.h"
-#include "CXObjptr_standin_cardrefs.h"
 #include "CXStack.h"
 #include "CXStream.h"
 
@@ -13,87 +13,94 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-// The controls of the test's stacks, and how often one was looked up.
-struct Registry {
-    std::vector<std::pair<CXStack *, CXObject *>> controls;
-    int lookups = 0;
-};
-Registry registry;
-
-CXObject *lookUp(CXStack *stack, uint32_t id) {
-    ++registry.lookups;
-    for (auto &[s, c] : registry.controls)
-        if (s == stack && c->getId() == id) return c;
-    return nullptr;
-}
-
+// A card of one stack referring by id to controls of that stack; another
+// stack holds a control of the same id that must never be found.
 class ObjectReference : public testing::Test {
 protected:
     void SetUp() override {
-        registry = Registry();
-        controlLookup = lookUp;
         card.setOwner(&stack);
-        other.setId(12);
-        registry.controls.push_back({&otherStack, &other});
+        otherStack.appendControl(control(12));
         ref.setParent(&card);
     }
-    void TearDown() override { controlLookup = nullptr; }
-    void addControl(CXObject &control, uint32_t id) {
-        control.setId(id);
-        registry.controls.push_back({&stack, &control});
+    // A control of that id, not yet in any stack.
+    static CXObject *control(uint32_t id) {
+        CXObject *c = new CXObject;
+        c->setId(id);
+        return c;
+    }
+    // The stack takes the control (and deletes it at the end).
+    CXObject *addControl(uint32_t id) {
+        CXObject *c = control(id);
+        stack.appendControl(c);
+        return c;
     }
 
     CXStack stack, otherStack;
     CXCard card;
-    CXObject other;  // id 12, but in another stack
     CXObjptr ref;
 };
 
 TEST_F(ObjectReference, AFailedLookupKeepsNothingSoALaterOneFindsTheNewControl) {
     ref.setId(12);
+    EXPECT_EQ(ref.getObject(), nullptr) << "id 12 of another stack";
+    CXObject *found = addControl(12);
+    EXPECT_EQ(ref.getObject(), found);
+    // The pointer is kept: the control is still answered once the stack no
+    // longer holds it, until the cache is cleared.
+    stack.removeControl(found);
+    EXPECT_EQ(ref.getObject(), found);
+    ref.clearObject();
     EXPECT_EQ(ref.getObject(), nullptr);
-    EXPECT_EQ(registry.lookups, 1);
-    CXObject control;
-    addControl(control, 12);
-    EXPECT_EQ(ref.getObject(), &control);
-    EXPECT_EQ(ref.getObject(), &control);
-    EXPECT_EQ(registry.lookups, 2);
+    delete found;
 }
 
 TEST_F(ObjectReference, WhatDropsTheCachedPointer) {
-    CXObject control;
-    addControl(control, 20);
-    ref.setObject(&control);
+    // Both have id 20, but only the first is in the stack: the reference
+    // answers the stray one only while it caches it.
+    CXObject *inStack = addControl(20);
+    std::unique_ptr<CXObject> stray(control(20));
+
+    ref.setObject(stray.get());
     EXPECT_EQ(ref.getId(), 20u);
-    EXPECT_EQ(ref.getObject(), &control);
-    EXPECT_EQ(registry.lookups, 0);
+    EXPECT_EQ(ref.getObject(), stray.get());
 
     ref.setId(20);  // the same id still forgets the pointer
-    EXPECT_EQ(ref.getObject(), &control);
-    EXPECT_EQ(registry.lookups, 1);
+    EXPECT_EQ(ref.getObject(), inStack);
 
+    ref.setObject(stray.get());
     ref.clearObject();
-    EXPECT_EQ(ref.getObject(), &control);
-    EXPECT_EQ(registry.lookups, 2);
+    EXPECT_EQ(ref.getObject(), inStack);
 
     ref.setObject(nullptr);
     EXPECT_EQ(ref.getId(), 20u);
+    EXPECT_EQ(ref.getObject(), inStack);
 }
 
 TEST_F(ObjectReference, WithoutParentOrIdNothingIsLookedUp) {
+    addControl(12);
     CXObjptr orphan;
     orphan.setId(12);
     EXPECT_EQ(orphan.getObject(), nullptr);
-    CXObject unnumbered;
-    addControl(unnumbered, 0);
+    // A control without an id is in the stack, yet id 0 finds nothing.
+    addControl(0);
     EXPECT_EQ(ref.getObject(), nullptr);
-    EXPECT_EQ(registry.lookups, 0);
+}
+
+TEST_F(ObjectReference, GroupChildrenAreFoundThroughTheirGroup) {
+    auto *group = new CXGroup;
+    group->setId(30);
+    auto *child = new CXGroup;
+    child->setId(31);
+    group->appendControl(child);
+    stack.appendControl(group);
+    ref.setId(31);
+    EXPECT_EQ(ref.getObject(), child);
 }
 
 TEST_F(ObjectReference, RecordHoldsTheTagAndTheId) {
