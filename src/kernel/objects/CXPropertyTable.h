@@ -122,8 +122,11 @@ bool readPropertyBoolean(CXEvalContext &context, bool &value, uint16_t code);
 bool readPropertyInteger(CXEvalContext &context, int32_t low, int32_t high, uint16_t code, int32_t &value);
 
 class CXObject;
-// The object base's table, which tests read for its defaults.
+class CXStack;
+// The tables of the object base and the stack, which tests read for their
+// defaults.
 const CXPropertyTable<CXObject> &objectPropertyTable();
+const CXPropertyTable<CXStack> &stackPropertyTable();
 // The keys of a type's properties array in their fixed order; null (count
 // 0) for types without one.
 const CXArrayProperty *propertiesArrayOf(ChunkType type, size_t &count);
