@@ -306,7 +306,12 @@ struct CXStackProps {
     }
     static int setPasskey(CXStack &s, Call &c) {
         c.context.ensureText();
-        return s.unlock(c.context.text) ? 1 : propertyFailed(514, c.context.text);
+        // A wrong passkey fails even on an unlocked stack, which stays so.
+        const bool wasUnlocked = s.isUnlocked();
+        s.setState(false, SS_UNLOCKED);
+        if (s.unlock(c.context.text)) return 1;
+        s.setState(wasUnlocked, SS_UNLOCKED);
+        return propertyFailed(514, c.context.text);
     }
 
     struct Decoration {

@@ -45,14 +45,18 @@ CXVarCell *copyPropertySet(const CXVarCell &other) {
 }
 
 // The long name and long id of a stack: its file, or for a main stack its
-// name; false for a substack without file (it answers as any object does)
-// and for other objects.
+// name; a named substack without file gives its name and its main stack's
+// (a stack's id is its id counter, which names nothing).  False for an
+// unnamed substack and for other objects.
 bool stackLongForm(const CXObject &object, std::string &out) {
-    if (object.getType() != CT_STACK) return false;
+    if (object.getType() != CT_STACK || !object.getOwner()) return false;
     CXStack &stack = static_cast<CXStack &>(const_cast<CXObject &>(object));
     const std::string &file = stack.getFileName();
-    if (file.empty() && (stack.getMainStack() != &stack || !stack.hasName())) return false;
+    CXStack *main = stack.getMainStack();
+    if (file.empty() && !stack.hasName()) return false;
     out = "stack \"" + (file.empty() ? stack.getName() : file) + "\"";
+    std::string rest;
+    if (file.empty() && main != &stack && stackLongForm(*main, rest)) out += " of " + rest;
     return true;
 }
 
