@@ -3,6 +3,8 @@
 // full and set the result to say so.
 #include "CXLibraries.h"
 
+#include "CXCodes.h"
+
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"

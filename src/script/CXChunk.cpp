@@ -761,13 +761,6 @@ int CXChunk::getProperty(PropertyCode code, CXEvalContext &context, CXTextSpan c
     CXObject *found = nullptr;
     uint32_t cardId = 0;
     if (!getPropertyTarget(context, found, cardId)) return 0;
-    // Minimal form of the script property until objects answer it
-    // themselves: the stored script text.
-    if (code == P_SCRIPT) {
-        const std::string &script = found->getScript();
-        if (!context.copyText(script.data(), uint32_t(script.size()))) return 0;
-        return 1;
-    }
     if (found->getProperty(cardId, code, context, customName, effective)) return 1;
     return execError(86);
 }
@@ -777,14 +770,6 @@ int CXChunk::setProperty(PropertyCode code, CXEvalContext &context, CXTextSpan s
     CXObject *found = nullptr;
     uint32_t cardId = 0;
     if (!getPropertyTarget(context, found, cardId)) return 0;
-    // Minimal form of the script property (see getProperty); refused while
-    // a handler of the object runs.
-    if (code == P_SCRIPT) {
-        context.ensureText();
-        if (found->setScript(std::string(context.text.text ? context.text.text : "", context.text.length)))
-            return 1;
-        return execError(86);
-    }
     if (found->setProperty(cardId, code, context, setName, key)) return 1;
     return execError(86);
 }

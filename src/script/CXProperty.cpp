@@ -263,11 +263,24 @@ int CXProperty::eval(CXEvalContext &context) {
         return execFailed(385, line, column);
     }
     if (!target) return getGlobalProperty(uint16_t(code), context, effective, line, column);
-    // Custom properties (262 to 265) are not reached through objects yet.
-    if ((code < P_CUSTOM || code > P_CUSTOMPROPERTIES) &&
-        target->getProperty(PropertyCode(code), context, CXTextSpan(), effective))
-        return 1;
+    std::string key;
+    if (code >= P_CUSTOM && code <= P_CUSTOMPROPERTIES && !customKeyText(context, key)) return 0;
+    if (code == P_CUSTOM) context.setText(customName);
+    if (code == P_CUSTOM_VAR && !variable->eval(context)) return 0;
+    if (target->getProperty(PropertyCode(code), context, CXTextSpan(key), effective)) return 1;
     return execFailed(423, line, column);
+}
+
+// The key of a custom property or the set name of customKeys and
+// customProperties, evaluated (empty without brackets).  Error 389.
+int CXProperty::customKeyText(CXEvalContext &context, std::string &key) {
+    key.clear();
+    if (!customKey) return 1;
+    CXEvalContext value(context);
+    if (!customKey->eval(value)) return execFailed(389, line, column);
+    value.ensureText();
+    key.assign(value.text.view());
+    return 1;
 }
 
 // "the long date", "the short seconds" and the like: code holds the form.
@@ -304,8 +317,17 @@ int CXProperty::evalForm(CXEvalContext &context) {
 int CXProperty::set(CXEvalContext &context) {
     if (variable && code != P_CUSTOM_VAR) return variable->set(context, false);
     if (!target) return setGlobalProperty(uint16_t(code), context, line, column);
-    if ((code < P_CUSTOM || code > P_CUSTOMPROPERTIES) &&
-        target->setProperty(PropertyCode(code), context, CXTextSpan(), CXTextSpan()))
-        return 1;
+    // Copies per call: a setProp handler may free the variable or change
+    // what the names point into.
+    std::string key, setName;
+    if (code >= P_CUSTOM && code <= P_CUSTOMPROPERTIES && !customKeyText(context, key)) return 0;
+    if (code == P_CUSTOM) setName.assign(customName.view());
+    if (code == P_CUSTOM_VAR) {
+        CXEvalContext nameValue(context);
+        if (!variable->eval(nameValue)) return 0;
+        nameValue.ensureText();
+        setName.assign(nameValue.text.view());
+    }
+    if (target->setProperty(PropertyCode(code), context, CXTextSpan(setName), CXTextSpan(key))) return 1;
     return execFailed(416, line, column, valueText(context));
 }

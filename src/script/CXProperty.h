@@ -8,6 +8,7 @@
 #include "CXTypes.h"
 
 #include <cstdint>
+#include <string>
 
 class CXChunk;
 class CXEvalContext;
@@ -56,6 +57,7 @@ private:
     int parseBracketKey(CXScriptPoint &point);
     int parseAsVariable(CXScriptPoint &point, CXTextSpan name);
     int evalForm(CXEvalContext &context);
+    int customKeyText(CXEvalContext &context, std::string &key);
 };
 
 // The node the expression parser makes for a property word (type 22), and

@@ -216,7 +216,8 @@ private:
     bool walkFocus(bool forward, bool fromStart);
     bool holdsReference(const CXObjptr *reference) const;
     void showDefaultButton();
-    int propertyError(uint16_t code);
+    // The rows of the card's property table (CXCard_props.cpp).
+    friend struct CXCardProps;
     // Whether a handler of a control on the card runs.
     bool controlRunning();
     // A detached card keeps only the ids of its groups, which the stack
@@ -241,8 +242,6 @@ private:
     // The clipboard takes the card (detached) as its content; without a
     // clipboard the card is deleted.
     void putOnClipboard(CXCard *card);
-    int setNumber(CXEvalContext &context);
-    int setCardFlag(CXEvalContext &context, uint32_t mask);
 
     CXObjptr *objects = nullptr;
     CXObjptr *keyFocus = nullptr;

@@ -106,6 +106,12 @@ public:
     ChunkType getType() const override { return CT_STACK; }
     const char *getTypeName() const override { return "stack"; }
     CXStack *getStack() override { return this; }
+    // The stack's own properties (CXStack_props.cpp); the others are the
+    // object's.
+    int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                    bool effective) override;
+    int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                    CXTextSpan index) override;
 
     // --- Records (0 for success, otherwise the failing stream status)
 
@@ -421,6 +427,7 @@ public:
     const std::vector<CXButton *> &getMenuUsers() const { return menuUsers; }
 
 private:
+    friend struct CXStackProps;
     bool hasSubstack(const CXStack *stack) const;
     bool hasOpenSubstack() const;
     bool isTopLevelControl(const CXObject *control) const;

@@ -44,6 +44,22 @@ CXVarCell *copyPropertySet(const CXVarCell &other) {
     return set;
 }
 
+// The long name and long id of a stack: its file, or for a main stack its
+// name; a named substack without file gives its name and its main stack's
+// (a stack's id is its id counter, which names nothing).  False for an
+// unnamed substack and for other objects.
+bool stackLongForm(const CXObject &object, std::string &out) {
+    if (object.getType() != CT_STACK || !object.getOwner()) return false;
+    CXStack &stack = static_cast<CXStack &>(const_cast<CXObject &>(object));
+    const std::string &file = stack.getFileName();
+    CXStack *main = stack.getMainStack();
+    if (file.empty() && !stack.hasName()) return false;
+    out = "stack \"" + (file.empty() ? stack.getName() : file) + "\"";
+    std::string rest;
+    if (file.empty() && main != &stack && stackLongForm(*main, rest)) out += " of " + rest;
+    return true;
+}
+
 }  // namespace
 
 CXObject::CXObject(const CXObject &other)
@@ -146,9 +162,12 @@ std::string CXObject::getLongId() const {
         if (out.size() > first) out[first] = char(std::toupper(static_cast<unsigned char>(out[first])));
         return out;
     }
-    std::string out = typeWord(true) + " id " + std::to_string(id);
+    std::string out;
+    if (stackLongForm(*this, out)) return out;
+    out = typeWord(true) + " id " + std::to_string(id);
     // The dispatcher ends the chain: it is no object of a stack file.
-    if (owner->getType() != CT_UNDEFINED) out += " of " + owner->getLongId();
+    const CXObject *parent = getParent();
+    if (parent && parent->getType() != CT_UNDEFINED) out += " of " + parent->getLongId();
     return out;
 }
 
@@ -164,11 +183,12 @@ bool CXObject::getNameProperty(PropertyCode code, std::string &out) const {
         out = name;
         return true;
     case P_LONG_NAME:
+        if (stackLongForm(*this, out)) return true;
         if (!hasName()) return getNameProperty(P_LONG_ID, out);
         out = typeWord(true) + " \"" + name + "\"";
-        if (owner && owner->getType() != CT_UNDEFINED) {
+        if (const CXObject *parent = getParent(); parent && parent->getType() != CT_UNDEFINED) {
             std::string rest;
-            owner->getNameProperty(P_LONG_NAME, rest);
+            parent->getNameProperty(P_LONG_NAME, rest);
             out += " of " + rest;
         }
         return true;

@@ -189,6 +189,16 @@ public:
     // The long id: "<type> id <n> of " and the owner's long id, or "the
     // template<Type>" for an object without owner.
     std::string getLongId() const;
+    // The next object of the message path and of inherited attributes:
+    // the owner, except that a main stack's is the dispatcher (every main
+    // stack but the first is owned by the first).
+    CXObject *getParent() const;
+
+    // --- Properties (CXObject_props.cpp, CXObject_custom.cpp)
+
+    // The properties property: an array of the type's fixed list of
+    // properties, read with errors suppressed.  1.
+    int getPropertiesArray(CXEvalContext &context);
 
     // --- The stored record (after the tag byte the caller handles)
 
@@ -299,6 +309,44 @@ protected:
     // The name property written from the context's text; "nameChanged" is
     // sent when it changes.  Runs scripts.
     int setNameFromContext(CXEvalContext &context);
+    // The rows of the property table reach the fields through this.
+    friend struct CXObjectProps;
+    // Redraws the area while the object is open (stacks draw nothing).
+    void redrawIfOpen(const CXRect &area);
+    // A rectangle property's change: the new rectangle, the enclosing group
+    // refitted, the old and new area redrawn.  May redraw.
+    void applyRect(const CXRect &newRect);
+    // The object's own font (its font-table entry), the parent's effective
+    // font (the dispatcher's defaults at the top), and the one of them that
+    // applies.  The parent's may run getProp handlers.
+    void ownFont(std::string &fontName, uint16_t &size, uint16_t &style);
+    void parentFont(std::string &fontName, uint16_t &size, uint16_t &style);
+    void effectiveFont(std::string &fontName, uint16_t &size, uint16_t &style);
+    // Custom properties and their sets.  Reading and writing a custom
+    // property sends getProp and setProp, which run scripts.
+    int getCustomProperty(CXEvalContext &context, CXTextSpan key);
+    int setCustomProperty(CXEvalContext &context, CXTextSpan propertyName, CXTextSpan key);
+    int getPropertyByName(uint32_t cardId, CXEvalContext &context, CXTextSpan key);
+    int setPropertyByName(uint32_t cardId, CXEvalContext &context, CXTextSpan propertyName, CXTextSpan key);
+    int getCustomKeys(CXEvalContext &context, CXTextSpan setName);
+    int setCustomKeys(CXEvalContext &context, CXTextSpan setName);
+    int getCustomArray(CXEvalContext &context, CXTextSpan setName);
+    int setCustomArray(CXEvalContext &context, CXTextSpan setName);
+    int getCurrentSetName(CXEvalContext &context);
+    int setCurrentSet(CXEvalContext &context);
+    int getSetNames(CXEvalContext &context);
+    int setSetNames(CXEvalContext &context);
+    // Sets the properties the array's keys name, in the type's fixed order,
+    // skipping keys that cannot be set from an array.  Runs scripts.
+    int setPropertiesFromArray(CXEvalContext &context);
+    // The named set (any case; the empty name is the default set), or null;
+    // and the same, made when missing (after the first set).
+    CXVarCell *findPropertySet(CXTextSpan setName) const;
+    CXVarCell *makePropertySet(CXTextSpan setName);
+    // Sends getProp (kind 3) or setProp (kind 4) for a custom property
+    // unless one runs for this object or messages are locked; ES_NOT_HANDLED
+    // when nothing was sent.  Runs scripts.
+    ExecStatus sendPropertyMessage(uint16_t kind, CXTextSpan propertyName, CXTextSpan key, CXEvalContext *value);
     // Parts of loadObjectRecord: the font reference (by index, or by name
     // in old files), and the colour and pattern entries with the extras
     // word, after which mask and counts agree.

@@ -36,14 +36,10 @@ namespace {
 
 constexpr uint32_t browseTool = 1;
 
-// The long name (name property 130): the type word and the quoted name,
-// followed by " of " and the owner's long name; an unnamed object gives its
-// long id.  STAND-IN: until the object base answers its name properties.
+// The long name (name property 130).
 std::string longName(const CXObject &object) {
-    if (object.getName().empty()) return object.getLongId();
-    std::string out = std::string(object.getTypeName()) + " \"" + object.getName() + "\"";
-    const CXObject *owner = object.getOwner();
-    if (owner && owner->getType() != CT_UNDEFINED) out += " of " + longName(*owner);
+    std::string out;
+    object.getNameProperty(P_LONG_NAME, out);
     return out;
 }
 
@@ -260,12 +256,15 @@ ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode 
         const ExecStatus library = offerToStacksInUse(kind, message, parameters);
         if (library != ES_NOT_HANDLED) status = library;
     }
-    if (passing && owner) {
+    // A main stack's owner is the first main stack, but its messages go on
+    // to the dispatcher.
+    CXObject *next = getParent();
+    if (passing && next) {
         if (status == ES_PASS) {
-            const ExecStatus further = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);
+            const ExecStatus further = next->handleMessage(kind, message, parameters, passing, includeBackgrounds);
             status = further == ES_NOT_HANDLED ? ES_PASS : further;
         } else if (status == ES_NOT_HANDLED) {
-            status = owner->handleMessage(kind, message, parameters, passing, includeBackgrounds);
+            status = next->handleMessage(kind, message, parameters, passing, includeBackgrounds);
         }
     }
     if (status == ES_ERROR && !errorObject) errorObject = this;

@@ -395,44 +395,6 @@ ExecStatus CXObject::onTimer(CXTextSpan message, CXArgNode *parameters) {
     return status;
 }
 
-// --- Properties
-
-int CXObject::getProperty(uint32_t, PropertyCode code, CXEvalContext &context, CXTextSpan, bool) {
-    if (code == P_ALTID) {
-        context.setInteger(altId);
-        return 1;
-    }
-    std::string text;
-    if (!getNameProperty(code, text)) return 0;
-    if (code == P_ID || code == P_SHORT_ID) {
-        context.setInteger(int32_t(id));
-        // Ids beyond the signed range keep their unsigned text.
-        if (id > uint32_t(INT32_MAX)) return context.copyText(text.data(), uint32_t(text.size())) ? 1 : 0;
-        return 1;
-    }
-    return context.copyText(text.data(), uint32_t(text.size())) ? 1 : 0;
-}
-
-int CXObject::setProperty(uint32_t, PropertyCode code, CXEvalContext &context, CXTextSpan, CXTextSpan) {
-    if (code == P_NAME) return setNameFromContext(context);
-    if (code == P_ALTID) {
-        uint32_t value = 0;
-        if (!context.getUint4(value, 0, 0, 320)) return 0;
-        altId = uint16_t(value > 0xffff ? 0xffff : value);
-        return 1;
-    }
-    return 0;
-}
-
-int CXObject::setNameFromContext(CXEvalContext &context) {
-    std::string newName(context.text.view());
-    if (newName == name) return 1;
-    std::string oldName = std::move(name);
-    name = newName;
-    sendMessageWithTexts("nameChanged", CXTextSpan(oldName), CXTextSpan(newName));
-    return 1;
-}
-
 // --- Selection, clipboard and undo
 
 void CXObject::select() { state |= OS_SELECTED; }

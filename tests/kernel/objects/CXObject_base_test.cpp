@@ -125,7 +125,7 @@ TEST(ObjectBase, CopyKeepsTheStoredFieldsAndDropsIdentity) {
 }
 
 // An unnamed button with id 5 on card 1002 of main stack "S", and the
-// named forms of the same chain.
+// named forms of the same chain.  A main stack's long forms are its name.
 class Names : public testing::Test {
 protected:
     void SetUp() override {
@@ -144,7 +144,7 @@ protected:
 };
 
 TEST_F(Names, UnnamedObjectsUseTheirIds) {
-    const std::string cardLongId = "card id 1002 of stack id 1";
+    const std::string cardLongId = "card id 1002 of stack \"S\"";
     EXPECT_EQ(card.getLongId(), cardLongId);
     const struct {
         PropertyCode code;
@@ -175,7 +175,7 @@ TEST_F(Names, NamedObjectsQuoteTheirNames) {
         {P_SHORT_NAME, "OK"},
         {P_LONG_NAME, "button \"OK\" of card \"c1\" of stack \"S\""},
         {P_ABBREV_ID, "button id 5"},
-        {P_LONG_ID, "button id 5 of card id 1002 of stack id 1"},
+        {P_LONG_ID, "button id 5 of card id 1002 of stack \"S\""},
     };
     for (const auto &c : cases) EXPECT_EQ(nameForm(button, c.code), c.text) << c.code;
 }
@@ -187,10 +187,10 @@ TEST_F(Names, BackgroundsAreBkgndInTheLongForms) {
     background.setId(7);
     EXPECT_EQ(nameForm(background, P_NAME), "group \"bg\"");
     EXPECT_EQ(nameForm(background, P_LONG_NAME), "bkgnd \"bg\" of stack \"S\"");
-    EXPECT_EQ(nameForm(background, P_LONG_ID), "bkgnd id 7 of stack id 1");
+    EXPECT_EQ(nameForm(background, P_LONG_ID), "bkgnd id 7 of stack \"S\"");
     // A group on a card is no background.
     background.setOwner(&card);
-    EXPECT_EQ(nameForm(background, P_LONG_ID), "group id 7 of card id 1002 of stack id 1");
+    EXPECT_EQ(nameForm(background, P_LONG_ID), "group id 7 of card id 1002 of stack \"S\"");
 }
 
 TEST_F(Names, AnObjectInAGroupRefitsTheGroupAroundTheChildren) {
@@ -256,14 +256,18 @@ TEST_F(Names, NameAndIdThroughTheProperties) {
     CXEvalContext out;
     ASSERT_EQ(watcher.getProperty(0, P_LONG_NAME, out, CXTextSpan(), false), 1);
     // The unnamed card answers its long id for the rest of the chain.
-    EXPECT_EQ(out.text.view(), "button \"Go\" of card id 1002 of stack id 1");
+    EXPECT_EQ(out.text.view(), "button \"Go\" of card id 1002 of stack \"S\"");
 
+    // An altId beyond 16 bits is refused, not narrowed.
     value.setText("70000");
+    EXPECT_EQ(watcher.setProperty(0, P_ALTID, value, CXTextSpan(), CXTextSpan()), 0);
+    EXPECT_EQ(watcher.getAltId(), 0);
+    value.setText("65535");
     ASSERT_EQ(watcher.setProperty(0, P_ALTID, value, CXTextSpan(), CXTextSpan()), 1);
     EXPECT_EQ(watcher.getAltId(), 0xffff);
-    // Codes the base does not know are refused without an error.
-    EXPECT_EQ(watcher.getProperty(0, P_SHOWBORDER, out, CXTextSpan(), false), 0);
-    EXPECT_EQ(watcher.setProperty(0, P_SHOWBORDER, value, CXTextSpan(), CXTextSpan()), 0);
+    // Codes the base does not know are refused.
+    EXPECT_EQ(watcher.getProperty(0, P_HILITE, out, CXTextSpan(), false), 0);
+    EXPECT_EQ(watcher.setProperty(0, P_HILITE, value, CXTextSpan(), CXTextSpan()), 0);
 }
 
 }  // namespace
