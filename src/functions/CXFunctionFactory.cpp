@@ -1,6 +1,7 @@
 // The function factory's cases for the built-in function classes: text and
 // encoding, binary data, regular expressions, mathematics, statistics and
-// finance, format, introspection, and the system, file and process queries.
+// finance, format, introspection, the object and screen queries, and the
+// system, file and process queries.
 #include "CXFunctionFactory.h"
 
 #include "CXBinaryFunctions.h"
@@ -11,6 +12,7 @@
 #include "CXMD5.h"
 #include "CXMatchFunctions.h"
 #include "CXMathFunctions.h"
+#include "CXObjectQueries.h"
 #include "CXStatsFunctions.h"
 #include "CXSystemFunctions.h"
 #include "CXTextFunctions.h"
@@ -101,9 +103,19 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_FONTNAMES: return new CXFontNames;
     case F_FONTSIZES: return new CXFontSizes;
     case F_FONTSTYLES: return new CXFontStyles;
+    // Objects and the screen
+    case F_EXISTS: return new CXExists;
+    case F_TEXTHEIGHTSUM: return new CXTextHeightSum;
+    case F_TOPSTACK: return new CXTopStack;
+    case F_INTERSECT: return new CXIntersect;
+    case F_WITHIN: return new CXWithin;
+    case F_GLOBALLOC: return new CXGlobalLoc;
+    case F_LOCALLOC: return new CXLocalLoc;
     // System, time, environment, files and processes
     case F_HASMEMORY: return new CXHasMemory;
     case F_SHELL: return new CXShell;
-    default: return newSystemQuery(code);
+    default:
+        if (CXExpression *query = newObjectQuery(code)) return query;
+        return newSystemQuery(code);
     }
 }

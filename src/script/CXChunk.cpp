@@ -7,6 +7,7 @@
 #include "CXCard.h"
 #include "CXCardHistory.h"
 #include "CXCodes.h"
+#include "CXControl.h"
 #include "CXEPS.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -20,7 +21,9 @@
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
 #include "CXScrollbar.h"
+#include "CXSelection.h"
 #include "CXStack.h"
+#include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXUIDC.h"
@@ -505,6 +508,35 @@ CXStack *currentCardStack(CXObject *object) {
     return stack ? stack : defaultStack;
 }
 
+// The field (or control) a field function names: the selected functions
+// the field holding the selection, "focusedObject" the control with the
+// keyboard focus on the default stack's current card (else the card), the
+// mouse functions the control under the mouse while a stack has the
+// pointer.  The click and found fields are not kept yet: none.
+CXObject *fieldFunctionObject(int32_t function) {
+    switch (function) {
+    case F_SELECTEDCHUNK:
+    case F_SELECTEDFIELD:
+    case F_SELECTEDLINE:
+    case F_SELECTEDTEXT:
+        return selectedField;
+    case F_MOUSECHUNK:
+    case F_MOUSECONTROL:
+    case F_MOUSETEXT:
+        return mouseStack ? controlUnderMouse : nullptr;
+    case F_FOCUSEDOBJECT:
+        if (defaultStack) {
+            if (CXCard *current = defaultStack->findCard(CT_THIS, CXTextSpan())) {
+                CXObject *focused = current->getKeyFocusControl();
+                return focused ? focused : current;
+            }
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 // The object a function word or a reread text names, or null after
@@ -529,17 +561,21 @@ int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &
         start = errorObject;
         break;
     case CS_FIELD_FUNCTION:
-        // Only "the focusedObject" answers yet: the control with the
-        // keyboard focus on the default stack's current card, else the card.
-        if (function == F_FOCUSEDOBJECT && defaultStack) {
-            if (CXCard *current = defaultStack->findCard(CT_THIS, CXTextSpan())) {
-                CXObject *focused = current->getKeyFocusControl();
-                start = focused ? focused : current;
-            }
-        }
+        start = fieldFunctionObject(function);
+        break;
+    case CS_SELECTED_OBJECT:
+        start = selection ? selection->getFirst() : nullptr;
+        break;
+    case CS_TOP_STACK:
+        start = topStack;
+        break;
+    case CS_CLICK_STACK:
+        start = clickStack;
+        break;
+    case CS_MOUSE_STACK:
+        start = mouseStack;
         break;
     default:
-        // The selection, the top, click and mouse stacks are not kept yet.
         break;
     }
     if (!start) return execError(88);

@@ -1,18 +1,23 @@
 // Global properties: which property codes have a meaning without an object,
-// and the readers and setters of those built so far.  The six conversion
-// settings (caseSensitive, centuryCutoff, convertOctals, itemDelimiter,
-// numberFormat, wholeMatches) live in the evaluating context, so a change
-// lasts only as long as the handler run whose context it changed.
+// the index of the topic tables (CXGlobalProperties_*.cpp) by code, and the
+// six conversion settings (caseSensitive, centuryCutoff, convertOctals,
+// itemDelimiter, numberFormat, wholeMatches), which live in the evaluating
+// context, so a change lasts only as long as the handler run whose context
+// it changed.
 #include "CXProperty.h"
 
 #include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXGlobalProperties_internal.h"
 #include "CXGlobals.h"
+#include "CXObject.h"
+#include "CXStack.h"
 #include "CXTextConv.h"
 
-#include <algorithm>
-#include <iterator>
+#include <cassert>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -43,60 +48,52 @@ bool inRanges(const CodeRange (&ranges)[N], uint16_t code) {
     return false;
 }
 
-const char trueText[] = "true";
-const char falseText[] = "false";
-
-int booleanText(CXEvalContext &context, bool value) {
-    context.setText(value ? CXTextSpan(trueText, 4) : CXTextSpan(falseText, 5));
-    return 1;
-}
-
 // --- The context's conversion settings
 
-int getCaseSensitive(CXEvalContext &c) { return booleanText(c, c.caseSensitive); }
-int getConvertOctals(CXEvalContext &c) { return booleanText(c, c.convertOctals); }
-int getWholeMatches(CXEvalContext &c) { return booleanText(c, c.wholeMatches); }
+int getCaseSensitive(CXEvalContext &c, bool) { return answerBoolean(c, c.caseSensitive); }
+int getConvertOctals(CXEvalContext &c, bool) { return answerBoolean(c, c.convertOctals); }
+int getWholeMatches(CXEvalContext &c, bool) { return answerBoolean(c, c.wholeMatches); }
 
-int getCenturyCutoff(CXEvalContext &c) {
+int getCenturyCutoff(CXEvalContext &c, bool) {
     c.setInteger(c.centuryCutoff);
     return 1;
 }
 
-int getItemDelimiter(CXEvalContext &c) {
+int getItemDelimiter(CXEvalContext &c, bool) {
     // The delimiter lives in the context, which the copy below overwrites.
     const char delimiter = c.itemDelimiter;
     return c.copyText(&delimiter, 1) ? 1 : 0;
 }
 
-int getNumberFormat(CXEvalContext &c) {
+int getNumberFormat(CXEvalContext &c, bool) {
     std::string pattern;
     numberFormatToText(pattern, c.width, c.maxDecimals, c.minDecimals);
     return c.copyText(pattern.data(), uint32_t(pattern.size())) ? 1 : 0;
 }
 
-int setBoolean(CXEvalContext &c, bool &field, uint16_t line, uint16_t column) {
+int setContextFlag(CXEvalContext &c, bool &field, uint16_t line, uint16_t column) {
     bool value;
-    if (!c.getBoolean(value, line, column, 419)) return 0;
+    if (!valueBoolean(c, value, line, column)) return 0;
     field = value;
     return 1;
 }
 
 int setCaseSensitive(CXEvalContext &c, uint16_t l, uint16_t col) {
-    return setBoolean(c, c.caseSensitive, l, col);
+    return setContextFlag(c, c.caseSensitive, l, col);
 }
 int setConvertOctals(CXEvalContext &c, uint16_t l, uint16_t col) {
-    return setBoolean(c, c.convertOctals, l, col);
+    return setContextFlag(c, c.convertOctals, l, col);
 }
 int setWholeMatches(CXEvalContext &c, uint16_t l, uint16_t col) {
-    return setBoolean(c, c.wholeMatches, l, col);
+    return setContextFlag(c, c.wholeMatches, l, col);
 }
 
 // The cut-off is a 16-bit count of years; values outside 0 to 65535 take the
 // nearest end rather than wrapping round to a far-off century.
 int setCenturyCutoff(CXEvalContext &c, uint16_t line, uint16_t column) {
-    int32_t value;
-    if (!c.getInt4(value, line, column, 424)) return 0;
-    c.centuryCutoff = uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX));
+    uint16_t value;
+    if (!valueCount16(c, value, 424, line, column)) return 0;
+    c.centuryCutoff = value;
     return 1;
 }
 
@@ -115,14 +112,7 @@ int setNumberFormat(CXEvalContext &c, uint16_t, uint16_t) {
     return 1;
 }
 
-struct GlobalProperty {
-    uint16_t code;
-    int (*get)(CXEvalContext &context);
-    int (*set)(CXEvalContext &context, uint16_t line, uint16_t column);
-};
-
-// Sorted by code; the codes without an entry are not built yet.
-constexpr GlobalProperty globalProperties[] = {
+const GlobalProperty contextProperties[] = {
     {P_CASESENSITIVE, getCaseSensitive, setCaseSensitive},
     {P_CENTURYCUTOFF, getCenturyCutoff, setCenturyCutoff},
     {P_CONVERTOCTALS, getConvertOctals, setConvertOctals},
@@ -131,19 +121,39 @@ constexpr GlobalProperty globalProperties[] = {
     {P_WHOLEMATCHES, getWholeMatches, setWholeMatches},
 };
 
+// Every entry of the topic tables by its code, built on first use.  Two
+// entries of one code are a programming error caught here.
+class PropertyIndex {
+public:
+    PropertyIndex() {
+        const GlobalPropertyTable tables[] = {
+            contextGlobalProperties(), engineGlobalProperties(), displayGlobalProperties(),
+            paintGlobalProperties(), printGlobalProperties(),
+        };
+        for (const GlobalPropertyTable &table : tables) {
+            for (size_t i = 0; i < table.count; ++i) {
+                const GlobalProperty &entry = table.entries[i];
+                assert(entry.code <= MAX_PROPERTY_CODE && !byCode[entry.code] &&
+                       "a global property code has two entries");
+                byCode[entry.code] = &entry;
+            }
+        }
+    }
+    const GlobalProperty *find(uint16_t code) const {
+        return code <= MAX_PROPERTY_CODE ? byCode[code] : nullptr;
+    }
+
+private:
+    const GlobalProperty *byCode[MAX_PROPERTY_CODE + 1] = {};
+};
+
 const GlobalProperty *findGlobalProperty(uint16_t code) {
-    const GlobalProperty *end = std::end(globalProperties);
-    const GlobalProperty *p = std::lower_bound(
-        std::begin(globalProperties), end, code,
-        [](const GlobalProperty &e, uint16_t c) { return e.code < c; });
-    return p != end && p->code == code ? p : nullptr;
+    static const PropertyIndex index;
+    return index.find(code);
 }
 
-// The value's text for an error report (a number-only value made text).
-CXTextSpan valueText(CXEvalContext &context) {
-    context.ensureText();
-    return (context.kind == VK_TEXT || context.kind == VK_BOTH) ? context.text : CXTextSpan();
-}
+const char trueText[] = "true";
+const char falseText[] = "false";
 
 }  // namespace
 
@@ -156,12 +166,12 @@ bool propertyHasGlobalMeaning(uint16_t code) {
     return propertyIsGlobalOnly(code) || propertyIsDual(code);
 }
 
-int getGlobalProperty(uint16_t code, CXEvalContext &context, bool, uint16_t line,
+int getGlobalProperty(uint16_t code, CXEvalContext &context, bool effective, uint16_t line,
                       uint16_t column) {
     const GlobalProperty *p = findGlobalProperty(code);
-    if (p && p->get(context)) return 1;
-    // Not built yet (or out of memory): the reference fails as a property
-    // that cannot be read.
+    if (p && p->get(context, effective)) return 1;
+    // A code without an entry (or a reader short of memory) fails as a
+    // property that cannot be read.
     return execFailed(423, line, column);
 }
 
@@ -170,3 +180,69 @@ int setGlobalProperty(uint16_t code, CXEvalContext &context, uint16_t line, uint
     if (p) return p->set(context, line, column);
     return execFailed(415, line, column, valueText(context));
 }
+
+// --- Shared by the topic files
+
+GlobalPropertyTable contextGlobalProperties() { return tableOf(contextProperties); }
+
+int answerBoolean(CXEvalContext &context, bool value) {
+    context.setText(value ? CXTextSpan(trueText, 4) : CXTextSpan(falseText, 5));
+    return 1;
+}
+
+int answerInteger(CXEvalContext &context, int64_t value) {
+    if (value >= INT32_MIN && value <= INT32_MAX) {
+        context.setInteger(int32_t(value));
+        return 1;
+    }
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+    if (!context.copyText(digits, uint32_t(n))) return 0;
+    context.number = double(value);
+    context.kind = VK_BOTH;
+    return 1;
+}
+
+int answerText(CXEvalContext &context, CXTextSpan text) {
+    return context.copyText(text.text ? text.text : "", text.length) ? 1 : 0;
+}
+
+int answerConstant(CXEvalContext &context, const char *text) {
+    context.setText(CXTextSpan(text, uint32_t(std::strlen(text))));
+    return 1;
+}
+
+bool valueBoolean(CXEvalContext &context, bool &value, uint16_t line, uint16_t column) {
+    return context.getBoolean(value, line, column, EE_GLOBAL_NOT_BOOLEAN);
+}
+
+bool valueCount16(CXEvalContext &context, uint16_t &value, uint16_t code, uint16_t line,
+                  uint16_t column) {
+    int32_t number;
+    if (!context.getInt4(number, line, column, code)) return false;
+    value = uint16_t(std::clamp<int32_t>(number, 0, UINT16_MAX));
+    return true;
+}
+
+bool valueCount32(CXEvalContext &context, uint32_t &value, uint16_t code, uint16_t line,
+                  uint16_t column) {
+    return context.getUint4(value, line, column, code);
+}
+
+CXTextSpan valueText(CXEvalContext &context) {
+    context.ensureText();
+    return (context.kind == VK_TEXT || context.kind == VK_BOTH) ? context.text : CXTextSpan();
+}
+
+CXStack *scriptStack(const CXEvalContext &context) {
+    CXStack *stack = context.object ? context.object->getStack() : nullptr;
+    return stack ? stack : defaultStack;
+}
+
+int getEmpty(CXEvalContext &context, bool) {
+    context.setText(CXTextSpan("", 0));
+    return 1;
+}
+int getTrue(CXEvalContext &context, bool) { return answerBoolean(context, true); }
+int getFalse(CXEvalContext &context, bool) { return answerBoolean(context, false); }
+int setIgnored(CXEvalContext &, uint16_t, uint16_t) { return 1; }

@@ -176,6 +176,18 @@ TEST_F(Property, BadValuesFailWithTheirErrors) {
     }
 }
 
+// Every code that is read without an object has a reader, and reading it
+// headless (no display, no stacks) logs nothing.
+TEST_F(Property, EveryGlobalCodeReadsHeadless) {
+    for (uint16_t code = P_CASESENSITIVE; code <= MAX_PROPERTY_CODE; ++code) {
+        if (!propertyIsGlobalOnly(code) && !propertyIsDual(code)) continue;
+        CXEvalContext context;
+        EXPECT_EQ(getGlobalProperty(code, context, false, 1, 1), 1) << code;
+        EXPECT_NE(context.kind, VK_NONE) << code;
+    }
+    EXPECT_EQ(logText(exec), "");
+}
+
 TEST_F(Property, CodesWithoutGlobalMeaningCannotBeSet) {
     CXEvalContext c;
     EXPECT_EQ(write("address", "x", c), 0);

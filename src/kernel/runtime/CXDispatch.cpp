@@ -4,6 +4,7 @@
 
 #include "CXArgNode.h"
 #include "CXCard.h"
+#include "CXDispatch_files.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXFontList_standin.h"
@@ -357,7 +358,7 @@ bool CXDispatch::openFromPathList(const char *name, const char *variable, uint32
             path.assign(list, length);
             path += '/';
             path += name;
-            stream = osStreamOpen(path.c_str(), "r", true, false, offset);
+            if (isRegularFile(path.c_str())) stream = osStreamOpen(path.c_str(), "r", true, false, offset);
             if (stream) return true;
         }
         if (!end) break;

@@ -139,15 +139,11 @@ CXStack *findMainStackNamed(CXStack *mainStacks, const std::string &name) {
     return nullptr;
 }
 
-// Opens a search candidate for reading.  A directory opens too but holds no
-// stack, so it is passed over like a missing file.
+// Opens a search candidate for reading.  Only a regular file can hold a
+// stack: a directory, FIFO or device is passed over like a missing file.
 CXStream *openCandidate(const std::string &path) {
-    CXStream *stream = osStreamOpen(path.c_str(), "r", true, false, 0);
-    if (!stream) return nullptr;
-    struct stat status {};
-    const int descriptor = stream->file ? fileno(stream->file) : stream->descriptor;
-    if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) osStreamClose(stream);
-    return stream;
+    if (!isRegularFile(path.c_str())) return nullptr;
+    return osStreamOpen(path.c_str(), "r", true, false, 0);
 }
 
 // Opens dir "/" leaf, unless dir is empty (an empty directory would mean
@@ -238,6 +234,19 @@ int readMarkedStack(CXDispatch &dispatcher, const char *path, CXStream *stream, 
 void reportAppendedReadError() { std::fprintf(stderr, "%s: Error reading file %s\n", programPath, programPath); }
 
 }  // namespace
+
+// Opened without blocking, since opening a FIFO waits for a writer and a
+// device may never answer.
+bool isRegularFile(const char *path) {
+    const std::optional<std::string> resolved = osResolvePath(path);
+    if (!resolved) return false;
+    const int descriptor = open(resolved->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    close(descriptor);
+    return regular;
+}
 
 // --- Finding and reading
 

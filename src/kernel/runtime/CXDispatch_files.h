@@ -19,6 +19,10 @@ constexpr uint32_t STACK_HEADER_LENGTH = 255;
 // The kind byte of a file this engine writes.
 constexpr uint8_t STACK_FILE_KIND = 2;
 
+// Whether the path names a regular file, found without blocking on a FIFO
+// or device of that name: the stack search reads nothing else.
+bool isRegularFile(const char *path);
+
 // The mode of a newly made stack file: 0777 less the umask, less each
 // execute bit whose class cannot read (022 gives 0755, 044 gives 0722).
 uint16_t stackFileMode(uint16_t umask);

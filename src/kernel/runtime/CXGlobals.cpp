@@ -55,4 +55,5 @@ uint8_t menuDepth = 0;
 CXObject *menuObject = nullptr;
 
 CXObject *selectedField = nullptr;
+CXStack *clickStack = nullptr;
 CXImage *selectionImage = nullptr;

@@ -112,3 +112,6 @@ extern CXObject *menuObject;
 // paint selection; null when none.
 extern CXObject *selectedField;
 extern CXImage *selectionImage;
+
+// The stack of the last mouse click; null until a window system reports one.
+extern CXStack *clickStack;
