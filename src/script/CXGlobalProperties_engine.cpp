@@ -15,6 +15,7 @@
 #include "CXGroup.h"
 #include "CXLock.h"
 #include "CXLockState.h"
+#include "CXObjectList.h"
 #include "CXOsFiles.h"
 #include "CXOsServices.h"
 #include "CXRandom.h"
@@ -454,7 +455,18 @@ int setSelectionMode(CXEvalContext &c, uint16_t, uint16_t) {
 int getAddress(CXEvalContext &c, bool) { return answerConstant(c, osGetAddress()); }
 
 // No stack is in use until the start using command keeps them.
-int getLibraries(CXEvalContext &c, bool effective) { return getEmpty(c, effective); }
+// The short names of the stacks in use, the last one started first.
+int getLibraries(CXEvalContext &c, bool effective) {
+    if (stacksInUse.empty()) return getEmpty(c, effective);
+    std::string names;
+    for (auto it = stacksInUse.rbegin(); it != stacksInUse.rend(); ++it) {
+        std::string name;
+        (*it)->getNameProperty(P_SHORT_NAME, name);
+        if (!names.empty()) names.push_back('\n');
+        names += name;
+    }
+    return c.copyText(names.data(), uint32_t(names.size())) ? 1 : 0;
+}
 
 // Sorted by code, for reading; the index finds entries by code.
 const GlobalProperty engineProperties[] = {
