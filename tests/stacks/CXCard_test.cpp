@@ -8,6 +8,7 @@
 #include "CXButton_standin.h"
 #include "CXCdata.h"
 #include "CXClipStore.h"
+#include "CXCodes.h"
 #include "CXControl.h"
 #include "CXControlBase_standin.h"
 #include "CXDispatch.h"

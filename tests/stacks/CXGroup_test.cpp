@@ -7,6 +7,7 @@
 
 #include "CXCard.h"
 #include "CXButton_standin.h"
+#include "CXCodes.h"
 #include "CXObjptr_standin_cardrefs.h"
 #include "CXStack.h"
 #include "CXErrorLog.h"

@@ -2,6 +2,7 @@
 #include "CXCardHistory.h"
 
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"

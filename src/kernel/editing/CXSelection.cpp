@@ -3,6 +3,7 @@
 
 #include "CXCard.h"
 #include "CXClipStore.h"
+#include "CXCodes.h"
 #include "CXControl.h"
 #include "CXEvalContext.h"
 #include "CXField_standin.h"

@@ -4,7 +4,6 @@
 // placing a new control, lookup by number, name and id, and margins.
 #pragma once
 
-#include "CXDC.h"
 #include "CXObject.h"
 
 #include <cstdint>
@@ -13,6 +12,7 @@ struct CXStream;
 class CXCard;
 class CXCdata;
 class CXControl;
+class CXDC;
 class CXStack;
 
 // The control that last received "mouseEnter"; null when none.

@@ -4,6 +4,7 @@
 
 #include "CXArgNode.h"
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXFontList_standin.h"
