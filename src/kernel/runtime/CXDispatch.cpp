@@ -10,7 +10,6 @@
 #include "CXFontList_standin.h"
 #include "CXGlobals.h"
 #include "CXObjectList.h"
-#include "CXOsServices.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
