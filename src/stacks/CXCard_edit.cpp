@@ -5,10 +5,10 @@
 #include "CXCard.h"
 
 #include "CXControl.h"
-#include "CXControlBase_standin.h"
 #include "CXCdata.h"
 #include "CXClipStore.h"
 #include "CXErrorLog.h"
+#include "CXFontList_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStack.h"
@@ -174,7 +174,7 @@ CXCard *CXCard::cloneCard(CXCard *source, bool insert, bool withContents) {
     // another stack takes the matching entry of this one.
     std::string fontName;
     uint16_t fontSize = 0, fontStyle = 0;
-    if (otherStack && target && controlBaseStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
+    if (otherStack && target && fontListStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
         card->fontIndex = target->findOrAddFont(CXTextSpan(fontName), fontSize, fontStyle);
         card->flags |= OF_HAS_FONT;
     }
