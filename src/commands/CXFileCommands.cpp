@@ -12,7 +12,7 @@
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
 #include "CXOsServices.h"
-#include "CXPrinterDC_standin_files.h"
+#include "CXPrinterDC_standin.h"
 #include "CXStartup.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"

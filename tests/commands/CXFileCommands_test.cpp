@@ -4,7 +4,7 @@
 
 #include "CXGlobals.h"
 #include "CXObject_messages_testsupport.h"
-#include "CXPrinterDC_standin_files.h"
+#include "CXPrinterDC_standin.h"
 #include "CXStartup.h"
 
 #include <gtest/gtest.h>
