@@ -84,17 +84,16 @@ void destroyList(T *&head) {
 
 // One walk around a ring, from its head forwards (or from its last element
 // backwards): `for (T *e : ringOf(head))`.  The walk reads each element's link
-// before handing the element out, so the body may unlink the element it holds
-// but no other one; walks during which scripts run (and may change the ring
-// in any way) take a ringSnapshot instead.
+// before handing the element out and knows its final element from the start,
+// so the body may unlink the element it holds (the head too) but no other
+// one; walks during which scripts run (and may change the ring in any way)
+// take a ringSnapshot instead.
 template <class T>
 class CXRingRange {
 public:
     class iterator {
     public:
-        iterator(T *at, T *stop, bool backwards) : at(at), stop(stop), backwards(backwards) {
-            step();
-        }
+        iterator(T *at, T *last, bool backwards) : at(at), last(last), backwards(backwards) { step(); }
         T *operator*() const { return current; }
         iterator &operator++() {
             step();
@@ -106,11 +105,10 @@ public:
         void step() {
             current = at;
             if (!at) return;
-            T *following = backwards ? listPrev(at) : listNext(at);
-            at = following == stop ? nullptr : following;
+            at = at == last ? nullptr : backwards ? listPrev(at) : listNext(at);
         }
         T *at;
-        T *stop;
+        T *last;  // the element the walk ends with
         bool backwards;
         T *current = nullptr;
     };
@@ -118,7 +116,7 @@ public:
     CXRingRange(T *head, bool backwards) : head(head), backwards(backwards) {}
     iterator begin() const {
         if (!head) return end();
-        return backwards ? iterator(listPrev(head), listPrev(head), true) : iterator(head, head, false);
+        return backwards ? iterator(listPrev(head), head, true) : iterator(head, listPrev(head), false);
     }
     iterator end() const { return iterator(nullptr, nullptr, backwards); }
 

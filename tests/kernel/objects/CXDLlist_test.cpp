@@ -211,3 +211,36 @@ TEST(CXDLlist, RingWalks) {
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_EQ(copy[1], &c);
 }
+
+// A body that unlinks the element it holds, whichever it is (the head, one
+// in the middle, the last), in either direction: every element is visited
+// once and the walk ends.  The walk is cut off after ten elements so that a
+// walk that would never end fails instead of hanging.
+TEST(CXDLlist, RingWalksUnlinkingAnyElement) {
+    struct Case {
+        int unlink;
+        bool backwards;
+        V visits;
+    };
+    const Case cases[] = {
+        {1, false, {1, 2, 3}}, {2, false, {1, 2, 3}}, {3, false, {1, 2, 3}}, {0, false, {1, 2, 3}},
+        {1, true, {3, 2, 1}},  {2, true, {3, 2, 1}},  {3, true, {3, 2, 1}},  {0, true, {3, 2, 1}},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(std::to_string(t.unlink) + (t.backwards ? " backwards" : " forwards"));
+        Node a(1), b(2), c(3);
+        Node *head = nullptr;
+        for (Node *n : {&a, &b, &c}) listAppend(head, n);
+        V visited, kept;
+        for (Node *n : t.backwards ? ringBackwards(head) : ringOf(head)) {
+            visited.push_back(n->value);
+            // 0 unlinks every element as it is visited.
+            if (t.unlink == 0 || n->value == t.unlink) listRemove(head, n);
+            if (visited.size() == 10) break;
+        }
+        EXPECT_EQ(visited, t.visits);
+        for (int v : {1, 2, 3})
+            if (t.unlink != 0 && v != t.unlink) kept.push_back(v);
+        EXPECT_EQ(order(head), kept);
+    }
+}
