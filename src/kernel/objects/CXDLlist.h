@@ -83,17 +83,22 @@ void destroyList(T *&head) {
 }
 
 // One walk around a ring, from its head forwards (or from its last element
-// backwards): `for (T *e : ringOf(head))`.  The walk reads each element's link
-// before handing the element out and knows its final element from the start,
-// so the body may unlink the element it holds (the head too) but no other
-// one; walks during which scripts run (and may change the ring in any way)
-// take a ringSnapshot instead.
+// backwards): `for (T *e : ringOf(head))`, ending when it comes back to the
+// element it started with.  The walk reads each element's link before
+// handing the element out, so the body may unlink the element it holds, but
+// no other one and never the element the walk started with (the walk would
+// not find its end: a walk that may unlink the head counts its steps
+// instead).  An element linked in at the end while the walk has not reached
+// the last one is visited too.  Walks during which scripts run (and may
+// change the ring in any way) take a ringSnapshot instead.
 template <class T>
 class CXRingRange {
 public:
     class iterator {
     public:
-        iterator(T *at, T *last, bool backwards) : at(at), last(last), backwards(backwards) { step(); }
+        iterator(T *at, T *stop, bool backwards) : at(at), stop(stop), backwards(backwards) {
+            step();
+        }
         T *operator*() const { return current; }
         iterator &operator++() {
             step();
@@ -105,10 +110,11 @@ public:
         void step() {
             current = at;
             if (!at) return;
-            at = at == last ? nullptr : backwards ? listPrev(at) : listNext(at);
+            T *following = backwards ? listPrev(at) : listNext(at);
+            at = following == stop ? nullptr : following;
         }
         T *at;
-        T *last;  // the element the walk ends with
+        T *stop;
         bool backwards;
         T *current = nullptr;
     };
@@ -116,7 +122,7 @@ public:
     CXRingRange(T *head, bool backwards) : head(head), backwards(backwards) {}
     iterator begin() const {
         if (!head) return end();
-        return backwards ? iterator(listPrev(head), head, true) : iterator(head, listPrev(head), false);
+        return backwards ? iterator(listPrev(head), listPrev(head), true) : iterator(head, head, false);
     }
     iterator end() const { return iterator(nullptr, nullptr, backwards); }
 
