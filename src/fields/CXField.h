@@ -1,5 +1,6 @@
-// The text field control.  Minimal form: the prototype that start-up makes as
-// its template object; the full control replaces it.
+// STAND-IN: the text field control, until the fields are built: the
+// prototype that start-up makes as its template object; the full control
+// replaces it (its operations stand in CXField_standin.h).
 #pragma once
 
 #include "CXControl.h"

@@ -1,6 +1,7 @@
-// The image control.  Minimal form: the prototype that start-up makes as
-// templateImage and the brush-shape set-up it asks of it; the full image
-// with its pixel data and paint tools replaces it.
+// STAND-IN: the image control, until the images are built: the prototype
+// that start-up makes as templateImage and the brush-shape set-up it asks of
+// it; the full image with its pixel data and paint tools replaces it (its
+// operations stand in CXImage_standin.h).
 #pragma once
 
 #include "CXControl.h"
@@ -11,6 +12,6 @@ public:
     const char *getTypeName() const override { return "image"; }
 
     // Makes the brush, eraser and spray shapes once the first stack is
-    // loaded.  Minimal form: there are no paint tools yet.
+    // loaded.  STAND-IN: there are no paint tools yet.
     void initBrushShapes() {}
 };

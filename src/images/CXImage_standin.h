@@ -5,7 +5,7 @@
 // put imageStandinDefaults back.
 #pragma once
 
-#include "CXDC.h"
+#include "CXTypes.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // STAND-IN: the PostScript printer device, until printing is built: only
-// the object start-up makes and shutdown deletes; print jobs and drawing
-// replace it.
+// the object start-up makes and shutdown deletes; its print jobs are the
+// table in CXPrinterDC_standin.h.  The printer's drawing replaces both.
 #pragma once
 
 class CXPrinterDC {

@@ -1,4 +1,5 @@
-// STAND-IN: the print-job entries of the printer device (see the header).
+// STAND-IN: the print-job entries of the PostScript printer device, which
+// only count the nesting of the jobs (see the header).
 #include "CXPrinterDC_standin.h"
 
 namespace {
@@ -23,7 +24,17 @@ void endPrinting(CXPrinterDC *, bool all) {
 
 uint32_t jobDepth(const CXPrinterDC *) { return depth; }
 
+// Filled by name, so entries of the same type cannot trade places.
+CXPrinterDCStandin makeDefaults() {
+    CXPrinterDCStandin s{};
+    s.setDialog = setDialog;
+    s.beginPrinting = beginPrinting;
+    s.endPrinting = endPrinting;
+    s.jobDepth = jobDepth;
+    return s;
+}
+
 } // namespace
 
-const CXPrinterDCStandin printerStandinDefaults = {setDialog, beginPrinting, endPrinting, jobDepth};
+const CXPrinterDCStandin printerStandinDefaults = makeDefaults();
 CXPrinterDCStandin printerStandin = printerStandinDefaults;

@@ -1,9 +1,9 @@
 // STAND-IN: the print jobs of the PostScript printer device (CXPrinterDC),
-// for open and close printing until the printer is built.  Each entry is the
+// for open and close printing until the printer is built; this file goes
+// when it lands, and callers call the printer itself.  Each entry is the
 // printer operation of the same name; it keeps only the nesting of the
 // jobs, so nothing is printed.  Tests may swap single entries and put
-// printerStandinDefaults back.  Delete this file when CXPrinterDC has its
-// print jobs and call the printer itself.
+// printerStandinDefaults back.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "CXCardHistory.h"
 #include "CXCdata.h"
+#include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"

@@ -5,10 +5,10 @@
 #include "CXGroup.h"
 
 #include "CXButton_standin.h"
-#include "CXControlBase_standin.h"
 #include "CXCard.h"
 #include "CXCdata.h"
 #include "CXErrorLog.h"
+#include "CXFontList_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXTools.h"
@@ -338,7 +338,7 @@ void CXGroup::hiliteOnly(uint32_t cardId, CXControl *chosen) {
 
 void CXGroup::titleMetrics(int16_t &ascent, int16_t &descent) {
     ascent = descent = 0;
-    controlBaseStandin.fontMetrics(this, ascent, descent);
+    fontListStandin.fontMetrics(this, ascent, descent);
 }
 
 CXRect CXGroup::contentRect() {

@@ -4,7 +4,6 @@
 // handlers of the group or its children.
 #include "CXGroup.h"
 
-#include "CXControlBase_standin.h"
 #include "CXGlobals.h"
 #include "CXTools.h"
 
@@ -78,7 +77,7 @@ bool CXGroup::onMouseDown(uint16_t button) {
         }
         if (state & CS_PRESSED) return false;
         state |= CS_PRESSED;
-        controlBaseStandin.beginSelect(this);
+        beginSelect();
         return true;
     }
     CXControl *child = mouseFocus;

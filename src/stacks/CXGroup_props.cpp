@@ -3,6 +3,7 @@
 #include "CXGroup.h"
 
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXStack.h"
 #include "CXErrorLog.h"
 #include "CXGeometry.h"

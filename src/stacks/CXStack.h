@@ -7,7 +7,6 @@
 // minimal forms here (the operations marked STAND-IN).
 #pragma once
 
-#include "CXDC.h"
 #include "CXObject.h"
 
 #include <cstdint>

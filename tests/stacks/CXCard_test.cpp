@@ -8,12 +8,13 @@
 #include "CXButton_standin.h"
 #include "CXCdata.h"
 #include "CXClipStore.h"
+#include "CXCodes.h"
 #include "CXControl.h"
-#include "CXControlBase_standin.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXField_standin.h"
+#include "CXFontList_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStartup.h"
@@ -161,7 +162,7 @@ protected:
         if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
         buttonStandin = buttonStandinDefaults;
         fieldStandin = fieldStandinDefaults;
-        controlBaseStandin = controlBaseStandinDefaults;
+        fontListStandin = fontListStandinDefaults;
         delete dispatcher;
         dispatcher = nullptr;
         deleteGlobalVariables();
@@ -731,7 +732,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
 
     // The font entry is an index of the stack's font table: only a card
     // from another stack is given this stack's entry for its font.
-    controlBaseStandin.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
+    fontListStandin.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
         name = "Helvetica";
         size = 14;
         style = 1;

@@ -7,13 +7,14 @@
 
 #include "CXCard.h"
 #include "CXButton_standin.h"
+#include "CXCodes.h"
+#include "CXFontList_standin.h"
 #include "CXStack.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXTools.h"
-#include "CXControlBase_standin.h"
 #include "CXStream.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ protected:
             hilites[static_cast<CXControl *>(b)] = on;
             hiliteWrites.push_back(b->getName() + (on ? "+" : "-"));
         };
-        controlBaseStandin.fontMetrics = [](CXObject *, int16_t &ascent, int16_t &descent) {
+        fontListStandin.fontMetrics = [](CXObject *, int16_t &ascent, int16_t &descent) {
             ascent = 10;
             descent = 4;
         };
@@ -148,7 +149,7 @@ protected:
     }
     void TearDown() override {
         buttonStandin = buttonStandinDefaults;
-        controlBaseStandin = controlBaseStandinDefaults;
+        fontListStandin = fontListStandinDefaults;
         execErrors = savedLog;
     }
     Child *add(CXGroup &group, ChunkType type, uint32_t id, const char *name, CXRect where, uint32_t style = 0) {

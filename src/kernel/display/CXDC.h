@@ -8,13 +8,6 @@
 
 class CXFont;
 
-// Window-system handles as the engine passes them around.  X resource ids
-// fit in 32 bits; 0 always means "none".
-using CXDrawable = uint32_t;
-using CXPixmap = uint32_t;
-using CXWindow = uint32_t;
-using CXCursor = uint32_t;
-
 // One line of a drawSegments call.
 struct CXSegment {
     int16_t x1 = 0;

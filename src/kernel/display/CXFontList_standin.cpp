@@ -1,5 +1,6 @@
-// STAND-IN: the loaded-font list (records of font requests) and the font
-// queries, which know no font (see CXFontList_standin.h).
+// STAND-IN: the loaded-font list (records of font requests), the font
+// queries, which know no font, and an object's effective font, the default
+// one (see CXFontList_standin.h).
 #include "CXFontList_standin.h"
 
 #include "CXTextConv.h"
@@ -32,6 +33,11 @@ namespace {
 void fontNames(std::string &list) { list.clear(); }
 void fontSizes(CXTextSpan, std::string &list) { list.clear(); }
 void fontStyles(CXTextSpan, uint16_t, std::string &list) { list.clear(); }
+bool effectiveFont(CXObject *, std::string &, uint16_t &, uint16_t &) { return false; }
+void fontMetrics(CXObject *, int16_t &ascent, int16_t &descent) {
+    ascent = 12;
+    descent = 3;
+}
 
 // Filled by name, so entries of the same type cannot trade places.
 CXFontListStandin makeDefaults() {
@@ -39,6 +45,8 @@ CXFontListStandin makeDefaults() {
     s.fontNames = fontNames;
     s.fontSizes = fontSizes;
     s.fontStyles = fontStyles;
+    s.effectiveFont = effectiveFont;
+    s.fontMetrics = fontMetrics;
     return s;
 }
 

@@ -1,7 +1,8 @@
-// STAND-IN: the loaded-font list the dispatcher owns and the font queries of
-// scripts, until the platform's fonts land (they replace this file).
-// Without the X11 font loader every record only remembers its request, as a
-// run without a user interface does, and no font family is known.
+// STAND-IN: the loaded-font list the dispatcher owns, the font queries of
+// scripts and an object's effective font, until the platform's fonts and the
+// object's font handling land (they replace this file).  Without the X11
+// font loader every record only remembers its request, as a run without a
+// user interface does, and no font family is known.
 #pragma once
 
 #include "CXDLlist.h"
@@ -10,15 +11,24 @@
 #include <cstdint>
 #include <string>
 
-// The font queries of the fontNames, fontSizes and fontStyles functions:
-// each puts its lines in list (empty: none known).  Tests may swap single
-// entries and put fontListStandinDefaults back.
+class CXObject;
+
+// The font queries of the fontNames, fontSizes and fontStyles functions, and
+// the effective font of an object.  Tests may swap single entries and put
+// fontListStandinDefaults back.
 struct CXFontListStandin {
+    // Each query puts its lines in list (empty: none known).
     void (*fontNames)(std::string &list);
     // The sizes of the family.
     void (*fontSizes)(CXTextSpan family, std::string &list);
     // The styles of the family at the size.
     void (*fontStyles)(CXTextSpan family, uint16_t size, std::string &list);
+    // The object's effective text font, size and style, looked up in its
+    // stack's font table; false when it has none (none has yet).
+    bool (*effectiveFont)(CXObject *object, std::string &name, uint16_t &size, uint16_t &style);
+    // The ascent and descent of the object's effective font
+    // (CXObject::getFontAttributes): the default 12-point font's.
+    void (*fontMetrics)(CXObject *object, int16_t &ascent, int16_t &descent);
 };
 
 extern CXFontListStandin fontListStandin;

@@ -3,7 +3,6 @@
 // are freed when the last user lets go.
 #pragma once
 
-#include "CXDC.h"
 #include "CXDLlist.h"
 #include "CXTypes.h"
 

@@ -118,12 +118,10 @@ void CXUIDC::stopMoving(CXObject *control, bool placeAtEnd) {
 void CXUIDC::listMovingControls(std::string &out) const {
     out.clear();
     if (!movingObjects) return;
-    const CXMovingList *move = movingObjects;
-    do {
+    for (const CXMovingList *move : ringOf<const CXMovingList>(movingObjects)) {
         if (move != movingObjects) out += '\n';
         out += move->control->getLongId();
-        move = listNext(move);
-    } while (move != movingObjects);
+    }
 }
 
 void CXUIDC::stepMovingObjects(double now, double &wake) {

@@ -2,6 +2,7 @@
 #include "CXCardHistory.h"
 
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
@@ -80,11 +81,9 @@ void CXCardHistory::listProperty(CXStack *filter, CXEvalContext &context, Proper
     // Collect first: getProp handlers may go to other cards and so change
     // the history under the walk.
     std::vector<CXCard *> cards;
-    const CXCardnode *node = head;
-    do {
+    for (const CXCardnode *node : ringOf<const CXCardnode>(head)) {
         if (!filter || node->card->getStack() == filter) cards.push_back(node->card);
-        node = listNext(node);
-    } while (node != head);
+    }
     bool first = true;
     CXEvalContext value;
     for (CXCard *card : cards) {
@@ -105,7 +104,7 @@ void CXCardHistory::listIds(CXStack *filter, CXEvalContext &context) { listPrope
 template <class Match>
 void CXCardHistory::removeMatching(Match matches) {
     if (!head) return;
-    // Walk by count: the ring shrinks under the walk.
+    // Walk by count: the ring shrinks under the walk, the head too.
     unsigned left = listCount(head);
     CXCardnode *node = head;
     while (left-- > 0) {

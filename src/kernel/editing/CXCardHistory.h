@@ -3,7 +3,6 @@
 #pragma once
 
 #include "CXDLlist.h"
-#include "CXPropertyCodes.h"
 #include "CXTypes.h"
 
 #include <cstdint>

@@ -154,14 +154,12 @@ std::unique_ptr<char[]> CXClipStore::getText(uint32_t &length) const {
     }
     std::unique_ptr<char[]> text(new char[total]);
     char *out = text.get();
-    CXParagraph *p = head->paragraphs;
-    do {
+    for (CXParagraph *p : ringOf(head->paragraphs)) {
         const uint16_t n = uint16_t(p->getTextSize() - 1);
         std::memcpy(out, p->getText(), n);
         out += n;
-        p = listNext(p);
-        *out++ = p != head->paragraphs ? '\n' : '\0';
-    } while (p != head->paragraphs);
+        *out++ = listNext(p) != head->paragraphs ? '\n' : '\0';
+    }
     length = uint32_t(total - 1);
     return text;
 }

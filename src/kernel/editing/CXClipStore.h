@@ -5,8 +5,8 @@
 // selection's text.
 #pragma once
 
-#include "CXDC.h"
 #include "CXDLlist.h"
+#include "CXTypes.h"
 
 #include <cstdint>
 #include <memory>

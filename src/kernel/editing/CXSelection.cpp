@@ -3,6 +3,7 @@
 
 #include "CXCard.h"
 #include "CXClipStore.h"
+#include "CXCodes.h"
 #include "CXControl.h"
 #include "CXEvalContext.h"
 #include "CXField_standin.h"
@@ -154,11 +155,11 @@ void CXSelection::sortByLayer() {
     const unsigned n = count();
     if (n < 2) return;
     std::vector<CXSortKey> keys(n);
-    CXSelnode *node = head;
-    for (CXSortKey &key : keys) {
-        key.number = layerOf(node->object);
-        key.item = node;
-        node = listNext(node);
+    CXSortKey *key = keys.data();
+    for (CXSelnode *node : ringOf(head)) {
+        key->number = layerOf(node->object);
+        key->item = node;
+        ++key;
     }
     if (!sortKeys(keys.data(), n, SORT_ASCENDING, SORT_NUMERIC)) return;
     while (head) listRemove(head, head);
@@ -185,11 +186,9 @@ CXObject *CXSelection::duplicate(CXObject *object) {
 
 bool CXSelection::haveSameOwner() const {
     const CXObject *owner = head->object->getOwner();
-    const CXSelnode *node = head;
-    do {
+    for (const CXSelnode *node : ringOf<const CXSelnode>(head)) {
         if (node->object->getOwner() != owner) return false;
-        node = listNext(node);
-    } while (node != head);
+    }
     return true;
 }
 

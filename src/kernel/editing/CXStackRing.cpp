@@ -65,15 +65,13 @@ void CXStackRing::findTopStack() {
     topStack = nullptr;
     if (!head) return;
     uint16_t best = SM_ICONIC + 1;
-    const CXStacknode *node = head;
-    do {
+    for (const CXStacknode *node : ringOf<const CXStacknode>(head)) {
         const uint16_t mode = node->stack->getMode();
         if (mode >= 1 && mode < best) {
             best = mode;
             topStack = node->stack;
         }
-        node = listNext(node);
-    } while (node != head);
+    }
 }
 
 void CXStackRing::bringToTop(CXStack *stack) {
@@ -116,12 +114,7 @@ CXWindow CXStackRing::raiseWindows() {
     CXWindow firstRaised = 0;
     // Snapshot the order: raising may let the window manager's events in.
     std::vector<CXStack *> backToFront;
-    const CXStacknode *node = listPrev(head);
-    for (;;) {
-        backToFront.push_back(node->stack);
-        if (node == head) break;
-        node = listPrev(node);
-    }
+    for (const CXStacknode *node : ringBackwards<const CXStacknode>(head)) backToFront.push_back(node->stack);
     for (CXStack *s : backToFront) {
         if (!contains(s) || s->getMode() == SM_ICONIC) continue;
         if (screen) screen->raiseWindow(s->getWindow());
@@ -133,17 +126,14 @@ CXWindow CXStackRing::raiseWindows() {
 
 void CXStackRing::installColormaps() {
     if (!head || !screen) return;
-    const CXStacknode *node = head;
-    do {
+    for (const CXStacknode *node : ringOf<const CXStacknode>(head)) {
         screen->setColormap(node->stack);
-        node = listNext(node);
-    } while (node != head);
+    }
 }
 
 void CXStackRing::redrawAll(bool all) {
     if (!head) return;
-    const CXStacknode *node = head;
-    do {
+    for (const CXStacknode *node : ringOf<const CXStacknode>(head)) {
         CXStack *s = node->stack;
         CXRect area;
         const bool pending = screenDCStandin.getPendingRect(s, area);
@@ -156,8 +146,7 @@ void CXStackRing::redrawAll(bool all) {
             screenDCStandin.updateRect(s, area);
             s->drawIcon();
         }
-        node = listNext(node);
-    } while (node != head);
+    }
 }
 
 void CXStackRing::closeAll() {
@@ -201,12 +190,10 @@ void CXStackRing::listProperty(CXEvalContext &context, PropertyCode code) {
     if (!head) return;
     // Snapshot the ring: getProp handlers may open or close stacks.
     std::vector<CXStack *> stacks;
-    const CXStacknode *node = head;
-    do {
+    for (const CXStacknode *node : ringOf<const CXStacknode>(head)) {
         const CXObject *owner = node->stack->getOwner();
         if (!owner || owner->getType() != CT_BUTTON) stacks.push_back(node->stack);
-        node = listNext(node);
-    } while (node != head);
+    }
     bool first = true;
     CXEvalContext value;
     for (CXStack *s : stacks) {
@@ -221,8 +208,7 @@ void CXStackRing::listProperty(CXEvalContext &context, PropertyCode code) {
 
 void CXStackRing::restartIdleTimers() {
     if (!head || !screen) return;
-    const CXStacknode *node = head;
-    do {
+    for (const CXStacknode *node : ringOf<const CXStacknode>(head)) {
         CXObject *targets[2] = {node->stack, node->stack->getCurrentCard()};
         // Timers are matched by the name's pointer: the shared "idle" entry.
         for (CXObject *target : targets) {
@@ -230,8 +216,7 @@ void CXStackRing::restartIdleTimers() {
             screen->cancelMessages(target, idleMessage);
             screen->addTimer(target, idleMessage, idleRate);
         }
-        node = listNext(node);
-    } while (node != head);
+    }
 }
 
 // --- Keyboard tables
@@ -240,8 +225,7 @@ bool CXStackRing::handleAccelerator(uint32_t key) {
     if (!head || key > UINT16_MAX) return false;
     if (key <= 255) key = lowerKey(key);
     const uint16_t held = modifierState & ~IGNORED_MODIFIERS;
-    const CXStacknode *node = head;
-    do {
+    for (const CXStacknode *node : ringOf<const CXStacknode>(head)) {
         for (const CXAccelerator &a : accelerators) {
             if (a.stack != node->stack || a.key != key || (a.modifiers & ~IGNORED_MODIFIERS) != held) continue;
             // Activation runs scripts, which may change the table and the
@@ -249,8 +233,7 @@ bool CXStackRing::handleAccelerator(uint32_t key) {
             screenDCStandin.activateButton(a.button, false, char(key));
             return true;
         }
-        node = listNext(node);
-    } while (node != head);
+    }
     return false;
 }
 
@@ -296,12 +279,10 @@ void CXStackRing::removeMnemonic(CXObject *button) {
 CXObject *CXStackRing::findMnemonic(char letter) const {
     if (!head) return nullptr;
     letter = lowerLetter(letter);
-    const CXStacknode *node = head;
-    do {
+    for (const CXStacknode *node : ringOf<const CXStacknode>(head)) {
         for (const CXMnemonic &m : mnemonics)
             if (m.letter == letter && m.button->getStack() == node->stack) return m.button;
-        node = listNext(node);
-    } while (node != head);
+    }
     return nullptr;
 }
 

@@ -5,9 +5,8 @@
 // the accelerator keys of buttons and the menu mnemonics.
 #pragma once
 
-#include "CXPropertyCodes.h"
-#include "CXDC.h"
 #include "CXDLlist.h"
+#include "CXTypes.h"
 
 #include <cstdint>
 #include <vector>

@@ -55,11 +55,9 @@ CXCdata::CXCdata(const CXCdata &other) : CXDLlist(), id(other.id), hilite(other.
         return;
     }
     if (!other.paragraphs) return;
-    const CXParagraph *p = other.paragraphs;
-    do {
+    for (const CXParagraph *p : ringOf<const CXParagraph>(other.paragraphs)) {
         listAppend(paragraphs, new CXParagraph(*p));
-        p = listNext(p);
-    } while (p != other.paragraphs);
+    }
 }
 
 CXCdata::~CXCdata() { freeText(); }
@@ -148,11 +146,9 @@ int CXCdata::saveText(CXStream *stream) {
     if (StreamStatus s = streamWriteUint32(id, stream)) return s;
     if (isRaw()) return streamWriteString(rawText, stream, 1);
     if (!paragraphs) return IO_NORMAL;
-    const CXParagraph *p = paragraphs;
-    do {
+    for (const CXParagraph *p : ringOf<const CXParagraph>(paragraphs)) {
         if (int s = p->save(stream)) return s;
-        p = listNext(p);
-    } while (p != paragraphs);
+    }
     return IO_NORMAL;
 }
 

@@ -3,6 +3,7 @@
 #include "CXControl.h"
 
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"

@@ -4,7 +4,6 @@
 // placing a new control, lookup by number, name and id, and margins.
 #pragma once
 
-#include "CXDC.h"
 #include "CXObject.h"
 
 #include <cstdint>
@@ -13,6 +12,7 @@ struct CXStream;
 class CXCard;
 class CXCdata;
 class CXControl;
+class CXDC;
 class CXStack;
 
 // The control that last received "mouseEnter"; null when none.
@@ -176,9 +176,12 @@ public:
 protected:
     // True when the type is this control's or any control (45).
     bool matchesType(ChunkType type) const { return type == CT_LAYER || type == getType(); }
-    // STAND-IN: the pointer-tool steps that tracking and double
-    // clicks call: whether the position of the last move hits a selection
-    // handle, resizing by the held edges, ending a selection click.
+    // STAND-IN: the pointer-tool steps that presses, tracking and double
+    // clicks call, which do nothing until the pointer tool's editing lands:
+    // starting to select or drag the control, whether the position of the
+    // last move hits a selection handle, resizing by the held edges, ending
+    // a selection click.
+    void beginSelect();
     bool handleAtLastMouse() const { return false; }
     void resizeTo(int16_t x, int16_t y);
     void endSelect();

@@ -176,7 +176,8 @@ ExecStatus CXControl::onTimer(CXTextSpan message, CXArgNode *parameters) {
     return ES_NORMAL;
 }
 
-// The pointer-tool editing gives these their work; the tracking above
-// already routes to them.
+// STAND-IN: the pointer-tool editing gives these their work; presses and
+// the tracking above already route to them.
+void CXControl::beginSelect() {}
 void CXControl::resizeTo(int16_t, int16_t) {}
 void CXControl::endSelect() {}

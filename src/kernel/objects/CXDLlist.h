@@ -83,10 +83,14 @@ void destroyList(T *&head) {
 }
 
 // One walk around a ring, from its head forwards (or from its last element
-// backwards): `for (T *e : ringOf(head))`.  The walk reads each element's link
-// before handing the element out, so the body may unlink the element it holds
-// but no other one; walks during which scripts run (and may change the ring
-// in any way) take a ringSnapshot instead.
+// backwards): `for (T *e : ringOf(head))`, ending when it comes back to the
+// element it started with.  The walk reads each element's link before
+// handing the element out, so the body may unlink the element it holds, but
+// no other one and never the element the walk started with (the walk would
+// not find its end: a walk that may unlink the head counts its steps
+// instead).  An element linked in at the end while the walk has not reached
+// the last one is visited too.  Walks during which scripts run (and may
+// change the ring in any way) take a ringSnapshot instead.
 template <class T>
 class CXRingRange {
 public:

@@ -4,6 +4,7 @@
 #include "CXObject.h"
 
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"

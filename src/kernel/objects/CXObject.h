@@ -5,10 +5,7 @@
 #pragma once
 
 #include "CXDLlist.h"
-#include "CXDC.h"
 #include "CXTypes.h"
-
-#include "CXPropertyCodes.h"
 
 #include <cstddef>
 #include <cstdint>

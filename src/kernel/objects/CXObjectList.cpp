@@ -79,14 +79,12 @@ ExecStatus CXObjectList::offer(CXObjectList *ring, uint16_t kind, CXTextSpan mes
 void CXObjectList::listLongIds(const CXObjectList *ring, std::string &out) {
     out.clear();
     if (!ring) return;
-    const CXObjectList *entry = ring;
-    do {
+    for (const CXObjectList *entry : ringOf<const CXObjectList>(ring)) {
         if (!entry->removed && entry->object) {
             if (!out.empty()) out += '\n';
             out += entry->object->getLongId();
         }
-        entry = listNext(entry);
-    } while (entry != ring);
+    }
 }
 
 void stacksInUseAdd(CXStack *stack) {

@@ -2,6 +2,7 @@
 // scripts, the path up through the owners to the dispatcher, compilation on
 // demand, the recursion guard and the report of execution errors.
 #include "CXObject.h"
+#include "CXPropertyCodes.h"
 #include "CXObject_messages.h"
 
 #include "CXArgNode.h"

@@ -5,7 +5,6 @@
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
-#include "CXStartup.h"
 #include "CXUIDC.h"
 #include "CXVarCell.h"
 

@@ -4,13 +4,13 @@
 
 #include "CXArgNode.h"
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXDispatch_files.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXFontList_standin.h"
 #include "CXGlobals.h"
 #include "CXObjectList.h"
-#include "CXOsServices.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXStack.h"
@@ -147,6 +147,8 @@ CXStack *findLoadedStack(CXStack *mainStacks, CXTextSpan name) {
     for (CXStack *stack : ringOf(mainStacks)) {
         if (CXStack *found = stack->findSubstack(name)) return found;
     }
+    // Hand-written: a load may send "reloadStack", whose handler can change
+    // the ring, and the walk follows the ring as it is after each load.
     CXStack *stack = mainStacks;
     do {
         if (CXStack *found = stack->loadFromStackFiles(name)) return found;
@@ -174,12 +176,8 @@ CXStack *CXDispatch::findStackById(uint32_t altId) {
     if (altId == 0 || !mainStacks) return nullptr;
     for (CXStack *stack : ringOf(mainStacks)) {
         if (stack->getAltId() == altId) return stack;
-        if (CXStack *subs = stack->getSubstacks()) {
-            CXStack *s = subs;
-            do {
-                if (s->getAltId() == altId) return s;
-                s = listNext(s);
-            } while (s != subs);
+        for (CXStack *s : ringOf(stack->getSubstacks())) {
+            if (s->getAltId() == altId) return s;
         }
     }
     return nullptr;
@@ -241,15 +239,13 @@ void CXDispatch::closeMenu() {
 void CXDispatch::addMenuStack(CXStack *stack) { listAppend(menuStacks, stack); }
 
 void CXDispatch::removeMenuStack(CXStack *stack) {
-    if (!menuStacks || !stack) return;
-    CXStack *s = menuStacks;
-    do {
+    if (!stack) return;
+    for (CXStack *s : ringOf(menuStacks)) {
         if (s == stack) {
             listRemove(menuStacks, stack);
             return;
         }
-        s = listNext(s);
-    } while (s != menuStacks);
+    }
 }
 
 CXFont *CXDispatch::getFont(CXTextSpan family, uint16_t size, uint16_t style, bool) {
@@ -264,12 +260,10 @@ void CXDispatch::removeStack(CXStack *stack) {
 }
 
 bool CXDispatch::isMainStack(const CXStack *stack) const {
-    if (!mainStacks || !stack) return false;
-    const CXStack *s = mainStacks;
-    do {
+    if (!stack) return false;
+    for (const CXStack *s : ringOf<const CXStack>(mainStacks)) {
         if (s == stack) return true;
-        s = listNext(s);
-    } while (s != mainStacks);
+    }
     return false;
 }
 

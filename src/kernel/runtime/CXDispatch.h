@@ -5,7 +5,6 @@
 // window or to the object whose popup menu is open.
 #pragma once
 
-#include "CXDC.h"
 #include "CXObject.h"
 
 #include <cstdint>

@@ -4,8 +4,6 @@
 // a save under way.
 #pragma once
 
-#include "CXStack.h"
-
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,6 @@
 // Small value types shared by every subsystem: text spans, rectangles,
-// points and the status and type numbers that cross module boundaries.
+// points, window-system handles and the status and type numbers that cross
+// module boundaries.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,17 @@ struct CXColor {
     uint16_t blue = 0;
     uint8_t flags = 0;
 };
+
+// Window-system handles as the engine passes them around.  X resource ids
+// fit in 32 bits; 0 always means "none".
+using CXDrawable = uint32_t;
+using CXPixmap = uint32_t;
+using CXWindow = uint32_t;
+using CXCursor = uint32_t;
+
+// The property codes, numbered in CXCodes.h: headers that only pass a code
+// along name it through this declaration and need not see the numbering.
+enum PropertyCode : uint16_t;
 
 // Result of statement execution, handler calls and message sending.
 enum ExecStatus : int {

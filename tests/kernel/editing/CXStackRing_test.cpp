@@ -3,6 +3,7 @@
 #include "CXStackRing.h"
 
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject_messages.h"

@@ -6,6 +6,7 @@
 
 #include "CXCard.h"
 #include "CXClipStore.h"
+#include "CXCodes.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"

@@ -211,3 +211,41 @@ TEST(CXDLlist, RingWalks) {
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_EQ(copy[1], &c);
 }
+
+// A body that unlinks the element it holds (any but the one the walk starts
+// with), in either direction: every element is visited once and the walk
+// ends.  An element appended before the walk reaches the last one is visited
+// too (the front scripts' offer relies on it).  The walk is cut off after ten
+// elements so that a walk that would never end fails instead of hanging.
+TEST(CXDLlist, RingWalksUnlinkingAndAppending) {
+    struct Case {
+        int unlink;   // the value unlinked when visited; 0: none
+        int appendAt; // the value during whose visit 4 is appended; 0: none
+        bool backwards;
+        V visits;
+        V after;
+    };
+    const Case cases[] = {
+        {2, 0, false, {1, 2, 3}, {1, 3}},    {3, 0, false, {1, 2, 3}, {1, 2}},
+        {2, 0, true, {3, 2, 1}, {1, 3}},     {1, 0, true, {3, 2, 1}, {2, 3}},
+        {0, 1, false, {1, 2, 3, 4}, {1, 2, 3, 4}}, {0, 2, false, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {2, 1, false, {1, 2, 3, 4}, {1, 3, 4}},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(std::to_string(t.unlink) + "/" + std::to_string(t.appendAt) +
+                     (t.backwards ? " backwards" : " forwards"));
+        Node a(1), b(2), c(3), d(4);
+        Node *head = nullptr;
+        for (Node *n : {&a, &b, &c}) listAppend(head, n);
+        V visited;
+        for (Node *n : t.backwards ? ringBackwards(head) : ringOf(head)) {
+            visited.push_back(n->value);
+            if (n->value == t.appendAt) listAppend(head, &d);
+            if (n->value == t.unlink) listRemove(head, n);
+            if (visited.size() == 10) break;
+        }
+        EXPECT_EQ(visited, t.visits);
+        EXPECT_EQ(order(head), t.after);
+        if (t.appendAt) listRemove(head, &d);
+    }
+}

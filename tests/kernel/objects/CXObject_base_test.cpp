@@ -6,6 +6,7 @@
 #include "CXArgNode.h"
 #include "CXButton.h"
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"

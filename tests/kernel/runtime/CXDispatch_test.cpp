@@ -7,6 +7,7 @@
 #include "CXArgNode.h"
 #include "CXButton.h"
 #include "CXCard.h"
+#include "CXCodes.h"
 #include "CXEvalContext.h"
 #include "CXFontList_standin.h"
 #include "CXGlobals.h"
