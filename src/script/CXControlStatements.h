@@ -140,13 +140,22 @@ public:
 private:
     int parseLine(CXScriptPoint &point, bool &done);
     // One case label: its value and the first statement after it (null when
-    // none follows).
+    // none follows).  A constant or literal label keeps its text, known
+    // without evaluating it.
     struct Case {
+        Case(CXExpression *value, CXStatement *first) : expression(value), start(first) {}
         CXExpression *expression;
         CXStatement *start;
+        bool constant = false;
+        CXTextSpan text;
     };
     // Labels whose first statement is not parsed yet get it when it comes.
     void labelPending(CXStatement *statement);
+    // Finds the labels that are constants (once, before the first run).
+    void findConstantCases();
+    // The start of the chosen case, or of default when none matches (null
+    // when neither); false after an error.
+    bool chooseCase(CXEvalContext &context, CXStatement *&start, bool &chosen);
 
     CXExpression *expression = nullptr; // null: the value is "true"
     std::vector<Case> cases;
@@ -156,6 +165,8 @@ private:
     size_t pendingFrom = 0;   // cases from here on wait for their start
     bool hasDefault = false;
     bool defaultPending = false;
+    bool casesExamined = false;
+    bool allCasesConstant = false;
 };
 
 // throw ::= "throw" expr     parse error 394; exec error 545

@@ -8,8 +8,10 @@
 #include "CXExpression.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
+#include "CXOperators_internal.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
+#include "CXVarref.h"
 
 namespace {
 
@@ -126,32 +128,66 @@ bool sameTextIgnoringCase(CXTextSpan a, CXTextSpan b) { return namesEqual(a, b);
 
 }  // namespace
 
-ExecStatus CXSwitch::exec(CXEvalContext &context) {
-    CXEvalContext value(context);
-    if (expression) {
-        if (!evalTraced(expression, value, line, column, 538)) return ES_ERROR;
-        value.ensureText();
-        // The case values are evaluated after it and may change its source.
-        value.copyToBuffer();
-    } else {
-        value.setText(CXTextSpan("true", 4));
-    }
-
-    bool chosen = false;
-    CXStatement *start = nullptr;
-    for (const Case &c : cases) {
-        if (!evalTraced(c.expression, context, line, column, 539)) return ES_ERROR;
-        context.ensureText();
-        if (sameTextIgnoringCase(value.text, context.text)) {
-            chosen = true;
-            start = c.start;
-            break;
+void CXSwitch::findConstantCases() {
+    allCasesConstant = true;
+    for (Case &c : cases) {
+        if (c.expression->shape == NS_CONSTANT) {
+            c.text = static_cast<const CXConstant *>(c.expression)->text;
+            c.constant = true;
+        } else if (const CXLiteral *literal = dynamic_cast<const CXLiteral *>(c.expression)) {
+            c.text = literal->text;
+            c.constant = true;
+        } else {
+            allCasesConstant = false;
         }
     }
-    if (!chosen && hasDefault) {
+    casesExamined = true;
+}
+
+bool CXSwitch::chooseCase(CXEvalContext &context, CXStatement *&start, bool &chosen) {
+    CXEvalContext value(context);
+    char scratch[CX_NUMBER_SCRATCH];
+    CXTextSpan subject("true", 4);
+    if (expression) {
+        // With constant labels nothing runs between the value and the last
+        // comparison: the value is compared where it lies, a number made
+        // text on the stack.  A label to evaluate may change the value's
+        // source, so then it is copied first.
+        if (allCasesConstant) {
+            if (!evalTraced(expression, context, line, column, 538)) return false;
+            subject = valueText(context, scratch);
+        } else {
+            if (!evalTraced(expression, value, line, column, 538)) return false;
+            value.ensureText();
+            value.copyToBuffer();
+            subject = value.text;
+        }
+    }
+    for (const Case &c : cases) {
+        CXTextSpan label = c.text;
+        if (!c.constant) {
+            if (!evalTraced(c.expression, context, line, column, 539)) return false;
+            context.ensureText();
+            label = context.text;
+        }
+        if (sameTextIgnoringCase(subject, label)) {
+            chosen = true;
+            start = c.start;
+            return true;
+        }
+    }
+    if (hasDefault) {
         chosen = true;
         start = defaultStart;
     }
+    return true;
+}
+
+ExecStatus CXSwitch::exec(CXEvalContext &context) {
+    if (!casesExamined) findConstantCases();
+    bool chosen = false;
+    CXStatement *start = nullptr;
+    if (!chooseCase(context, start, chosen)) return ES_ERROR;
     for (CXStatement *statement = chosen ? start : nullptr; statement; statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         const ExecStatus result = execTraced(statement, context, 540);
