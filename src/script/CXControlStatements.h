@@ -148,14 +148,22 @@ private:
         CXStatement *start;
         bool constant = false;
         CXTextSpan text;
+        // The text is how the number format of the last run makes this
+        // whole number.
+        bool whole = false;
+        double wholeValue = 0.0;
     };
     // Labels whose first statement is not parsed yet get it when it comes.
     void labelPending(CXStatement *statement);
     // Finds the labels that are constants (once, before the first run).
     void findConstantCases();
-    // The start of the chosen case, or of default when none matches (null
-    // when neither); false after an error.
-    bool chooseCase(CXEvalContext &context, CXStatement *&start, bool &chosen);
+    // The label whose value matches, or null; false after an error.
+    bool matchCase(CXEvalContext &context, const Case *&match);
+    // The same for a whole number, without making it text; false when the
+    // value is not one (the caller then compares texts).
+    bool matchWholeCase(const CXEvalContext &context, const Case *&match);
+    // Works out which labels are whole numbers in the context's format.
+    void findWholeCases(const CXEvalContext &context);
 
     CXExpression *expression = nullptr; // null: the value is "true"
     std::vector<Case> cases;
@@ -167,6 +175,11 @@ private:
     bool defaultPending = false;
     bool casesExamined = false;
     bool allCasesConstant = false;
+    // The number format the labels' whole values were worked out in.
+    bool wholeKnown = false;
+    uint16_t wholeWidth = 0;
+    uint16_t wholeMaxDecimals = 0;
+    uint16_t wholeMinDecimals = 0;
 };
 
 // throw ::= "throw" expr     parse error 394; exec error 545

@@ -11,7 +11,10 @@
 #include "CXOperators_internal.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
+#include "CXTextConv.h"
 #include "CXVarref.h"
+
+#include <cmath>
 
 namespace {
 
@@ -126,6 +129,9 @@ namespace {
 
 bool sameTextIgnoringCase(CXTextSpan a, CXTextSpan b) { return namesEqual(a, b); }
 
+// Whole numbers below this magnitude are exact and made text digit by digit.
+constexpr double WHOLE_LIMIT = 9007199254740992.0;  // 2^53
+
 }  // namespace
 
 void CXSwitch::findConstantCases() {
@@ -144,7 +150,46 @@ void CXSwitch::findConstantCases() {
     casesExamined = true;
 }
 
-bool CXSwitch::chooseCase(CXEvalContext &context, CXStatement *&start, bool &chosen) {
+// A whole number's text is the same for one number only, in every number
+// format, and when a label's text is how the format makes the whole number
+// w, a whole value has that text exactly when it is w.  So a whole value is
+// compared as a number with the labels that are whole numbers and never
+// matches the others.  Negative zero is left to the texts ("-0" or "0").
+void CXSwitch::findWholeCases(const CXEvalContext &context) {
+    char scratch[CX_NUMBER_SCRATCH];
+    for (Case &c : cases) {
+        double n;
+        c.whole = false;
+        if (!textToDouble(c.text, n) || !(std::fabs(n) < WHOLE_LIMIT) || n != std::trunc(n)) continue;
+        const uint32_t length = doubleToTextInto(scratch, sizeof scratch, n, context.width,
+                                                 context.maxDecimals, context.minDecimals);
+        c.whole = length > 0 && sameTextIgnoringCase(CXTextSpan(scratch, length), c.text);
+        c.wholeValue = n;
+    }
+    wholeWidth = context.width;
+    wholeMaxDecimals = context.maxDecimals;
+    wholeMinDecimals = context.minDecimals;
+    wholeKnown = true;
+}
+
+bool CXSwitch::matchWholeCase(const CXEvalContext &context, const Case *&match) {
+    const double value = context.number;
+    if (!(std::fabs(value) < WHOLE_LIMIT) || value != std::trunc(value) || std::signbit(value) ||
+        doubleToTextSize(context.width, context.maxDecimals) > CX_NUMBER_SCRATCH)
+        return false;
+    if (!wholeKnown || wholeWidth != context.width || wholeMaxDecimals != context.maxDecimals ||
+        wholeMinDecimals != context.minDecimals)
+        findWholeCases(context);
+    for (const Case &c : cases) {
+        if (c.whole && c.wholeValue == value) {
+            match = &c;
+            break;
+        }
+    }
+    return true;
+}
+
+bool CXSwitch::matchCase(CXEvalContext &context, const Case *&match) {
     CXEvalContext value(context);
     char scratch[CX_NUMBER_SCRATCH];
     CXTextSpan subject("true", 4);
@@ -155,6 +200,7 @@ bool CXSwitch::chooseCase(CXEvalContext &context, CXStatement *&start, bool &cho
         // source, so then it is copied first.
         if (allCasesConstant) {
             if (!evalTraced(expression, context, line, column, 538)) return false;
+            if (context.kind == VK_NUMBER && matchWholeCase(context, match)) return true;
             subject = valueText(context, scratch);
         } else {
             if (!evalTraced(expression, value, line, column, 538)) return false;
@@ -171,23 +217,19 @@ bool CXSwitch::chooseCase(CXEvalContext &context, CXStatement *&start, bool &cho
             label = context.text;
         }
         if (sameTextIgnoringCase(subject, label)) {
-            chosen = true;
-            start = c.start;
+            match = &c;
             return true;
         }
-    }
-    if (hasDefault) {
-        chosen = true;
-        start = defaultStart;
     }
     return true;
 }
 
 ExecStatus CXSwitch::exec(CXEvalContext &context) {
     if (!casesExamined) findConstantCases();
-    bool chosen = false;
-    CXStatement *start = nullptr;
-    if (!chooseCase(context, start, chosen)) return ES_ERROR;
+    const Case *match = nullptr;
+    if (!matchCase(context, match)) return ES_ERROR;
+    const bool chosen = match || hasDefault;
+    CXStatement *const start = match ? match->start : defaultStart;
     for (CXStatement *statement = chosen ? start : nullptr; statement; statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         const ExecStatus result = execTraced(statement, context, 540);
