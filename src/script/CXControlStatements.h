@@ -43,6 +43,9 @@ public:
 
 private:
     int parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry);
+    // Evaluates the condition (with the debugger's retries) and reads its
+    // truth; false after 230.  May run scripts.
+    bool evalCondition(CXEvalContext &context, bool &holds);
     CXExpression *condition = nullptr;
     CXStatement *thenChain = nullptr;
     CXStatement *thenTail = nullptr;

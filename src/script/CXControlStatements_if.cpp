@@ -167,7 +167,7 @@ int CXIf::parse(CXScriptPoint &point) {
     }
 }
 
-ExecStatus CXIf::exec(CXEvalContext &context) {
+bool CXIf::evalCondition(CXEvalContext &context, bool &holds) {
     int evaluated = condition->eval(context);
     while (!evaluated && traceActive) {
         sendTraceError(context, line, column, 230);
@@ -175,9 +175,17 @@ ExecStatus CXIf::exec(CXEvalContext &context) {
     }
     if (!evaluated) {
         if (execErrors) execErrors->add(230, line, column);
-        return ES_ERROR;
+        return false;
     }
-    for (CXStatement *statement = isTrue(context) ? thenChain : elseChain; statement;
+    holds = isTrue(context);
+    return true;
+}
+
+ExecStatus CXIf::exec(CXEvalContext &context) {
+    // Two numbers compared need no evaluation, nor their "true" read back.
+    bool holds;
+    if (!peekComparison(condition, holds) && !evalCondition(context, holds)) return ES_ERROR;
+    for (CXStatement *statement = holds ? thenChain : elseChain; statement;
          statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         const ExecStatus result = execTraced(statement, context, 231);
