@@ -211,8 +211,9 @@ void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
 namespace {
 
 // The argument's value becomes the cell's: a plain variable's text is
-// shared with the variable, any other text is copied.
-bool bindValue(CXVarCell &cell, CXArgNode &argument, CXEvalContext &context) {
+// shared with the variable, any other text is copied.  Inlined: a call
+// costs as much as binding a number.
+__attribute__((always_inline)) inline bool bindValue(CXVarCell &cell, CXArgNode &argument, CXEvalContext &context) {
     if (argument.getCachedKind() == VK_NUMBER) {
         cell.setNumber(argument.getCachedNumber());
         return true;
