@@ -43,6 +43,9 @@ public:
 
 private:
     int parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry);
+    // Evaluates the condition (with the debugger's retries) and reads its
+    // truth; false after 230.  May run scripts.
+    bool evalCondition(CXEvalContext &context, bool &holds);
     CXExpression *condition = nullptr;
     CXStatement *thenChain = nullptr;
     CXStatement *thenTail = nullptr;
@@ -140,13 +143,30 @@ public:
 private:
     int parseLine(CXScriptPoint &point, bool &done);
     // One case label: its value and the first statement after it (null when
-    // none follows).
+    // none follows).  A constant or literal label keeps its text, known
+    // without evaluating it.
     struct Case {
+        Case(CXExpression *value, CXStatement *first) : expression(value), start(first) {}
         CXExpression *expression;
         CXStatement *start;
+        bool constant = false;
+        CXTextSpan text;
+        // The text is how the number format of the last run makes this
+        // whole number.
+        bool whole = false;
+        double wholeValue = 0.0;
     };
     // Labels whose first statement is not parsed yet get it when it comes.
     void labelPending(CXStatement *statement);
+    // Finds the labels that are constants (once, before the first run).
+    void findConstantCases();
+    // The label whose value matches, or null; false after an error.
+    bool matchCase(CXEvalContext &context, const Case *&match);
+    // The same for a whole number, without making it text; false when the
+    // value is not one (the caller then compares texts).
+    bool matchWholeCase(const CXEvalContext &context, const Case *&match);
+    // Works out which labels are whole numbers in the context's format.
+    void findWholeCases(const CXEvalContext &context);
 
     CXExpression *expression = nullptr; // null: the value is "true"
     std::vector<Case> cases;
@@ -156,6 +176,13 @@ private:
     size_t pendingFrom = 0;   // cases from here on wait for their start
     bool hasDefault = false;
     bool defaultPending = false;
+    bool casesExamined = false;
+    bool allCasesConstant = false;
+    // The number format the labels' whole values were worked out in.
+    bool wholeKnown = false;
+    uint16_t wholeWidth = 0;
+    uint16_t wholeMaxDecimals = 0;
+    uint16_t wholeMinDecimals = 0;
 };
 
 // throw ::= "throw" expr     parse error 394; exec error 545

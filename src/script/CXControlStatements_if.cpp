@@ -143,14 +143,25 @@ int CXIf::parse(CXScriptPoint &point) {
     }
 }
 
-ExecStatus CXIf::exec(CXEvalContext &context) {
+bool CXIf::evalCondition(CXEvalContext &context, bool &holds) {
     int evaluated = condition->eval(context);
     while (!evaluated && traceActive) {
         sendTraceError(context, line, column, 230);
         evaluated = condition->eval(context);
     }
-    if (!evaluated) return execFailed(230, line, column);
-    for (CXStatement *statement = isTrue(context) ? thenChain : elseChain; statement;
+    if (!evaluated) {
+        execFailed(230, line, column);
+        return false;
+    }
+    holds = isTrue(context);
+    return true;
+}
+
+ExecStatus CXIf::exec(CXEvalContext &context) {
+    // Two numbers compared need no evaluation, nor their "true" read back.
+    bool holds;
+    if (!peekComparison(condition, holds) && !evalCondition(context, holds)) return ES_ERROR;
+    for (CXStatement *statement = holds ? thenChain : elseChain; statement;
          statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         const ExecStatus result = execTraced(statement, context, 231);

@@ -8,8 +8,13 @@
 #include "CXExpression.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
+#include "CXOperators_internal.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
+#include "CXTextConv.h"
+#include "CXVarref.h"
+
+#include <cmath>
 
 namespace {
 
@@ -99,34 +104,107 @@ namespace {
 
 bool sameTextIgnoringCase(CXTextSpan a, CXTextSpan b) { return namesEqual(a, b); }
 
+// Whole numbers below this magnitude are exact and made text digit by digit.
+constexpr double WHOLE_LIMIT = 9007199254740992.0;  // 2^53
+
 }  // namespace
 
-ExecStatus CXSwitch::exec(CXEvalContext &context) {
-    CXEvalContext value(context);
-    if (expression) {
-        if (!evalTraced(expression, value, line, column, 538)) return ES_ERROR;
-        value.ensureText();
-        // The case values are evaluated after it and may change its source.
-        value.copyToBuffer();
-    } else {
-        value.setText(CXTextSpan("true", 4));
+void CXSwitch::findConstantCases() {
+    allCasesConstant = true;
+    for (Case &c : cases) {
+        if (c.expression->shape == NS_CONSTANT) {
+            c.text = static_cast<const CXConstant *>(c.expression)->text;
+            c.constant = true;
+        } else if (const CXLiteral *literal = dynamic_cast<const CXLiteral *>(c.expression)) {
+            c.text = literal->text;
+            c.constant = true;
+        } else {
+            allCasesConstant = false;
+        }
     }
+    casesExamined = true;
+}
 
-    bool chosen = false;
-    CXStatement *start = nullptr;
+// A whole number's text is the same for one number only, in every number
+// format, and when a label's text is how the format makes the whole number
+// w, a whole value has that text exactly when it is w.  So a whole value is
+// compared as a number with the labels that are whole numbers and never
+// matches the others.  Negative zero is left to the texts ("-0" or "0").
+void CXSwitch::findWholeCases(const CXEvalContext &context) {
+    char scratch[CX_NUMBER_SCRATCH];
+    for (Case &c : cases) {
+        double n;
+        c.whole = false;
+        if (!textToDouble(c.text, n) || !(std::fabs(n) < WHOLE_LIMIT) || n != std::trunc(n)) continue;
+        const uint32_t length = doubleToTextInto(scratch, sizeof scratch, n, context.width,
+                                                 context.maxDecimals, context.minDecimals);
+        c.whole = length > 0 && sameTextIgnoringCase(CXTextSpan(scratch, length), c.text);
+        c.wholeValue = n;
+    }
+    wholeWidth = context.width;
+    wholeMaxDecimals = context.maxDecimals;
+    wholeMinDecimals = context.minDecimals;
+    wholeKnown = true;
+}
+
+bool CXSwitch::matchWholeCase(const CXEvalContext &context, const Case *&match) {
+    const double value = context.number;
+    if (!(std::fabs(value) < WHOLE_LIMIT) || value != std::trunc(value) || std::signbit(value) ||
+        doubleToTextSize(context.width, context.maxDecimals) > CX_NUMBER_SCRATCH)
+        return false;
+    if (!wholeKnown || wholeWidth != context.width || wholeMaxDecimals != context.maxDecimals ||
+        wholeMinDecimals != context.minDecimals)
+        findWholeCases(context);
     for (const Case &c : cases) {
-        if (!evalTraced(c.expression, context, line, column, 539)) return ES_ERROR;
-        context.ensureText();
-        if (sameTextIgnoringCase(value.text, context.text)) {
-            chosen = true;
-            start = c.start;
+        if (c.whole && c.wholeValue == value) {
+            match = &c;
             break;
         }
     }
-    if (!chosen && hasDefault) {
-        chosen = true;
-        start = defaultStart;
+    return true;
+}
+
+bool CXSwitch::matchCase(CXEvalContext &context, const Case *&match) {
+    CXEvalContext value(context);
+    char scratch[CX_NUMBER_SCRATCH];
+    CXTextSpan subject("true", 4);
+    if (expression) {
+        // With constant labels nothing runs between the value and the last
+        // comparison: the value is compared where it lies, a number made
+        // text on the stack.  A label to evaluate may change the value's
+        // source, so then it is copied first.
+        if (allCasesConstant) {
+            if (!evalTraced(expression, context, line, column, 538)) return false;
+            if (context.kind == VK_NUMBER && matchWholeCase(context, match)) return true;
+            subject = valueText(context, scratch);
+        } else {
+            if (!evalTraced(expression, value, line, column, 538)) return false;
+            value.ensureText();
+            value.copyToBuffer();
+            subject = value.text;
+        }
     }
+    for (const Case &c : cases) {
+        CXTextSpan label = c.text;
+        if (!c.constant) {
+            if (!evalTraced(c.expression, context, line, column, 539)) return false;
+            context.ensureText();
+            label = context.text;
+        }
+        if (sameTextIgnoringCase(subject, label)) {
+            match = &c;
+            return true;
+        }
+    }
+    return true;
+}
+
+ExecStatus CXSwitch::exec(CXEvalContext &context) {
+    if (!casesExamined) findConstantCases();
+    const Case *match = nullptr;
+    if (!matchCase(context, match)) return ES_ERROR;
+    const bool chosen = match || hasDefault;
+    CXStatement *const start = match ? match->start : defaultStart;
     for (CXStatement *statement = chosen ? start : nullptr; statement; statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         const ExecStatus result = execTraced(statement, context, 540);

@@ -19,11 +19,19 @@ constexpr uint16_t CX_MAX_ARGUMENTS = 5;
 constexpr int CX_PARSE_TOOK_OPERAND = 5;
 
 // The leaf classes whose number the operators read straight from the node
-// (see peekNumber in CXVarref.h); every other node is general.
+// (see peekNumber in CXVarref.h), and the comparisons a condition may decide
+// from such leaves (peekComparison in CXOperators.h); every other node is
+// general.
 enum NodeShape : uint8_t {
     NS_GENERAL = 0,
     NS_CONSTANT = 1,  // CXConstant
     NS_VARIABLE = 2,  // CXVarref
+    NS_EQUAL,         // CXEqual
+    NS_NOT_EQUAL,     // CXNotEqual
+    NS_LESS,          // CXLessThan
+    NS_LESS_EQUAL,    // CXLessThanEqual
+    NS_GREATER_EQUAL, // CXGreaterThanEqual
+    NS_GREATER,       // CXGreaterThan
 };
 
 class CXExpression {

@@ -6,6 +6,7 @@
 
 #include "CXExpression.h"
 #include "CXTypes.h"
+#include "CXVarref.h"
 
 #include <cstdint>
 
@@ -87,34 +88,74 @@ public:
 // numbers, else as texts with the context's case sensitivity.
 class CXEqual : public CXExpression {  // 163
 public:
-    CXEqual() { rank = RANK_EQUALITY; }
+    CXEqual() {
+        rank = RANK_EQUALITY;
+        shape = NS_EQUAL;
+    }
     int eval(CXEvalContext &context) override;
 };
 class CXNotEqual : public CXExpression {  // 304
 public:
-    CXNotEqual() { rank = RANK_EQUALITY; }
+    CXNotEqual() {
+        rank = RANK_EQUALITY;
+        shape = NS_NOT_EQUAL;
+    }
     int eval(CXEvalContext &context) override;
 };
 class CXLessThan : public CXExpression {  // 261
 public:
-    CXLessThan() { rank = RANK_RELATION; }
+    CXLessThan() {
+        rank = RANK_RELATION;
+        shape = NS_LESS;
+    }
     int eval(CXEvalContext &context) override;
 };
 class CXLessThanEqual : public CXExpression {  // 260
 public:
-    CXLessThanEqual() { rank = RANK_RELATION; }
+    CXLessThanEqual() {
+        rank = RANK_RELATION;
+        shape = NS_LESS_EQUAL;
+    }
     int eval(CXEvalContext &context) override;
 };
 class CXGreaterThanEqual : public CXExpression {  // 212
 public:
-    CXGreaterThanEqual() { rank = RANK_RELATION; }
+    CXGreaterThanEqual() {
+        rank = RANK_RELATION;
+        shape = NS_GREATER_EQUAL;
+    }
     int eval(CXEvalContext &context) override;
 };
 class CXGreaterThan : public CXExpression {  // 213
 public:
-    CXGreaterThan() { rank = RANK_RELATION; }
+    CXGreaterThan() {
+        rank = RANK_RELATION;
+        shape = NS_GREATER;
+    }
     int eval(CXEvalContext &context) override;
 };
+// Whether a comparison of two numbers read straight from constants or
+// variables (see peekNumber) holds, decided without evaluating it: the
+// truth its eval would give.  False when node is no comparison or an
+// operand must be evaluated; the caller then evaluates it.
+inline bool peekComparison(const CXExpression *node, bool &holds) {
+    if (node->shape < NS_EQUAL) return false;
+    double a, b;
+    if (!node->left || !node->right || !peekNumber(node->left, a) || !peekNumber(node->right, b))
+        return false;
+    // Ordered as eval orders them, so that unordered values compare alike.
+    const int r = a < b ? -1 : (a > b ? 1 : 0);
+    switch (node->shape) {
+    case NS_EQUAL: holds = r == 0; break;
+    case NS_NOT_EQUAL: holds = r != 0; break;
+    case NS_LESS: holds = r < 0; break;
+    case NS_LESS_EQUAL: holds = r <= 0; break;
+    case NS_GREATER_EQUAL: holds = r >= 0; break;
+    default: holds = r > 0; break;
+    }
+    return true;
+}
+
 // The right text occurs in the left text.  114 left, 115 right.
 class CXContains : public CXExpression {
 public:

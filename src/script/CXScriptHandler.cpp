@@ -178,11 +178,17 @@ void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
 
 namespace {
 
-// The argument's value becomes the cell's (a copy of its text).
-bool bindValue(CXVarCell &cell, CXArgNode &argument, CXEvalContext &context) {
+// The argument's value becomes the cell's: a plain variable's text is
+// shared with the variable, any other text is copied.  Inlined: a call
+// costs as much as binding a number.
+__attribute__((always_inline)) inline bool bindValue(CXVarCell &cell, CXArgNode &argument, CXEvalContext &context) {
     if (argument.getCachedKind() == VK_NUMBER) {
         cell.setNumber(argument.getCachedNumber());
         return true;
+    }
+    if (!argument.hasValue()) {
+        CXVarCell *const source = argument.getVar();
+        if (source && cell.shareValueOf(*source)) return true;
     }
     context.clear();
     return argument.eval(context) && cell.set(context, CXTextSpan(), false, false, false);
@@ -307,7 +313,11 @@ void CXScriptHandler::endCall(Frame &frame) {
     CXVarCell *const *const pool = frame.paramPool.data();
     for (uint32_t slot = 0; slot < frame.paramCount; ++slot) {
         CXVarCell *cell = pool[slot];
-        if (cell->isArray() && !isReferenceSlot(slot)) cell->clear();
+        if (isReferenceSlot(slot)) continue;
+        if (cell->isArray())
+            cell->clear();
+        else if (cell->isBorrowing())
+            cell->clearScalar();  // the variable lent to may change or go now
     }
     frame.paramCount = 0;
     // Locals and constants declared while the call ran are forgotten.

@@ -334,6 +334,7 @@ CXVarCell::CXVarCell(const CXVarCell &other) {
 }
 
 CXVarCell::~CXVarCell() {
+    stopSharing();
     freeTable();
     memFree(value.buffer);
     memFree(ownedName);
@@ -385,6 +386,7 @@ void CXVarCell::freeTable() {
 }
 
 void CXVarCell::clear() {
+    stopSharing();
     freeTable();
     value.kind = VK_NONE;
     value.text = CXTextSpan();
@@ -393,6 +395,7 @@ void CXVarCell::clear() {
 }
 
 bool CXVarCell::setText(CXTextSpan span) {
+    stopSharing();
     // Copied before the table goes: the span may be an element's text.
     const bool ok = valueCopyExact(value, span);
     freeTable();
@@ -414,6 +417,7 @@ CXTextSpan CXVarCell::getText() const {
 }
 
 bool CXVarCell::assignText(CXTextSpan span) {
+    stopSharing();
     if (buckets) freeTable();
     const bool ok = valueCopyExact(value, span);
     value.kind = ok ? VK_TEXT : VK_NONE;
@@ -423,9 +427,65 @@ bool CXVarCell::assignText(CXTextSpan span) {
 }
 
 // ---------------------------------------------------------------------------
+// Sharing
+
+namespace {
+
+// Whether a value's text lies in its own buffer, so lives exactly as long
+// as the value.
+bool ownsText(const CXValue &v) { return v.buffer && v.text.text == v.buffer; }
+
+}  // namespace
+
+bool CXVarCell::shareValueOf(CXVarCell &source) {
+    if (&source == this || (source.value.kind != VK_TEXT && source.value.kind != VK_BOTH)) return false;
+    // A text borrowed from elsewhere (the script's text) is copied.
+    if (!source.lender && !ownsText(source.value)) return false;
+    // When source borrows from this cell, it takes its copy here and owns
+    // its text from then on.
+    stopSharing();
+    CXVarCell *const owner = source.lender ? source.lender : &source;
+    if (buckets) freeTable();
+    value.kind = source.value.kind;
+    value.number = source.value.number;
+    value.text = source.value.text;
+    lender = owner;
+    previousBorrower = nullptr;
+    nextBorrower = owner->borrowers;
+    if (nextBorrower) nextBorrower->previousBorrower = this;
+    owner->borrowers = this;
+    changed();
+    return true;
+}
+
+void CXVarCell::leaveLender() {
+    if (previousBorrower)
+        previousBorrower->nextBorrower = nextBorrower;
+    else
+        lender->borrowers = nextBorrower;
+    if (nextBorrower) nextBorrower->previousBorrower = previousBorrower;
+    lender = previousBorrower = nextBorrower = nullptr;
+}
+
+void CXVarCell::endSharing() {
+    if (lender) leaveLender();
+    while (borrowers) {
+        CXVarCell *const borrower = borrowers;
+        borrower->leaveLender();
+        // The text is still this cell's, unchanged until this returns.
+        if (!valueCopyExact(borrower->value, borrower->value.text)) {
+            borrower->value.kind = VK_NONE;
+            borrower->value.text = CXTextSpan();
+        }
+        borrower->changed();
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The table
 
 bool CXVarCell::initArray(uint32_t n) {
+    stopSharing();
     freeTable();
     uint32_t count = 1;
     while (count < n && count < 0x80000000u) count <<= 1;
@@ -541,6 +601,7 @@ void CXVarCell::getKeys(CXEvalContext &context) const {
 
 int CXVarCell::assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify,
                       bool append) {
+    stopSharing();
     if (context.kind == VK_ARRAY) {
         if (hasKey) return execFailed(568, 0, 0);
         CXVarCell *source = context.getArray();

@@ -64,6 +64,7 @@ public:
     void clear();
     // clear for a cell known to hold no array, without the call.
     void clearScalar() {
+        stopSharing();
         value.kind = VK_NONE;
         value.text = CXTextSpan();
         value.number = 0.0;
@@ -77,6 +78,7 @@ public:
     void setBorrowedText(CXTextSpan span);
     void setNumber(double number) {
         // clear() without the work a scalar does not need.
+        stopSharing();
         if (buckets) freeTable();
         value.text = CXTextSpan();
         value.number = number;
@@ -132,6 +134,7 @@ public:
         // value changes unless the name or a tracing debugger asks for more.
         if (context.kind == VK_NUMBER && !append && !buckets && (!hasKey || dollarName) &&
             !environmentName && !messageBoxName && !(notify && traceActive)) {
+            stopSharing();
             value.kind = VK_NUMBER;
             value.number = context.number;
             value.text = CXTextSpan();
@@ -155,6 +158,22 @@ public:
 
     // Text-only assignment without side effects (repeat for each).
     bool assignText(CXTextSpan span);
+
+    // --- Sharing a text with parameters
+    //
+    // A parameter takes the value of the variable passed without copying
+    // its text: it borrows the text of the cell that owns it and is listed
+    // there.  Before the owner's value changes in any way, or the owner goes
+    // away, each of its borrowers takes a copy of its own; a borrower that
+    // changes leaves the list first.  So either side may change while the
+    // other is in use, and the other keeps its value.
+
+    // The value becomes a copy of source's scalar value, sharing its text
+    // (with source's owner when source borrows it too).  False, with the
+    // value unchanged, when source holds no text in a buffer of its own or
+    // borrowed in this way, or is this cell: the caller copies.
+    bool shareValueOf(CXVarCell &source);
+    bool isBorrowing() const { return lender != nullptr; }
 
     // --- Array record (big-endian; see the .cpp for the layout)
 
@@ -227,6 +246,14 @@ private:
     void freeTable();
     bool growTable();
     void changed() { ++version; }
+    // Called before every change of the value, and by the destructor.
+    void stopSharing() {
+        if (lender || borrowers) endSharing();
+    }
+    // The borrowers take copies of the text; this cell leaves its lender's
+    // list, its text still showing the lender's for the change to read.
+    void endSharing();
+    void leaveLender();
     bool isNamed(const char *lowercaseName) const;
     bool isEnvironmentName() const;
     // Works out the name flags below; called whenever the name changes.
@@ -258,6 +285,13 @@ private:
     uint32_t cachedUnitBase = 0;
     uint32_t lastUnitIndex = 0;
     uint32_t lastUnitOffset = 0;
+
+    // Sharing: the cell whose buffer this cell's text lies in and the
+    // neighbours in its list of borrowers; the first of this cell's own.
+    CXVarCell *lender = nullptr;
+    CXVarCell *previousBorrower = nullptr;
+    CXVarCell *nextBorrower = nullptr;
+    CXVarCell *borrowers = nullptr;
 };
 
 // --- Global variables

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -504,6 +505,104 @@ TEST_F(VarCell, EveryChangeInvalidatesTheLineCache) {
         changes[i]();
         EXPECT_FALSE(x.getLineCache(index, offset)) << i;
     }
+}
+
+// --- Sharing a text with parameters
+
+// Every way a value can change, for the table below.
+const std::vector<std::pair<const char *, std::function<void(CXVarCell &)>>> &valueChanges() {
+    static const std::vector<std::pair<const char *, std::function<void(CXVarCell &)>>> changes = {
+        {"set", [](CXVarCell &c) { assign(c, "new"); }},
+        {"append", [](CXVarCell &c) { assign(c, "+more", nullptr, true); }},
+        {"element", [](CXVarCell &c) { assign(c, "e", "k"); }},
+        {"setText", [](CXVarCell &c) { c.setText(CXTextSpan("t")); }},
+        {"setBorrowedText", [](CXVarCell &c) { c.setBorrowedText(CXTextSpan("script")); }},
+        {"setNumber", [](CXVarCell &c) { c.setNumber(7); }},
+        {"number by set",
+         [](CXVarCell &c) {
+             CXEvalContext n;
+             n.setNumber(8);
+             c.set(n, CXTextSpan(), false, false, false);
+         }},
+        {"assignText", [](CXVarCell &c) { c.assignText(CXTextSpan("each")); }},
+        {"clear", [](CXVarCell &c) { c.clear(); }},
+        {"clearScalar", [](CXVarCell &c) { c.clearScalar(); }},
+        {"initArray", [](CXVarCell &c) { c.initArray(8); }},
+        {"remove",
+         [](CXVarCell &c) {
+             CXEvalContext none;
+             c.remove(none, false);
+         }},
+    };
+    return changes;
+}
+
+TEST_F(VarCell, ASharedTextOutlivesEveryChangeOnEitherSide) {
+    const std::string text(5000, 'x');
+    for (const auto &change : valueChanges()) {
+        for (int side = 0; side < 2; ++side) {
+            CXVarCell owner(CXTextSpan("owner"), false), first(CXTextSpan("p"), false),
+                second(CXTextSpan("q"), false);
+            assign(owner, text + "!");
+            ASSERT_TRUE(first.shareValueOf(owner));
+            // A borrower passed on shares with the owner itself.
+            ASSERT_TRUE(second.shareValueOf(first));
+            EXPECT_EQ(second.getText().text, owner.getText().text) << change.first;
+            CXVarCell &changed = side == 0 ? owner : first;
+            CXVarCell &unchanged = side == 0 ? first : owner;
+            change.second(changed);
+            EXPECT_EQ(read(unchanged), text + "!") << change.first << side;
+            EXPECT_EQ(read(second), text + "!") << change.first << side;
+            EXPECT_FALSE(first.isBorrowing() && side == 1) << change.first;
+            // Later changes of the owner reach no borrower that left.
+            assign(owner, "last");
+            EXPECT_EQ(read(second), text + "!") << change.first << side;
+        }
+    }
+}
+
+TEST_F(VarCell, BorrowersCopyWhenTheOwnerGoesAway) {
+    CXVarCell keeper(CXTextSpan("p"), false);
+    {
+        CXVarCell owner(CXTextSpan("owner"), false);
+        assign(owner, "going away");
+        ASSERT_TRUE(keeper.shareValueOf(owner));
+    }
+    EXPECT_FALSE(keeper.isBorrowing());
+    EXPECT_EQ(read(keeper), "going away");
+
+    // A borrower that goes away leaves the owner's list.
+    CXVarCell owner(CXTextSpan("owner"), false);
+    assign(owner, "stays");
+    {
+        CXVarCell brief(CXTextSpan("p"), false);
+        ASSERT_TRUE(brief.shareValueOf(owner));
+    }
+    assign(owner, "changed");
+    EXPECT_EQ(read(owner), "changed");
+}
+
+TEST_F(VarCell, OnlyTextsWithAKnownLifetimeAreShared) {
+    CXVarCell cell(CXTextSpan("p"), false), source(CXTextSpan("v"), false);
+    assign(cell, "mine");
+    source.setNumber(3);
+    EXPECT_FALSE(cell.shareValueOf(source));
+    source.setBorrowedText(CXTextSpan("script text"));
+    EXPECT_FALSE(cell.shareValueOf(source));
+    assign(source, "e", "k");
+    EXPECT_FALSE(cell.shareValueOf(source));
+    EXPECT_FALSE(cell.shareValueOf(cell));
+    EXPECT_EQ(read(cell), "mine");
+
+    // Sharing back with a borrower of its own: the borrower owns a copy
+    // first, so the two never lend to each other.
+    CXVarCell other(CXTextSpan("q"), false);
+    assign(cell, "both ways");
+    ASSERT_TRUE(other.shareValueOf(cell));
+    ASSERT_TRUE(cell.shareValueOf(other));
+    EXPECT_FALSE(other.isBorrowing());
+    assign(other, "other");
+    EXPECT_EQ(read(cell), "both ways");
 }
 
 // --- References and leaves
