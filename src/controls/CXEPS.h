@@ -1,4 +1,4 @@
-// The encapsulated PostScript object.  Minimal form: the prototype that
+// STAND-IN: the encapsulated PostScript object.  For now the prototype that
 // start-up makes as its template object; the full control replaces it.
 #pragma once
 

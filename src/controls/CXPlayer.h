@@ -1,4 +1,4 @@
-// The player control.  Minimal form: the prototype that start-up makes as
+// STAND-IN: the player control.  For now the prototype that start-up makes as
 // its template object; the full control replaces it.
 #pragma once
 
