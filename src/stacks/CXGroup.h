@@ -192,6 +192,8 @@ public:
     const std::string &getLabel() const { return label; }
 
 private:
+    // The rows of the group's property table reach the fields through this.
+    friend struct CXGroupProps;
     // One child record: the tag was read.  depth counts enclosing groups.
     int loadChild(CXStream *stream, const char *version, uint8_t tag, unsigned depth);
     int loadNested(CXStream *stream, const char *version, unsigned depth);
@@ -245,3 +247,7 @@ private:
     CXRect formattedRect;
     int16_t layerCache = -1;
 };
+
+template <class T> class CXPropertyTable;
+// The group's property table, which tests read for its rows and defaults.
+const CXPropertyTable<CXGroup> &groupPropertyTable();

@@ -12,6 +12,8 @@
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXPropertyTable.h"
 #include "CXTools.h"
 #include "CXControlBase_standin.h"
 #include "CXStream.h"
@@ -539,6 +541,24 @@ TEST_F(Groups, PropertiesSetTheFlagsTheRecordDependsOnAndRefuseBadValues) {
         EXPECT_EQ(property(group, c.readCode), c.read);
         EXPECT_EQ(group.getFlags() & c.flagsOn, c.flagsOn);
         EXPECT_EQ(group.getFlags() & c.flagsOff, 0u);
+    }
+}
+
+// Every row of the group table is named by its keyword, and a new group
+// answers each row's default.
+TEST_F(Groups, TheTableRowsFollowTheKeywordsAndANewGroupAnswersTheirDefaults) {
+    const CXPropertyTable<CXGroup> &table = groupPropertyTable();
+    CXGroup group;
+    for (const CXPropertyRow<CXGroup> &row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(table.find(row.code), &row);
+        const CXKeywordEntry *entry = keywordFind(KT_FACTOR, row.name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->type, KW_PROPERTY);
+        EXPECT_EQ(entry->code, row.code);
+        if (row.defaultText) {
+            EXPECT_EQ(property(group, row.code), row.defaultText);
+        }
     }
 }
 
