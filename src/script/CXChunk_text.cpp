@@ -896,7 +896,7 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         found = defaultStack;
     }
     if (!found) return execError(87);
-    uint16_t n = 0;
+    uint32_t n = 0;
     CXStack *stack = found->getStack();
     const bool ofGroup = found->getType() == CT_GROUP;
     if (chunkType == CT_MARKED || (ofGroup && chunkType == CT_CARD)) {

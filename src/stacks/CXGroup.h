@@ -128,10 +128,10 @@ public:
 
     // --- Lookups
 
-    CXControl *findByNumber(ChunkType type, uint16_t &counter) override;
+    CXControl *findByNumber(ChunkType type, uint32_t &counter) override;
     CXControl *findByName(ChunkType type, CXTextSpan text) override;
     CXControl *findById(ChunkType type, uint32_t wanted, bool useAltId) override;
-    bool countUpTo(ChunkType type, CXControl *target, uint16_t &counter) override;
+    bool countUpTo(ChunkType type, CXControl *target, uint32_t &counter) override;
     // A child by ordinal (10-20, 23, 24), id (26) or number or name (27),
     // or none.
     CXControl *findControl(ChunkType mode, CXTextSpan text, ChunkType type);

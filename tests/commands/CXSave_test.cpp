@@ -172,7 +172,7 @@ std::vector<uint32_t> groupsPerCard(CXStack *stack) {
     if (!first) return out;
     CXCard *c = first;
     do {
-        uint16_t n = 0;
+        uint32_t n = 0;
         c->countControls(CT_GROUP, CT_UNDEFINED, nullptr, n, true);
         out.push_back(n);
         c = listNext(c);

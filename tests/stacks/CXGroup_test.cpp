@@ -490,7 +490,7 @@ TEST_F(Groups, TheCardsCarryingTheGroupAreCountedAndNamed) {
     cards[0]->appendControl(group, false);
     cards[2]->appendControl(group, false);
     EXPECT_EQ(property(*group, P_CARDNAMES), "One\nThree");
-    uint16_t count = 0;
+    uint32_t count = 0;
     EXPECT_TRUE(group->countUpTo(CT_CARD, nullptr, count));
     EXPECT_EQ(count, 2);
 }
@@ -622,9 +622,9 @@ TEST_F(Groups, ChildrenAreFoundByOrdinalNumberIdAndName) {
         EXPECT_EQ(found ? found->getName() : "", c.found);
     }
     // Counting through the group counts the group first.
-    uint16_t index = 1;
+    uint32_t index = 1;
     EXPECT_EQ(group.findByNumber(CT_LAYER, index)->getName(), "One");
-    uint16_t count = 0;
+    uint32_t count = 0;
     EXPECT_FALSE(group.countUpTo(CT_LAYER, nullptr, count));
     EXPECT_EQ(count, 4);
 }
@@ -752,7 +752,7 @@ TEST_F(GroupOnCard, TheCardFindsCountsAndFocusesControlsInsideTheGroup) {
     EXPECT_EQ(card->findControl(ChunkType(CT_FIRST + 2), "", CT_BUTTON, CT_UNDEFINED), b)
         << "numbers count the group's children";
     EXPECT_EQ(card->findControl(CARD_FIND_ID, "4", CT_BUTTON, CT_CARD), nullptr) << "the group is no card control";
-    uint16_t count = 0;
+    uint32_t count = 0;
     EXPECT_TRUE(card->countControls(CT_BUTTON, CT_UNDEFINED, y, count, false));
     EXPECT_EQ(count, 4);
 

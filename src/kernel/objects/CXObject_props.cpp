@@ -96,20 +96,20 @@ struct CXObjectProps {
 
     static int getNumber(CXObject &o, Call &c) {
         CXCard *card = o.getCard(c.cardId);
-        uint16_t count = 0;
+        uint32_t count = 0;
         ChunkType scope = CT_UNDEFINED;
         CXStack *stack = o.getStack();
         const bool hc = stack && stack->getFlag(SF_HC_ADDRESSING);
         if (hc && o.owner) scope = o.owner->getType() == CT_CARD ? CT_CARD : CT_BACKGROUND;
         if (card && o.owner) card->countControls(o.getType(), scope, &o, count, hc);
-        c.context.setInteger(count);
+        c.context.setNumber(double(count));
         return 1;
     }
     static int getLayer(CXObject &o, Call &c) {
         CXCard *card = o.owner ? o.getCard(c.cardId) : nullptr;
-        uint16_t count = 0;
+        uint32_t count = 0;
         if (card) card->countControls(CT_LAYER, CT_UNDEFINED, &o, count, false);
-        c.context.setInteger(count);
+        c.context.setNumber(double(count));
         return 1;
     }
     static int setLayer(CXObject &o, Call &c) {
