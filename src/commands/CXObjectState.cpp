@@ -62,14 +62,15 @@ bool CXChangeProp::changeTarget(CXChunk &target, CXEvalContext &context) const {
     const char *refused = target.object ? stateless(target.object->type) : nullptr;
     CXObject *object = nullptr;
     uint32_t cardId = 0;
-    if (refused || !target.getObject(context, object, cardId, true)) {
+    std::unique_ptr<CXChunk> textChunk;
+    if (refused || !target.getObject(context, object, cardId, true, &textChunk)) {
         execFailed(134, line, column, CXTextSpan(refused));
         return false;
     }
     // Menu items are lines of a button's text; without buttons a text
     // chunk names nothing these commands can change.
     refused = stateless(object->getType());
-    if (refused || target.hasTextClause()) {
+    if (refused || target.namesText(textChunk)) {
         execFailed(134, line, column, CXTextSpan(refused ? refused : object->getTypeName()));
         return false;
     }

@@ -435,7 +435,8 @@ void CXChunk::takeTextClauses(CXChunk &other) {
     }
 }
 
-int CXChunk::rereadObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId) {
+int CXChunk::rereadObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId,
+                          std::unique_ptr<CXChunk> *textChunk) {
     CXEvalContext value(context);
     const int evaluated = variable ? variable->eval(value) : (source ? source->eval(value) : 0);
     if (!evaluated) return execError(65);
@@ -444,19 +445,21 @@ int CXChunk::rereadObject(CXEvalContext &context, CXObject *&result, uint32_t &c
         (value.kind == VK_TEXT || value.kind == VK_BOTH) ? value.text : CXTextSpan();
     // The tokenizer stops at a NUL, which would hide what follows it.
     if (text.length && std::memchr(text.text, '\0', text.length)) return execError(65, text);
-    // The inner chunk's literals point into its own copy of the text.
-    CXChunk inner(false);
-    inner.parsedText = std::make_shared<const std::string>(text.text, text.length);
-    CXScriptPoint point(context.object, context.script, inner.parsedText->c_str());
+    // The inner chunk's literals point into its own copy of the text.  It
+    // lives for this evaluation only: this chunk is shared by every run of
+    // the statement and keeps no trace of one value's clauses.
+    auto inner = std::make_unique<CXChunk>(false);
+    inner->parsedText = std::make_shared<const std::string>(text.text, text.length);
+    CXScriptPoint point(context.object, context.script, inner->parsedText->c_str());
     point.setHandler(context.handler);
     ++errorSuppressCount;
-    const bool parsed = inner.parse(point, false) && onlyBlanksRemain(point);
+    const bool parsed = inner->parse(point, false) && onlyBlanksRemain(point);
     --errorSuppressCount;
-    if (parsed && inner.getObject(context, result, cardId, false)) {
-        takeTextClauses(inner);
+    if (parsed && inner->getObject(context, result, cardId, false)) {
+        if (textChunk) *textChunk = std::move(inner);
         return 1;
     }
-    return execError(65, CXTextSpan(*inner.parsedText));
+    return execError(65, CXTextSpan(*inner->parsedText));
 }
 
 namespace {
@@ -541,13 +544,14 @@ CXObject *fieldFunctionObject(int32_t function) {
 
 // The object a function word or a reread text names, or null after
 // execution error 88 (or 65 for a reread).
-int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &cardId, bool reread) {
+int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &cardId, bool reread,
+                            std::unique_ptr<CXChunk> *textChunk) {
     start = nullptr;
     switch (sourceKind) {
     case CS_VARIABLE:
     case CS_EXPRESSION:
         if (!reread) return execError(65);
-        return rereadObject(context, start, cardId);
+        return rereadObject(context, start, cardId, textChunk);
     case CS_ME:
         start = scriptObject;
         break;
@@ -582,7 +586,8 @@ int CXChunk::getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &
     return 1;
 }
 
-int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId, bool reread) {
+int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &cardId, bool reread,
+                       std::unique_ptr<CXChunk> *textChunk) {
     result = nullptr;
     cardId = 0;
     ObjectWalk walk;
@@ -596,7 +601,7 @@ int CXChunk::getObject(CXEvalContext &context, CXObject *&result, uint32_t &card
     } else {
         CXObject *start = nullptr;
         uint32_t startCard = 0;
-        if (!getStartObject(context, start, startCard, reread)) return 0;
+        if (!getStartObject(context, start, startCard, reread, textChunk)) return 0;
         const bool fromText = sourceKind == CS_VARIABLE || sourceKind == CS_EXPRESSION;
         // A control or clip is the answer, seen on the current card of its
         // stack (or on the card a reread reference named).
@@ -787,8 +792,9 @@ int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *
 int CXChunk::getPropertyTarget(CXEvalContext &context, CXObject *&found, uint32_t &cardId) {
     found = nullptr;
     cardId = 0;
-    if (!getObject(context, found, cardId, true)) return execError(73);
-    if (hasTextClause()) return execError(61);
+    std::unique_ptr<CXChunk> textChunk;
+    if (!getObject(context, found, cardId, true, &textChunk)) return execError(73);
+    if (namesText(textChunk)) return execError(61);
     return 1;
 }
 

@@ -121,7 +121,12 @@ public:
     // Resolves the object part; 1 with the object, 0 when none (after an
     // execution error, or silently when the chunk names no object).  May
     // run scripts (a variable or expression holding a chunk's text).
-    int getObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId, bool reread);
+    // An object read from a variable's text is parsed anew for each
+    // evaluation: the chunk made from the text, with the text clauses it
+    // had, goes to textChunk when given (and is dropped otherwise); this
+    // chunk stays as parsed.
+    int getObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId, bool reread,
+                  std::unique_ptr<CXChunk> *textChunk = nullptr);
     // A property of the object the chunk names, on the card it is seen on.
     // Text ranges of fields answer none yet.  1, or 0 after an execution
     // error (73 no object, 61 a text range, 86 the object refuses).  May
@@ -134,6 +139,11 @@ public:
     void takeTextClauses(CXChunk &other);
 
     bool hasTextClause() const { return line || token || item || word || character; }
+    // Whether one evaluation names a text range: by this chunk's own text
+    // clauses or by those of the text getObject reread.
+    bool namesText(const std::unique_ptr<CXChunk> &textChunk) const {
+        return hasTextClause() || (textChunk && textChunk->hasTextClause());
+    }
     bool hasObjectClause() const {
         return url || stacks || background || card || groups || object;
     }
@@ -174,7 +184,7 @@ private:
     // Stores a parsed clause in its slot; false when the slot is taken.
     bool storeClause(CXChunkClause *clause);
     // Resolves a chunk read from the text of the variable or source.
-    int rereadObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId);
+    int rereadObject(CXEvalContext &context, CXObject *&object, uint32_t &cardId, std::unique_ptr<CXChunk> *textChunk);
 
     // Where object resolution stands while it walks the clauses from the
     // stack inward.
@@ -186,7 +196,8 @@ private:
         bool cardByDefault = false; // no card clause: the current card
     };
     // The steps of getObject; each returns 1, or 0 after an execution error.
-    int getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &cardId, bool reread);
+    int getStartObject(CXEvalContext &context, CXObject *&start, uint32_t &cardId, bool reread,
+                       std::unique_ptr<CXChunk> *textChunk);
     static bool startWalk(CXObject *start, ObjectWalk &walk);
     int resolveStacks(CXEvalContext &context, ObjectWalk &walk);
     int resolveClip(CXEvalContext &context, ObjectWalk &walk, CXObject *&result);

@@ -786,8 +786,9 @@ int CXChunk::remove(CXEvalContext &context) {
     if (!variable) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
-        if (!getObject(context, found, cardId, true)) return execError(73);
-        if (hasTextClause()) {
+        std::unique_ptr<CXChunk> textChunk;
+        if (!getObject(context, found, cardId, true, &textChunk)) return execError(73);
+        if (namesText(textChunk)) {
             execError(61);  // no object holds text yet
             return 0;
         }
@@ -846,8 +847,9 @@ int CXChunk::remove(CXEvalContext &context) {
 int CXChunk::cut(CXEvalContext &context) {
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    if (!getObject(context, found, cardId, true) || found->getType() == CT_STACK) return execError(73);
-    if (hasTextClause()) return execError(61);
+    std::unique_ptr<CXChunk> textChunk;
+    if (!getObject(context, found, cardId, true, &textChunk) || found->getType() == CT_STACK) return execError(73);
+    if (namesText(textChunk)) return execError(61);
     CXStack *stack = found->getStack();
     if (stack && !stack->isUnlocked()) {
         if (resultVariable)
@@ -870,8 +872,9 @@ int CXChunk::cut(CXEvalContext &context) {
 int CXChunk::copy(CXEvalContext &context) {
     CXObject *found = nullptr;
     uint32_t cardId = 0;
-    if (!getObject(context, found, cardId, true)) return execError(73);
-    if (hasTextClause()) return execError(61);
+    std::unique_ptr<CXChunk> textChunk;
+    if (!getObject(context, found, cardId, true, &textChunk)) return execError(73);
+    if (namesText(textChunk)) return execError(61);
     CXStack *stack = found->getStack();
     if (stack && !stack->isUnlocked()) return execError(122);
     if (found->copy(false)) return 1;
@@ -896,7 +899,7 @@ int CXChunk::count(int chunkType, int scope, CXEvalContext &context) {
         found = defaultStack;
     }
     if (!found) return execError(87);
-    uint16_t n = 0;
+    uint32_t n = 0;
     CXStack *stack = found->getStack();
     const bool ofGroup = found->getType() == CT_GROUP;
     if (chunkType == CT_MARKED || (ofGroup && chunkType == CT_CARD)) {

@@ -153,7 +153,7 @@ public:
     bool matchesFilter(CXObject *background, bool markedOnly);
     // Counts the controls of the type in scope (none, card 42 or
     // background 41) up to and including upTo; true when upTo was met.
-    bool countControls(ChunkType type, ChunkType scope, CXObject *upTo, uint16_t &count, bool hcDefaults);
+    bool countControls(ChunkType type, ChunkType scope, CXObject *upTo, uint32_t &count, bool hcDefaults);
     // A control by ordinal, id or name or number (the chunk modes 10-20,
     // 23, 24, 26 and 27), or none.
     CXObject *findControl(ChunkType mode, CXTextSpan text, ChunkType type, ChunkType scope);

@@ -11,15 +11,15 @@
 bool CXCard::findText(CXObject *lastFound, bool continueFromFound) {
     if (!objects || getFlag(CF_DONT_SEARCH)) return false;
     const bool closed = openCount == 0;
-    uint16_t count = 0;
+    uint32_t count = 0;
     countControls(CT_FIELD, CT_UNDEFINED, nullptr, count, false);
     if (closed) resolveObjects();
     // The fields in number order (the number of a field in a group counts
     // the fields of the references below it).
     std::vector<CXObject *> fields;
-    for (uint16_t i = 0; i < count && objects; ++i) {
+    for (uint32_t i = 0; i < count && objects; ++i) {
         // The walk counts index down through the references below the field.
-        uint16_t index = i;
+        uint32_t index = i;
         for (CXObjptr *r : ringOf(objects)) {
             CXControl *control = asControl(r->getObject());
             if (CXObject *field = control ? control->findByNumber(CT_FIELD, index) : nullptr) {

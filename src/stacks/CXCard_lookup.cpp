@@ -9,6 +9,7 @@
 #include "CXStack.h"
 #include "CXTextConv.h"
 
+#include <algorithm>
 #include <cstdio>
 
 CXCard *CXCard::matchesName(ChunkType type, CXTextSpan text) {
@@ -47,7 +48,7 @@ ChunkType CXCard::hcScope(ChunkType type, ChunkType scope, bool) {
     return type == CT_FIELD ? CT_BACKGROUND : CT_CARD;
 }
 
-bool CXCard::countControls(ChunkType type, ChunkType scope, CXObject *upTo, uint16_t &count, bool hcDefaults) {
+bool CXCard::countControls(ChunkType type, ChunkType scope, CXObject *upTo, uint32_t &count, bool hcDefaults) {
     count = 0;
     if (!objects) return false;
     if (hcDefaults) scope = hcScope(type, scope, false);
@@ -67,22 +68,22 @@ bool CXCard::countControls(ChunkType type, ChunkType scope, CXObject *upTo, uint
 CXObject *CXCard::findControl(ChunkType mode, CXTextSpan text, ChunkType type, ChunkType scope) {
     if (type <= CT_CARD || !objects) return nullptr;
     scope = hcScope(type, scope, mode == CARD_FIND_ID);
-    uint16_t index = 0;
+    uint32_t index = 0;
     if (mode >= CT_FIRST && mode <= CT_TENTH) {
-        index = uint16_t(mode - CT_FIRST);
+        index = uint32_t(mode - CT_FIRST);
     } else if (mode == CT_LAST || mode == CT_MIDDLE || mode == CT_ANY) {
-        uint16_t n = 0;
+        uint32_t n = 0;
         countControls(type, scope, nullptr, n, true);
         if (n == 0) return nullptr;
-        if (mode == CT_LAST) index = uint16_t(n - 1);
-        else if (mode == CT_MIDDLE) index = uint16_t(n / 2);
-        else index = uint16_t(randomInteger(n));
+        if (mode == CT_LAST) index = n - 1;
+        else if (mode == CT_MIDDLE) index = n / 2;
+        else index = uint32_t(randomInteger(int32_t(std::min<uint32_t>(n, INT32_MAX))));
     } else if (mode == CARD_FIND_ID || mode == CARD_FIND_EXPRESSION) {
         uint32_t wanted = 0;
-        uint16_t number = 0;
-        if (mode == CARD_FIND_EXPRESSION && textToUint16(text, number)) {
+        uint32_t number = 0;
+        if (mode == CARD_FIND_EXPRESSION && textToUint32(text, number)) {
             if (number == 0) return nullptr;
-            index = uint16_t(number - 1);
+            index = number - 1;
         } else if (mode == CARD_FIND_ID && !textToUint32(text, wanted)) {
             return nullptr;
         } else {
@@ -126,7 +127,7 @@ void CXCard::getFamilyHilite(uint16_t family, bool background, std::string &resu
         CXStack *stack = getStack();
         CXCard *current = stack ? stack->getCurrentCard() : nullptr;
         if (!current) current = this;
-        uint16_t count = 0;
+        uint32_t count = 0;
         current->countControls(CT_BUTTON, scope, button, count, true);
         char text[32];
         n = std::snprintf(text, sizeof text, background ? "bkgnd button %u" : "card button %u", unsigned(count));
@@ -140,8 +141,8 @@ bool CXCard::setControlLayer(CXObject *control, uint16_t layer) {
     if (countReferences() <= 1) return true;
 
     // The control's layer, and the count of controls below its reference.
-    uint16_t count = 0;
-    uint16_t below = 0;
+    uint32_t count = 0;
+    uint32_t below = 0;
     CXObjptr *moved = nullptr;
     for (CXObjptr *r : ringOf(objects)) {
         below = count;
@@ -162,7 +163,7 @@ bool CXCard::setControlLayer(CXObject *control, uint16_t layer) {
     listRemove(objects, moved);
     int position = up ? 1 : 0;
     for (CXObjptr *r : ringOf(objects)) {
-        uint16_t n = 0;
+        uint32_t n = 0;
         if (CXControl *held = asControl(r->getObject())) held->countUpTo(CT_LAYER, nullptr, n);
         if (!up) position += n;
         if (position >= target) {

@@ -148,9 +148,9 @@ void CXGroup::adoptControls(CXControl *ring, CXObject *newOwner) {
 
 CXControl *CXGroup::refreshLayer() {
     if (CXCard *card = currentCard()) {
-        uint16_t count = 0;
+        uint32_t count = 0;
         card->countControls(CT_LAYER, CT_UNDEFINED, this, count, true);
-        layerCache = int16_t(std::min<uint16_t>(count, INT16_MAX));
+        layerCache = int16_t(std::min<uint32_t>(count, INT16_MAX));
     }
     return controls;
 }
@@ -222,7 +222,7 @@ void CXGroup::remapFromStack(CXStack *oldStack) {
 
 // --- Lookups
 
-CXControl *CXGroup::findByNumber(ChunkType type, uint16_t &counter) {
+CXControl *CXGroup::findByNumber(ChunkType type, uint32_t &counter) {
     if (matchesType(type)) {
         if (counter == 0) return this;
         --counter;
@@ -249,15 +249,15 @@ CXControl *CXGroup::findById(ChunkType type, uint32_t wanted, bool useAltId) {
     return nullptr;
 }
 
-bool CXGroup::countUpTo(ChunkType type, CXControl *target, uint16_t &counter) {
+bool CXGroup::countUpTo(ChunkType type, CXControl *target, uint32_t &counter) {
     // The cards that carry the group (a card is never a control, so they
     // are all counted).
     if (type == CT_CARD) {
         for (CXCard *card : ringOf(cardsOfStack()))
-            if (card->matchesFilter(this, false) && counter < UINT16_MAX) ++counter;
+            if (card->matchesFilter(this, false)) ++counter;
         return true;
     }
-    if (matchesType(type) && counter < UINT16_MAX) ++counter;
+    if (matchesType(type)) ++counter;
     if (target == this) return true;
     for (CXControl *child : ringSnapshot(controls))
         if (child->countUpTo(type, target, counter)) return true;
@@ -267,16 +267,16 @@ bool CXGroup::countUpTo(ChunkType type, CXControl *target, uint16_t &counter) {
 CXControl *CXGroup::findControl(ChunkType mode, CXTextSpan text, ChunkType type) {
     if (type <= CT_MARKED || !controls) return nullptr;
     const std::vector<CXControl *> children = ringSnapshot(controls);
-    uint16_t index = 0;
+    uint32_t index = 0;
     if (mode >= CT_FIRST && mode <= CT_TENTH) {
-        index = uint16_t(mode - CT_FIRST);
+        index = uint32_t(mode - CT_FIRST);
     } else if (mode == CT_LAST || mode == CT_MIDDLE || mode == CT_ANY) {
-        uint16_t n = 0;
+        uint32_t n = 0;
         for (CXControl *child : children) child->countUpTo(type, nullptr, n);
         if (n == 0) return nullptr;
-        if (mode == CT_LAST) index = uint16_t(n - 1);
-        else if (mode == CT_MIDDLE) index = uint16_t(n / 2);
-        else index = uint16_t(randomInteger(n));
+        if (mode == CT_LAST) index = n - 1;
+        else if (mode == CT_MIDDLE) index = n / 2;
+        else index = uint32_t(randomInteger(int32_t(std::min<uint32_t>(n, INT32_MAX))));
     } else if (mode == CARD_FIND_ID) {
         uint32_t wanted = 0;
         if (!textToUint32(text, wanted)) return nullptr;
@@ -284,14 +284,14 @@ CXControl *CXGroup::findControl(ChunkType mode, CXTextSpan text, ChunkType type)
             if (CXControl *found = child->findById(type, wanted, true)) return found;
         return nullptr;
     } else if (mode == CARD_FIND_EXPRESSION) {
-        uint16_t number = 0;
-        if (!textToUint16(text, number)) {
+        uint32_t number = 0;
+        if (!textToUint32(text, number)) {
             for (CXControl *child : children)
                 if (CXControl *found = child->findByName(type, text)) return found;
             return nullptr;
         }
         if (number == 0) return nullptr;
-        index = uint16_t(number - 1);
+        index = number - 1;
     } else {
         return nullptr;
     }

@@ -128,10 +128,10 @@ public:
 
     // --- Lookups
 
-    CXControl *findByNumber(ChunkType type, uint16_t &counter) override;
+    CXControl *findByNumber(ChunkType type, uint32_t &counter) override;
     CXControl *findByName(ChunkType type, CXTextSpan text) override;
     CXControl *findById(ChunkType type, uint32_t wanted, bool useAltId) override;
-    bool countUpTo(ChunkType type, CXControl *target, uint16_t &counter) override;
+    bool countUpTo(ChunkType type, CXControl *target, uint32_t &counter) override;
     // A child by ordinal (10-20, 23, 24), id (26) or number or name (27),
     // or none.
     CXControl *findControl(ChunkType mode, CXTextSpan text, ChunkType type);
@@ -192,6 +192,8 @@ public:
     const std::string &getLabel() const { return label; }
 
 private:
+    // The rows of the group's property table reach the fields through this.
+    friend struct CXGroupProps;
     // One child record: the tag was read.  depth counts enclosing groups.
     int loadChild(CXStream *stream, const char *version, uint8_t tag, unsigned depth);
     int loadNested(CXStream *stream, const char *version, unsigned depth);
@@ -245,3 +247,7 @@ private:
     CXRect formattedRect;
     int16_t layerCache = -1;
 };
+
+template <class T> class CXPropertyTable;
+// The group's property table, which tests read for its rows and defaults.
+const CXPropertyTable<CXGroup> &groupPropertyTable();

@@ -1,5 +1,6 @@
-// The properties of a group: its behaviour flags, label, hilited button,
-// bounds, scroll state and size; the rest are the control's.
+// The properties a group answers itself: its behaviour flags, label,
+// hilited button, bounds, scroll state and size, one row each in the group
+// table below; the rest are the control's.
 #include "CXGroup.h"
 
 #include "CXCard.h"
@@ -9,6 +10,7 @@
 #include "CXGeometry.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXPropertyTable.h"
 #include "CXTextConv.h"
 
 #include <algorithm>
@@ -16,60 +18,210 @@
 
 namespace {
 
-// The flag each boolean property of a group stands for; 0 for the others.
-uint32_t flagOf(PropertyCode code) {
-    switch (code) {
-    case P_CANTDELETE: return GF_CANT_DELETE;
-    case P_DONTSEARCH: return GF_DONT_SEARCH;
-    case P_RADIOBEHAVIOR: return GF_RADIO_BEHAVIOR;
-    case P_TABGROUPBEHAVIOR: return GF_TAB_GROUP_BEHAVIOR;
-    case P_SHOWNAME: return GF_SHOW_NAME;
-    case P_HSCROLLBAR: return GF_HSCROLLBAR;
-    case P_VSCROLLBAR: return GF_VSCROLLBAR;
-    default: return 0;
-    }
-}
-
-void setBoolean(CXEvalContext &context, bool value) { context.setText(CXTextSpan(value ? "true" : "false")); }
-
 bool copyFormatted(CXEvalContext &context, const char *format, int a, int b, int c = 0, int d = 0) {
     char text[64];
     const int n = std::snprintf(text, sizeof text, format, a, b, c, d);
-    return context.copyText(text, uint32_t(n));
+    return context.copyText(text, uint32_t(n)) ? 1 : 0;
 }
-
-CXRect unionOf(const CXRect &a, const CXRect &b) { return rectUnion(a, b); }
 
 }  // namespace
 
-int CXGroup::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
-                         bool effective) {
-    if (uint32_t mask = flagOf(code)) {
-        setBoolean(context, (flags & mask) != 0);
+// The rows' functions; a struct so that they may reach the group's fields.
+struct CXGroupProps {
+    using Call = CXPropertyCall;
+
+    static int passOn(CXGroup &g, Call &c) {
+        return g.CXControl::setProperty(c.cardId, c.code, c.context, c.name, c.index);
+    }
+
+    static int getTrue(CXGroup &, Call &c) { return putPropertyBoolean(c.context, true); }
+    static int ignore(CXGroup &, Call &) { return 1; }
+    static int getFlag(CXGroup &g, Call &c) { return putPropertyBoolean(c.context, g.getFlag(c.flag)); }
+    static int setFlag(CXGroup &g, Call &c) { return g.setFlagProperty(c.context, c.flag, false); }
+    // A flag or size that changes the layout: the bounds are computed again.
+    static int setLayoutFlag(CXGroup &g, Call &c) {
+        const uint32_t old = g.flags;
+        if (!setFlag(g, c)) return 0;
+        if (g.flags != old) g.computeBounds(false);
         return 1;
     }
-    switch (code) {
-    case P_SHOWPICT: setBoolean(context, true); return 1;
-    case P_HILITEDBUTTON:
-    case P_HILITEDBUTTONID:
-    case P_HILITEDBUTTONNAME: return getHilitedButtonProperty(cardId, code, context);
-    case P_LABEL: return context.copyText(label.data(), uint32_t(label.size())) ? 1 : 0;
-    case P_HSCROLL: context.setInteger(hScroll); return 1;
-    case P_VSCROLL: context.setInteger(vScroll); return 1;
-    case P_SCROLLBARWIDTH: context.setInteger(scrollbarWidth); return 1;
-    case P_FORMATTEDLEFT: context.setInteger(formattedRect.x); return 1;
-    case P_FORMATTEDTOP: context.setInteger(formattedRect.y); return 1;
-    case P_FORMATTEDWIDTH: context.setInteger(formattedRect.width); return 1;
-    case P_FORMATTEDHEIGHT: context.setInteger(formattedRect.height); return 1;
-    case P_FORMATTEDRECT:
-        return copyFormatted(context, "%d,%d,%d,%d", formattedRect.x, formattedRect.y,
-                             formattedRect.x + formattedRect.width, formattedRect.y + formattedRect.height)
-                   ? 1
-                   : 0;
-    case P_BACKSIZE: return copyFormatted(context, "%d,%d", rect.width, rect.height) ? 1 : 0;
-    case P_CARDNAMES: return getCardNames(context);
-    default: return CXControl::getProperty(cardId, code, context, index, effective);
+    static int setRadioBehavior(CXGroup &g, Call &c) {
+        if (!setFlag(g, c)) return 0;
+        // Radio behaviour implies tab-group behaviour.
+        if (g.flags & GF_RADIO_BEHAVIOR) g.flags |= GF_TAB_GROUP_BEHAVIOR;
+        g.updateRadioFamily(c.cardId, g.keyFocus);
+        g.updateRadioFamily(c.cardId, g.mouseFocus);
+        return 1;
     }
+    static int setDisabled(CXGroup &g, Call &c) {
+        return g.setDisabledProperty(c.cardId, c.code, c.context, c.name, c.index);
+    }
+    static int setBorderOrSize(CXGroup &g, Call &c) {
+        if (!passOn(g, c)) return 0;
+        g.computeBounds(false);
+        return 1;
+    }
+    static int setTextHeight(CXGroup &g, Call &c) {
+        if (!passOn(g, c)) return 0;
+        g.flags |= OF_HAS_FONT;
+        g.resetScrollbars(false);
+        return 1;
+    }
+    static int setMargin(CXGroup &g, Call &c) {
+        if (!passOn(g, c)) return 0;
+        const int16_t m = defaultMargin;
+        g.setFlag(!(g.leftMargin == m && g.rightMargin == m && g.topMargin == m && g.bottomMargin == m), GF_MARGINS);
+        g.computeBounds(false);
+        g.resetScrollbars(false);
+        return 1;
+    }
+
+    static int getHilited(CXGroup &g, Call &c) { return g.getHilitedButtonProperty(c.cardId, c.code, c.context); }
+    // The buttons' hilite changes without a flag of the group: always redrawn.
+    static int setHilited(CXGroup &g, Call &c) {
+        if (!g.setHilitedButtonProperty(c.cardId, c.code, c.context)) return 0;
+        g.redrawIfOpen(g.rect);
+        return 1;
+    }
+    static int getLabel(CXGroup &g, Call &c) { return putPropertyText(c.context, g.label); }
+    static int setLabel(CXGroup &g, Call &c) {
+        c.context.ensureText();
+        const std::string text(c.context.text.view());
+        if (text == g.label) return 1;
+        g.label = text;
+        g.setFlag(!g.label.empty(), GF_LABEL);
+        g.redrawIfOpen(g.rect);
+        return 1;
+    }
+
+    static int getScroll(CXGroup &g, Call &c) {
+        c.context.setInteger(c.code == P_HSCROLL ? g.hScroll : g.vScroll);
+        return 1;
+    }
+    // Scrolling redraws what it moves itself.
+    static int setScroll(CXGroup &g, Call &c) {
+        int32_t value = 0;
+        if (!c.context.getInt4(value, 0, 0, 0)) return 0;
+        // Offsets lie between 0 and the widest formatted size.
+        value = std::clamp<int32_t>(value, 0, UINT16_MAX);
+        if (c.code == P_HSCROLL) g.scrollHorizontallyBy(value - g.hScroll);
+        else g.scrollVerticallyBy(value - g.vScroll, true);
+        return 1;
+    }
+    static int getScrollbarWidth(CXGroup &g, Call &c) {
+        c.context.setInteger(g.scrollbarWidth);
+        return 1;
+    }
+    static int setScrollbarWidth(CXGroup &g, Call &c) {
+        int32_t value = 0;
+        if (!c.context.getInt4(value, 0, 0, 0)) return 0;
+        g.scrollbarWidth = uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX));
+        g.computeBounds(false);
+        return 1;
+    }
+
+    static int getFormatted(CXGroup &g, Call &c) {
+        const CXRect &r = g.formattedRect;
+        int32_t value = 0;
+        switch (c.code) {
+        case P_FORMATTEDLEFT: value = r.x; break;
+        case P_FORMATTEDTOP: value = r.y; break;
+        case P_FORMATTEDWIDTH: value = r.width; break;
+        case P_FORMATTEDHEIGHT: value = r.height; break;
+        default: return copyFormatted(c.context, "%d,%d,%d,%d", r.x, r.y, r.x + r.width, r.y + r.height);
+        }
+        c.context.setInteger(value);
+        return 1;
+    }
+    static int getBackSize(CXGroup &g, Call &c) {
+        return copyFormatted(c.context, "%d,%d", g.rect.width, g.rect.height);
+    }
+    static int setBackSize(CXGroup &g, Call &c) {
+        c.context.ensureText();
+        int16_t width = 0, height = 0;
+        if (!textToPoint(c.context.text, width, height) || width < 0 || height < 0)
+            return propertyFailed(EE_GROUP_BAD_BACKSIZE, c.context.text);
+        g.rect.width = uint16_t(width);
+        g.rect.height = uint16_t(height);
+        return 1;
+    }
+    static int getCardNames(CXGroup &g, Call &c) { return g.getCardNames(c.context); }
+};
+
+namespace {
+
+using G = CXGroupProps;
+using Row = CXPropertyRow<CXGroup>;
+
+// Rows with PR_REDRAW redraw the group, old and new area, when the change
+// left its flags or rectangle different; the others redraw what they
+// change themselves, or nothing.
+const Row groupRows[] = {
+    {"cantdelete", P_CANTDELETE, PT_BOOLEAN, "false", G::getFlag, G::setFlag, GF_CANT_DELETE, PR_REDRAW},
+    {"dontsearch", P_DONTSEARCH, PT_BOOLEAN, "false", G::getFlag, G::setFlag, GF_DONT_SEARCH, PR_REDRAW},
+    {"radiobehavior", P_RADIOBEHAVIOR, PT_BOOLEAN, "true", G::getFlag, G::setRadioBehavior, GF_RADIO_BEHAVIOR,
+     PR_REDRAW},
+    {"tabgroupbehavior", P_TABGROUPBEHAVIOR, PT_BOOLEAN, "false", G::getFlag, G::setFlag, GF_TAB_GROUP_BEHAVIOR,
+     PR_REDRAW},
+    {"showname", P_SHOWNAME, PT_BOOLEAN, "false", G::getFlag, G::setLayoutFlag, GF_SHOW_NAME, PR_REDRAW},
+    {"hscrollbar", P_HSCROLLBAR, PT_BOOLEAN, "false", G::getFlag, G::setLayoutFlag, GF_HSCROLLBAR, PR_REDRAW},
+    {"vscrollbar", P_VSCROLLBAR, PT_BOOLEAN, "false", G::getFlag, G::setLayoutFlag, GF_VSCROLLBAR, PR_REDRAW},
+    {"disabled", P_DISABLED, PT_BOOLEAN, "false", nullptr, G::setDisabled, 0, PR_REDRAW},
+    {"enabled", P_ENABLED, PT_BOOLEAN, "true", nullptr, G::setDisabled, 0, PR_REDRAW},
+    {"showborder", P_SHOWBORDER, PT_BOOLEAN, "false", nullptr, G::setBorderOrSize, 0, PR_REDRAW},
+    {"borderwidth", P_BORDERWIDTH, PT_INTEGER, "2", nullptr, G::setBorderOrSize, 0, PR_REDRAW},
+    {"textsize", P_TEXTSIZE, PT_INTEGER, "", nullptr, G::setBorderOrSize, 0, PR_REDRAW},
+    {"textheight", P_TEXTHEIGHT, PT_INTEGER, "", nullptr, G::setTextHeight},
+    {"margins", P_MARGINS, PT_TEXT, nullptr, nullptr, G::setMargin, 0, PR_REDRAW},
+    {"leftmargin", P_LEFTMARGIN, PT_INTEGER, nullptr, nullptr, G::setMargin, 0, PR_REDRAW},
+    {"rightmargin", P_RIGHTMARGIN, PT_INTEGER, nullptr, nullptr, G::setMargin, 0, PR_REDRAW},
+    {"topmargin", P_TOPMARGIN, PT_INTEGER, nullptr, nullptr, G::setMargin, 0, PR_REDRAW},
+    {"bottommargin", P_BOTTOMMARGIN, PT_INTEGER, nullptr, nullptr, G::setMargin, 0, PR_REDRAW},
+    {"showpict", P_SHOWPICT, PT_BOOLEAN, "true", G::getTrue, G::ignore},
+    {"hilitedbutton", P_HILITEDBUTTON, PT_INTEGER, "0", G::getHilited, G::setHilited},
+    {"hilitedbuttonid", P_HILITEDBUTTONID, PT_INTEGER, "0", G::getHilited, G::setHilited},
+    {"hilitedbuttonname", P_HILITEDBUTTONNAME, PT_TEXT, "", G::getHilited, G::setHilited},
+    {"label", P_LABEL, PT_TEXT, "", G::getLabel, G::setLabel},
+    {"hscroll", P_HSCROLL, PT_INTEGER, "0", G::getScroll, G::setScroll},
+    {"vscroll", P_VSCROLL, PT_INTEGER, "0", G::getScroll, G::setScroll},
+    {"scrollbarwidth", P_SCROLLBARWIDTH, PT_INTEGER, nullptr, G::getScrollbarWidth, G::setScrollbarWidth, 0,
+     PR_REDRAW},
+    {"formattedleft", P_FORMATTEDLEFT, PT_INTEGER, nullptr, G::getFormatted, nullptr},
+    {"formattedtop", P_FORMATTEDTOP, PT_INTEGER, nullptr, G::getFormatted, nullptr},
+    {"formattedwidth", P_FORMATTEDWIDTH, PT_INTEGER, nullptr, G::getFormatted, nullptr},
+    {"formattedheight", P_FORMATTEDHEIGHT, PT_INTEGER, nullptr, G::getFormatted, nullptr},
+    {"formattedrect", P_FORMATTEDRECT, PT_RECT, nullptr, G::getFormatted, nullptr},
+    {"backsize", P_BACKSIZE, PT_POINT, nullptr, G::getBackSize, G::setBackSize, 0, PR_REDRAW},
+    {"cardnames", P_CARDNAMES, PT_LINES, nullptr, G::getCardNames, nullptr},
+};
+
+const CXPropertyTable<CXGroup> groupTable(groupRows);
+
+}  // namespace
+
+const CXPropertyTable<CXGroup> &groupPropertyTable() { return groupTable; }
+
+int CXGroup::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                         bool effective) {
+    CXPropertyCall call{cardId, code, context, CXTextSpan(), index, effective, 0, 0};
+    bool handled = false;
+    const int result = groupTable.call(*this, call, false, handled);
+    return handled ? result : CXControl::getProperty(cardId, code, context, index, effective);
+}
+
+// A PR_REDRAW row's change redraws the union of the old and new rectangle
+// when the group is open.
+int CXGroup::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                         CXTextSpan index) {
+    const CXRect oldRect = rect;
+    const uint32_t oldFlags = flags;
+    CXPropertyCall call{cardId, code, context, name, index, false, 0, 0};
+    bool handled = false;
+    const int result = groupTable.call(*this, call, true, handled);
+    if (!handled) return CXControl::setProperty(cardId, code, context, name, index);
+    if (result && (call.options & PR_REDRAW) && (flags != oldFlags || !(rect == oldRect)))
+        redrawIfOpen(rectUnion(oldRect, rect));
+    return result;
 }
 
 CXCard *CXGroup::cardsOfStack() {
@@ -116,163 +268,38 @@ int CXGroup::setFlagProperty(CXEvalContext &context, uint32_t mask, bool inverte
 int CXGroup::setHilitedButtonProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context) {
     context.ensureText();
     const CXTextSpan text = context.text;
-    CXControl *chosen = nullptr;
-    uint16_t n = 0;
     uint16_t number = 0;
     uint32_t wanted = 0;
-    if (code == P_HILITEDBUTTON && !textToUint16(text, number)) {
-        if (execErrors) execErrors->addWithText(EE_GROUP_BAD_HILITE, 0, 0, text);
-        return 0;
-    }
-    if (code == P_HILITEDBUTTONID && !textToUint32(text, wanted)) {
-        if (execErrors) execErrors->addWithText(EE_GROUP_BAD_HILITE, 0, 0, text);
-        return 0;
-    }
-    if (CXControl *c = controls) {
-        do {
-            if (c->getType() == CT_BUTTON && !chosen) {
-                ++n;
-                const std::string &childName = c->getName();
-                if ((code == P_HILITEDBUTTON && n == number) ||
-                    (code == P_HILITEDBUTTONID && c->getId() == wanted) ||
-                    (code == P_HILITEDBUTTONNAME && childName.size() == text.length &&
-                     textEqualNoCase(childName.data(), text.text, text.length)))
-                    chosen = c;
-            }
-            c = listNext(c);
-        } while (c != controls);
+    if (code == P_HILITEDBUTTON && !textToUint16(text, number)) return propertyFailed(EE_GROUP_BAD_HILITE, text);
+    if (code == P_HILITEDBUTTONID && !textToUint32(text, wanted)) return propertyFailed(EE_GROUP_BAD_HILITE, text);
+    CXControl *chosen = nullptr;
+    uint16_t n = 0;
+    for (CXControl *c : ringOf(controls)) {
+        if (c->getType() != CT_BUTTON) continue;
+        ++n;
+        const std::string &childName = c->getName();
+        if ((code == P_HILITEDBUTTON && n == number) || (code == P_HILITEDBUTTONID && c->getId() == wanted) ||
+            (code == P_HILITEDBUTTONNAME && childName.size() == text.length &&
+             textEqualNoCase(childName.data(), text.text, text.length))) {
+            chosen = c;
+            break;
+        }
     }
     hiliteOnly(cardId, chosen);
     return 1;
 }
 
+// The children follow the group's disabled state, quietly: a child that
+// refuses the property does not make the group's change fail.
 int CXGroup::setDisabledProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                                  CXTextSpan index) {
     const uint32_t old = flags;
     if (!setFlagProperty(context, OF_DISABLED, code == P_ENABLED)) return 0;
     if (flags == old || !controls) return 1;
-    const bool quiet = controls != nullptr;
     ++lockScreenCount;
-    if (quiet) ++errorSuppressCount;
-    CXControl *c = controls;
-    do {
-        CXControl *next = listNext(c);
-        c->setProperty(cardId, code, context, name, index);
-        c = next;
-    } while (c != controls);
-    if (quiet) --errorSuppressCount;
+    ++errorSuppressCount;
+    for (CXControl *c : ringOf(controls)) c->setProperty(cardId, code, context, name, index);
+    --errorSuppressCount;
     --lockScreenCount;
     return 1;
-}
-
-// Every change redraws the damaged area (the group rectangle unless said
-// otherwise) when the group is open.
-int CXGroup::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
-                         CXTextSpan index) {
-    const CXRect oldRect = rect;
-    const uint32_t oldFlags = flags;
-    CXRect damaged = rect;
-    int result = 1;
-    switch (code) {
-    case P_SHOWBORDER:
-    case P_BORDERWIDTH:
-    case P_TEXTSIZE:
-        result = CXControl::setProperty(cardId, code, context, name, index);
-        if (result) computeBounds(false);
-        damaged = unionOf(oldRect, rect);
-        break;
-    case P_TEXTHEIGHT:
-        result = CXControl::setProperty(cardId, code, context, name, index);
-        if (result) {
-            flags |= OF_HAS_FONT;
-            resetScrollbars(false);
-        }
-        return result;
-    case P_DISABLED:
-    case P_ENABLED: result = setDisabledProperty(cardId, code, context, name, index); break;
-    case P_CANTDELETE:
-    case P_DONTSEARCH:
-    case P_TABGROUPBEHAVIOR: result = setFlagProperty(context, flagOf(code), false); break;
-    case P_RADIOBEHAVIOR:
-        result = setFlagProperty(context, GF_RADIO_BEHAVIOR, false);
-        if (result && (flags & GF_RADIO_BEHAVIOR)) flags |= GF_TAB_GROUP_BEHAVIOR;
-        if (result) {
-            updateRadioFamily(cardId, keyFocus);
-            updateRadioFamily(cardId, mouseFocus);
-        }
-        break;
-    case P_HILITEDBUTTON:
-    case P_HILITEDBUTTONID:
-    case P_HILITEDBUTTONNAME: result = setHilitedButtonProperty(cardId, code, context); break;
-    case P_SHOWPICT: return 1;
-    case P_BACKSIZE: {
-        context.ensureText();
-        int16_t width = 0, height = 0;
-        if (!textToPoint(context.text, width, height) || width < 0 || height < 0) {
-            if (execErrors) execErrors->addWithText(EE_GROUP_BAD_BACKSIZE, 0, 0, context.text);
-            return 0;
-        }
-        rect.width = uint16_t(width);
-        rect.height = uint16_t(height);
-        damaged = CXRect{rect.x, rect.y, std::max(oldRect.width, rect.width), std::max(oldRect.height, rect.height)};
-        break;
-    }
-    case P_SHOWNAME:
-        result = setFlagProperty(context, GF_SHOW_NAME, false);
-        if (result && flags != oldFlags) computeBounds(false);
-        damaged = unionOf(oldRect, rect);
-        break;
-    case P_MARGINS:
-    case P_LEFTMARGIN:
-    case P_RIGHTMARGIN:
-    case P_TOPMARGIN:
-    case P_BOTTOMMARGIN:
-        result = CXControl::setProperty(cardId, code, context, name, index);
-        if (!result) return 0;
-        setFlag(!(leftMargin == defaultMargin && rightMargin == defaultMargin && topMargin == defaultMargin &&
-                  bottomMargin == defaultMargin),
-                GF_MARGINS);
-        computeBounds(false);
-        damaged = unionOf(oldRect, rect);
-        resetScrollbars(false);
-        break;
-    case P_LABEL: {
-        context.ensureText();
-        const std::string text(context.text.view());
-        if (text == label) return 1;
-        label = text;
-        setFlag(!label.empty(), GF_LABEL);
-        break;
-    }
-    case P_HSCROLL:
-    case P_VSCROLL: {
-        int32_t value = 0;
-        if (!context.getInt4(value, 0, 0, 0)) return 0;
-        // Offsets lie between 0 and the widest formatted size.
-        value = std::clamp<int32_t>(value, 0, UINT16_MAX);
-        if (code == P_HSCROLL) scrollHorizontallyBy(value - hScroll);
-        else scrollVerticallyBy(value - vScroll, true);
-        return 1;
-    }
-    case P_HSCROLLBAR:
-    case P_VSCROLLBAR:
-        result = setFlagProperty(context, flagOf(code), false);
-        if (result && flags != oldFlags) computeBounds(false);
-        damaged = unionOf(oldRect, rect);
-        break;
-    case P_SCROLLBARWIDTH: {
-        int32_t value = 0;
-        if (!context.getInt4(value, 0, 0, 0)) return 0;
-        scrollbarWidth = uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX));
-        computeBounds(false);
-        damaged = unionOf(oldRect, rect);
-        break;
-    }
-    default: return CXControl::setProperty(cardId, code, context, name, index);
-    }
-    if (result && openCount != 0 && (flags != oldFlags || !(rect == oldRect) || code == P_LABEL ||
-                                     code == P_HILITEDBUTTON || code == P_HILITEDBUTTONID ||
-                                     code == P_HILITEDBUTTONNAME))
-        redrawRect(damaged, false);
-    return result;
 }

@@ -494,7 +494,7 @@ public:
     // Counts the objects of the type up to and including upTo (all of them
     // when upTo is null or not met): substacks, cards that pass the
     // filters, the stack's backgrounds, and controls on the current card.
-    void countObjects(ChunkType type, CXObject *upTo, uint16_t &count);
+    void countObjects(ChunkType type, CXObject *upTo, uint32_t &count);
     // The card by ordinal (this, first to tenth, last, next, previous,
     // middle, any), by id (26) or by name or number (27), honouring the
     // marked-only and background filters; null when none.  A stack

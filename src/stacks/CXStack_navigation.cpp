@@ -68,7 +68,7 @@ CXCard *CXStack::stepFromCurrent(bool forward) {
     return nullptr;
 }
 
-void CXStack::countObjects(ChunkType type, CXObject *upTo, uint16_t &count) {
+void CXStack::countObjects(ChunkType type, CXObject *upTo, uint32_t &count) {
     count = 0;
     switch (type) {
     case CT_STACK: {
@@ -80,14 +80,14 @@ void CXStack::countObjects(ChunkType type, CXObject *upTo, uint16_t &count) {
     }
     case CT_CARD: {
         for (CXCard *c : ringOf(cards)) {
-            if (cardPassesFilters(c) && count < UINT16_MAX) ++count;
+            if (cardPassesFilters(c)) ++count;
             if (c == upTo) return;
         }
         return;
     }
     case CT_BACKGROUND: {
         for (CXObject *g : backgroundGroups()) {
-            if (count < UINT16_MAX) ++count;
+            ++count;
             if (g == upTo) return;
         }
         return;

@@ -47,7 +47,7 @@ protected:
         return codesOf(exec);
     }
     uint32_t cards() {
-        uint16_t n = 0;
+        uint32_t n = 0;
         stack->countObjects(CT_CARD, nullptr, n);
         return n;
     }

@@ -164,7 +164,7 @@ TEST_F(SaveStack, HandledRequestWritesNothingAndFailuresSayWhy) {
 std::vector<uint32_t> groupsPerCard(CXStack *stack) {
     std::vector<uint32_t> out;
     for (CXCard *c : ringOf(stack->getCards())) {
-        uint16_t n = 0;
+        uint32_t n = 0;
         c->countControls(CT_GROUP, CT_UNDEFINED, nullptr, n, true);
         out.push_back(n);
     }

@@ -481,7 +481,7 @@ TEST_F(Lookups, FindControlByOrdinalNumberIdAndName) {
 }
 
 TEST_F(Lookups, CountControlsStopsAtTheGivenControl) {
-    uint16_t count = 99;
+    uint32_t count = 99;
     EXPECT_FALSE(card.countControls(CT_BUTTON, CT_UNDEFINED, nullptr, count, false));
     EXPECT_EQ(count, 3);
     EXPECT_TRUE(card.countControls(CT_BUTTON, CT_UNDEFINED, beta, count, false));

@@ -14,6 +14,8 @@
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXKeywords.h"
+#include "CXPropertyTable.h"
 #include "CXTools.h"
 #include "CXStream.h"
 
@@ -489,7 +491,7 @@ TEST_F(Groups, TheCardsCarryingTheGroupAreCountedAndNamed) {
     cards[0]->appendControl(group, false);
     cards[2]->appendControl(group, false);
     EXPECT_EQ(property(*group, P_CARDNAMES), "One\nThree");
-    uint16_t count = 0;
+    uint32_t count = 0;
     EXPECT_TRUE(group->countUpTo(CT_CARD, nullptr, count));
     EXPECT_EQ(count, 2);
 }
@@ -540,6 +542,24 @@ TEST_F(Groups, PropertiesSetTheFlagsTheRecordDependsOnAndRefuseBadValues) {
         EXPECT_EQ(property(group, c.readCode), c.read);
         EXPECT_EQ(group.getFlags() & c.flagsOn, c.flagsOn);
         EXPECT_EQ(group.getFlags() & c.flagsOff, 0u);
+    }
+}
+
+// Every row of the group table is named by its keyword, and a new group
+// answers each row's default.
+TEST_F(Groups, TheTableRowsFollowTheKeywordsAndANewGroupAnswersTheirDefaults) {
+    const CXPropertyTable<CXGroup> &table = groupPropertyTable();
+    CXGroup group;
+    for (const CXPropertyRow<CXGroup> &row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(table.find(row.code), &row);
+        const CXKeywordEntry *entry = keywordFind(KT_FACTOR, row.name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->type, KW_PROPERTY);
+        EXPECT_EQ(entry->code, row.code);
+        if (row.defaultText) {
+            EXPECT_EQ(property(group, row.code), row.defaultText);
+        }
     }
 }
 
@@ -603,9 +623,9 @@ TEST_F(Groups, ChildrenAreFoundByOrdinalNumberIdAndName) {
         EXPECT_EQ(found ? found->getName() : "", c.found);
     }
     // Counting through the group counts the group first.
-    uint16_t index = 1;
+    uint32_t index = 1;
     EXPECT_EQ(group.findByNumber(CT_LAYER, index)->getName(), "One");
-    uint16_t count = 0;
+    uint32_t count = 0;
     EXPECT_FALSE(group.countUpTo(CT_LAYER, nullptr, count));
     EXPECT_EQ(count, 4);
 }
@@ -733,7 +753,7 @@ TEST_F(GroupOnCard, TheCardFindsCountsAndFocusesControlsInsideTheGroup) {
     EXPECT_EQ(card->findControl(ChunkType(CT_FIRST + 2), "", CT_BUTTON, CT_UNDEFINED), b)
         << "numbers count the group's children";
     EXPECT_EQ(card->findControl(CARD_FIND_ID, "4", CT_BUTTON, CT_CARD), nullptr) << "the group is no card control";
-    uint16_t count = 0;
+    uint32_t count = 0;
     EXPECT_TRUE(card->countControls(CT_BUTTON, CT_UNDEFINED, y, count, false));
     EXPECT_EQ(count, 4);
 

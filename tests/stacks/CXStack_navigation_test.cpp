@@ -264,7 +264,7 @@ TEST_F(Navigation, WithNoCardMarkedNextAndPreviousAnswerNoneAndNoCardCounts) {
     EXPECT_EQ(stack->findCard(CT_NEXT, CXTextSpan()), nullptr);
     EXPECT_EQ(stack->findCard(CT_PREV, CXTextSpan()), nullptr);
     EXPECT_EQ(stack->findCard(CT_ANY, CXTextSpan()), nullptr);
-    uint16_t count = 99;
+    uint32_t count = 99;
     stack->countObjects(CT_CARD, nullptr, count);
     EXPECT_EQ(count, 0);
     stack->clearMarkedOnly();
@@ -283,6 +283,27 @@ TEST_F(Navigation, WithNoCardMarkedNextAndPreviousAnswerNoneAndNoCardCounts) {
     stack->setCurrentCard(cards[0], false, false);
     stack->countObjects(CT_GROUP, nullptr, count);
     EXPECT_EQ(count, 1);
+}
+
+// Counts past 16 bits: nothing stops at 65535 or wraps.
+TEST_F(Navigation, CardCountsAndNumbersGoPastSixteenBits) {
+    CXStack *big = new CXStack;
+    big->setOwner(dispatcher);
+    const uint32_t total = 66001;
+    CXCard *card65537 = nullptr;
+    for (uint32_t i = 1; i <= total; ++i) {
+        CXCard *card = new CXCard;
+        big->addCard(card);
+        if (i == 65537) card65537 = card;
+    }
+    uint32_t count = 0;
+    big->countObjects(CT_CARD, nullptr, count);
+    EXPECT_EQ(count, total);
+    big->countObjects(CT_CARD, card65537, count);
+    EXPECT_EQ(count, 65537u);
+    EXPECT_EQ(big->cardNumber(card65537), 65537u);
+    EXPECT_EQ(big->findCard(ChunkType(27), CXTextSpan("65537")), card65537);
+    delete big;
 }
 
 TEST_F(Navigation, AOneCardStackGoingNextStaysWithoutMessagesAndAnEmptyStackGetsATemplateCard) {
@@ -344,9 +365,9 @@ TEST_F(Navigation, ShowMovesThroughEveryCardEvenWithMarkedOnlySet) {
 // The names of the cards in ring order from the first.
 std::string ringOrder(CXStack *stack) {
     std::string out;
-    uint16_t n = 0;
+    uint32_t n = 0;
     stack->countObjects(CT_CARD, nullptr, n);
-    for (uint16_t i = 1; i <= n; ++i) out += stack->findCard(ChunkType(27), CXTextSpan(std::to_string(i)))->getName();
+    for (uint32_t i = 1; i <= n; ++i) out += stack->findCard(ChunkType(27), CXTextSpan(std::to_string(i)))->getName();
     return out;
 }
 

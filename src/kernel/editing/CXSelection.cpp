@@ -31,9 +31,9 @@ bool isControl(const CXObject *object) { return object->getType() > CT_MARKED; }
 uint16_t layerOf(CXObject *object) {
     CXStack *stack = object->getStack();
     CXCard *card = stack ? stack->getCurrentCard() : nullptr;
-    uint16_t layer = 0;
+    uint32_t layer = 0;
     if (!card || !card->countControls(CT_LAYER, CT_UNDEFINED, object, layer, false)) return 0;
-    return layer;
+    return uint16_t(std::min<uint32_t>(layer, UINT16_MAX));
 }
 
 int16_t clampCoordinate(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }

@@ -186,7 +186,7 @@ void CXControl::flipVertical() {}
 
 // --- Lookups
 
-CXControl *CXControl::findByNumber(ChunkType type, uint16_t &counter) {
+CXControl *CXControl::findByNumber(ChunkType type, uint32_t &counter) {
     if (!matchesType(type)) return nullptr;
     if (counter == 0) return this;
     --counter;
@@ -205,8 +205,8 @@ CXControl *CXControl::findById(ChunkType type, uint32_t wanted, bool useAltId) {
     return nullptr;
 }
 
-bool CXControl::countUpTo(ChunkType type, CXControl *target, uint16_t &counter) {
-    if (matchesType(type) && counter < UINT16_MAX) ++counter;
+bool CXControl::countUpTo(ChunkType type, CXControl *target, uint32_t &counter) {
+    if (matchesType(type)) ++counter;
     return target == this;
 }
 

@@ -130,11 +130,11 @@ public:
     // A copy with the same owner, attached with the placement when asked.
     // Impossible on the base: an error line and none.
     virtual CXControl *clone(bool attachIt, uint16_t placement);
-    virtual CXControl *findByNumber(ChunkType type, uint16_t &counter);
+    virtual CXControl *findByNumber(ChunkType type, uint32_t &counter);
     virtual CXControl *findByName(ChunkType type, CXTextSpan name);
     virtual CXControl *findById(ChunkType type, uint32_t id, bool useAltId);
     // Counts controls of the type up to target; true at target itself.
-    virtual bool countUpTo(ChunkType type, CXControl *target, uint16_t &counter);
+    virtual bool countUpTo(ChunkType type, CXControl *target, uint32_t &counter);
     // Shown (or showInvisibles) and overlapping rect with some area.
     virtual bool intersects(const CXRect &rect);
     virtual void installAccelerators(CXStack *stack);

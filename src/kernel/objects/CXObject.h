@@ -14,6 +14,7 @@
 
 class CXArgNode;
 class CXCard;
+class CXDC;
 class CXEvalContext;
 class CXScriptCode;
 class CXStack;
@@ -197,6 +198,39 @@ public:
     // properties, read with errors suppressed.  1.
     int getPropertiesArray(CXEvalContext &context);
 
+    // --- Colour and pattern slots (CXObject_colors.cpp)
+
+    // Whether slot 0-7 holds a colour (a pattern), and the entry of colors
+    // (patternIds) that holds it.
+    bool findColorIndex(uint16_t slot, uint16_t &index) const;
+    bool findPatternIndex(uint16_t slot, uint16_t &index) const;
+    // Set a slot, or every slot, from a property text; empty texts and
+    // empty lines clear.  A bad text records execution error 309, 310 or 326
+    // with the text and leaves every slot as it was.  Setting a colour
+    // removes the slot's pattern and the other way round; pixels and
+    // pixmaps are taken and given back at once while the object is open.
+    bool setColorFromText(uint16_t slot, CXTextSpan text);
+    bool setColorsFromText(CXTextSpan text);
+    bool setPatternFromText(uint16_t slot, CXTextSpan text);
+    bool setPatternsFromText(CXTextSpan text);
+    // The slot's effective colour (true) or pattern (false: its pixmap and
+    // tile origin) for drawing into dc, inherited along the owners up to the
+    // device's defaults.
+    bool getColorOrPattern(uint16_t slot, bool reversed, bool lookDefaults, CXDC &dc, CXColor &colour,
+                           CXPixmap &pattern, int16_t &originX, int16_t &originY);
+    // Puts the slot's effective colour or pattern into dc; hilited swaps
+    // background with hilite and top with bottom.
+    void setDrawingColor(CXDC &dc, uint16_t slot, bool hilited, bool lookDefaults);
+    // The shared frame drawings: the shadow (slot 6) at offset, count nested
+    // border outlines (slot 3), and the focus outlines (slot 7, Motif only).
+    void drawShadow(CXDC &dc, const CXRect &area, int16_t offset);
+    void drawBorder(CXDC &dc, const CXRect &area, uint16_t count);
+    void drawFocusBorder(CXDC &dc, const CXRect &area, uint16_t count);
+    // Moves the rectangle, size kept, beside, aligned with or centred on
+    // reference: horizontal modes 1-5, vertical 6-10; other modes keep that
+    // coordinate.
+    void positionRelativeTo(const CXRect &reference, uint16_t horizontal, uint16_t vertical);
+
     // --- The stored record (after the tag byte the caller handles)
 
     // 0 or the failing primitive's status.
@@ -308,6 +342,14 @@ protected:
     int setNameFromContext(CXEvalContext &context);
     // The rows of the property table reach the fields through this.
     friend struct CXObjectProps;
+    friend struct CXObjectColors;
+    // A new slot entry (components 0) at its place among the set slots, and
+    // its removal (the pixel or pixmap given back while open); the mask and
+    // counts follow.
+    uint16_t addColorSlot(uint16_t slot);
+    void removeColorSlot(uint16_t slot, uint16_t index);
+    uint16_t addPatternSlot(uint16_t slot);
+    void removePatternSlot(uint16_t slot, uint16_t index);
     // Redraws the area while the object is open (stacks draw nothing).
     void redrawIfOpen(const CXRect &area);
     // A rectangle property's change: the new rectangle, the enclosing group

@@ -12,6 +12,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
+#include "CXObjectColors.h"
 #include "CXPropertyTable.h"
 #include "CXSelection.h"
 #include "CXStartup.h"
@@ -95,20 +96,20 @@ struct CXObjectProps {
 
     static int getNumber(CXObject &o, Call &c) {
         CXCard *card = o.getCard(c.cardId);
-        uint16_t count = 0;
+        uint32_t count = 0;
         ChunkType scope = CT_UNDEFINED;
         CXStack *stack = o.getStack();
         const bool hc = stack && stack->getFlag(SF_HC_ADDRESSING);
         if (hc && o.owner) scope = o.owner->getType() == CT_CARD ? CT_CARD : CT_BACKGROUND;
         if (card && o.owner) card->countControls(o.getType(), scope, &o, count, hc);
-        c.context.setInteger(count);
+        c.context.setNumber(double(count));
         return 1;
     }
     static int getLayer(CXObject &o, Call &c) {
         CXCard *card = o.owner ? o.getCard(c.cardId) : nullptr;
-        uint16_t count = 0;
+        uint32_t count = 0;
         if (card) card->countControls(CT_LAYER, CT_UNDEFINED, &o, count, false);
-        c.context.setInteger(count);
+        c.context.setNumber(double(count));
         return 1;
     }
     static int setLayer(CXObject &o, Call &c) {
@@ -324,7 +325,9 @@ struct CXObjectProps {
         uint16_t size = 0, style = 0;
         o.ownFont(font, size, style);
         std::string value;
-        textPropertyGet(c.code, value, o.flags, CXTextSpan(font), o.textHeight, size, style);
+        // A height of 0 follows the size.
+        const uint16_t height = o.textHeight ? o.textHeight : lineHeightOf(size);
+        textPropertyGet(c.code, value, o.flags, CXTextSpan(font), height, size, style);
         return putPropertyText(c.context, value);
     }
     static int setTextHeight(CXObject &o, Call &c) {
@@ -438,10 +441,10 @@ struct CXObjectProps {
 namespace {
 
 using P = CXObjectProps;
+using K = CXObjectColors;
 using Row = CXPropertyRow<CXObject>;
 
-// The properties of the object base.  Colours, patterns, pixels and ink
-// come with the colour module.
+// The properties of the object base.
 const Row objectRows[] = {
     {"name", P_NAME, PT_TEXT, nullptr, P::getName, P::setName},
     {"abbreviated name", P_ABBREV_NAME, PT_TEXT, nullptr, P::getName, nullptr},
@@ -484,8 +487,39 @@ const Row objectRows[] = {
     {"topright", P_TOPRIGHT, PT_POINT, nullptr, P::getPoint, P::setPoint},
     {"bottomleft", P_BOTTOMLEFT, PT_POINT, nullptr, P::getPoint, P::setPoint},
     {"bottomright", P_BOTTOMRIGHT, PT_POINT, nullptr, P::getPoint, P::setPoint},
-    {"brushpattern", P_BRUSHPATTERN, PT_TEXT, "", P::getEmpty, nullptr},
-    {"penpattern", P_PENPATTERN, PT_TEXT, "", P::getEmpty, nullptr},
+    {"forepixel", P_FOREPIXEL, PT_INTEGER, "", K::getPixel, K::setPixel},
+    {"backpixel", P_BACKPIXEL, PT_INTEGER, "", K::getPixel, K::setPixel},
+    {"hilitepixel", P_HILITEPIXEL, PT_INTEGER, "", K::getPixel, K::setPixel},
+    {"fourthpixel", P_FOURTHPIXEL, PT_INTEGER, "", K::getPixel, K::setPixel},
+    {"toppixel", P_TOPPIXEL, PT_INTEGER, "", K::getPixel, K::setPixel},
+    {"bottompixel", P_BOTTOMPIXEL, PT_INTEGER, "", K::getPixel, K::setPixel},
+    {"shadowpixel", P_SHADOWPIXEL, PT_INTEGER, "", K::getPixel, K::setPixel},
+    {"focuspixel", P_FOCUSPIXEL, PT_INTEGER, "", K::getPixel, K::setPixel},
+    {"forecolor", P_FORECOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"backcolor", P_BACKCOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"hilitecolor", P_HILITECOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"bordercolor", P_BORDERCOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"topcolor", P_TOPCOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"bottomcolor", P_BOTTOMCOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"shadowcolor", P_SHADOWCOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"focuscolor", P_FOCUSCOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"pencolor", P_PENCOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"brushcolor", P_BRUSHCOLOR, PT_TEXT, "", K::getColor, K::setColor},
+    {"colors", P_COLORS, PT_LINES, "\n\n\n\n\n\n\n", K::getColors, K::setColors},
+    {"forepattern", P_FOREPATTERN, PT_TEXT, "", K::getPattern, K::setPattern},
+    {"backpattern", P_BACKPATTERN, PT_TEXT, "", K::getPattern, K::setPattern},
+    {"hilitepattern", P_HILITEPATTERN, PT_TEXT, "", K::getPattern, K::setPattern},
+    {"borderpattern", P_BORDERPATTERN, PT_TEXT, "", K::getPattern, K::setPattern},
+    {"toppattern", P_TOPPATTERN, PT_TEXT, "", K::getPattern, K::setPattern},
+    {"bottompattern", P_BOTTOMPATTERN, PT_TEXT, "", K::getPattern, K::setPattern},
+    {"shadowpattern", P_SHADOWPATTERN, PT_TEXT, "", K::getPattern, K::setPattern},
+    {"focuspattern", P_FOCUSPATTERN, PT_TEXT, "", K::getPattern, K::setPattern},
+    {"patterns", P_PATTERNS, PT_LINES, "\n\n\n\n\n\n\n", K::getPatterns, K::setPatterns},
+    // The pen and brush patterns of an object are slots 0 and 1 when set
+    // but read empty.
+    {"brushpattern", P_BRUSHPATTERN, PT_TEXT, "", P::getEmpty, K::setPattern},
+    {"penpattern", P_PENPATTERN, PT_TEXT, "", P::getEmpty, K::setPattern},
+    {"ink", P_INK, PT_TEXT, "srcCopy", K::getInk, K::setInk},
     {"fillback", P_FILLBACK, PT_TEXT, "", P::getEmpty, P::setIgnored},
     {"penback", P_PENBACK, PT_TEXT, "", P::getEmpty, P::setIgnored},
     {"textalign", P_TEXTALIGN, PT_TEXT, "left", P::getTextAlign, P::setTextAlign},

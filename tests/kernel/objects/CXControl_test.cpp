@@ -194,7 +194,7 @@ protected:
     void release(CXControl *c) { owned.erase(std::remove(owned.begin(), owned.end(), c), owned.end()); }
     // The control's layer on the card (1 = bottom); 0 when it is not there.
     uint16_t layerOnCard(CXControl *c) {
-        uint16_t layer = 0;
+        uint32_t layer = 0;
         return card->countControls(CT_LAYER, CT_UNDEFINED, c, layer, false) ? layer : 0;
     }
     std::string trail() { return globalText("trail"); }
@@ -688,13 +688,13 @@ TEST_F(Controls, LookupsByNumberNameAndId) {
                    {CT_LAYER, 1, &field},    {CT_BUTTON, 2, nullptr},  {CT_IMAGE, 0, nullptr}};
     for (const NumberCase &c : numbers) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.number);
-        uint16_t counter = c.number;
+        uint32_t counter = c.number;
         CXControl *found = nullptr;
         for (CXControl *l : layers)
             if (!found) found = l->findByNumber(c.type, counter);
         EXPECT_EQ(found, c.found);
     }
-    uint16_t counter = 3;
+    uint32_t counter = 3;
     field.findByNumber(CT_BUTTON, counter);
     EXPECT_EQ(counter, 3) << "another type leaves the counter alone";
 
@@ -708,7 +708,7 @@ TEST_F(Controls, LookupsByNumberNameAndId) {
     EXPECT_EQ(button2.findById(CT_LAYER, 5, true), &button2);
     EXPECT_EQ(field.findById(CT_FIELD, 0, true), nullptr) << "id 0 names nothing, not an unset altId";
 
-    uint16_t count = 0;
+    uint32_t count = 0;
     bool reached = false;
     for (CXControl *l : layers)
         if (!reached) reached = l->countUpTo(CT_BUTTON, &button2, count);
