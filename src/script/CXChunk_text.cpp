@@ -755,6 +755,8 @@ __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int pre
             written = appendPadding(tail, r, delimiter) &&
                       tail.concat(context.text, CD_NONE, true) && variable->set(tail, true);
         }
+    } else if (!r.padTotal() && cell && cell->replaceInPlace(old, a, b, context.text)) {
+        written = true;
     } else {
         CXEvalContext whole(context);
         whole.clear();
@@ -833,6 +835,8 @@ int CXChunk::remove(CXEvalContext &context) {
                                false, true};
     if (hasTextClause() && !computeRange(*this, request, r)) return execError(79);
     if (!hasTextClause()) r.end = current.text.length;
+    CXVarCell *cell = variable->getVar();
+    if (cell && cell->replaceInPlace(current.text, r.start, r.end, CXTextSpan())) return 1;
     CXEvalContext whole(context);
     whole.clear();
     if (!buildReplacement(whole, current.text, r.start, r.end, TextRange(), context.itemDelimiter,

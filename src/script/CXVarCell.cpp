@@ -413,6 +413,27 @@ CXTextSpan CXVarCell::getText() const {
     return (value.kind == VK_TEXT || value.kind == VK_BOTH) ? value.text : CXTextSpan();
 }
 
+bool CXVarCell::replaceInPlace(CXTextSpan expected, uint32_t start, uint32_t end,
+                               CXTextSpan add) {
+    if (buckets || environmentName || messageBoxName || traceActive) return false;
+    if (value.kind != VK_TEXT && value.kind != VK_BOTH) return false;
+    const CXTextSpan own = value.text;
+    if (!value.buffer || own.text != value.buffer || own.text != expected.text ||
+        own.length != expected.length || start > end || end > own.length)
+        return false;
+    if (add.length && inside(add.text, value.buffer, value.bufferSize)) return false;
+    const uint64_t length = uint64_t(own.length) - (end - start) + add.length;
+    if (length > value.bufferSize) return false;
+    char *bytes = value.buffer;
+    if (end - start != add.length)
+        std::memmove(bytes + start + add.length, bytes + end, own.length - end);
+    if (add.length) std::memcpy(bytes + start, add.text, add.length);
+    value.text = CXTextSpan(bytes, uint32_t(length));
+    value.kind = VK_TEXT;
+    changed();
+    return true;
+}
+
 bool CXVarCell::assignText(CXTextSpan span) {
     if (buckets) freeTable();
     const bool ok = valueCopyExact(value, span);
