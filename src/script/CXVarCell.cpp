@@ -423,7 +423,17 @@ bool CXVarCell::replaceInPlace(CXTextSpan expected, uint32_t start, uint32_t end
         return false;
     if (add.length && inside(add.text, value.buffer, value.bufferSize)) return false;
     const uint64_t length = uint64_t(own.length) - (end - start) + add.length;
-    if (length > value.bufferSize) return false;
+    if (length > value.bufferSize) {
+        // Grown with room to spare, as appending grows, so that a run of
+        // growing puts does not copy the whole text each time.
+        if (length > UINT32_MAX - 16 - APPEND_GROWTH_LIMIT) return false;
+        uint32_t size = uint32_t((length + 16) & ~uint64_t(15));
+        size += size < APPEND_GROWTH_LIMIT ? size : APPEND_GROWTH_LIMIT;
+        char *grown = valueBufferResize(value.buffer, value.bufferSize, size);
+        if (!grown) return false;
+        value.buffer = grown;
+        value.bufferSize = size;
+    }
     char *bytes = value.buffer;
     if (end - start != add.length)
         std::memmove(bytes + start + add.length, bytes + end, own.length - end);

@@ -159,7 +159,7 @@ public:
     // buffer, so that a chunk put costs the bytes it moves rather than a
     // copy of the whole text.  Only where the result is that of set with
     // the whole new text: expected must be the scalar text itself, lying in
-    // the own buffer with room for the result, add must lie elsewhere, and
+    // the own buffer (grown when too small), add must lie elsewhere, and
     // the name must ask for no side effect (environment, message box, a
     // tracing debugger).  False, with nothing changed, otherwise.
     bool replaceInPlace(CXTextSpan expected, uint32_t start, uint32_t end, CXTextSpan add);
