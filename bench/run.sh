@@ -29,7 +29,9 @@ runs=${CX_BENCH_RUNS:-3}
 limit=${CX_BENCH_TIMEOUT:-120}
 workloads=("$@")
 [ ${#workloads[@]} -gt 0 ] || workloads=(count append chunks foreach arrays fib numfmt conditions
-                                          offset switch branches offsetwalk deepchunks bigarg)
+                                          offset switch branches offsetwalk deepchunks bigarg
+                                          lineoffsetwalk wordoffsetwalk deepput deeptokens countlines
+                                          replace textops)
 
 tclsh=$(command -v tclsh8.6 || true)
 python=$(command -v python3 || true)

@@ -10,6 +10,7 @@
 #include "CXStream.h"
 #include "CXTextCoding.h"
 #include "CXTextConv.h"
+#include "CXVarCell.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -61,12 +62,11 @@ bool takeScratch(CXEvalContext &context) {
     return ok;
 }
 
-// The text after its first count chunks: lines end at line feeds, items at
+// Steps over up to count chunks from p: lines end at line feeds, items at
 // the delimiter, and words are runs of non-blanks, or a double quote through
-// the next double quote, after blanks.
-CXTextSpan skipChunks(CXTextSpan text, ChunkType type, uint32_t count, char itemDelimiter) {
-    const char *p = text.text;
-    const char *end = text.text + text.length;
+// the next double quote, after blanks.  Stops early at end.
+const char *stepChunks(const char *p, const char *end, ChunkType type, uint32_t count,
+                       char itemDelimiter) {
     if (type == CT_WORD) {
         for (uint32_t n = 0; n < count && p < end; ++n) {
             while (p < end && isBlank(uint8_t(*p))) ++p;
@@ -78,13 +78,64 @@ CXTextSpan skipChunks(CXTextSpan text, ChunkType type, uint32_t count, char item
                 while (p < end && !isBlank(uint8_t(*p))) ++p;
             }
         }
-    } else {
-        const char delimiter = type == CT_LINE ? '\n' : itemDelimiter;
-        for (uint32_t n = 0; n < count && p < end; ++n) {
-            const void *found = std::memchr(p, delimiter, size_t(end - p));
-            p = found ? static_cast<const char *>(found) + 1 : end;
-        }
+        return p;
     }
+    const char delimiter = type == CT_LINE ? '\n' : itemDelimiter;
+    for (uint32_t n = 0; n < count && p < end; ++n) {
+        const void *found = std::memchr(p, delimiter, size_t(end - p));
+        p = found ? static_cast<const char *>(found) + 1 : end;
+    }
+    return p;
+}
+
+// The position caches of the offset functions: lines share the line cache
+// of chunk reads (the start of line index); items and words keep their own
+// unit, since a word here runs to its closing quote across lines and the
+// position is the one after index - 1 chunks.
+constexpr uint32_t OFFSET_UNIT = 1u << 31;
+
+uint32_t offsetUnit(ChunkType type, char itemDelimiter) {
+    return OFFSET_UNIT | uint32_t(type) << 8 | (type == CT_ITEM ? uint8_t(itemDelimiter) : 0);
+}
+
+// The chunk position the cell remembers: after index - 1 chunks.
+bool cachedChunk(const CXVarCell &cell, ChunkType type, char itemDelimiter, uint32_t &index,
+                 uint32_t &offset) {
+    if (type == CT_LINE) return cell.getLineCache(index, offset);
+    return cell.getUnitCache(offsetUnit(type, itemDelimiter), 0, index, offset);
+}
+
+void rememberChunk(CXVarCell &cell, ChunkType type, char itemDelimiter, uint32_t index,
+                   uint32_t offset) {
+    if (type == CT_LINE)
+        cell.setLineCache(index, offset);
+    else
+        cell.setUnitCache(offsetUnit(type, itemDelimiter), 0, index, offset);
+}
+
+// The text after its first count chunks.  When cell holds this very text
+// the walk goes on from the position its cache remembers, so successive
+// calls through a text cost the distance between them, and the position
+// reached is remembered; a text that is no variable's is walked from its
+// start.
+CXTextSpan skipChunks(CXTextSpan text, ChunkType type, uint32_t count, char itemDelimiter,
+                      CXVarCell *cell) {
+    const char *end = text.text + text.length;
+    if (cell) {
+        const CXTextSpan own = cell->getText();
+        if (own.text != text.text || own.length != text.length) cell = nullptr;
+    }
+    const char *p = text.text;
+    uint32_t done = 0;
+    uint32_t index, offset;
+    if (cell && count > 0 && cachedChunk(*cell, type, itemDelimiter, index, offset) &&
+        index - 1 <= count && offset <= text.length) {
+        p = text.text + offset;
+        done = index - 1;
+    }
+    p = stepChunks(p, end, type, count - done, itemDelimiter);
+    if (cell && count > 0 && count < UINT32_MAX && p < end)
+        rememberChunk(*cell, type, itemDelimiter, count + 1, uint32_t(p - text.text));
     return CXTextSpan(p, uint32_t(end - p));
 }
 
@@ -187,7 +238,8 @@ int CXChunkOffset::eval(CXEvalContext &context) {
         uint32_t at;
         if (textFind(context.text, rest, at, context.caseSensitive)) result = at + 1;
     } else {
-        const CXTextSpan rest = skipChunks(subject, chunkType, count, context.itemDelimiter);
+        const CXTextSpan rest =
+            skipChunks(subject, chunkType, count, context.itemDelimiter, text->getVar());
         result = textChunkOffset(context.text, rest, context.wholeMatches, chunkType,
                                  context.caseSensitive, context.itemDelimiter);
     }

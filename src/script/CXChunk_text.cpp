@@ -240,14 +240,17 @@ int64_t countWords(const char *t, uint32_t from, uint32_t to) {
     return n;
 }
 
+// Bytes of text tokenized at a time: a window runs on to the next line end,
+// since no token, comment or continuation reaches past one.
+constexpr uint32_t TOKEN_WINDOW = 65536;
+
 // Calls f(start, end) with the offsets of each script token of t[from, to)
-// until it answers false.  Line ends and comments are skipped; a quoted
-// literal left open runs to its line end.
+// until it answers false; false when f stopped or the tokens ended before
+// to (a zero byte ends them, as it ends a script).
 template <class F>
-void forEachToken(const char *t, uint32_t from, uint32_t to, F f) {
+bool tokensIn(const char *t, uint32_t from, uint32_t to, F &f) {
     CXScriptPoint point(CXTextSpan(t + from, to - from));
     const char *const base = point.getCurrent();
-    ++errorSuppressCount;
     for (;;) {
         const int spaced = point.skipSpace();
         if (spaced == PS_EOF) break;
@@ -259,8 +262,28 @@ void forEachToken(const char *t, uint32_t from, uint32_t to, F f) {
         TokenClass tokenClass;
         point.nextToken(tokenClass);
         const uint32_t end = uint32_t(point.getCurrent() - base);
-        if (end <= start) break;
-        if (!f(from + start, from + end)) break;
+        if (end <= start) return false;
+        if (!f(from + start, from + end)) return false;
+    }
+    return point.getCurrent() == base + (to - from);
+}
+
+// Calls f(start, end) with the offsets of each script token of t[from, to)
+// until it answers false.  Line ends and comments are skipped; a quoted
+// literal left open runs to its line end.  The text is tokenized window by
+// window, so that finding the first tokens copies only the lines they are
+// in, not the whole rest of the text.
+template <class F>
+void forEachToken(const char *t, uint32_t from, uint32_t to, F f) {
+    ++errorSuppressCount;
+    while (from < to) {
+        uint32_t stop = to;
+        if (to - from > TOKEN_WINDOW) {
+            const void *lf = std::memchr(t + from + TOKEN_WINDOW, '\n', to - from - TOKEN_WINDOW);
+            if (lf) stop = uint32_t(static_cast<const char *>(lf) - t) + 1;
+        }
+        if (!tokensIn(t, from, stop, f)) break;
+        from = stop;
     }
     --errorSuppressCount;
 }
@@ -479,7 +502,17 @@ void tokenStep(const RangeRequest &q, RangeState &state) {
     uint32_t last = re;
     bool found = false;
     int64_t k = 0;
-    forEachToken(q.text.text, rs, re, [&](uint32_t a, uint32_t b) {
+    // Tokenizing may start at any token's start: it depends on nothing
+    // before it.
+    const uint32_t key = unitKey(CT_TOKEN, 0);
+    uint32_t from = rs;
+    uint32_t cachedIndex, cachedOffset;
+    if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
+        cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset < re) {
+        from = cachedOffset;
+        k = int64_t(cachedIndex) - 1;
+    }
+    forEachToken(q.text.text, from, re, [&](uint32_t a, uint32_t b) {
         if (k == start) {
             found = true;
             first = last = a;
@@ -489,6 +522,7 @@ void tokenStep(const RangeRequest &q, RangeState &state) {
         ++k;
         return k < start + count;
     });
+    if (q.cell && found && start + 1 <= UINT32_MAX) q.cell->setUnitCache(key, rs, uint32_t(start + 1), first);
     state.rs = first;
     state.re = found ? last : first;
 }
@@ -755,6 +789,8 @@ __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int pre
             written = appendPadding(tail, r, delimiter) &&
                       tail.concat(context.text, CD_NONE, true) && variable->set(tail, true);
         }
+    } else if (!r.padTotal() && cell && cell->replaceInPlace(old, a, b, context.text)) {
+        written = true;
     } else {
         CXEvalContext whole(context);
         whole.clear();
@@ -834,6 +870,8 @@ int CXChunk::remove(CXEvalContext &context) {
                                false, true};
     if (hasTextClause() && !computeRange(*this, request, r)) return execError(79);
     if (!hasTextClause()) r.end = current.text.length;
+    CXVarCell *cell = variable->getVar();
+    if (cell && cell->replaceInPlace(current.text, r.start, r.end, CXTextSpan())) return 1;
     CXEvalContext whole(context);
     whole.clear();
     if (!buildReplacement(whole, current.text, r.start, r.end, TextRange(), context.itemDelimiter,

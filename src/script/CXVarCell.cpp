@@ -416,6 +416,39 @@ CXTextSpan CXVarCell::getText() const {
     return (value.kind == VK_TEXT || value.kind == VK_BOTH) ? value.text : CXTextSpan();
 }
 
+bool CXVarCell::replaceInPlace(CXTextSpan expected, uint32_t start, uint32_t end,
+                               CXTextSpan add) {
+    if (buckets || environmentName || messageBoxName || traceActive) return false;
+    if (value.kind != VK_TEXT && value.kind != VK_BOTH) return false;
+    const CXTextSpan own = value.text;
+    if (!value.buffer || own.text != value.buffer || own.text != expected.text ||
+        own.length != expected.length || start > end || end > own.length)
+        return false;
+    if (add.length && inside(add.text, value.buffer, value.bufferSize)) return false;
+    // Parameters showing this text take their own copies before it changes.
+    stopSharing();
+    const uint64_t length = uint64_t(own.length) - (end - start) + add.length;
+    if (length > value.bufferSize) {
+        // Grown with room to spare, as appending grows, so that a run of
+        // growing puts does not copy the whole text each time.
+        if (length > UINT32_MAX - 16 - APPEND_GROWTH_LIMIT) return false;
+        uint32_t size = uint32_t((length + 16) & ~uint64_t(15));
+        size += size < APPEND_GROWTH_LIMIT ? size : APPEND_GROWTH_LIMIT;
+        char *grown = valueBufferResize(value.buffer, value.bufferSize, size);
+        if (!grown) return false;
+        value.buffer = grown;
+        value.bufferSize = size;
+    }
+    char *bytes = value.buffer;
+    if (end - start != add.length)
+        std::memmove(bytes + start + add.length, bytes + end, own.length - end);
+    if (add.length) std::memcpy(bytes + start, add.text, add.length);
+    value.text = CXTextSpan(bytes, uint32_t(length));
+    value.kind = VK_TEXT;
+    changed();
+    return true;
+}
+
 bool CXVarCell::assignText(CXTextSpan span) {
     stopSharing();
     if (buckets) freeTable();

@@ -158,6 +158,14 @@ public:
 
     // Text-only assignment without side effects (repeat for each).
     bool assignText(CXTextSpan span);
+    // Replaces the bytes [start, end) of the text by add inside the own
+    // buffer, so that a chunk put costs the bytes it moves rather than a
+    // copy of the whole text.  Only where the result is that of set with
+    // the whole new text: expected must be the scalar text itself, lying in
+    // the own buffer (grown when too small), add must lie elsewhere, and
+    // the name must ask for no side effect (environment, message box, a
+    // tracing debugger).  False, with nothing changed, otherwise.
+    bool replaceInPlace(CXTextSpan expected, uint32_t start, uint32_t end, CXTextSpan add);
 
     // --- Sharing a text with parameters
     //

@@ -25,9 +25,77 @@ CXTextSpan subSpan(CXTextSpan text, uint32_t start, uint32_t length) {
     return CXTextSpan(text.text + start, length);
 }
 
+// The bytes that fold to the same lower case as c: in every usual locale
+// the byte itself and its upper case.  More than two are left uncounted.
+struct FirstCases {
+    unsigned char first = 0;  // the lower case
+    unsigned char bytes[2] = {0, 0};
+    int count = 0;
+};
+
+FirstCases casesOf(char c) {
+    FirstCases cases;
+    cases.first = lower(c);
+    for (int b = 0; b < 256 && cases.count <= 2; ++b) {
+        if (lower(char(b)) != cases.first) continue;
+        if (cases.count < 2) cases.bytes[cases.count] = static_cast<unsigned char>(b);
+        ++cases.count;
+    }
+    return cases;
+}
+
+// textFind without case, with the cases of the pattern's first byte worked
+// out by the caller (a search word by word does that once).
+bool findNoCase(CXTextSpan pattern, CXTextSpan text, uint32_t &offset, const FirstCases &cases) {
+    if (pattern.length == 0 || text.length == 0 || pattern.length > text.length) return false;
+    const unsigned char first = cases.first;
+    const uint32_t last = text.length - pattern.length;
+    const int caseCount = cases.count;
+    if (caseCount <= 2) {
+        const unsigned char *const bytes = cases.bytes;
+        const char *const base = text.text;
+        const char *const end = base + last + 1;
+        const char *const rest = pattern.text + 1;
+        const uint32_t restLength = pattern.length - 1;
+        // The candidates of both cases are searched window by window, so a
+        // case that does not occur costs only as far as the match, not the
+        // whole rest of the text; windows grow so long distances stay cheap.
+        size_t window = 256;
+        for (const char *from = base; from < end; window = std::min<size_t>(window * 2, 65536)) {
+            const char *const windowEnd = size_t(end - from) > window ? from + window : end;
+            const size_t span = size_t(windowEnd - from);
+            const void *nextA = caseCount > 0 ? std::memchr(from, bytes[0], span) : nullptr;
+            const void *nextB = caseCount > 1 ? std::memchr(from, bytes[1], span) : nullptr;
+            while (nextA || nextB) {
+                const bool takeA = nextA && (!nextB || nextA < nextB);
+                const char *at = static_cast<const char *>(takeA ? nextA : nextB);
+                if (textEqualNoCase(at + 1, rest, restLength)) {
+                    offset = uint32_t(at - base);
+                    return true;
+                }
+                const void *next = at + 1 < windowEnd
+                                       ? std::memchr(at + 1, *at, size_t(windowEnd - at - 1))
+                                       : nullptr;
+                (takeA ? nextA : nextB) = next;
+            }
+            from = windowEnd;
+        }
+        return false;
+    }
+    for (uint32_t i = 0; i <= last; ++i) {
+        if (lower(text.text[i]) == first &&
+            textEqualNoCase(text.text + i + 1, pattern.text + 1, pattern.length - 1)) {
+            offset = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 // wordOffset: words split at blanks, a word opening with a double quote runs
 // to the closing quote.
 uint32_t wordOffset(CXTextSpan pattern, CXTextSpan text, bool whole, bool caseSensitive) {
+    const FirstCases cases = whole || caseSensitive || pattern.length == 0 ? FirstCases() : casesOf(pattern.text[0]);
     const char *t = text.text;
     uint32_t n = text.length;
     uint32_t i = 0;
@@ -46,8 +114,10 @@ uint32_t wordOffset(CXTextSpan pattern, CXTextSpan text, bool whole, bool caseSe
         ++number;
         CXTextSpan word = subSpan(text, start, i - start);
         uint32_t offset;
-        if (whole ? equalSpans(word, pattern, caseSensitive)
-                  : textFind(pattern, word, offset, caseSensitive))
+        const bool found = whole           ? equalSpans(word, pattern, caseSensitive)
+                           : caseSensitive ? textFind(pattern, word, offset, true)
+                                           : findNoCase(pattern, word, offset, cases);
+        if (found)
             return number;
     }
     return 0;
@@ -166,56 +236,7 @@ bool textFind(CXTextSpan pattern, CXTextSpan text, uint32_t &offset, bool caseSe
         offset = uint32_t(at);
         return true;
     }
-    const unsigned char first = lower(pattern.text[0]);
-    const uint32_t last = text.length - pattern.length;
-    // The bytes that fold to the first pattern byte: in every usual locale
-    // the byte itself and its upper case. Two or fewer are found with memchr,
-    // each candidate then compared in full.
-    unsigned char cases[2] = {0, 0};
-    int caseCount = 0;
-    for (int c = 0; c < 256 && caseCount <= 2; ++c) {
-        if (lower(char(c)) != first) continue;
-        if (caseCount < 2) cases[caseCount] = static_cast<unsigned char>(c);
-        ++caseCount;
-    }
-    if (caseCount <= 2) {
-        const char *const base = text.text;
-        const char *const end = base + last + 1;
-        const char *const rest = pattern.text + 1;
-        const uint32_t restLength = pattern.length - 1;
-        // The candidates of both cases are searched window by window, so a
-        // case that does not occur costs only as far as the match, not the
-        // whole rest of the text; windows grow so long distances stay cheap.
-        size_t window = 256;
-        for (const char *from = base; from < end; window = std::min<size_t>(window * 2, 65536)) {
-            const char *const windowEnd = size_t(end - from) > window ? from + window : end;
-            const size_t span = size_t(windowEnd - from);
-            const void *nextA = caseCount > 0 ? std::memchr(from, cases[0], span) : nullptr;
-            const void *nextB = caseCount > 1 ? std::memchr(from, cases[1], span) : nullptr;
-            while (nextA || nextB) {
-                const bool takeA = nextA && (!nextB || nextA < nextB);
-                const char *at = static_cast<const char *>(takeA ? nextA : nextB);
-                if (textEqualNoCase(at + 1, rest, restLength)) {
-                    offset = uint32_t(at - base);
-                    return true;
-                }
-                const void *next = at + 1 < windowEnd
-                                       ? std::memchr(at + 1, *at, size_t(windowEnd - at - 1))
-                                       : nullptr;
-                (takeA ? nextA : nextB) = next;
-            }
-            from = windowEnd;
-        }
-        return false;
-    }
-    for (uint32_t i = 0; i <= last; ++i) {
-        if (lower(text.text[i]) == first &&
-            textEqualNoCase(text.text + i + 1, pattern.text + 1, pattern.length - 1)) {
-            offset = i;
-            return true;
-        }
-    }
-    return false;
+    return findNoCase(pattern, text, offset, casesOf(pattern.text[0]));
 }
 
 uint32_t textChunkOffset(CXTextSpan pattern, CXTextSpan text, bool whole, ChunkType chunk,
