@@ -279,8 +279,8 @@ bool CXPrinterDC::runPrintCommand() {
 
 void CXPrinterDC::setCardPlacement(const CXRect &cardRect, const CXRect &destination) {
     if (cardRect.width == 0 || destination.width == 0) return;
-    nextX = destination.x;
-    nextY = destination.y;
+    placedX = destination.x;
+    placedY = destination.y;
     settings.scale = double(destination.width) / cardRect.width;
     placed = true;
 }
@@ -335,8 +335,8 @@ void CXPrinterDC::beginCard(const CXRect &cardRect) {
     const double sw = s * cardRect.width;
     const double sh = s * cardRect.height;
     cardHeight = cardRect.height;
-    double x = nextX;
-    double y = nextY;
+    double x = placedX;
+    double y = placedY;
     double offsetLeft = 0;
     double offsetTop = 0;
     if (!placed) {

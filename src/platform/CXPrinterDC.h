@@ -171,6 +171,8 @@ private:
     bool placed = false;
     double nextX = 0;
     double nextY = 0;
+    double placedX = 0; // an explicit place, kept apart from the layout's
+    double placedY = 0;
     uint16_t cardHeight = 0;
     uint16_t largestCard = 0;
     uint16_t page = 0;

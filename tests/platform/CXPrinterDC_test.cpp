@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -419,6 +420,157 @@ TEST_F(Printer, EpsDrawsInsideItsOwnState) {
     const Page page = render();
     expectColour(page, 72 + 30, 72 + 40, {255, 0, 0});
     expectColour(page, 72 + 85, 72 + 85, {0, 0, 255});
+}
+
+// Each card is filled black, so the bounding box of a page is the union of
+// the cards placed on it.
+TEST_F(Printer, CardsAreLaidOutOnPages) {
+    struct Size {
+        int w, h;
+    };
+    const struct Case {
+        const char *what;
+        std::function<void(CXPrinterDC &)> settings;
+        std::vector<Size> cards;
+        std::vector<std::vector<int>> pages; // bounding box of each page
+    } cases[] = {
+        {"the third 400x300 needs a page", [](CXPrinterDC &) {}, {{400, 300}, {400, 300}, {400, 300}},
+         {{72, 84, 472, 720}, {72, 420, 472, 720}}},
+        {"the largest card of a new page is its first card", [](CXPrinterDC &) {},
+         {{400, 600}, {400, 600}, {400, 100}},
+         {{72, 120, 472, 720}, {72, 120, 472, 720}, {72, 620, 472, 720}}},
+        {"a card too wide starts at the top of its empty page, the next one a row",
+         [](CXPrinterDC &) {}, {{500, 300}, {500, 300}, {500, 300}},
+         {{72, 84, 572, 720}, {72, 420, 572, 720}}},
+        {"a card too tall for the page", [](CXPrinterDC &) {}, {{100, 700}, {400, 100}},
+         {{72, 20, 172, 720}, {72, 620, 472, 720}}},
+        {"columns first", [](CXPrinterDC &p) { p.setRowsFirst(false); },
+         {{200, 300}, {200, 300}, {200, 300}}, {{72, 84, 508, 720}}},
+        {"rotated", [](CXPrinterDC &p) { p.setRotated(true); }, {{400, 300}}, {{72, 72, 372, 472}}},
+        {"half scale", [](CXPrinterDC &p) { EXPECT_TRUE(p.setScale(0.5)); }, {{400, 300}},
+         {{72, 570, 272, 720}}},
+        {"margins and gutters", [](CXPrinterDC &p) {
+             EXPECT_TRUE(p.setMargins(10, 20, 30, 40));
+             EXPECT_TRUE(p.setGutters(5, 7));
+         }, {{100, 100}, {100, 100}}, {{10, 672, 215, 772}}},
+        {"an explicit place stays until reset", [](CXPrinterDC &p) {
+             p.setCardPlacement(rectOf(0, 0, 100, 100), rectOf(50, 60, 200, 200));
+         }, {{100, 100}, {100, 100}}, {{50, 532, 250, 732}}},
+    };
+    for (const Case &c : cases) {
+        printer.resetSettings();
+        c.settings(printer);
+        ASSERT_TRUE(printer.beginPrinting());
+        for (const Size &card : c.cards) {
+            printer.beginCard(rectOf(0, 0, card.w, card.h));
+            printer.setForeground(colourOf(0, 0, 0));
+            printer.fillRect(rectOf(0, 0, card.w, card.h));
+            printer.endCard();
+        }
+        ASSERT_TRUE(printer.endPrinting(true));
+        EXPECT_EQ(boxes(), c.pages) << c.what;
+    }
+}
+
+TEST_F(Printer, SettingsOutOfRangeAreRefused) {
+    const CXPrintSettings before = printer.getSettings();
+    EXPECT_FALSE(printer.setPaperSize(-1, 792));
+    EXPECT_FALSE(printer.setPaperSize(612, 65536));
+    EXPECT_FALSE(printer.setPaperSize(0, 792));
+    EXPECT_FALSE(printer.setMargins(-1, 0, 0, 0));
+    EXPECT_FALSE(printer.setMargins(0, 0, 0, 70000));
+    EXPECT_FALSE(printer.setGutters(0, -5));
+    for (double scale : {0.0, -1.0, std::nan(""), HUGE_VAL}) EXPECT_FALSE(printer.setScale(scale));
+    const CXPrintSettings &after = printer.getSettings();
+    EXPECT_EQ(after.paperWidth, before.paperWidth);
+    EXPECT_EQ(after.paperHeight, before.paperHeight);
+    EXPECT_EQ(after.bottomMargin, before.bottomMargin);
+    EXPECT_EQ(after.verticalGutter, before.verticalGutter);
+    EXPECT_EQ(after.scale, before.scale);
+    EXPECT_FALSE(printer.setPrintCommand("lpr %d"));
+    EXPECT_FALSE(printer.setPrintCommand("lpr %"));
+    EXPECT_TRUE(printer.setPrintCommand("lpr %s %s"));
+}
+
+TEST_F(Printer, PrintCommandGetsTheFileName) {
+    const struct Case {
+        const char *command;
+        const char *line;
+    } cases[] = {
+        {"lpr %s", "lpr F"},
+        {"lpr %s %s", "lpr F F"},
+        {"a %% b %%s", "a % b %s"},
+        {"lpr", "lpr"},
+        {"%s%s%%", "FF%"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(CXPrinterDC::formatCommand(c.command, "F"), c.line);
+}
+
+// Only the outermost end of nested jobs hands the one document over.
+TEST_F(Printer, NestedJobsMakeOneDocument) {
+    ASSERT_TRUE(printer.beginPrinting());
+    ASSERT_TRUE(printer.beginPrinting());
+    printer.beginCard(rectOf(0, 0, 100, 100));
+    printer.endCard();
+    EXPECT_TRUE(printer.endPrinting(false));
+    EXPECT_EQ(printer.jobDepth(), 1u);
+    EXPECT_TRUE(readFile(dir + "/job.ps").empty());
+    printer.beginCard(rectOf(0, 0, 100, 100));
+    printer.endCard();
+    EXPECT_TRUE(printer.endPrinting(false));
+    EXPECT_EQ(printer.jobDepth(), 0u);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(printer.endPrinting(true)) << "no job open";
+}
+
+TEST_F(Printer, FailingCommandsAreReportedAndTheFileStillGoes) {
+    const struct Case {
+        std::string command;
+        bool printed;
+    } cases[] = {
+        {"cat %s > '" + dir + "/shell.ps'; echo %s > '" + dir + "/name'", true},
+        {"echo %s > '" + dir + "/name'; exit 3", false},
+        {"/no/such/program %s", false},
+        {"false", false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(printer.setPrintCommand(c.command));
+        std::remove((dir + "/name").c_str());
+        ASSERT_TRUE(printer.beginPrinting());
+        EXPECT_EQ(printer.endPrinting(true), c.printed) << c.command;
+        std::string name = readFile(dir + "/name");
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        if (!name.empty()) {
+            EXPECT_NE(access(name.c_str(), F_OK), 0) << "deleted: " << name;
+        }
+    }
+    EXPECT_NE(readFile(dir + "/shell.ps").find("%%EOF"), std::string::npos);
+}
+
+class AbortingDisplay : public CXUIDC {
+public:
+    bool checkAbortKey() override { return true; }
+};
+
+TEST_F(Printer, AnAbortedJobIsNotPrinted) {
+    AbortingDisplay display;
+    screen = &display;
+    ASSERT_TRUE(printer.beginPrinting());
+    printer.beginCard(rectOf(0, 0, 100, 100));
+    printer.setClip(rectOf(0, 0, 10, 10));
+    EXPECT_TRUE(printer.jobFailed());
+    printer.clearClip();
+    printer.endCard();
+    printer.endPrinting(true);
+    EXPECT_TRUE(readFile(dir + "/job.ps").empty());
+    EXPECT_EQ(printer.jobDepth(), 0u);
+}
+
+TEST_F(Printer, SecureModeRefusesJobs) {
+    secureMode = true;
+    EXPECT_FALSE(printer.beginPrinting());
+    secureMode = false;
+    EXPECT_EQ(printer.jobDepth(), 0u);
 }
 
 } // namespace
