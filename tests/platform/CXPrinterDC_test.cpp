@@ -58,6 +58,11 @@ public:
         return c;
     };
     uint16_t getDepth() override { return 8; }
+    bool getPixmapGeometry(CXPixmap, uint16_t &w, uint16_t &h, uint16_t &depth) override {
+        w = h = 100;
+        depth = 8;
+        return true;
+    }
     uint16_t textWidth(CXFont *, const char *, uint32_t length) override {
         return uint16_t(6 * length);
     }
@@ -406,6 +411,23 @@ TEST_F(Printer, ImagesPrintTheirPixels) {
     page = render();
     expectColour(page, 72 + 11, 72 + 12, {0, 0, 0});
     expectColour(page, 72 + 14, 72 + 12, {255, 255, 255});
+
+    // A masked image is read back from the screen in whole bytes of the
+    // mask, centred on its place and cut to the drawable; a pixmap is drawn
+    // scaled into its rectangle.
+    printer.setColors(true);
+    display.pixelAt = [](int, int) { return uint8_t(200); };
+    display.colourOf = [](uint32_t p) { return p == 200 ? colourOf(0, 128, 0) : colourOf(255, 255, 255); };
+    const std::string masked = printCard(100, 100, [](CXPrinterDC &p) {
+        p.drawImage(5, 9, 0, 0, 10, 5, 3, 4, 1, 3);
+        p.drawImage(5, 9, 0, 0, 10, 10, 95, 50, 1, 3);
+        p.drawPixmap(9, rectOf(40, 40, 40, 20), 10, 10);
+    });
+    EXPECT_NE(masked.find("16 8 8\n[ 1 0 0 -1 -0 97 ]\n"), std::string::npos) << masked;
+    EXPECT_NE(masked.find("8 16 8\n[ 1 0 0 -1 -92 53 ]\n"), std::string::npos) << "cut at the right";
+    page = render();
+    expectColour(page, 72 + 78, 72 + 58, {0, 128, 0});
+    expectColour(page, 72 + 78, 72 + 62, {255, 255, 255});
 }
 
 TEST_F(Printer, EpsDrawsInsideItsOwnState) {
