@@ -8,6 +8,7 @@
 #include "CXOsServices.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>

@@ -5,7 +5,6 @@
 
 #include "CXDC.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -58,7 +57,6 @@ public:
     void resetSettings();
     uint32_t jobDepth() const { return depth; }
     bool jobFailed() const { return failed; }
-    uint16_t pageNumber() const { return page; }
 
     // The layout settings; a value out of range is refused (false) and the
     // setting is kept.
