@@ -8,6 +8,7 @@ packages=(
   libx11-dev libxext-dev zlib1g-dev libpng-dev
   xvfb xfonts-base x11-utils
   python3 tcl8.6 lua5.4 strace
+  ghostscript
 )
 missing=()
 for p in "${packages[@]}"; do

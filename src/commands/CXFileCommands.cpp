@@ -12,7 +12,7 @@
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
 #include "CXOsServices.h"
-#include "CXPrinterDC_standin.h"
+#include "CXPrinterDC.h"
 #include "CXStartup.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
@@ -227,8 +227,8 @@ ExecStatus CXOpen::exec(CXEvalContext &context) {
     osSetResult(CXTextSpan());
     if (secureMode) return execFailed(336, line, column);
     if (kind == RK_PRINTING) {
-        printerStandin.setDialog(printer, withDialog);
-        printerStandin.beginPrinting(printer);
+        // No print dialog exists: with dialog opens the job as without.
+        if (printer) printer->beginPrinting();
         return ES_NORMAL;
     }
     std::string owned;
@@ -304,7 +304,8 @@ int CXClose::parse(CXScriptPoint &point) {
 
 ExecStatus CXClose::exec(CXEvalContext &context) {
     if (kind == RK_PRINTING) {
-        printerStandin.endPrinting(printer, true);
+        // The printer has recorded why its command failed.
+        if (printer && !printer->endPrinting(true)) return ES_ERROR;
         return ES_NORMAL;
     }
     if (kind == RK_STACK) return closeStack(context);

@@ -1,14 +1,16 @@
-// Global properties of printing (printCardBorders to printTextStyle): kept
-// here with their defaults until the printer lays out its pages from them.
-// Every bad value is execution error 405.
+// Global properties of printing (printCardBorders to printTextStyle): the
+// layout settings, the print command and the font table are the printer's;
+// the text settings of printed headers are kept here.  Every bad value is
+// execution error 405.
 #include "CXGlobalProperties_internal.h"
 
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
+#include "CXPrinterDC.h"
+#include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXTextStyle.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,69 +18,66 @@ namespace {
 
 constexpr uint16_t EE_PRINT_BAD = 405;
 
-struct PrintSettings {
-    bool cardBorders = false;
-    bool colors = true;
-    bool rotated = false;
-    bool rowsFirst = true;
-    double scale = 1.0;
-    std::string command = "lpr %s";
-    std::vector<std::string> fontTable; // one line of six fields per row
-    int16_t gutters[2] = {36, 36};            // horizontal, vertical
-    int16_t margins[4] = {72, 72, 72, 72};    // left, top, right, bottom
-    int16_t paperSize[2] = {612, 792};        // width, height as set
+struct TextSettings {
     uint32_t textAlign = 0;
     std::string textFont = "helvetica";
     uint16_t textHeight = 18;
     uint16_t textSize = 14;
     uint16_t textStyle = 0x55;  // plain
 
-    PrintSettings() {
+    TextSettings() {
         CXTextSpan font;
         uint16_t height = 0, size = 0, style = 0;
         textPropertySet(P_TEXTALIGN, CXTextSpan("center", 6), textAlign, font, height, size, style);
     }
 };
 
-PrintSettings &settings() {
-    static PrintSettings kept;
+TextSettings &textSettings() {
+    static TextSettings kept;
     return kept;
 }
 
-template <bool PrintSettings::*Flag>
-int getPrintFlag(CXEvalContext &c, bool) {
-    return answerBoolean(c, settings().*Flag);
+// The printer exists from start-up to shutdown; a property used outside
+// that time has nothing to read or set.
+int noPrinter(CXEvalContext &c, uint16_t line, uint16_t column) {
+    return execFailed(EE_PRINT_BAD, line, column, valueText(c));
 }
 
-template <bool PrintSettings::*Flag>
+using Flag = bool CXPrintSettings::*;
+using FlagSetter = void (CXPrinterDC::*)(bool);
+
+template <Flag F>
+int getPrintFlag(CXEvalContext &c, bool) {
+    return answerBoolean(c, printer && printer->getSettings().*F);
+}
+
+template <FlagSetter Set>
 int setPrintFlag(CXEvalContext &c, uint16_t line, uint16_t column) {
     // A bad value is 405, not the boolean error.
     CXTextSpan text = valueText(c);
     bool value;
+    if (!printer) return noPrinter(c, line, column);
     if (!textToBoolean(text, value)) return execFailed(EE_PRINT_BAD, line, column, text);
-    settings().*Flag = value;
+    (printer->*Set)(value);
     return 1;
 }
 
 // Integers separated by commas, exactly N of them.
 template <size_t N>
-bool parseIntegers(CXTextSpan text, int16_t (&out)[N]) {
-    int16_t values[N];
+bool parseIntegers(CXTextSpan text, int32_t (&out)[N]) {
     uint32_t start = 0;
     for (size_t i = 0; i < N; ++i) {
         uint32_t end = start;
         while (end < text.length && text.text[end] != ',') ++end;
         if (end == text.length && i + 1 < N) return false;
-        if (!textToInt16(CXTextSpan(text.text + start, end - start), values[i])) return false;
+        if (!textToInt32(CXTextSpan(text.text + start, end - start), out[i])) return false;
         start = end + 1;
     }
-    if (start <= text.length) return false;  // more than N
-    std::copy(values, values + N, out);
-    return true;
+    return start > text.length;  // no more than N
 }
 
 template <size_t N>
-int answerIntegers(CXEvalContext &c, const int16_t (&values)[N]) {
+int answerIntegers(CXEvalContext &c, const int32_t (&values)[N]) {
     std::string text;
     for (size_t i = 0; i < N; ++i) {
         if (i) text += ',';
@@ -87,38 +86,59 @@ int answerIntegers(CXEvalContext &c, const int16_t (&values)[N]) {
     return answerText(c, text);
 }
 
-template <size_t N, int16_t (PrintSettings::*List)[N]>
-int getList(CXEvalContext &c, bool) {
-    return answerIntegers(c, settings().*List);
+int getGutters(CXEvalContext &c, bool) {
+    const CXPrintSettings s = printer ? printer->getSettings() : CXPrintSettings();
+    const int32_t values[2] = {s.horizontalGutter, s.verticalGutter};
+    return answerIntegers(c, values);
 }
 
-template <size_t N, int16_t (PrintSettings::*List)[N]>
-int setList(CXEvalContext &c, uint16_t line, uint16_t column) {
+int getMargins(CXEvalContext &c, bool) {
+    const CXPrintSettings s = printer ? printer->getSettings() : CXPrintSettings();
+    const int32_t values[4] = {s.leftMargin, s.topMargin, s.rightMargin, s.bottomMargin};
+    return answerIntegers(c, values);
+}
+
+int getPaperSize(CXEvalContext &c, bool) {
+    const CXPrintSettings s = printer ? printer->getSettings() : CXPrintSettings();
+    const int32_t values[2] = {s.paperWidth, s.paperHeight};
+    return answerIntegers(c, values);
+}
+
+// Values out of the printer's range (negative, beyond 16 bits) are refused
+// as a malformed list is.
+template <size_t N, bool (*Apply)(const int32_t (&)[N])>
+int setIntegers(CXEvalContext &c, uint16_t line, uint16_t column) {
     const CXTextSpan text = valueText(c);
-    if (!parseIntegers(text, settings().*List)) return execFailed(EE_PRINT_BAD, line, column, text);
+    int32_t values[N];
+    if (!printer) return noPrinter(c, line, column);
+    if (!parseIntegers(text, values) || !Apply(values))
+        return execFailed(EE_PRINT_BAD, line, column, text);
     return 1;
 }
 
-int getCommand(CXEvalContext &c, bool) { return answerText(c, settings().command); }
+bool applyGutters(const int32_t (&v)[2]) { return printer->setGutters(v[0], v[1]); }
+bool applyMargins(const int32_t (&v)[4]) { return printer->setMargins(v[0], v[1], v[2], v[3]); }
+bool applyPaperSize(const int32_t (&v)[2]) { return printer->setPaperSize(v[0], v[1]); }
+
+int getCommand(CXEvalContext &c, bool) {
+    return answerText(c, printer ? printer->getPrintCommand() : std::string());
+}
 
 // Every "%" must start "%%" or "%s": the command is a format for the file.
 int setCommand(CXEvalContext &c, uint16_t line, uint16_t column) {
     const CXTextSpan text = valueText(c);
-    for (uint32_t i = 0; i < text.length; ++i) {
-        if (text.text[i] != '%') continue;
-        if (i + 1 >= text.length || (text.text[i + 1] != '%' && text.text[i + 1] != 's'))
-            return execFailed(EE_PRINT_BAD, line, column, text);
-        ++i;
-    }
-    settings().command.assign(text.text ? text.text : "", text.length);
+    if (!printer) return noPrinter(c, line, column);
+    if (!printer->setPrintCommand(text.view())) return execFailed(EE_PRINT_BAD, line, column, text);
     return 1;
 }
 
 int getFontTable(CXEvalContext &c, bool) {
     std::string text;
-    for (size_t i = 0; i < settings().fontTable.size(); ++i) {
-        if (i) text += '\n';
-        text += settings().fontTable[i];
+    if (printer) {
+        for (const CXPrinterDC::FontRow &row : printer->getFontTable()) {
+            if (!text.empty()) text += '\n';
+            for (int i = 0; i < 6; ++i) text += (i ? "," : "") + row.fields[i];
+        }
     }
     return answerText(c, text);
 }
@@ -127,37 +147,48 @@ int getFontTable(CXEvalContext &c, bool) {
 // old table.
 int setFontTable(CXEvalContext &c, uint16_t line, uint16_t column) {
     const CXTextSpan text = valueText(c);
-    std::vector<std::string> rows;
+    if (!printer) return noPrinter(c, line, column);
+    std::vector<CXPrinterDC::FontRow> rows;
     uint32_t start = 0;
     while (start < text.length) {
+        CXPrinterDC::FontRow row;
         uint32_t end = start;
-        uint32_t commas = 0;
-        while (end < text.length && text.text[end] != '\n') commas += text.text[end++] == ',';
-        if (commas < 5) return execFailed(EE_PRINT_BAD, line, column, text);
-        rows.emplace_back(text.text + start, end - start);
+        for (int field = 0; field < 6; ++field) {
+            const uint32_t from = end;
+            // The last field runs to the line end.
+            while (end < text.length && text.text[end] != '\n' && (field == 5 || text.text[end] != ','))
+                ++end;
+            row.fields[field].assign(text.text + from, end - from);
+            if (field < 5 && (end >= text.length || text.text[end] != ','))
+                return execFailed(EE_PRINT_BAD, line, column, text);
+            if (field < 5) ++end;
+        }
+        rows.push_back(std::move(row));
         start = end + 1;
     }
-    settings().fontTable = std::move(rows);
+    printer->setFontTable(std::move(rows));
     return 1;
 }
 
 int getScale(CXEvalContext &c, bool) {
-    c.setFormattedNumber(settings().scale, c.width, c.maxDecimals, c.minDecimals);
+    const double scale = printer ? printer->getSettings().scale : 1.0;
+    c.setFormattedNumber(scale, c.width, c.maxDecimals, c.minDecimals);
     return 1;
 }
 
 int setScale(CXEvalContext &c, uint16_t line, uint16_t column) {
     double value;
     const CXTextSpan text = valueText(c);
-    if (!textToDouble(text, value)) return execFailed(EE_PRINT_BAD, line, column, text);
-    settings().scale = value;
+    if (!printer) return noPrinter(c, line, column);
+    if (!textToDouble(text, value) || !printer->setScale(value))
+        return execFailed(EE_PRINT_BAD, line, column, text);
     return 1;
 }
 
 // The text settings read and set as the objects' text properties.
 template <uint16_t Code>
 int getTextSetting(CXEvalContext &c, bool) {
-    const PrintSettings &s = settings();
+    const TextSettings &s = textSettings();
     std::string value;
     const CXTextSpan font(s.textFont.data(), uint32_t(s.textFont.size()));
     textPropertyGet(Code, value, s.textAlign, font, s.textHeight, s.textSize, s.textStyle);
@@ -166,7 +197,7 @@ int getTextSetting(CXEvalContext &c, bool) {
 
 template <uint16_t Code>
 int setTextSetting(CXEvalContext &c, uint16_t line, uint16_t column) {
-    PrintSettings &s = settings();
+    TextSettings &s = textSettings();
     const CXTextSpan text = valueText(c);
     CXTextSpan font(s.textFont.data(), uint32_t(s.textFont.size()));
     // The text property's own error gives way to the printer's.
@@ -179,18 +210,17 @@ int setTextSetting(CXEvalContext &c, uint16_t line, uint16_t column) {
 }
 
 const GlobalProperty printProperties[] = {
-    {P_PRINTCARDBORDERS, getPrintFlag<&PrintSettings::cardBorders>,
-     setPrintFlag<&PrintSettings::cardBorders>},
-    {P_PRINTCOLORS, getPrintFlag<&PrintSettings::colors>, setPrintFlag<&PrintSettings::colors>},
+    {P_PRINTCARDBORDERS, getPrintFlag<&CXPrintSettings::cardBorders>,
+     setPrintFlag<&CXPrinterDC::setCardBorders>},
+    {P_PRINTCOLORS, getPrintFlag<&CXPrintSettings::colors>, setPrintFlag<&CXPrinterDC::setColors>},
     {P_PRINTCOMMAND, getCommand, setCommand},
     {P_PRINTFONTTABLE, getFontTable, setFontTable},
-    {P_PRINTGUTTERS, getList<2, &PrintSettings::gutters>, setList<2, &PrintSettings::gutters>},
-    {P_PRINTMARGINS, getList<4, &PrintSettings::margins>, setList<4, &PrintSettings::margins>},
-    {P_PRINTPAPERSIZE, getList<2, &PrintSettings::paperSize>,
-     setList<2, &PrintSettings::paperSize>},
-    {P_PRINTROTATED, getPrintFlag<&PrintSettings::rotated>, setPrintFlag<&PrintSettings::rotated>},
-    {P_PRINTROWSFIRST, getPrintFlag<&PrintSettings::rowsFirst>,
-     setPrintFlag<&PrintSettings::rowsFirst>},
+    {P_PRINTGUTTERS, getGutters, setIntegers<2, applyGutters>},
+    {P_PRINTMARGINS, getMargins, setIntegers<4, applyMargins>},
+    {P_PRINTPAPERSIZE, getPaperSize, setIntegers<2, applyPaperSize>},
+    {P_PRINTROTATED, getPrintFlag<&CXPrintSettings::rotated>, setPrintFlag<&CXPrinterDC::setRotated>},
+    {P_PRINTROWSFIRST, getPrintFlag<&CXPrintSettings::rowsFirst>,
+     setPrintFlag<&CXPrinterDC::setRowsFirst>},
     {P_PRINTSCALE, getScale, setScale},
     {P_PRINTTEXTALIGN, getTextSetting<P_TEXTALIGN>, setTextSetting<P_TEXTALIGN>},
     {P_PRINTTEXTFONT, getTextSetting<P_TEXTFONT>, setTextSetting<P_TEXTFONT>},

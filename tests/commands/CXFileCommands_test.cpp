@@ -4,11 +4,14 @@
 
 #include "CXGlobals.h"
 #include "CXObject_messages_testsupport.h"
-#include "CXPrinterDC_standin.h"
+#include "CXPrinterDC.h"
 #include "CXStartup.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -97,11 +100,31 @@ TEST_F(FileCommands, SecureModeRefusesEveryOpenButTheStackForm) {
 }
 
 TEST_F(FileCommands, PrintingOpensAJobThatCloseEndsWhateverItsDepth) {
-    ASSERT_EQ(printerStandin.jobDepth(printer), 0u);
+    CXPrinterDC device;
+    CXPrinterDC *saved = printer;
+    printer = &device;
+    char dir[] = "/tmp/cxprintXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string job = std::string(dir) + "/job.ps";
+    ASSERT_TRUE(device.setPrintCommand("cp %s " + job));
+
+    ASSERT_EQ(device.jobDepth(), 0u);
     EXPECT_EQ(run("  open printing\n  open printing with dialog"), ES_NORMAL);
-    EXPECT_EQ(printerStandin.jobDepth(printer), 2u);
+    EXPECT_EQ(device.jobDepth(), 2u);
     EXPECT_EQ(run("  close printing"), ES_NORMAL);
-    EXPECT_EQ(printerStandin.jobDepth(printer), 0u);
+    EXPECT_EQ(device.jobDepth(), 0u);
+    FILE *copied = std::fopen(job.c_str(), "r");
+    EXPECT_NE(copied, nullptr) << "the print command got the job";
+    if (copied) std::fclose(copied);
+
+    // A command that fails is an error of close printing.
+    ASSERT_TRUE(device.setPrintCommand("false %s"));
+    EXPECT_EQ(run("  open printing\n  close printing"), ES_ERROR);
+    EXPECT_NE(("," + codesOf(exec) + ",").find(",373,"), std::string::npos) << codesOf(exec);
+
+    std::remove(job.c_str());
+    rmdir(dir);
+    printer = saved;
 }
 
 } // namespace
