@@ -203,7 +203,9 @@ ExecStatus CXRepeat::exec(CXEvalContext &context) {
     }
 }
 
-ExecStatus CXRepeat::runBody(CXEvalContext &context) {
+// Inlined into every form's loop: the call would cost about as much as a
+// short statement.
+inline __attribute__((always_inline)) ExecStatus CXRepeat::runBody(CXEvalContext &context) {
     for (CXStatement *statement = body; statement; statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         const ExecStatus result = execTraced(statement, context, 454);
