@@ -62,6 +62,7 @@ int CXArithmetic::parse(CXScriptPoint &point) {
     }
     if (!form.destinationFirst && !parseDestination(point)) return parseFailed(form.destinationParse, point);
     operandVariable = dynamic_cast<CXVarref *>(operand);
+    intoPlainVariable = !form.destinationFirst && destinationVariable && !destinationVariable->hasKey();
     return 1;
 }
 
@@ -127,8 +128,7 @@ bool CXArithmetic::store(CXEvalContext &context) {
 // the read and the store.  ES_NOT_HANDLED when the general path must run
 // (nothing here has had an effect then).
 inline ExecStatus CXArithmetic::addToNumberVariable(CXEvalContext &context) {
-    if (arithmeticForms[operation].destinationFirst || !destinationVariable || destinationVariable->hasKey())
-        return ES_NOT_HANDLED;
+    if (!intoPlainVariable) return ES_NOT_HANDLED;
     double by;
     if (!peekNumber(operand, by)) return ES_NOT_HANDLED;
     CXVarCell *const cell = destinationVariable->resolve();

@@ -55,6 +55,9 @@ private:
     CXVarref *destinationVariable = nullptr;
     CXVarref *operandVariable = nullptr;      // the operand, when it is a variable
     ArithmeticOperation operation;
+    // add or subtract into a variable without a key: the form
+    // addToNumberVariable may take.
+    bool intoPlainVariable = false;
 };
 
 class CXAdd : public CXArithmetic {

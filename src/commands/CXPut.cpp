@@ -9,6 +9,7 @@
 #include "CXKeywords.h"
 #include "CXScriptPoint.h"
 #include "CXVarCell.h"
+#include "CXVarref.h"
 
 CXPut::~CXPut() {
     delete value;
@@ -35,11 +36,19 @@ int CXPut::parse(CXScriptPoint &point) {
     preposition = entry->code;
     destination = new CXChunk(true);
     if (!destination->parse(point, false)) return parseFailed(281, point);
+    if (preposition == PREP_INTO && destination->variable && !destination->hasTextClause())
+        intoVariable = destination->variable;
     return 1;
 }
 
 ExecStatus CXPut::exec(CXEvalContext &context) {
     if (!value->eval(context)) return execFailed(432, getLine(), getColumn());
+    // What the destination's set does for a whole variable, without its call.
+    if (intoVariable) {
+        if (intoVariable->set(context, false)) return ES_NORMAL;
+        destination->execError(81);
+        return execFailed(433, getLine(), getColumn());
+    }
     // A number goes into a variable or array element as it is; anywhere
     // else it becomes text by the handler's number format, here and now.
     const bool wholeVariable = destination && destination->variable &&

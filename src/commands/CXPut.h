@@ -12,6 +12,7 @@ class CXChunk;
 class CXEvalContext;
 class CXExpression;
 class CXScriptPoint;
+class CXVarref;
 
 class CXPut : public CXStatement {
 public:
@@ -30,4 +31,7 @@ private:
     CXExpression *value = nullptr;
     CXChunk *destination = nullptr;  // null: the message box
     uint16_t preposition = PREP_INTO;
+    // The destination's variable when the put goes into a whole variable
+    // (no chunk of it): the value is stored there directly.
+    CXVarref *intoVariable = nullptr;
 };

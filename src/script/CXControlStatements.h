@@ -46,11 +46,22 @@ private:
     // Evaluates the condition (with the debugger's retries) and reads its
     // truth; false after 230.  May run scripts.
     bool evalCondition(CXEvalContext &context, bool &holds);
+    // The if, this or one of its else-ifs, whose branch runs after this
+    // one's condition decided holds (false), the else-ifs whose conditions
+    // need no evaluation decided in turn.
+    const CXIf *decideElseIfs(bool &holds) const;
+    // Runs the then or else chain as the statements of this if.
+    ExecStatus runBranch(CXEvalContext &context, bool holds) const;
+    // What the ifs above decided (an else-if of this one) make of its
+    // status, as each would when it had run the next as its statement.
+    ExecStatus unwindElseIfs(CXEvalContext &context, const CXIf *decided, ExecStatus status);
     CXExpression *condition = nullptr;
     CXStatement *thenChain = nullptr;
     CXStatement *thenTail = nullptr;
     CXStatement *elseChain = nullptr;
     CXStatement *elseTail = nullptr;
+    // The else branch when it is one if and nothing else (else if).
+    CXIf *elseIf = nullptr;
     // Parse state.
     uint16_t form = 0;
     uint16_t branch = 0;

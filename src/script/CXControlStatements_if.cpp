@@ -58,6 +58,7 @@ int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry
     if (!statement) return parseFailed(171, point);
     if (branch == BRANCH_ELSE) {
         appendStatement(elseChain, elseTail, statement);
+        elseIf = elseChain == statement ? dynamic_cast<CXIf *>(statement) : nullptr;
         return form == IF_ELSE_BLOCK ? 1 : 2;
     }
     appendStatement(thenChain, thenTail, statement);
@@ -157,10 +158,7 @@ bool CXIf::evalCondition(CXEvalContext &context, bool &holds) {
     return true;
 }
 
-ExecStatus CXIf::exec(CXEvalContext &context) {
-    // Two numbers compared need no evaluation, nor their "true" read back.
-    bool holds;
-    if (!peekComparison(condition, holds) && !evalCondition(context, holds)) return ES_ERROR;
+inline __attribute__((always_inline)) ExecStatus CXIf::runBranch(CXEvalContext &context, bool holds) const {
     for (CXStatement *statement = holds ? thenChain : elseChain; statement;
          statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
@@ -173,4 +171,41 @@ ExecStatus CXIf::exec(CXEvalContext &context) {
         return result;
     }
     return ES_NORMAL;
+}
+
+// An else-if chain of number comparisons is decided here level by level
+// instead of one call per level: deciding them runs no script, so nothing
+// (the debugger least of all) could tell the difference.
+__attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds) const {
+    const CXIf *decided = this;
+    bool next = false;
+    while (!holds && decided->elseIf && !traceActive && peekComparison(decided->elseIf->condition, next)) {
+        decided = decided->elseIf;
+        holds = next;
+    }
+    return decided;
+}
+
+ExecStatus CXIf::exec(CXEvalContext &context) {
+    // Two numbers compared need no evaluation, nor their "true" read back.
+    bool holds;
+    if (!peekComparison(condition, holds) && !evalCondition(context, holds)) return ES_ERROR;
+    const CXIf *const decided = holds || !elseIf ? this : decideElseIfs(holds);
+    const ExecStatus status = decided->runBranch(context, holds);
+    return status == ES_ERROR && decided != this ? unwindElseIfs(context, decided, status) : status;
+}
+
+// Each if above the one that ran had its else-if as its one statement: a
+// failure is retried when the debugger traces by now, else reported at that
+// level, innermost first.
+__attribute__((cold)) ExecStatus CXIf::unwindElseIfs(CXEvalContext &context, const CXIf *decided,
+                                                     ExecStatus status) {
+    while (decided != this) {
+        CXIf *level = this;
+        while (level->elseIf != decided) level = level->elseIf;
+        if (status == ES_ERROR && traceActive) status = retryTraced(level->elseIf, context, 231);
+        if (status == ES_ERROR) status = execFailed(231, level->line, level->column);
+        decided = level;
+    }
+    return status;
 }

@@ -203,7 +203,9 @@ ExecStatus CXRepeat::exec(CXEvalContext &context) {
     }
 }
 
-ExecStatus CXRepeat::runBody(CXEvalContext &context) {
+// Inlined into every form's loop: the call would cost about as much as a
+// short statement.
+inline __attribute__((always_inline)) ExecStatus CXRepeat::runBody(CXEvalContext &context) {
     for (CXStatement *statement = body; statement; statement = statement->getNext()) {
         if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
         const ExecStatus result = execTraced(statement, context, 454);
@@ -320,13 +322,14 @@ ExecStatus CXRepeat::execWith(CXEvalContext &context) {
     if (!evalNumber(startExpression, context, 458, start)) return ES_ERROR;
     if (!setLoopNumber(context, start - stepValue)) return ES_ERROR;
     if (!evalNumber(mainExpression, context, 457, end)) return ES_ERROR;
-    // Whether the cell last seen behind the variable takes a number directly;
-    // worked out again only when another cell stands there.
-    CXVarCell *knownCell = nullptr;
-    bool knownPlain = false;
+    // The cell behind the variable stays the same while this call runs (a
+    // local's or parameter's belongs to its frame, other cells to the
+    // script or the global chain); whether it takes a number directly is
+    // worked out once.
+    CXVarCell *const cell = loopVariable->plainCell();
+    const bool knownPlain = cell && plainNumberCell(loopVariable) == cell;
     for (;;) {
         // The body may change the variable; each test reads it again.
-        CXVarCell *cell = loopVariable->plainCell();
         double value = 0.0;
         if (cell && cell->getKind() == VK_NUMBER)
             value = cell->getNumber();
@@ -334,10 +337,6 @@ ExecStatus CXRepeat::execWith(CXEvalContext &context) {
             return ES_ERROR;
         const bool done = stepValue < 0 ? !(end < value) : !(value < end);
         if (done) return ES_NORMAL;
-        if (cell != knownCell) {
-            knownCell = cell;
-            knownPlain = cell && plainNumberCell(loopVariable) == cell;
-        }
         if (knownPlain && !traceActive)
             cell->setNumber(value + stepValue);
         else if (!setLoopNumber(context, value + stepValue))

@@ -258,13 +258,13 @@ ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode 
         if (library != ES_NOT_HANDLED) status = library;
     }
     // A main stack's owner is the first main stack, but its messages go on
-    // to the dispatcher.
-    CXObject *next = getParent();
-    if (passing && next) {
+    // to the dispatcher.  A handled message looks for no parent.
+    CXObject *next = passing && (status == ES_PASS || status == ES_NOT_HANDLED) ? getParent() : nullptr;
+    if (next) {
         if (status == ES_PASS) {
             const ExecStatus further = next->handleMessage(kind, message, parameters, passing, includeBackgrounds);
             status = further == ES_NOT_HANDLED ? ES_PASS : further;
-        } else if (status == ES_NOT_HANDLED) {
+        } else {
             status = next->handleMessage(kind, message, parameters, passing, includeBackgrounds);
         }
     }

@@ -443,8 +443,6 @@ int osKill(int32_t pid, int signalNumber) {
     return kill(pid_t(pid), signalNumber);
 }
 
-void osSetErrno(int value) { errno = value; }
-
 int osGetErrno() { return errno; }
 
 bool osSetNonBlocking(int descriptor) {

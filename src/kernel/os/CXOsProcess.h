@@ -5,6 +5,7 @@
 
 #include "CXTypes.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -100,7 +101,8 @@ int32_t osGetPid();
 // kill(2) for one process: pids of 0 or below (process groups) and secure
 // mode are refused with -1.
 int osKill(int32_t pid, int signalNumber);
-void osSetErrno(int value);
+// Inline: the arithmetic commands clear errno on every pass of a loop.
+inline void osSetErrno(int value) { errno = value; }
 int osGetErrno();
 
 // Splits a command line into the words of an argument list: white space
