@@ -84,6 +84,9 @@ CXStack::~CXStack() {
     state |= SS_DELETING;
     stacksInUseRemove(this);
     while (mode != 0) close();
+    // The server would keep the windows until the engine exits.
+    if (screen && window != 0 && !getStateBit(SS_FOREIGN_WINDOW)) screen->destroyWindow(window);
+    if (screen && iconWindow != 0) screen->destroyWindow(iconWindow);
     // Menu users would be told to forget the stack here; buttons do not
     // keep menu stacks yet, so the list is only dropped.
     menuUsers.clear();
