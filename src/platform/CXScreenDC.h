@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+union _XEvent;
+
 class CXScreenDC : public CXUIDC {
 public:
     struct XState;
@@ -72,6 +74,11 @@ public:
     void queryMouse(int16_t &x, int16_t &y) override;
     uint16_t queryModifiers() override;
     void setMouse(int16_t x, int16_t y) override;
+    // Reads every event the server sent and handles the window events of
+    // stacks (configure, expose, WM_STATE, the WM_PROTOCOLS messages, the
+    // end of the -w window).  Answers how many events were read.  Runs
+    // scripts.
+    int dispatchEvents();
 
     // Whether an event of the X type for the window is queued, or arrives
     // within seconds (monotonic clock).  Nothing is taken off the queue.
@@ -81,11 +88,21 @@ public:
     // The connection state; only platform code (which sees Xlib) uses it.
     XState &x() { return *state; }
 
+protected:
+    // The wait (CXUIDC::wait) hands the X events over between its timer
+    // passes and blocks on the connection too.
+    int dispatchPendingEvents() override;
+    int connectionDescriptor() override { return connectionFd(); }
+
 private:
     void chooseVisual();
     void initAtoms();
     void makeInvisibleCursor();
     void allocateDefaultColours();
+    void handleEvent(union _XEvent &event);
+    void handleClientMessage(union _XEvent &event);
+    void handleWmState(CXWindow window);
+    void waitButtonsReleased();
 
     std::unique_ptr<XState> state;
 };

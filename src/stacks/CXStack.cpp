@@ -324,13 +324,18 @@ void CXStack::open() {
     if (mode == 0) {
         mode = 1;
         if (openStacks) openStacks->add(this);
+        createWindow();
+        setWindowHints();
+        placeWindow();
     }
 }
 
 void CXStack::close() {
     if (mode == 0) return;
+    forgetIconified();
     mode = 0;
     if (openStacks) openStacks->remove(this);
+    hideWindow();
 }
 
 bool CXStack::openInMode(const CXRect &, int32_t) {

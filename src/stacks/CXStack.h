@@ -395,6 +395,17 @@ public:
     std::string makeTitle() const;
     // The window's place, title and showing after the pre-open messages.
     void placeWindow();
+    // The window manager iconified the window, or showed it again: the
+    // stack is counted as iconified (or no longer) and hears
+    // "iconifyStack" ("uniconifyStack").  Each acts only when the iconified
+    // state really changes, since managers report the normal state at every
+    // first map.  Runs scripts.
+    void iconify();
+    void uniconify();
+    // A closing stack stops counting as iconified.
+    void forgetIconified();
+    // Withdraws the stack's own window (and destroys it with destroyWindow).
+    void hideWindow();
 
     // The text of a script file becomes the stack's script and is compiled
     // at once.  True when it compiled and has at least one message handler;

@@ -114,15 +114,9 @@ void CXStack::closeWithMessages() {
     } else {
         sendMessage("closeStack");
     }
+    forgetIconified();
     if (openStacks) openStacks->remove(this);
-    if (window != 0 && screen && !getStateBit(SS_FOREIGN_WINDOW)) {
-        screen->closeWindow(window);
-        screen->flush();
-        if (getFlag(SF_DESTROY_WINDOW)) {
-            screen->destroyWindow(window);
-            windowTitle.clear();
-        }
-    }
+    hideWindow();
     mode = 0;
     setState(false, SS_KEY_FOCUS | SS_BUSY);
 }

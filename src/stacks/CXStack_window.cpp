@@ -5,6 +5,8 @@
 
 #include "CXCard.h"
 #include "CXGlobals.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXUIDC.h"
 
 
@@ -51,5 +53,37 @@ void CXStack::syncWindowGeometry() {
         rect.y = now.y;
         setState(true, SS_POSITION_CHANGED);
         sendMessageWithNumbers("moveStack", rect.x, rect.y);
+    }
+}
+
+void CXStack::iconify() {
+    if (mode == 0 || getStateBit(SS_ICONIC)) return;
+    setState(true, SS_ICONIC);
+    ++iconifiedStackCount;
+    sendMessage("iconifyStack");
+}
+
+void CXStack::uniconify() {
+    if (!getStateBit(SS_ICONIC)) return;
+    setState(false, SS_ICONIC);
+    if (iconifiedStackCount > 0) --iconifiedStackCount;
+    if (openStacks) openStacks->bringToTop(this);
+    sendMessage("uniconifyStack");
+    updateTitle();
+}
+
+void CXStack::forgetIconified() {
+    if (!getStateBit(SS_ICONIC)) return;
+    setState(false, SS_ICONIC);
+    if (iconifiedStackCount > 0) --iconifiedStackCount;
+}
+
+void CXStack::hideWindow() {
+    if (window == 0 || !screen || getStateBit(SS_FOREIGN_WINDOW)) return;
+    screen->closeWindow(window);
+    screen->flush();
+    if (getFlag(SF_DESTROY_WINDOW)) {
+        screen->destroyWindow(window);
+        windowTitle.clear();
     }
 }

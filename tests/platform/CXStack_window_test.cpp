@@ -3,94 +3,12 @@
 // private Xvfb with no window manager.
 #include <gtest/gtest.h>
 
-#include "CXTestFiles.h"
-#include "CXXvfb.h"
+#include "CXWindowTestSupport.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Output of a shell command (run with a time limit), empty when it failed.
-std::string capture(const std::string &command) {
-    std::string out;
-    FILE *pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "";
-}
-
-// Makes the stack file dir/NAME.cx with a headless run of cx: the stack is
-// created, the setup lines run, and it is saved.
-bool makeStack(const std::string &dir, const std::string &name, const std::vector<std::string> &setup) {
-    std::string script = "on startUp\n  create stack \"" + name + "\"\n";
-    for (const std::string &line : setup) script += "  " + line + "\n";
-    script += "  save stack \"" + name + "\" as \"" + dir + "/" + name + ".cx\"\nend startUp\n";
-    const std::string scriptPath = dir + "/make.cxs";
-    FILE *file = std::fopen(scriptPath.c_str(), "w");
-    if (!file) return false;
-    std::fputs(script.c_str(), file);
-    std::fclose(file);
-    return runCommandIn(dir, std::string(CX_BINARY) + " make.cxs") == 0;
-}
-
-// The engine running in the background until the test ends it by its pid.
-struct Engine {
-    Engine(const std::vector<std::string> &args, const std::string &dir) {
-        pid = fork();
-        if (pid != 0) return;
-        int out = open((dir + "/engine.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(out, 2);
-        std::vector<std::string> all = {CX_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &a : all) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char *value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-        std::vector<char *> envp;
-        for (std::string &e : env) envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        execve(CX_BINARY, argv.data(), envp.data());
-        _exit(127);
-    }
-    ~Engine() { endChild(pid); }
-    pid_t pid = -1;
-};
-
-// xwininfo of the window with that title, once it exists (at most 30 s).
-std::string waitForWindow(const std::string &display, const std::string &title) {
-    const double deadline = xvfbSecondsNow() + 30.0;
-    while (xvfbSecondsNow() < deadline) {
-        std::string info = capture("xwininfo -display " + display + " -name '" + title + "'");
-        if (info.find("IsViewable") != std::string::npos) return info;
-        usleep(50000);
-    }
-    return "";
-}
-
-// The number after "label:" on its line of xwininfo's report.
-int infoNumber(const std::string &info, const std::string &label) {
-    size_t at = info.find(label);
-    return at == std::string::npos ? -99999 : std::atoi(info.c_str() + at + label.size());
-}
-
-std::string windowId(const std::string &info) {
-    size_t at = info.find("Window id: ");
-    if (at == std::string::npos) return "";
-    at += 11;
-    return info.substr(at, info.find(' ', at) - at);
-}
 
 struct WindowCase {
     const char *name;
@@ -146,7 +64,7 @@ TEST(CXStackWindow, OpensInAWindowWithItsTitleGeometryAndHints) {
         ASSERT_TRUE(makeStack(dir.path, c.name, setup)) << readFile(dir.path + "/err");
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"-d", server.display, std::string(c.name) + ".cx"});
-        Engine engine(args, dir.path);
+        CXEngineRun engine(args, dir.path);
         const std::string info = waitForWindow(server.display, c.title);
         ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
         EXPECT_EQ(infoNumber(info, "Absolute upper-left X:"), c.x);
