@@ -63,6 +63,41 @@ struct FakeManager {
     Display *x;
 };
 
+// twm on the server, placing windows without asking; ended by its pid.
+struct Twm {
+    Twm(const std::string &display, const std::string &dir) {
+        const std::string rc = dir + "/twmrc";
+        FILE *file = std::fopen(rc.c_str(), "w");
+        if (!file) return;
+        std::fputs("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n", file);
+        std::fclose(file);
+        pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("twm", "twm", "-display", display.c_str(), "-f", rc.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Twm() { endChild(pid); }
+    pid_t pid = -1;
+};
+
+// Whether a window manager holds the root's substructure redirect within
+// 10 seconds (the root's event masks of all clients show it).
+bool managerRunning(Display *x) {
+    const double deadline = xvfbSecondsNow() + 10.0;
+    while (xvfbSecondsNow() < deadline) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, DefaultRootWindow(x), &attributes) &&
+            (attributes.all_event_masks & SubstructureRedirectMask))
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
 // A timer message sent from openStack fires while the engine waits with the
 // X connection in its select set; the stack closes, its window is withdrawn
 // and, with no stack left, the engine ends by itself.
@@ -113,6 +148,51 @@ TEST(CXScreenDCEvents, WindowStatesAndTheCloseRequest) {
     manager.requestClose(w);
     EXPECT_EQ(engine.waitExit(30.0), 0) << readFile(dir.path + "/engine.err");
     EXPECT_EQ(readFile(dir.path + "/log.txt"), "iconify\nuniconify\nrequest\n") << readFile(dir.path + "/engine.err");
+}
+
+// Under twm: the open does not hang on the manager, the NormalState of the
+// first map is no change, an iconify and a de-iconify asked of the manager
+// reach the stack once each, and the engine ends after the close request.
+TEST(CXScreenDCEvents, UnderTwm) {
+    NEED_X_TOOLS();
+    if (std::system("command -v twm >/dev/null") != 0) GTEST_SKIP() << "twm not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxtwm");
+    Twm twm(server.display, dir.path);
+    FakeManager client(server.display);
+    ASSERT_NE(client.x, nullptr);
+    ASSERT_TRUE(managerRunning(client.x));
+    const std::string script = "on iconifyStack\n" + logLine("iconify") + "end iconifyStack\n"
+                               "on uniconifyStack\n" + logLine("uniconify") + "end uniconifyStack\n"
+                               "on closeStackRequest\n" + logLine("request") + "  pass closeStackRequest\n"
+                               "end closeStackRequest\n";
+    ASSERT_TRUE(makeStack(dir.path, "Managed", {"set the rect of stack \"Managed\" to \"40,60,340,260\""}, script))
+        << readFile(dir.path + "/err");
+    const double start = xvfbSecondsNow();
+    CXEngineRun engine({"-d", server.display, "Managed.cx"}, dir.path);
+    const std::string info = waitForWindow(server.display, "Managed *");
+    ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+    EXPECT_LT(xvfbSecondsNow() - start, 20.0);
+    EXPECT_EQ(infoNumber(info, "Width:"), 300);
+    EXPECT_EQ(infoNumber(info, "Height:"), 200);
+    // Framed: the window is no longer a child of the root.
+    const Window w = Window(std::strtoul(windowId(info).c_str(), nullptr, 16));
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(client.x, w, &root, &parent, &children, &count));
+    if (children) XFree(children);
+    EXPECT_NE(parent, root);
+
+    XIconifyWindow(client.x, w, DefaultScreen(client.x));
+    XSync(client.x, False);
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "iconify\n")) << readFile(dir.path + "/log.txt");
+    XMapWindow(client.x, w);
+    XSync(client.x, False);
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "iconify\nuniconify\n")) << readFile(dir.path + "/log.txt");
+    client.requestClose(w);
+    EXPECT_EQ(engine.waitExit(30.0), 0) << readFile(dir.path + "/engine.err");
+    EXPECT_EQ(readFile(dir.path + "/log.txt"), "iconify\nuniconify\nrequest\n");
 }
 
 // When the server goes away the engine kills its child processes and ends,
