@@ -157,20 +157,34 @@ TEST(CXScreenDC, UnknownVisualFallsBackToTheDefault) {
     EXPECT_EQ(dc.getVisualClass(), TrueColor);
 }
 
-TEST(CXScreenDC, ADisplayThatIsGoneDoesNotOpen) {
-    std::string name;
+// A server that refuses us (it wants a cookie we do not have) cannot be
+// opened, and says so.
+TEST(CXScreenDC, ADisplayThatRefusesUsDoesNotOpen) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+    char dir[] = "/tmp/cxauthXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string cookies = std::string(dir) + "/cookies";
+    ASSERT_TRUE(writeCookieFile(cookies));
     {
-        CXXvfb server("320x200x24");
-        NEED_XVFB(server);
-        name = server.display;
+        CXXvfb server("320x200x24", {"-auth", cookies});
+        ASSERT_TRUE(server.running());
+        const char *saved = std::getenv("XAUTHORITY");
+        const std::string savedText = saved ? saved : "";
+        setenv("XAUTHORITY", "/nonexistent", 1);
+        DisplayChoice choice(server.display);
+        CXScreenDC dc;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(dc.openDisplay());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cx: Can't open display " + server.display), std::string::npos) << err;
+        EXPECT_EQ(CXScreenDC::active(), nullptr);
+        if (saved)
+            setenv("XAUTHORITY", savedText.c_str(), 1);
+        else
+            unsetenv("XAUTHORITY");
     }
-    DisplayChoice choice(name);
-    CXScreenDC dc;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(dc.openDisplay());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cx: Can't open display " + name), std::string::npos) << err;
-    EXPECT_EQ(CXScreenDC::active(), nullptr);
+    std::remove(cookies.c_str());
+    rmdir(dir);
 }
 
 // With -w the status goes into a property of the watched window.

@@ -79,18 +79,16 @@ TEST(CXStackWindow, OpensInAWindowWithItsTitleGeometryAndHints) {
 }
 
 TEST(CXStackWindow, ADisplayThatCannotBeOpenedEndsTheStart) {
-    std::string gone;
-    {
-        CXXvfb server("320x200x24");
-        if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
-        ASSERT_TRUE(server.running());
-        gone = server.display;
-    }
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
     CXTempDir dir("cxwin");
+    ASSERT_TRUE(writeCookieFile(dir.path + "/cookies"));
+    // The engine runs without the cookie the server asks for.
+    CXXvfb server("320x200x24", {"-auth", dir.path + "/cookies"});
+    ASSERT_TRUE(server.running());
     ASSERT_TRUE(makeStack(dir.path, "Lone", {}));
-    const int status = runCommandIn(dir.path, std::string(CX_BINARY) + " -d " + gone + " Lone.cx");
+    const int status = runCommandIn(dir.path, std::string(CX_BINARY) + " -d " + server.display + " Lone.cx");
     EXPECT_NE(status, 0);
-    EXPECT_NE(readFile(dir.path + "/err").find("Can't open display " + gone), std::string::npos)
+    EXPECT_NE(readFile(dir.path + "/err").find("Can't open display " + server.display), std::string::npos)
         << readFile(dir.path + "/err");
 }
 

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,6 +45,28 @@ inline void endChild(pid_t pid) {
     if (waitChild(pid, 5.0)) return;
     kill(pid, SIGKILL);
     waitChild(pid, 5.0);
+}
+
+// Writes an authority file with one cookie for every display (family
+// FamilyWild), so that a server started with -auth on it refuses clients
+// that do not have the cookie.  False when it could not be written.
+inline bool writeCookieFile(const std::string &path) {
+    std::string record;
+    auto counted = [&record](const std::string &field) {
+        record += char(field.size() >> 8);
+        record += char(field.size() & 0xff);
+        record += field;
+    };
+    record += char(0xff);
+    record += char(0xff);
+    counted("");
+    counted("");
+    counted("MIT-MAGIC-COOKIE-1");
+    counted(std::string("0123456789abcdef"));
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size();
+    return std::fclose(file) == 0 && written;
 }
 
 class CXXvfb {
