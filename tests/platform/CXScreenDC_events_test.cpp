@@ -26,16 +26,6 @@ std::string logLine(const std::string &text) {
            "  close file \"log.txt\"\n";
 }
 
-// Whether the file holds exactly the text within 10 seconds.
-bool waitForText(const std::string &path, const std::string &text) {
-    const double deadline = xvfbSecondsNow() + 10.0;
-    while (xvfbSecondsNow() < deadline) {
-        if (readFile(path) == text) return true;
-        usleep(20000);
-    }
-    return false;
-}
-
 // The window-manager side, played by the test: a client that sets WM_STATE
 // and sends WM_DELETE_WINDOW as a manager would.
 struct FakeManager {

@@ -108,3 +108,13 @@ inline std::string windowId(const std::string &info) {
     at += 11;
     return info.substr(at, info.find(' ', at) - at);
 }
+
+// Whether the file holds exactly the text within 10 seconds.
+inline bool waitForText(const std::string &path, const std::string &text) {
+    const double deadline = xvfbSecondsNow() + 10.0;
+    while (xvfbSecondsNow() < deadline) {
+        if (readFile(path) == text) return true;
+        usleep(20000);
+    }
+    return false;
+}
