@@ -58,6 +58,13 @@ public:
     void beep() override;
     void setInputFocus(CXWindow window) override;
     bool getWindowGeometry(CXWindow window, CXRect &rect) override;
+    // PRIMARY while the engine owns it is its own text; another owner's
+    // text is asked for and waited for at most 5 s (monotonic clock), and
+    // a refusal ends the wait at once.  Null when there is none.
+    std::unique_ptr<char[]> getSelection(CXWindow window, bool clipboard) override;
+    bool ownsSelection() override;
+    bool setSelection(CXWindow window, bool clipboard, std::unique_ptr<char[]> text) override;
+    void clearSelection(bool clipboard) override;
     uint32_t drawableToId(CXDrawable drawable) override;
     bool idToPixmap(uint32_t id, CXPixmap &pixmap) override;
     bool idToWindow(uint32_t id, CXWindow &window) override;
@@ -102,6 +109,7 @@ private:
     void handleEvent(union _XEvent &event);
     void handleClientMessage(union _XEvent &event);
     void handleWmState(CXWindow window);
+    void answerSelectionRequest(union _XEvent &event);
     void waitButtonsReleased();
 
     std::unique_ptr<XState> state;

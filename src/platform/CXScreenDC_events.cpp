@@ -115,6 +115,13 @@ void CXScreenDC::handleEvent(XEvent &event) {
             dispatcher->onPropertyChange(CXWindow(event.xproperty.window), uint32_t(event.xproperty.atom));
         break;
     case ClientMessage: handleClientMessage(event); break;
+    case SelectionRequest: answerSelectionRequest(event); break;
+    case SelectionClear:
+        if (event.xselectionclear.selection == XA_PRIMARY) {
+            s.ownsPrimary = false;
+            s.offeredPrimary.clear();
+        }
+        break;
     case DestroyNotify:
         if (watchWindow != 0 && event.xdestroywindow.window == watchWindow) {
             watchWindow = 0;

@@ -31,6 +31,7 @@ enum CXAtomIndex : int {
     ATOM_OL_DECOR_HEADER,
     ATOM_OL_DECOR_CLOSE,
     ATOM_CLIPBOARD,
+    ATOM_TARGETS,
     ATOM_COUNT                  // keep last
 };
 
@@ -59,6 +60,11 @@ struct CXScreenDC::XState {
     Atom atoms[ATOM_COUNT] = {};
     Cursor cursors[cursorCount] = {};
     bool mitShm = false;
+    // What the engine offers as PRIMARY and as CLIPBOARD, apart from what
+    // it receives from other clients (getSelection keeps that on its own).
+    std::string offeredPrimary;
+    std::string offeredClipboard;
+    bool ownsPrimary = false;
 
     Atom atom(CXAtomIndex index) const { return atoms[index]; }
 };
