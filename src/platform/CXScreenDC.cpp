@@ -40,6 +40,9 @@ const char *const atomNames[] = {
 };  // keep in the order of CXAtomIndex
 static_assert(sizeof atomNames / sizeof atomNames[0] == ATOM_COUNT, "one name per atom index");
 
+// Their callers look at the answer: a window that is gone is no error.
+constexpr unsigned char requestGetWindowAttributes = 3;
+constexpr unsigned char requestGetGeometry = 14;
 constexpr unsigned char requestFreeColors = 88;
 constexpr unsigned char requestSetInputFocus = 42;
 constexpr unsigned char requestCreatePixmap = 53;
@@ -53,7 +56,13 @@ int xErrorHandler(Display *, XErrorEvent *error) {
         screenVcSharedMemory = false;
         return 0;
     }
-    if (error->request_code == requestFreeColors || error->request_code == requestSetInputFocus) return 0;
+    switch (error->request_code) {
+    case requestGetWindowAttributes:
+    case requestGetGeometry:
+    case requestFreeColors:
+    case requestSetInputFocus: return 0;
+    default: break;
+    }
     if (error->request_code == requestCreatePixmap) {
         std::fprintf(stderr, "Corvenax: XCreatePixmap failed, X server is out of memory\n");
         return 0;
@@ -136,10 +145,7 @@ bool CXScreenDC::openDisplay() {
     XSetBackground(display, state->gc, 0);
 
     initAtoms();
-    if (watchWindow != 0) {
-        XSelectInput(display, watchWindow, PropertyChangeMask | StructureNotifyMask);
-        setStatus("startup");
-    }
+    if (watchWindow != 0) watchStartupWindow();
     makeInvisibleCursor();
     activeScreen = this;
     allocateDefaultColours();
@@ -237,6 +243,19 @@ void CXScreenDC::initAtoms() {
     XSetGraphicsExposures(s.display, s.gc1, False);
     XSetStipple(s.display, s.gc, s.stipple);
     XInternAtoms(s.display, const_cast<char **>(atomNames), ATOM_COUNT, False, s.atoms);
+}
+
+// A -w window that does not exist is treated as one that went away: nothing
+// is watched and the main loop ends.
+void CXScreenDC::watchStartupWindow() {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(state->display, watchWindow, &attributes)) {
+        watchWindow = 0;
+        quitRequested = true;
+        return;
+    }
+    XSelectInput(state->display, watchWindow, PropertyChangeMask | StructureNotifyMask);
+    setStatus("startup");
 }
 
 void CXScreenDC::makeInvisibleCursor() {

@@ -104,6 +104,7 @@ protected:
 private:
     void chooseVisual();
     void initAtoms();
+    void watchStartupWindow();
     void makeInvisibleCursor();
     void allocateDefaultColours();
     void handleEvent(union _XEvent &event);

@@ -205,6 +205,27 @@ TEST(CXScreenDC, ReportsItsStatusOnTheWatchedWindow) {
     EXPECT_EQ(textProperty(witness.display, watched, status), "ready");
 }
 
+// A -w window that does not exist counts as gone: nothing is watched, the
+// main loop is to end, and no X error is reported.
+TEST(CXScreenDC, AWatchedWindowThatDoesNotExistIsGone) {
+    CXXvfb server("320x200x24");
+    NEED_XVFB(server);
+    DisplayChoice choice(server.display);
+    watchWindow = 0x1fffff0;
+    quitRequested = false;
+    CXScreenDC dc;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(dc.openDisplay());
+    dc.sync();
+    CXRect rect;
+    EXPECT_FALSE(dc.getWindowGeometry(0x1fffff0, rect));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(watchWindow, 0u);
+    EXPECT_TRUE(quitRequested);
+    quitRequested = false;
+}
+
 // Without -d and DISPLAY the engine keeps the device without a display.
 TEST(CXScreenDC, HeadlessWithoutADisplayName) {
     const char *saved = std::getenv("DISPLAY");
