@@ -9,8 +9,6 @@
 
 #include <X11/Xatom.h>
 
-#include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 
@@ -45,24 +43,17 @@ unsigned int pointerButtons(Display *display, Window root) {
     return mask;
 }
 
-double monotonicNow() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 }  // namespace
 
 // Waits on the connection (not spinning) until the buttons are up, at most
 // buttonReleaseWaitSeconds.
 void CXScreenDC::waitButtonsReleased() {
     XState &s = *state;
-    const double deadline = monotonicNow() + buttonReleaseWaitSeconds;
+    const double deadline = monotonicSeconds() + buttonReleaseWaitSeconds;
     while (pointerButtons(s.display, s.root) & anyButtonMask) {
-        const double left = deadline - monotonicNow();
+        const double left = deadline - monotonicSeconds();
         if (left <= 0) return;
-        pollfd connection{ConnectionNumber(s.display), POLLIN, 0};
-        poll(&connection, 1, int(std::min(left, 0.05) * 1000.0) + 1);
+        pollConnection(s.display, std::min(left, 0.05));
     }
 }
 

@@ -7,8 +7,6 @@
 
 #include <X11/Xatom.h>
 
-#include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +16,6 @@ namespace {
 
 // An owner that has not answered by then is taken to have nothing.
 constexpr double selectionWaitSeconds = 5.0;
-
-double monotonicNow() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 std::unique_ptr<char[]> copyOf(const std::string &text) {
     std::unique_ptr<char[]> copy(new char[text.size() + 1]);
@@ -95,7 +87,7 @@ std::unique_ptr<char[]> CXScreenDC::getSelection(CXWindow window, bool clipboard
     XConvertSelection(s.display, selection, XA_STRING, destination, window, CurrentTime);
     XFlush(s.display);
     // Only our SelectionNotify is taken; every other event stays queued.
-    const double deadline = monotonicNow() + selectionWaitSeconds;
+    const double deadline = monotonicSeconds() + selectionWaitSeconds;
     for (;;) {
         XEvent event;
         if (XCheckTypedWindowEvent(s.display, window, SelectionNotify, &event) &&
@@ -105,10 +97,9 @@ std::unique_ptr<char[]> CXScreenDC::getSelection(CXWindow window, bool clipboard
                 return nullptr;
             return copyOf(text);
         }
-        const double left = deadline - monotonicNow();
+        const double left = deadline - monotonicSeconds();
         if (left <= 0) return nullptr;
-        pollfd connection{ConnectionNumber(s.display), POLLIN, 0};
-        poll(&connection, 1, int(std::ceil(std::min(left, 0.25) * 1000.0)));
+        pollConnection(s.display, std::min(left, 0.25));
     }
 }
 

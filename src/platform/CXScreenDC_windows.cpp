@@ -8,8 +8,6 @@
 
 #include <X11/cursorfont.h>
 
-#include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +25,6 @@ const unsigned int cursorGlyphs[16] = {
 // done so before the MapNotify; these bounds only cover its late answers.
 constexpr double configureWaitSeconds = 0.1;
 constexpr double reparentWaitSeconds = 0.1;
-
-double monotonicSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 struct EventMatch {
     Window window;
@@ -74,8 +66,7 @@ bool CXScreenDC::waitWindowEvent(CXWindow window, int type, double seconds) {
         if (match.found) return true;
         const double left = deadline - monotonicSeconds();
         if (left <= 0) return false;
-        pollfd connection{ConnectionNumber(s.display), POLLIN, 0};
-        poll(&connection, 1, int(std::ceil(left * 1000.0)));
+        pollConnection(s.display, left);
     }
 }
 

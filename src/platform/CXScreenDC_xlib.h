@@ -7,7 +7,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include <string>
+
+// Seconds on the monotonic clock, which every bounded wait of the display
+// measures with (the time of day may jump).
+inline double monotonicSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // The atoms interned at display open, in the order of atomNames
 // (CXScreenDC.cpp); a static_assert there checks the count.
@@ -34,6 +48,13 @@ enum CXAtomIndex : int {
     ATOM_TARGETS,
     ATOM_COUNT                  // keep last
 };
+
+// Blocks until the server sent something or the seconds passed (at least a
+// millisecond, so that a wait loop never spins).
+inline void pollConnection(Display *display, double seconds) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, std::max(1, int(std::ceil(seconds * 1000.0))));
+}
 
 // Standard cursors 0 (invisible) to 23.
 constexpr int cursorCount = 24;
