@@ -78,6 +78,24 @@ TEST(CXStackWindow, OpensInAWindowWithItsTitleGeometryAndHints) {
     }
 }
 
+// An 8-bit screen: the window is made with the PseudoColor visual and its
+// colormap, without an X error.
+TEST(CXStackWindow, OpensOnAnEightBitScreen) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+    if (std::system("command -v xwininfo >/dev/null") != 0) GTEST_SKIP() << "x11-utils not installed";
+    CXXvfb server("640x480x8");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxwin");
+    ASSERT_TRUE(makeStack(dir.path, "Eight", {"set the rect of stack \"Eight\" to \"20,30,220,130\""}));
+    CXEngineRun engine({"-d", server.display, "Eight.cx"}, dir.path);
+    const std::string info = waitForWindow(server.display, "Eight *");
+    ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+    EXPECT_NE(info.find("Visual Class: PseudoColor"), std::string::npos) << info;
+    EXPECT_EQ(infoNumber(info, "Depth:"), 8);
+    EXPECT_EQ(infoNumber(info, "Width:"), 200);
+    EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+}
+
 TEST(CXStackWindow, ADisplayThatCannotBeOpenedEndsTheStart) {
     if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
     CXTempDir dir("cxwin");
