@@ -9,7 +9,8 @@
 // wake-up by a signal is consumed here and not counted: the wait's next pass
 // turns the signal into a message.
 //
-// Served so far: the X connection and the signal wake descriptor.  Sockets,
-// URL transfers, a blocking process read and the script-input descriptor
-// join them with their modules.
+// Served so far: the X connection, the signal wake descriptor and the
+// script input of -i (its complete lines run as statements on the current
+// card of the default stack; it leaves the set at its end).  Sockets, URL
+// transfers and a blocking process read join them with their modules.
 int pollIO(double seconds, int displayFd);

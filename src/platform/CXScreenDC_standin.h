@@ -1,6 +1,6 @@
-// STAND-IN: the X11 display and the stack windows (CXScreenDC and the stack's
-// window code), until the platform layer's display lands; it goes then, and
-// its callers call the display and the stack windows themselves.
+// STAND-IN: the stack window operations the X11 display (CXScreenDC.h) does
+// not serve yet: drawing into the window and stacks shown as popup menus;
+// it goes once they land, and its callers call the stack windows themselves.
 // Each entry is the window operation of the same name, doing the least its
 // callers need (there are no windows, so nothing is shown); tests may swap
 // single entries for forms of their own and put screenDCStandinDefaults back.
@@ -14,10 +14,6 @@
 class CXControl;
 class CXObject;
 class CXStack;
-
-// The X11 display as a device: no connection yet, so it behaves as the
-// device without a display.
-class CXScreenDC : public CXUIDC {};
 
 struct CXScreenDCStandin {
     // --- The stack window's drawing

@@ -37,7 +37,7 @@ extern bool activatePalettes;   // true
 extern bool systemModals;
 extern bool hidePalettes;       // true
 extern bool proportionalThumbs; // true
-extern bool screenSharedMemory;   // set by the display when it opens
+extern bool screenSharedMemory;   // defined and set by the X11 display when it opens
 extern bool screenVcSharedMemory; // likewise
 extern bool bufferHiddenImages;
 extern bool allowInterrupts;    // true

@@ -84,6 +84,9 @@ CXStack::~CXStack() {
     state |= SS_DELETING;
     stacksInUseRemove(this);
     while (mode != 0) close();
+    // The server would keep the windows until the engine exits.
+    if (screen && window != 0 && !getStateBit(SS_FOREIGN_WINDOW)) screen->destroyWindow(window);
+    if (screen && iconWindow != 0) screen->destroyWindow(iconWindow);
     // Menu users would be told to forget the stack here; buttons do not
     // keep menu stacks yet, so the list is only dropped.
     menuUsers.clear();
@@ -321,13 +324,18 @@ void CXStack::open() {
     if (mode == 0) {
         mode = 1;
         if (openStacks) openStacks->add(this);
+        createWindow();
+        setWindowHints();
+        placeWindow();
     }
 }
 
 void CXStack::close() {
     if (mode == 0) return;
+    forgetIconified();
     mode = 0;
     if (openStacks) openStacks->remove(this);
+    hideWindow();
 }
 
 bool CXStack::openInMode(const CXRect &, int32_t) {

@@ -372,6 +372,40 @@ public:
 
     void allocateColorsForSubstacks() {}
 
+    // --- The stack window.  The X11 half (createWindow, setWindowHints,
+    // updateWindowGeometry, showWindow) is in the platform folder; each does
+    // nothing without an open X display or before the stack has a window.
+
+    // Creates the stack's top-level window at its rectangle (a zero width
+    // becomes 128, a zero height 64) unless it has one.
+    void createWindow();
+    // Tells the window manager the size limits, transient parent, input and
+    // initial state, class, protocols and decorations of the window.
+    void setWindowHints();
+    // Moves and resizes the window to the stack's rectangle.
+    void updateWindowGeometry();
+    // Maps and raises the window, waiting a bounded time for it to show.
+    void showWindow();
+    // Gives the window the title of the stack's label, or of its name with
+    // the mode's marks; only when it changed.  Deferred under a locked
+    // screen or while the stack opens.
+    void updateTitle();
+    // The title updateTitle gives (empty for a closed or nameless stack).
+    std::string makeTitle() const;
+    // The window's place, title and showing after the pre-open messages.
+    void placeWindow();
+    // The window manager iconified the window, or showed it again: the
+    // stack is counted as iconified (or no longer) and hears
+    // "iconifyStack" ("uniconifyStack").  Each acts only when the iconified
+    // state really changes, since managers report the normal state at every
+    // first map.  Runs scripts.
+    void iconify();
+    void uniconify();
+    // A closing stack stops counting as iconified.
+    void forgetIconified();
+    // Withdraws the stack's own window (and destroys it with destroyWindow).
+    void hideWindow();
+
     // The text of a script file becomes the stack's script and is compiled
     // at once.  True when it compiled and has at least one message handler;
     // otherwise the parse errors are logged (or the compiled script has no
@@ -404,11 +438,13 @@ public:
     // The pointer came into the window: "mouseEnter" goes to the current
     // card, which runs scripts.
     void pointerEntered();
+    // Takes the window's geometry after the window manager placed it: a new
+    // size or position becomes the stack's, with "resizeStack" (width,
+    // height) or "moveStack" (x, y).  Runs scripts.
+    void syncWindowGeometry();
     // STAND-IN: the window operations, which need the stack window code:
-    // reading the window geometry after a configure event, copying the back
-    // buffer to an exposed area, drawing the icon, and serving an externals
-    // request on the window.  They do nothing yet.
-    void syncWindowGeometry() {}
+    // copying the back buffer to an exposed area, drawing the icon, and
+    // serving an externals request on the window.  They do nothing yet.
     void copyToWindow(const CXRect &) {}
     void drawIcon() {}
     void handleExternalProperty(uint32_t) {}

@@ -1,12 +1,13 @@
-// The headless half of opening and closing a stack: the mode, the current
-// card opened, and the open and close messages in their order.  The window
-// half joins in once a display shows stacks.
+// Opening and closing a stack: the mode, the current card opened, and the
+// open and close messages in their order, the same with or without a
+// display; with one, the stack's window is made, placed, shown and hidden.
 #include "CXStack.h"
 
 #include "CXCard.h"
 #include "CXGlobals.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
+#include "CXUIDC.h"
 
 namespace {
 
@@ -25,11 +26,15 @@ bool CXStack::openWithMessages() {
     if (getStateBit(SS_DELETING) || getStateBit(SS_BUSY) || getStateBit(SS_PRE_OPENING)) return true;
     if (mode != 0) {
         if (openStacks) openStacks->add(this);
+        if (window != 0 && screen && lockScreenCount == 0 && !getStateBit(SS_OPENING)) screen->raiseWindow(window);
         return true;
     }
     mode = 1;
     defaultStack = savedDefaultStack = this;
     if (!currentCard) currentCard = cards ? cards : findCard(CT_FIRST, CXTextSpan());
+    // Only with an X display: nothing happens to a stack without a window.
+    createWindow();
+    setWindowHints();
     if (openStacks) openStacks->add(this);
     CXCard *card = currentCard;
     if (!card) {
@@ -54,10 +59,13 @@ bool CXStack::openWithMessages() {
         if (currentCard != card || mode == 0) break;
         if (!sendOpenMessage(card, step.message, step.toBackgrounds) && currentCard == card) {
             setState(false, SS_KEY_FOCUS | SS_OPENING | SS_PRE_OPENING);
+            // The window shows, so that the error can be seen.
+            showWindow();
             return false;
         }
     }
     setState(false, SS_OPENING);
+    placeWindow();
     card = currentCard;
     for (const Step &step : opened) {
         if (!card || currentCard != card || mode == 0) break;
@@ -68,6 +76,24 @@ bool CXStack::openWithMessages() {
     }
     setState(false, SS_PRE_OPENING);
     return true;
+}
+
+// Fits the stack to the screen, brings the window to it with its title, and
+// shows it; a window manager's placement then becomes the stack's
+// (syncWindowGeometry, which runs scripts).  Every wait is bounded.
+void CXStack::placeWindow() {
+    if (window == 0 || !screen) return;
+    const bool titlebar = !getFlag(SF_HAS_DECORATIONS) || (decorations & 1) != 0;
+    screen->boundRect(rect, titlebar);
+    updateWindowGeometry();
+    updateTitle();
+    if (!getFlag(SF_VISIBLE)) return;
+    showWindow();
+    if (mode <= 5) {
+        screen->waitConfigure(window);
+        screen->waitReparent(window);
+        syncWindowGeometry();
+    }
 }
 
 void CXStack::closeWithMessages() {
@@ -88,7 +114,9 @@ void CXStack::closeWithMessages() {
     } else {
         sendMessage("closeStack");
     }
+    forgetIconified();
     if (openStacks) openStacks->remove(this);
+    hideWindow();
     mode = 0;
     setState(false, SS_KEY_FOCUS | SS_BUSY);
 }

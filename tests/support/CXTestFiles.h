@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -24,3 +25,18 @@ inline int runCommandIn(const std::string &dir, const std::string &command) {
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// A temporary directory removed with everything in it at the end; path is
+// empty when it could not be made.
+struct CXTempDir {
+    explicit CXTempDir(const char *prefix = "cxtest") {
+        std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+        if (mkdtemp(&pattern[0])) path = pattern;
+    }
+    ~CXTempDir() {
+        if (!path.empty() && std::system(("rm -rf '" + path + "'").c_str()) != 0) return;
+    }
+    CXTempDir(const CXTempDir &) = delete;
+    CXTempDir &operator=(const CXTempDir &) = delete;
+    std::string path;
+};

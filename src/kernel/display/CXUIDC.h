@@ -451,6 +451,11 @@ public:
     bool pickScreenColor(CXWindow window, int16_t x, int16_t y, CXColor *colour);
 
 protected:
+    // The wait's window-system steps: handle the events that arrived
+    // (answering how many; may run scripts), and the descriptor of the
+    // connection to block on (-1: none).  The plain device has neither.
+    virtual int dispatchPendingEvents() { return 0; }
+    virtual int connectionDescriptor() { return -1; }
     // Moves the entry out of the queue; the entries after it keep their order.
     CXPendingMessage takePendingMessage(size_t index);
     CXMovingList *findMove(const CXObject *control) const;

@@ -235,7 +235,8 @@ void CXUIDC::handleSignals() {
     }
 }
 
-// The wait of the display without window system.
+// The wait of every display; one with a window system hands its events over
+// and blocks on its connection too.
 
 bool CXUIDC::wait(double seconds, bool dispatch, bool anyEvent) {
     double now = osTimeNow();
@@ -248,9 +249,10 @@ bool CXUIDC::wait(double seconds, bool dispatch, bool anyEvent) {
         handleSignals();
         osProcessesReap();
         if (waitBreak) return false;
+        if (dispatchPendingEvents() > 0 && anyEvent) return false;
         if (quitRequested) return true;
         if (now < wake) {
-            if (pollIO(wake - now, -1) > 0 && anyEvent) return false;
+            if (pollIO(wake - now, connectionDescriptor()) > 0 && anyEvent) return false;
             now = osTimeNow();
         }
     } while (deadline > now);

@@ -12,7 +12,7 @@
 #include "CXNames.h"
 #include "CXOsFiles.h"
 #include "CXOsServices.h"
-#include "CXScreenDC_standin.h"
+#include "CXScreenDC.h"
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -89,7 +89,7 @@ bool ensureDisplay() {
         screen = new CXUIDC;
         return true;
     }
-    CXUIDC *display = new CXScreenDC;
+    CXUIDC *display = newScreenDevice();
     if (!display->openDisplay()) {
         delete display;
         return false;

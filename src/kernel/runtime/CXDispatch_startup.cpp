@@ -7,7 +7,7 @@
 #include "CXImage.h"
 #include "CXNames.h"
 #include "CXOsFiles.h"
-#include "CXScreenDC_standin.h"
+#include "CXScreenDC.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXStream.h"
@@ -29,7 +29,7 @@ std::string foundProgramPath;
 // without a user interface, else the X11 display.
 CXUIDC *newDisplayDevice() {
     if (noUiMode) return new CXUIDC;
-    return new CXScreenDC;
+    return newScreenDevice();
 }
 
 // The offset of the appended stack file: the seven marker characters after
@@ -138,7 +138,7 @@ CXStream *CXDispatch::openOwnExecutable(uint32_t offset, std::string &path) {
 }
 
 int CXDispatch::openStandaloneStack() {
-    screen = new CXScreenDC;
+    screen = newScreenDevice();
     if (!screen->openDisplay()) {
         delete screen;
         screen = nullptr;

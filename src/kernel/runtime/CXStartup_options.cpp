@@ -74,7 +74,8 @@ bool applyInput(const char *value) {
     if (parseUnsigned32(value, number)) {
         if (number <= uint32_t(INT32_MAX) && fcntl(int(number), F_GETFD) != -1) fd = int(number);
     } else {
-        fd = osOpenDescriptor(value, O_RDONLY);
+        // A named pipe would block the start until a writer opens it.
+        fd = osOpenDescriptor(value, O_RDONLY | O_NONBLOCK);
     }
     if (fd < 0) {
         std::fprintf(stderr, "%s: bad input file descriptor/name %s\n", programPath, value);

@@ -1,0 +1,141 @@
+// The X11 display's part of the wait (the X connection in the select set)
+// and the window events it hands to the dispatcher: configure, expose, the
+// window-manager protocols and states, and the end of a watched window.
+#include "CXScreenDC_xlib.h"
+
+#include "CXDispatch.h"
+#include "CXGlobals.h"
+#include "CXStack.h"
+
+#include <X11/Xatom.h>
+
+
+#include <algorithm>
+
+namespace {
+
+// How long a close request waits for the mouse buttons to be let go, so that
+// the release does not land in the window below.
+constexpr double buttonReleaseWaitSeconds = 2.0;
+constexpr unsigned int anyButtonMask = Button1Mask | Button2Mask | Button3Mask;
+
+// WM_STATE's first long: 0 withdrawn, 1 normal, 3 iconic; -1 when the
+// property cannot be read.
+long readWmState(Display *display, Window window, Atom wmState) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, wmState, 0, 8, False, wmState, &type, &format, &count, &after,
+                           &data) != Success)
+        return -1;
+    long state = -1;
+    if (data && format == 32 && count >= 1) state = reinterpret_cast<long *>(data)[0];
+    if (data) XFree(data);
+    return state;
+}
+
+unsigned int pointerButtons(Display *display, Window root) {
+    Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+    return mask;
+}
+
+}  // namespace
+
+// Waits on the connection (not spinning) until the buttons are up, at most
+// buttonReleaseWaitSeconds.
+void CXScreenDC::waitButtonsReleased() {
+    XState &s = *state;
+    const double deadline = monotonicSeconds() + buttonReleaseWaitSeconds;
+    while (pointerButtons(s.display, s.root) & anyButtonMask) {
+        const double left = deadline - monotonicSeconds();
+        if (left <= 0) return;
+        pollConnection(s.display, std::min(left, 0.05));
+    }
+}
+
+void CXScreenDC::handleWmState(CXWindow window) {
+    CXStack *stack = dispatcher ? dispatcher->findStackByWindow(window) : nullptr;
+    if (!stack) return;
+    const long wmState = readWmState(state->display, window, state->atom(ATOM_WM_STATE));
+    // A window manager reports NormalState at every first map; only a real
+    // change of the iconified state counts (iconify and uniconify guard it).
+    if (wmState == IconicState)
+        stack->iconify();
+    else if (wmState == NormalState)
+        stack->uniconify();
+}
+
+void CXScreenDC::handleClientMessage(XEvent &message) {
+    const XClientMessageEvent &event = message.xclient;
+    XState &s = *state;
+    if (event.message_type != s.atom(ATOM_WM_PROTOCOLS) || event.format != 32 || !dispatcher) return;
+    const Atom protocol = Atom(event.data.l[0]);
+    if (protocol == s.atom(ATOM_WM_TAKE_FOCUS)) {
+        dispatcher->onTakeFocus(CXWindow(event.window));
+    } else if (protocol == s.atom(ATOM_WM_DELETE_WINDOW)) {
+        waitButtonsReleased();
+        dispatcher->onCloseRequest(CXWindow(event.window));
+    }
+}
+
+// One event; the window events of stacks go to the dispatcher, which runs
+// scripts.  Input events wait for the input dispatch and are dropped here.
+void CXScreenDC::handleEvent(XEvent &event) {
+    XState &s = *state;
+    switch (event.type) {
+    case ConfigureNotify:
+        if (event.xconfigure.event == event.xconfigure.window && dispatcher)
+            dispatcher->onConfigure(CXWindow(event.xconfigure.window));
+        break;
+    case Expose:
+        if (dispatcher) {
+            const XExposeEvent &e = event.xexpose;
+            dispatcher->onExpose(CXWindow(e.window), CXRect{int16_t(e.x), int16_t(e.y), uint16_t(e.width),
+                                                             uint16_t(e.height)});
+        }
+        break;
+    case PropertyNotify:
+        if (event.xproperty.state != PropertyNewValue) break;
+        if (event.xproperty.atom == s.atom(ATOM_WM_STATE))
+            handleWmState(CXWindow(event.xproperty.window));
+        else if (dispatcher)
+            dispatcher->onPropertyChange(CXWindow(event.xproperty.window), uint32_t(event.xproperty.atom));
+        break;
+    case ClientMessage: handleClientMessage(event); break;
+    case SelectionRequest: answerSelectionRequest(event); break;
+    case SelectionClear:
+        if (event.xselectionclear.selection == XA_PRIMARY) {
+            s.ownsPrimary = false;
+            s.offeredPrimary.clear();
+        }
+        break;
+    case DestroyNotify:
+        if (watchWindow != 0 && event.xdestroywindow.window == watchWindow) {
+            watchWindow = 0;
+            quitRequested = true;
+        }
+        break;
+    default: break;
+    }
+}
+
+int CXScreenDC::dispatchPendingEvents() { return dispatchEvents(); }
+
+int CXScreenDC::dispatchEvents() {
+    XState &s = *state;
+    if (!s.display) return 0;
+    int handled = 0;
+    // XPending flushes and reads what the server sent; a handler may close
+    // the display, so the connection is asked again each time.
+    while (s.display && XPending(s.display) > 0) {
+        XEvent event;
+        XNextEvent(s.display, &event);
+        handleEvent(event);
+        ++handled;
+    }
+    return handled;
+}

@@ -1,0 +1,91 @@
+// The connection state of the X11 display, for the platform files that talk
+// to Xlib.  Nothing outside src/platform includes this header.
+#pragma once
+
+#include "CXScreenDC.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <string>
+
+// Seconds on the monotonic clock, which every bounded wait of the display
+// measures with (the time of day may jump).
+inline double monotonicSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The atoms interned at display open, in the order of atomNames
+// (CXScreenDC.cpp); a static_assert there checks the count.
+enum CXAtomIndex : int {
+    ATOM_STATUS,                // "CX_GetCXStatus"
+    ATOM_CONVERT_DESTINATION,   // "CXConvertDestination"
+    ATOM_EXTERNALS_FIRST,       // "CX_ID" and the 18 requests after it
+    ATOM_EXTERNALS_LAST = ATOM_EXTERNALS_FIRST + 18,
+    ATOM_WM_PROTOCOLS,
+    ATOM_WM_TAKE_FOCUS,
+    ATOM_WM_DELETE_WINDOW,
+    ATOM_WM_STATE,
+    ATOM_MOTIF_WM_MESSAGES,
+    ATOM_MOTIF_WM_HINTS,
+    ATOM_OL_WIN_ATTR,
+    ATOM_OL_WT_OTHER,
+    ATOM_OL_WT_PROP,
+    ATOM_OL_DECOR_ADD,
+    ATOM_OL_DECOR_DEL,
+    ATOM_OL_DECOR_RESIZE,
+    ATOM_OL_DECOR_HEADER,
+    ATOM_OL_DECOR_CLOSE,
+    ATOM_CLIPBOARD,
+    ATOM_TARGETS,
+    ATOM_COUNT                  // keep last
+};
+
+// Blocks until the server sent something or the seconds passed (at least a
+// millisecond, so that a wait loop never spins).
+inline void pollConnection(Display *display, double seconds) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, std::max(1, int(std::ceil(seconds * 1000.0))));
+}
+
+// Standard cursors 0 (invisible) to 23.
+constexpr int cursorCount = 24;
+
+struct CXScreenDC::XState {
+    Display *display = nullptr;
+    std::string displayName;     // as the server reports it
+    int screen = 0;
+    Visual *visual = nullptr;
+    VisualID visualId = 0;
+    int depth = 0;
+    int visualClass = 0;
+    unsigned long redMask = 0;
+    unsigned long greenMask = 0;
+    unsigned long blueMask = 0;
+    int colormapSize = 0;
+    Colormap colormap = 0;
+    Window root = 0;
+    GC gc = nullptr;             // drawables of the screen depth
+    GC gc1 = nullptr;            // 1-bit drawables
+    Pixmap stipple = 0;          // 32 x 32 checkerboard, the gc's stipple
+    Drawable drawable = 0;       // the current drawable
+    int drawableDepth = 0;
+    Atom atoms[ATOM_COUNT] = {};
+    Cursor cursors[cursorCount] = {};
+    bool mitShm = false;
+    // What the engine offers as PRIMARY and as CLIPBOARD, apart from what
+    // it receives from other clients (getSelection keeps that on its own).
+    std::string offeredPrimary;
+    std::string offeredClipboard;
+    bool ownsPrimary = false;
+
+    Atom atom(CXAtomIndex index) const { return atoms[index]; }
+};

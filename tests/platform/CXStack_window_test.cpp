@@ -1,0 +1,113 @@
+// `cx -d DISPLAY stack.cx` opens the stack in a real window: its title,
+// geometry and window-manager hints as xwininfo and xprop see them on a
+// private Xvfb with no window manager.
+#include <gtest/gtest.h>
+
+#include "CXWindowTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WindowCase {
+    const char *name;
+    std::vector<std::string> setup;   // "S" stands for the stack
+    std::vector<std::string> options; // before -d
+    const char *title;
+    int x, y, width, height;
+    std::vector<std::string> properties;  // lines xprop prints
+};
+
+std::string expand(std::string line, const std::string &name) {
+    const std::string stack = "stack \"" + name + "\"";
+    for (size_t at; (at = line.find("S!")) != std::string::npos;) line.replace(at, 2, stack);
+    return line;
+}
+
+TEST(CXStackWindow, OpensInAWindowWithItsTitleGeometryAndHints) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+    if (std::system("command -v xwininfo >/dev/null && command -v xprop >/dev/null") != 0)
+        GTEST_SKIP() << "x11-utils not installed";
+    CXXvfb server("800x600x24");
+    ASSERT_TRUE(server.running());
+    const std::vector<WindowCase> cases = {
+        {"Demo", {"set the rect of S! to \"100,120,500,420\""}, {}, "Demo *", 100, 120, 400, 300,
+         {"WM_NAME(STRING) = \"Demo *\"", "WM_CLASS(STRING) = \"Demo\", \"Corvenax\"",
+          "WM_PROTOCOLS(ATOM): protocols  WM_DELETE_WINDOW, _MOTIF_WM_MESSAGES, WM_TAKE_FOCUS",
+          "program specified minimum size: 32 by 32", "program specified maximum size: 800 by 600",
+          "Client accepts input or input focus: False", "Initial state is Normal State.",
+          "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x7, 0x3e, 0x7c, 0x0",
+          "_OL_DECOR_ADD(ATOM) = _OL_DECOR_RESIZE, _OL_DECOR_HEADER, _OL_DECOR_CLOSE"}},
+        // A stack that is not resizable tells the window manager so: its
+        // minimum and maximum sizes are its size.  Two cards: the number.
+        {"Fixed", {"set the resizable of S! to false", "set the rect of S! to \"10,40,210,140\"",
+                   "go S!", "create card", "go card 1"},
+         {}, "Fixed (1) *", 10, 40, 200, 100,
+         {"WM_NAME(STRING) = \"Fixed (1) *\"", "program specified minimum size: 200 by 100",
+          "program specified maximum size: 200 by 100", "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x7, 0x2c, 0x3a, 0x0",
+          "_OL_DECOR_DEL(ATOM) = _OL_DECOR_RESIZE"}},
+        // The label is the title; with -p the window takes no part in
+        // WM_TAKE_FOCUS and accepts the input focus.
+        {"Named", {"set the label of S! to \"Hello There\"", "set the rect of S! to \"50,60,250,160\""},
+         {"-p"}, "Hello There", 50, 60, 200, 100,
+         {"WM_CLASS(STRING) = \"Named\", \"Corvenax\"", "WM_PROTOCOLS(ATOM): protocols  WM_DELETE_WINDOW\n",
+          "Client accepts input or input focus: True"}},
+        // A rectangle past the screen's edges is moved onto it.
+        {"Edge", {"set the rect of S! to \"700,500,900,700\""}, {}, "Edge *", 600, 400, 200, 200, {}},
+    };
+    for (const WindowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir dir("cxwin");
+        std::vector<std::string> setup;
+        for (const std::string &line : c.setup) setup.push_back(expand(line, c.name));
+        ASSERT_TRUE(makeStack(dir.path, c.name, setup)) << readFile(dir.path + "/err");
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-d", server.display, std::string(c.name) + ".cx"});
+        CXEngineRun engine(args, dir.path);
+        const std::string info = waitForWindow(server.display, c.title);
+        ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+        EXPECT_EQ(infoNumber(info, "Absolute upper-left X:"), c.x);
+        EXPECT_EQ(infoNumber(info, "Absolute upper-left Y:"), c.y);
+        EXPECT_EQ(infoNumber(info, "Width:"), c.width);
+        EXPECT_EQ(infoNumber(info, "Height:"), c.height);
+        const std::string props = capture("xprop -display " + server.display + " -id " + windowId(info));
+        for (const std::string &line : c.properties) EXPECT_NE(props.find(line), std::string::npos) << line << "\n" << props;
+        // No X error or other complaint on the way.
+        EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+    }
+}
+
+// An 8-bit screen: the window is made with the PseudoColor visual and its
+// colormap, without an X error.
+TEST(CXStackWindow, OpensOnAnEightBitScreen) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+    if (std::system("command -v xwininfo >/dev/null") != 0) GTEST_SKIP() << "x11-utils not installed";
+    CXXvfb server("640x480x8");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxwin");
+    ASSERT_TRUE(makeStack(dir.path, "Eight", {"set the rect of stack \"Eight\" to \"20,30,220,130\""}));
+    CXEngineRun engine({"-d", server.display, "Eight.cx"}, dir.path);
+    const std::string info = waitForWindow(server.display, "Eight *");
+    ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+    EXPECT_NE(info.find("Visual Class: PseudoColor"), std::string::npos) << info;
+    EXPECT_EQ(infoNumber(info, "Depth:"), 8);
+    EXPECT_EQ(infoNumber(info, "Width:"), 200);
+    EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+}
+
+TEST(CXStackWindow, ADisplayThatCannotBeOpenedEndsTheStart) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+    CXTempDir dir("cxwin");
+    ASSERT_TRUE(writeCookieFile(dir.path + "/cookies"));
+    // The engine runs without the cookie the server asks for.
+    CXXvfb server("320x200x24", {"-auth", dir.path + "/cookies"});
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(makeStack(dir.path, "Lone", {}));
+    const int status = runCommandIn(dir.path, std::string(CX_BINARY) + " -d " + server.display + " Lone.cx");
+    EXPECT_NE(status, 0);
+    EXPECT_NE(readFile(dir.path + "/err").find("Can't open display " + server.display), std::string::npos)
+        << readFile(dir.path + "/err");
+}
+
+}  // namespace

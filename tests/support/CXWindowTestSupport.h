@@ -1,0 +1,120 @@
+// Helpers of the tests that run the engine on a private X server and look
+// at its windows from outside (xwininfo, xprop).  Every wait is bounded.
+#pragma once
+
+#include "CXTestFiles.h"
+#include "CXXvfb.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Output of a shell command (run with a time limit), empty when it failed.
+inline std::string capture(const std::string &command) {
+    std::string out;
+    FILE *pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    return pclose(pipe) == 0 ? out : "";
+}
+
+// Makes the stack file dir/NAME.cx with a headless run of cx: the stack is
+// created, given the script (when not empty), the setup lines run, and it is
+// saved.
+inline bool makeStack(const std::string &dir, const std::string &name, const std::vector<std::string> &setup,
+                      const std::string &stackScript = "") {
+    const std::string stack = "stack \"" + name + "\"";
+    std::string script = "on startUp\n  create " + stack + "\n";
+    if (!stackScript.empty()) {
+        FILE *file = std::fopen((dir + "/stack-script.txt").c_str(), "w");
+        if (!file) return false;
+        std::fputs(stackScript.c_str(), file);
+        std::fclose(file);
+        script += "  open file \"stack-script.txt\" for read\n  read from file \"stack-script.txt\" until eof\n"
+                  "  close file \"stack-script.txt\"\n  set the script of " + stack + " to it\n";
+    }
+    for (const std::string &line : setup) script += "  " + line + "\n";
+    script += "  save " + stack + " as \"" + dir + "/" + name + ".cx\"\nend startUp\n";
+    const std::string scriptPath = dir + "/make.cxs";
+    FILE *file = std::fopen(scriptPath.c_str(), "w");
+    if (!file) return false;
+    std::fputs(script.c_str(), file);
+    std::fclose(file);
+    return runCommandIn(dir, std::string(CX_BINARY) + " make.cxs") == 0;
+}
+
+// The engine running in the background until the test ends it by its pid.
+struct CXEngineRun {
+    CXEngineRun(const std::vector<std::string> &args, const std::string &dir) {
+        pid = fork();
+        if (pid != 0) return;
+        int out = open((dir + "/engine.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::vector<std::string> all = {CX_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &a : all) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char *value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+        std::vector<char *> envp;
+        for (std::string &e : env) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execve(CX_BINARY, argv.data(), envp.data());
+        _exit(127);
+    }
+    ~CXEngineRun() { endChild(pid); }
+    // Waits up to seconds for the engine to end by itself: its exit status,
+    // -1 when a signal ended it, -2 when it is still running.
+    int waitExit(double seconds) {
+        int status = 0;
+        if (!waitChild(pid, seconds, &status)) return -2;
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid = -1;
+};
+
+// xwininfo of the window with that title, once it exists (at most 30 s).
+inline std::string waitForWindow(const std::string &display, const std::string &title) {
+    const double deadline = xvfbSecondsNow() + 30.0;
+    while (xvfbSecondsNow() < deadline) {
+        std::string info = capture("xwininfo -display " + display + " -name '" + title + "'");
+        if (info.find("IsViewable") != std::string::npos) return info;
+        usleep(50000);
+    }
+    return "";
+}
+
+// The number after "label:" on its line of xwininfo's report.
+inline int infoNumber(const std::string &info, const std::string &label) {
+    size_t at = info.find(label);
+    return at == std::string::npos ? -99999 : std::atoi(info.c_str() + at + label.size());
+}
+
+inline std::string windowId(const std::string &info) {
+    size_t at = info.find("Window id: ");
+    if (at == std::string::npos) return "";
+    at += 11;
+    return info.substr(at, info.find(' ', at) - at);
+}
+
+// Whether the file holds exactly the text within 10 seconds.
+inline bool waitForText(const std::string &path, const std::string &text) {
+    const double deadline = xvfbSecondsNow() + 10.0;
+    while (xvfbSecondsNow() < deadline) {
+        if (readFile(path) == text) return true;
+        usleep(20000);
+    }
+    return false;
+}
