@@ -8,6 +8,7 @@
 #include "CXClipStore.h"
 #include "CXCodes.h"
 #include "CXDispatch.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXObjptr.h"
@@ -424,9 +425,12 @@ TEST_F(Controls, AGrabbedControlFollowsThePointer) {
     Probe *other = placed("O", CXRect{200, 200, 10, 10});
     selection->add(p);
     selection->add(other);
+    const bool savedGrid = gridEnabled;
+    gridEnabled = false;  // the drag follows the pointer exactly
     selection->startDrag(100, 60);
     p->setState(true, CS_MOVING);
     EXPECT_TRUE(p->onMouseMove(110, 80));
+    gridEnabled = savedGrid;
     EXPECT_EQ(p->getRect(), (CXRect{105, 75, 20, 20})) << "moving with the selection drags the selection";
     EXPECT_EQ(other->getRect(), (CXRect{210, 220, 10, 10}));
 }
