@@ -226,6 +226,10 @@ public:
     void drawShadow(CXDC &dc, const CXRect &area, int16_t offset);
     void drawBorder(CXDC &dc, const CXRect &area, uint16_t count);
     void drawFocusBorder(CXDC &dc, const CXRect &area, uint16_t count);
+    // The bevel of width rings (at most half the height) in the top and
+    // bottom colours: styles 0 and 1 raised, 2 and 3 sunken; the
+    // Presentation Manager look and other styles draw nothing.
+    void draw3dBorder(CXDC &dc, const CXRect &area, uint16_t style, uint16_t width);
     // Moves the rectangle, size kept, beside, aligned with or centred on
     // reference: horizontal modes 1-5, vertical 6-10; other modes keep that
     // coordinate.
