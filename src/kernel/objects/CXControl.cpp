@@ -258,6 +258,7 @@ int CXControl::setVisibleProperty(PropertyCode code, CXEvalContext &context) {
     if (flags == oldFlags) return 1;
     if (openCount != 0) redrawRect(rect, true);
     trackVisibilityChange(oldFlags);
+    if (!(flags & OF_VISIBLE)) giveUpKeyFocus();
     return 1;
 }
 

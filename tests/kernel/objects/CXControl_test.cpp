@@ -617,6 +617,74 @@ TEST_F(Controls, HidingTheControlUnderThePointerTracksItAgain) {
     EXPECT_EQ(trail(), "") << "the pointer is elsewhere";
 }
 
+TEST_F(Controls, HidingOrDisablingTheFocusedControlMakesTheCardDropTheFocus) {
+    // A disabled control gets no messages in the browse tool.
+    const struct Case {
+        PropertyCode code;
+        const char *value;
+        const char *trail;
+    } cases[] = {{P_VISIBLE, "false", "F:focusOut;"},
+                 {P_INVISIBLE, "true", "F:focusOut;"},
+                 {P_DISABLED, "true", ""},
+                 {P_ENABLED, "false", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        Probe *focused = placed("F", CXRect{0, 0, 50, 50});
+        Probe *other = placed("O", CXRect{100, 0, 50, 50});
+        focused->setFlag(true, OF_TRAVERSAL);
+        ASSERT_TRUE(card->focusNext(true));
+        ASSERT_EQ(card->getKeyFocusControl(), focused);
+        clearTrail();
+        CXEvalContext value;
+        value.setText(c.value);
+        EXPECT_EQ(other->setProperty(0, c.code, value, "", ""), 1);
+        EXPECT_EQ(trail(), "") << "a control without the focus changes nothing";
+        EXPECT_EQ(focused->setProperty(0, c.code, value, "", ""), 1);
+        EXPECT_EQ(trail(), c.trail);
+        EXPECT_EQ(card->getKeyFocusControl(), nullptr);
+        EXPECT_FALSE(focused->getState() & CS_KEY_FOCUS);
+        for (Probe *p : {focused, other}) {
+            card->removeControl(p, false);
+            stack->removeControl(p);
+            release(p);
+            delete p;
+        }
+    }
+}
+
+TEST_F(Controls, ANewToolTipReachesTheTipWindowOnlyWhileItShowsTheOldOne) {
+    Probe *a = placed("A", CXRect{0, 0, 50, 50});
+    Probe *b = placed("B", CXRect{100, 0, 50, 50});
+    CXTooltip tip;
+    SavedGlobal<CXTooltip *> tipWindow(tooltipWindow, &tip);
+    auto setTip = [](CXControl *control, const char *text) {
+        CXEvalContext value;
+        value.setText(text);
+        EXPECT_EQ(control->setProperty(0, P_TOOLTIP, value, "", ""), 1);
+    };
+    setTip(a, "first");
+    setTip(b, "of B");
+    a->onMouseEnter();
+    ASSERT_STREQ(tip.getTip(), "first");
+    // Long enough to move the text to a new buffer.
+    const std::string longer(200, 'x');
+    setTip(a, longer.c_str());
+    EXPECT_EQ(tip.getTip(), a->getToolTip().c_str());
+    setTip(b, "changed");
+    EXPECT_EQ(tip.getTip(), a->getToolTip().c_str()) << "B's tip is not showing";
+    setTip(a, "");
+    EXPECT_EQ(tip.getTip(), nullptr);
+    setTip(a, "again");
+    EXPECT_EQ(tip.getTip(), nullptr) << "nothing shows until the pointer comes back";
+
+    // A control deleted while its tip shows takes the tip with it.
+    Probe *gone = new Probe;
+    gone->setToolTip("going");
+    tip.setTip(gone->getToolTip().c_str());
+    delete gone;
+    EXPECT_EQ(tip.getTip(), nullptr);
+}
+
 TEST_F(Controls, RedrawRouting) {
     const CXRect r{10, 10, 20, 20};
     const std::string alone = "setClip 10,10,20,20\nfillRect 10,10,20,20\nclearClip";
