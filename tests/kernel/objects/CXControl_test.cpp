@@ -11,6 +11,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXObjectQueries.h"
 #include "CXObjptr.h"
 #include "CXRecordingDC.h"
 #include "CXScreenDC_standin.h"
@@ -634,6 +635,7 @@ TEST_F(Controls, HidingOrDisablingTheFocusedControlMakesTheCardDropTheFocus) {
         focused->setFlag(true, OF_TRAVERSAL);
         ASSERT_TRUE(card->focusNext(true));
         ASSERT_EQ(card->getKeyFocusControl(), focused);
+        EXPECT_EQ(findFocusedObject(), focused) << "the default stack answers without a user interface";
         clearTrail();
         CXEvalContext value;
         value.setText(c.value);
@@ -642,6 +644,7 @@ TEST_F(Controls, HidingOrDisablingTheFocusedControlMakesTheCardDropTheFocus) {
         EXPECT_EQ(focused->setProperty(0, c.code, value, "", ""), 1);
         EXPECT_EQ(trail(), c.trail);
         EXPECT_EQ(card->getKeyFocusControl(), nullptr);
+        EXPECT_EQ(findFocusedObject(), card);
         EXPECT_FALSE(focused->getState() & CS_KEY_FOCUS);
         for (Probe *p : {focused, other}) {
             card->removeControl(p, false);
