@@ -8,6 +8,7 @@
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXLockState.h"
 #include "CXPropertyTable.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
@@ -197,11 +198,11 @@ struct CXStackProps {
     // --- Screen locking and editing states
 
     static int getLockScreen(CXStack &, Call &c) { return putPropertyBoolean(c.context, lockScreenCount != 0); }
+    // Runs scripts when the last lock goes (the redraw).
     static int setLockScreen(CXStack &, Call &c) {
         bool value = false;
         if (!readPropertyBoolean(c.context, value, 318)) return 0;
-        if (value && lockScreenCount < UINT16_MAX) ++lockScreenCount;
-        else if (!value && lockScreenCount > 0) --lockScreenCount;
+        changeScreenLock(value);
         return 1;
     }
     static int getEditBackground(CXStack &s, Call &c) { return putPropertyBoolean(c.context, s.isEditingBackground()); }
