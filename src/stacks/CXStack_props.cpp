@@ -39,6 +39,9 @@ struct CXStackProps {
         return 1;
     }
     static int ignore(CXStack &, Call &) { return 1; }
+    // The externals that external programs registered with the stack: no
+    // program can register one yet, so the lists are empty.
+    static int getRegisteredExternals(CXStack &, Call &c) { return putPropertyText(c.context, ""); }
 
     // --- Names, ids, numbers and the family
 
@@ -416,6 +419,9 @@ const Row stackRows[] = {
     {"backgroundnames", P_BACKGROUNDNAMES, PT_LINES, "", S::getBackgroundNames, nullptr},
     {"cardnames", P_CARDNAMES, PT_LINES, nullptr, S::getCardNames, nullptr},
     {"externals", P_EXTERNALS, PT_TEXT, "", S::getExternals, S::setExternals},
+    {"externalpackages", P_EXTERNALPACKAGES, PT_LINES, "", S::getRegisteredExternals, nullptr},
+    {"externalcommands", P_EXTERNALCOMMANDS, PT_LINES, "", S::getRegisteredExternals, nullptr},
+    {"externalfunctions", P_EXTERNALFUNCTIONS, PT_LINES, "", S::getRegisteredExternals, nullptr},
     {"destroystack", P_DESTROYSTACK, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_DESTROY_STACK},
     {"destroywindow", P_DESTROYWINDOW, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_DESTROY_WINDOW},
     {"alwaysbuffer", P_ALWAYSBUFFER, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_ALWAYS_BUFFER},
