@@ -611,6 +611,12 @@ TEST_F(Controls, HidingTheControlUnderThePointerTracksItAgain) {
     clearTrail();
     EXPECT_EQ(above->setProperty(0, P_VISIBLE, no, "", ""), 1);
     EXPECT_EQ(trail(), "") << "no change, no tracking";
+    exec.clear();
+    CXEvalContext neither;
+    neither.setText("maybe");
+    EXPECT_EQ(above->setProperty(0, P_INVISIBLE, neither, "", ""), 0);
+    EXPECT_EQ(codesOf(exec), "318");
+    EXPECT_FALSE(above->getFlags() & OF_VISIBLE) << "a bad value changes nothing";
     mouseX = 200;
     CXEvalContext yes;
     yes.setText("true");
