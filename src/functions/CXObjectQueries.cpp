@@ -3,6 +3,7 @@
 // fixed values without a window system).
 #include "CXObjectQueries.h"
 
+#include "CXCard.h"
 #include "CXChunk.h"
 #include "CXClipStore.h"
 #include "CXCodes.h"
@@ -22,6 +23,15 @@
 
 #include <cmath>
 #include <string>
+
+CXObject *findFocusedObject() {
+    CXStack *stack = openStacks ? openStacks->getFocused() : nullptr;
+    if (!stack && noUiMode && defaultStack && defaultStack->getMode() != 0) stack = defaultStack;
+    CXCard *card = stack ? stack->getCurrentCard() : nullptr;
+    if (!card) return nullptr;
+    CXObject *focused = card->getKeyFocusControl();
+    return focused ? focused : card;
+}
 
 namespace {
 
@@ -97,9 +107,8 @@ uint16_t answerMenuObject(CXEvalContext &c) {
     return 0;
 }
 
-// No stack holds the keyboard focus until a window system gives it one.
 uint16_t answerFocusedObject(CXEvalContext &c) {
-    c.clear();
+    if (!answerName(c, findFocusedObject(), P_LONG_ID)) c.clear();
     return 0;
 }
 

@@ -10,6 +10,13 @@
 
 class CXChunk;
 class CXExpression;
+class CXObject;
+
+// The control with the keyboard focus on the current card of the stack that
+// holds the focus, else that card; null when no stack holds it.  A run
+// without user interface has no window system to give the focus, and its
+// default stack, while open, answers.
+CXObject *findFocusedObject();
 
 // A function of one required object: "(" chunk ")" | the-form: "of" chunk.
 class CXObjectArgFunction : public CXFunction {

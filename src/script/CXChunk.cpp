@@ -17,6 +17,7 @@
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXKeywords.h"
+#include "CXObjectQueries.h"
 #include "CXPlayer.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"
@@ -513,7 +514,7 @@ CXStack *currentCardStack(CXObject *object) {
 
 // The field (or control) a field function names: the selected functions
 // the field holding the selection, "focusedObject" the control with the
-// keyboard focus on the default stack's current card (else the card), the
+// keyboard focus (else the card) as the query answers it, the
 // mouse functions the control under the mouse while a stack has the
 // pointer.  The click and found fields are not kept yet: none.
 CXObject *fieldFunctionObject(int32_t function) {
@@ -528,13 +529,7 @@ CXObject *fieldFunctionObject(int32_t function) {
     case F_MOUSETEXT:
         return mouseStack ? controlUnderMouse : nullptr;
     case F_FOCUSEDOBJECT:
-        if (defaultStack) {
-            if (CXCard *current = defaultStack->findCard(CT_THIS, CXTextSpan())) {
-                CXObject *focused = current->getKeyFocusControl();
-                return focused ? focused : current;
-            }
-        }
-        return nullptr;
+        return findFocusedObject();
     default:
         return nullptr;
     }

@@ -158,12 +158,7 @@ int getLockScreen(CXEvalContext &c, bool) { return answerBoolean(c, lockScreenCo
 int setLockScreen(CXEvalContext &c, uint16_t line, uint16_t column) {
     bool lock;
     if (!valueBoolean(c, lock, line, column)) return 0;
-    if (lock) {
-        if (lockScreenCount < UINT16_MAX) ++lockScreenCount;
-    } else if (lockScreenCount > 0 && --lockScreenCount == 0) {
-        if (lockDisplay.showCurrentCard) lockDisplay.showCurrentCard();
-        if (lockDisplay.redrawAll) lockDisplay.redrawAll(false);
-    }
+    changeScreenLock(lock);
     lockRecent = lockScreenCount > 0;
     return 1;
 }

@@ -4,9 +4,13 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXCardHistory.h"
+#include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXLockState.h"
 #include "CXPropertyTable.h"
+#include "CXStartup.h"
 #include "CXTextConv.h"
 
 #include <string>
@@ -35,6 +39,9 @@ struct CXStackProps {
         return 1;
     }
     static int ignore(CXStack &, Call &) { return 1; }
+    // The externals that external programs registered with the stack: no
+    // program can register one yet, so the lists are empty.
+    static int getRegisteredExternals(CXStack &, Call &c) { return putPropertyText(c.context, ""); }
 
     // --- Names, ids, numbers and the family
 
@@ -75,6 +82,43 @@ struct CXStackProps {
         return putPropertyText(c.context, text);
     }
     static int getMainStack(CXStack &s, Call &c) { return putPropertyText(c.context, s.getMainStack()->getName()); }
+    // Its own name makes the stack a main stack; another name must be a
+    // main stack's, which takes it as its last substack.  Sends
+    // "mainStackChanged", which runs scripts.
+    static int setMainStack(CXStack &s, Call &c) {
+        c.context.ensureText();
+        const std::string name(c.context.text.view());
+        const CXTextSpan text(name);
+        const bool own = name.size() == s.getName().size() && textEqualNoCase(name.data(), s.getName().data(), text.length);
+        CXStack *target = nullptr;
+        if (!own) {
+            target = dispatcher ? dispatcher->findStackByName(text) : nullptr;
+            if (!target) return propertyFailed(521, text);
+            if (!dispatcher->isMainStack(target)) return propertyFailed(522, text);
+        }
+        CXStack *first = dispatcher ? dispatcher->getStacks() : nullptr;
+        if (!s.getOwner() || &s == first || s.getSubstacks()) return propertyFailed(516);
+        // The stack itself found by number or as the main stack it is.
+        if (target == &s) target = nullptr;
+        if (dispatcher->isMainStack(&s)) dispatcher->removeStack(&s);
+        else s.getMainStack()->removeSubstack(&s);
+        if (target) {
+            target->addSubstack(&s);
+        } else {
+            s.setOwner(first);
+            dispatcher->addStack(&s);
+        }
+        s.sendMessage("mainStackChanged");
+        return 1;
+    }
+    static int getRecentCards(CXStack &s, Call &c) {
+        c.context.clear();
+        if (recentCards) {
+            if (c.code == P_RECENTCARDS) recentCards->listIds(&s, c.context);
+            else recentCards->listNames(&s, c.context);
+        }
+        return 1;
+    }
     static int getSubstacks(CXStack &s, Call &c) {
         std::string names;
         for (CXStack *sub : ringOf(s.getSubstacks())) names += sub->getName() + "\n";
@@ -157,11 +201,11 @@ struct CXStackProps {
     // --- Screen locking and editing states
 
     static int getLockScreen(CXStack &, Call &c) { return putPropertyBoolean(c.context, lockScreenCount != 0); }
+    // Runs scripts when the last lock goes (the redraw).
     static int setLockScreen(CXStack &, Call &c) {
         bool value = false;
         if (!readPropertyBoolean(c.context, value, 318)) return 0;
-        if (value && lockScreenCount < UINT16_MAX) ++lockScreenCount;
-        else if (!value && lockScreenCount > 0) --lockScreenCount;
+        changeScreenLock(value);
         return 1;
     }
     static int getEditBackground(CXStack &s, Call &c) { return putPropertyBoolean(c.context, s.isEditingBackground()); }
@@ -368,11 +412,16 @@ const Row stackRows[] = {
     {"iconic", P_ICONIC, PT_BOOLEAN, "false", S::getIconic, S::setState, SS_ICONIC},
     {"startupiconic", P_STARTUPICONIC, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_START_UP_ICONIC},
     {"icon", P_ICON, PT_INTEGER, "0", S::getIcon, S::setIcon},
-    {"mainstack", P_MAINSTACK, PT_TEXT, nullptr, S::getMainStack, nullptr},
+    {"recentcards", P_RECENTCARDS, PT_LINES, "", S::getRecentCards, nullptr},
+    {"backlist", P_RECENTNAMES, PT_LINES, "", S::getRecentCards, nullptr},
+    {"mainstack", P_MAINSTACK, PT_TEXT, nullptr, S::getMainStack, S::setMainStack},
     {"substacks", P_SUBSTACKS, PT_LINES, "", S::getSubstacks, S::setSubstacks},
     {"backgroundnames", P_BACKGROUNDNAMES, PT_LINES, "", S::getBackgroundNames, nullptr},
     {"cardnames", P_CARDNAMES, PT_LINES, nullptr, S::getCardNames, nullptr},
     {"externals", P_EXTERNALS, PT_TEXT, "", S::getExternals, S::setExternals},
+    {"externalpackages", P_EXTERNALPACKAGES, PT_LINES, "", S::getRegisteredExternals, nullptr},
+    {"externalcommands", P_EXTERNALCOMMANDS, PT_LINES, "", S::getRegisteredExternals, nullptr},
+    {"externalfunctions", P_EXTERNALFUNCTIONS, PT_LINES, "", S::getRegisteredExternals, nullptr},
     {"destroystack", P_DESTROYSTACK, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_DESTROY_STACK},
     {"destroywindow", P_DESTROYWINDOW, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_DESTROY_WINDOW},
     {"alwaysbuffer", P_ALWAYSBUFFER, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_ALWAYS_BUFFER},

@@ -10,8 +10,8 @@
 #include <limits>
 
 CXPoint quarterCirclePoints[QUARTER_CIRCLE_POINTS];
-bool gridEnabled = false;
-uint16_t gridSize = 8;
+bool gridEnabled = true;
+uint16_t gridSize = 4;
 
 namespace {
 

@@ -48,6 +48,13 @@ CXStacknode *CXStackRing::find(const CXStack *stack) const {
 
 bool CXStackRing::contains(const CXStack *stack) const { return find(stack) != nullptr; }
 
+CXStack *CXStackRing::getFocused() const {
+    if (!head) return nullptr;
+    for (const CXStacknode *node : ringOf<const CXStacknode>(head))
+        if (node->stack->getStateBit(SS_KEY_FOCUS)) return node->stack;
+    return nullptr;
+}
+
 void CXStackRing::add(CXStack *stack) {
     if (!stack) return;
     listAppend(head, new CXStacknode(stack));

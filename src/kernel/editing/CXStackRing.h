@@ -62,6 +62,8 @@ public:
     void remove(CXStack *stack);
     bool isEmpty() const { return head == nullptr; }
     bool contains(const CXStack *stack) const;
+    // The first stack that holds the keyboard focus; null when none does.
+    CXStack *getFocused() const;
     // Moves the stack (when given and present) to the front, restacks the
     // palettes above it, and recomputes topStack.  Raises windows.  Does
     // nothing while the ring raises windows itself.

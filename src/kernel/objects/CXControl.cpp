@@ -248,16 +248,18 @@ int CXControl::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &co
     return CXObject::setProperty(cardId, code, context, name, index);
 }
 
-// A change redraws the card area the control covers and, under the
-// pointer, tracks the pointer again.
+// A change refits the enclosing group, redraws the card area the control
+// covers unless the group redrew, and, under the pointer, tracks the
+// pointer again.
 int CXControl::setVisibleProperty(PropertyCode code, CXEvalContext &context) {
     bool value = false;
-    if (!context.getBoolean(value, 0, 0, 0)) return 0;
+    if (!context.getBoolean(value, 0, 0, 318)) return 0;
     const uint32_t oldFlags = flags;
     setFlag(code == P_VISIBLE ? value : !value, OF_VISIBLE);
     if (flags == oldFlags) return 1;
-    if (openCount != 0) redrawRect(rect, true);
+    if (!fitParentGroup(true) && openCount != 0) redrawRect(rect, true);
     trackVisibilityChange(oldFlags);
+    if (!(flags & OF_VISIBLE)) giveUpKeyFocus();
     return 1;
 }
 

@@ -24,6 +24,8 @@ extern CXStack *mouseStack;
 // The unit of the default control size (16 by 4 units).
 extern uint16_t sizeUnit;
 constexpr uint16_t LF_MOTIF = 1;
+constexpr uint16_t LF_PM = 2;
+constexpr uint16_t LF_MACINTOSH = 3;
 // How far a pasted copy is moved right and down (placement 11).
 constexpr uint16_t pasteOffset = 32;
 // The room the Motif look keeps around a focused control for its border.

@@ -17,6 +17,7 @@
 #include "CXScriptCode.h"
 #include "CXStack.h"
 #include "CXStartup.h"
+#include "CXTooltip.h"
 #include "CXUIDC.h"
 #include "CXUndoLog.h"
 #include "CXVarCell.h"
@@ -93,12 +94,24 @@ CXObject::CXObject(const CXObject &other)
     }
 }
 
+bool CXObject::showsToolTip() const {
+    // The tip window's own destruction passes here too.
+    return tooltipWindow && tooltipWindow != this && !toolTip.empty() && tooltipWindow->getTip() == toolTip.c_str();
+}
+
+void CXObject::setToolTip(std::string text) {
+    const bool shown = showsToolTip();
+    toolTip = std::move(text);
+    if (shown) tooltipWindow->setTip(toolTip.empty() ? nullptr : toolTip.c_str());
+}
+
 CXObject::~CXObject() {
     if (state & OS_POPUP_MENU) releasePopupMenu(false, false);
     while (openCount > 0) close();
     if (errorObject == this) errorObject = nullptr;
     if (messageTarget == this) messageTarget = nullptr;
     if (menuObject == this) menuObject = nullptr;
+    if (showsToolTip()) tooltipWindow->setTip(nullptr);
     if (selection) selection->forget(this);
     if (screen) screen->cancelMessages(this);
     forgetInScriptList(frontScripts, this);
@@ -235,6 +248,11 @@ CXCard *CXObject::getCard(uint32_t cardId) {
     CXStack *stack = getStack();
     if (!stack) return nullptr;
     return cardId == 0 ? stack->getCurrentCard() : stack->getCardById(cardId);
+}
+
+void CXObject::giveUpKeyFocus() {
+    if (!(state & OS_KEY_FOCUS)) return;
+    if (CXCard *card = getCard(0)) card->dropKeyFocus();
 }
 
 CXWindow CXObject::getStackWindow() {

@@ -226,6 +226,10 @@ public:
     void drawShadow(CXDC &dc, const CXRect &area, int16_t offset);
     void drawBorder(CXDC &dc, const CXRect &area, uint16_t count);
     void drawFocusBorder(CXDC &dc, const CXRect &area, uint16_t count);
+    // The bevel of width rings (at most half the height) in the top and
+    // bottom colours: styles 0 and 1 raised, 2 and 3 sunken; the
+    // Presentation Manager look and other styles draw nothing.
+    void draw3dBorder(CXDC &dc, const CXRect &area, uint16_t style, uint16_t width);
     // Moves the rectangle, size kept, beside, aligned with or centred on
     // reference: horizontal modes 1-5, vertical 6-10; other modes keep that
     // coordinate.
@@ -256,6 +260,10 @@ public:
     void sendHelp();
     // The card of the object's stack with that id; 0 is the current card.
     CXCard *getCard(uint32_t cardId);
+    // An object that holds the keyboard focus and can no longer keep it
+    // (hidden, disabled): the current card drops the focus, which sends
+    // focusOut and so runs scripts.
+    void giveUpKeyFocus();
     // The window of the object's stack (0 while it has none), and the
     // drawable image drawing uses: the stack's own, else its window, else
     // the root window.
@@ -313,7 +321,11 @@ public:
     bool getCantSelect() const { return (extraFlags & OX_CANT_SELECT) != 0; }
     void setCantSelect(bool on) { extraFlags = on ? (extraFlags | OX_CANT_SELECT) : (extraFlags & ~OX_CANT_SELECT); }
     const std::string &getToolTip() const { return toolTip; }
-    void setToolTip(std::string text) { toolTip = std::move(text); }
+    // A tip window showing the old tip shows the new one (none when empty).
+    void setToolTip(std::string text);
+    // Whether the tip window shows this object's tip: it points into the
+    // text then.
+    bool showsToolTip() const;
     CXVarCell *getCustomPropertySets() const { return customPropertySets; }
 
 protected:

@@ -8,6 +8,7 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
+#include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXObjectColors.h"
 #include "CXPixmapCache.h"
@@ -16,9 +17,9 @@
 #include "CXUIDC.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,15 +53,6 @@ uint16_t bitsBelow(uint16_t mask, uint16_t bit) {
     uint16_t n = 0;
     for (uint16_t b = 0; b < bit; ++b) n += (mask >> b) & 1;
     return n;
-}
-
-// The text of a colour entry: its name, else its components' high bytes.
-std::string colorText(const CXColor &colour, const std::string &name) {
-    if (!name.empty()) return name;
-    char text[16];
-    const int n = std::snprintf(text, sizeof text, "%u,%u,%u", unsigned(colour.red >> 8), unsigned(colour.green >> 8),
-                                unsigned(colour.blue >> 8));
-    return std::string(text, size_t(n));
 }
 
 // Script numbers name the built-in pattern images; other ids are images.
@@ -360,9 +352,15 @@ bool CXObject::getColorOrPattern(uint16_t slot, bool reversed, bool lookDefaults
             return true;
         }
         const bool plainOpaque = (flags & OF_OPAQUE) && !(flags & OF_DISABLED);
-        if (lookAndFeel != LF_MOTIF && lookDefaults && plainOpaque && slot == SLOT_BACK) {
-            colour = dc.getWhite();
-            return true;
+        if (lookAndFeel != LF_MOTIF && lookDefaults && plainOpaque) {
+            if (slot == SLOT_BACK) {
+                colour = dc.getWhite();
+                return true;
+            }
+            if (slot == SLOT_HILITE) {
+                colour = (getType() == CT_BUTTON ? accentColor : hiliteColor).colour;
+                return true;
+            }
         }
         CXObject *parent = getParent();
         if (parent && parent != dispatcher)
@@ -440,6 +438,66 @@ void CXObject::drawFocusBorder(CXDC &dc, const CXRect &area, uint16_t count) {
     if (lookAndFeel != LF_MOTIF) return;
     setDrawingColor(dc, SLOT_FOCUS, false, false);
     drawNestedOutlines(dc, area, count);
+}
+
+namespace {
+
+void useSolid(CXDC &dc, const CXColor &colour) {
+    dc.setForeground(colour);
+    dc.setFillStyle(FILL_SOLID, 0, 0, 0);
+}
+
+CXSegment segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return CXSegment{int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)};
+}
+
+void drawCorner(CXDC &dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
+    const CXPoint points[3] = {{int16_t(x1), int16_t(y1)}, {int16_t(x2), int16_t(y2)}, {int16_t(x3), int16_t(y3)}};
+    dc.drawLines(points, 3);
+}
+
+}  // namespace
+
+void CXObject::draw3dBorder(CXDC &dc, const CXRect &area, uint16_t style, uint16_t width) {
+    const uint16_t w = std::min<uint16_t>(width, area.height / 2);
+    if (w == 0 || style > 3 || lookAndFeel == LF_PM) return;
+    const bool sunken = style >= 2;
+    const int32_t l = area.x, t = area.y, r = area.x + area.width - 1, b = area.y + area.height - 1;
+    if (lookAndFeel == LF_MOTIF || w != 2) {
+        // Ring i: bottom and right edges in one batch, top and left in the other.
+        std::vector<CXSegment> lower, upper;
+        lower.reserve(2u * w);
+        upper.reserve(2u * w);
+        for (int32_t i = 0; i < w; ++i) {
+            lower.push_back(segment(l + i + 1, b - i, r - i, b - i));
+            lower.push_back(segment(r - i, t + i + 1, r - i, b - i));
+            upper.push_back(segment(l + i, t + i, r - i, t + i));
+            upper.push_back(segment(l + i, t + i, l + i, b - i));
+        }
+        setDrawingColor(dc, SLOT_BOTTOM, sunken, false);
+        dc.drawSegments(lower.data(), uint16_t(lower.size()));
+        setDrawingColor(dc, SLOT_TOP, sunken, false);
+        dc.drawSegments(upper.data(), uint16_t(upper.size()));
+        return;
+    }
+    // The two-pixel bevel of the Macintosh and Windows 95 looks: an outer and
+    // an inner line for each corner.
+    auto back = [&] { setDrawingColor(dc, SLOT_BACK, false, true); };
+    auto top = [&](bool hilited) { setDrawingColor(dc, SLOT_TOP, hilited, false); };
+    if (style == 0 || style == 2) top(style == 2);
+    else if (style == 1) (flags & OF_OPAQUE) ? useSolid(dc, dc.getGray()) : back();
+    else useSolid(dc, dc.getBlack());
+    drawCorner(dc, l, b - 1, l, t, r - 1, t);
+    if (style == 1 || style == 3) top(style == 3);
+    else if (style == 0) back();
+    else useSolid(dc, dc.getBlack());
+    drawCorner(dc, l + 1, b - 2, l + 1, t + 1, r - 2, t + 1);
+    if (sunken && !(style == 2 && lookAndFeel == LF_MACINTOSH)) back();
+    else if (!sunken) setDrawingColor(dc, SLOT_BOTTOM, false, false);
+    drawCorner(dc, l + 1, b - 1, r - 1, b - 1, r - 1, t + 1);
+    if (sunken) top(false);
+    else useSolid(dc, dc.getBlack());
+    drawCorner(dc, l, b, r, b, r, t);
 }
 
 void CXObject::positionRelativeTo(const CXRect &r, uint16_t horizontal, uint16_t vertical) {

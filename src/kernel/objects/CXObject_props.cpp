@@ -155,15 +155,15 @@ struct CXObjectProps {
         o.setFlag(c.code == P_VISIBLE ? value : !value, OF_VISIBLE);
         if (o.flags == old) return 1;
         if (!o.fitParentGroup(true)) o.redrawIfOpen(o.rect);
-        if (!(o.flags & OF_VISIBLE)) o.onMouseLeave();
+        if (!(o.flags & OF_VISIBLE)) {
+            o.onMouseLeave();
+            o.giveUpKeyFocus();
+        }
         return 1;
     }
     static int setDisabled(CXObject &o, Call &c) {
         if (!setFlag(o, c)) return 0;
-        if ((o.flags & OF_DISABLED) && (o.state & OS_KEY_FOCUS)) {
-            CXCard *card = o.getCard(0);
-            if (card) card->dropKeyFocus();
-        }
+        if (o.flags & OF_DISABLED) o.giveUpKeyFocus();
         return 1;
     }
     static int setTraversal(CXObject &o, Call &c) {
@@ -416,7 +416,7 @@ struct CXObjectProps {
     static int getToolTip(CXObject &o, Call &c) { return putPropertyText(c.context, o.toolTip); }
     static int setToolTip(CXObject &o, Call &c) {
         c.context.ensureText();
-        o.toolTip.assign(c.context.text.view());
+        o.setToolTip(std::string(c.context.text.view()));
         return 1;
     }
 

@@ -22,6 +22,16 @@ void lockStateSave(CXLockState &out) {
     out.exitToTop = exitToTop;
 }
 
+void changeScreenLock(bool lock) {
+    if (lock) {
+        if (lockScreenCount < UINT16_MAX) ++lockScreenCount;
+        return;
+    }
+    if (lockScreenCount == 0 || --lockScreenCount != 0) return;
+    if (lockDisplay.showCurrentCard) lockDisplay.showCurrentCard();
+    if (lockDisplay.redrawAll) lockDisplay.redrawAll(false);
+}
+
 void lockStateRestore(const CXLockState &state) {
     // Decide before restoring; redraw after, so that the windows do not see
     // the screen still locked.

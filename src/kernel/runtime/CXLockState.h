@@ -48,6 +48,12 @@ struct CXLockDisplay {
 };
 extern CXLockDisplay lockDisplay;
 
+// The lockScreen property set to lock: true adds one screen lock, false
+// takes one away (never below none); when the last one goes the default
+// stack shows its current card again and every stack window redraws its
+// pending parts, which can run scripts.
+void changeScreenLock(bool lock);
+
 // Copies the eleven lock globals into out.
 void lockStateSave(CXLockState &out);
 

@@ -170,6 +170,8 @@ TEST(CXGeometry, GridSnap) {
         {true, 10, -32768, -32760, -3276}, // nor would -32770
         {true, 60000, 30000, 0, 0},
     };
+    const bool savedGrid = gridEnabled;
+    const uint16_t savedSize = gridSize;
     for (const Case &c : cases) {
         gridEnabled = c.enabled;
         gridSize = c.size;
@@ -177,8 +179,8 @@ TEST(CXGeometry, GridSnap) {
         EXPECT_EQ(gridSnap(v), c.index) << c.in << " on " << c.size;
         EXPECT_EQ(v, c.out) << c.in << " on " << c.size;
     }
-    gridEnabled = false;
-    gridSize = 8;
+    gridEnabled = savedGrid;
+    gridSize = savedSize;
 }
 
 TEST(CXGeometry, ContainmentTests) {

@@ -66,6 +66,8 @@ struct SelectionTest : ScriptTest {
     CXClipStore clip;
     CXUndoLog *savedLog = undoLog;
     CXClipStore *savedClip = clipboard;
+    const bool savedGrid = gridEnabled;
+    const uint16_t savedGridSize = gridSize;
     std::vector<std::unique_ptr<Item>> items;
 
     void SetUp() override {
@@ -74,13 +76,16 @@ struct SelectionTest : ScriptTest {
         undoLog = &log;
         clipboard = &clip;
         one.setOwner(&top);
+        // Drags move by the pointer's offset unless a test turns the grid on.
+        gridEnabled = false;
     }
     void TearDown() override {
         sel.clear(false);
         log.clear();
         undoLog = savedLog;
         clipboard = savedClip;
-        gridEnabled = false;
+        gridEnabled = savedGrid;
+        gridSize = savedGridSize;
         deleteGlobalVariables();
         ScriptTest::TearDown();
     }

@@ -8,8 +8,10 @@
 #include "CXClipStore.h"
 #include "CXCodes.h"
 #include "CXDispatch.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXObjectQueries.h"
 #include "CXObjptr.h"
 #include "CXRecordingDC.h"
 #include "CXScreenDC_standin.h"
@@ -424,9 +426,12 @@ TEST_F(Controls, AGrabbedControlFollowsThePointer) {
     Probe *other = placed("O", CXRect{200, 200, 10, 10});
     selection->add(p);
     selection->add(other);
+    const bool savedGrid = gridEnabled;
+    gridEnabled = false;  // the drag follows the pointer exactly
     selection->startDrag(100, 60);
     p->setState(true, CS_MOVING);
     EXPECT_TRUE(p->onMouseMove(110, 80));
+    gridEnabled = savedGrid;
     EXPECT_EQ(p->getRect(), (CXRect{105, 75, 20, 20})) << "moving with the selection drags the selection";
     EXPECT_EQ(other->getRect(), (CXRect{210, 220, 10, 10}));
 }
@@ -606,11 +611,87 @@ TEST_F(Controls, HidingTheControlUnderThePointerTracksItAgain) {
     clearTrail();
     EXPECT_EQ(above->setProperty(0, P_VISIBLE, no, "", ""), 1);
     EXPECT_EQ(trail(), "") << "no change, no tracking";
+    exec.clear();
+    CXEvalContext neither;
+    neither.setText("maybe");
+    EXPECT_EQ(above->setProperty(0, P_INVISIBLE, neither, "", ""), 0);
+    EXPECT_EQ(codesOf(exec), "318");
+    EXPECT_FALSE(above->getFlags() & OF_VISIBLE) << "a bad value changes nothing";
     mouseX = 200;
     CXEvalContext yes;
     yes.setText("true");
     above->setProperty(0, P_VISIBLE, yes, "", "");
     EXPECT_EQ(trail(), "") << "the pointer is elsewhere";
+}
+
+TEST_F(Controls, HidingOrDisablingTheFocusedControlMakesTheCardDropTheFocus) {
+    // A disabled control gets no messages in the browse tool.
+    const struct Case {
+        PropertyCode code;
+        const char *value;
+        const char *trail;
+    } cases[] = {{P_VISIBLE, "false", "F:focusOut;"},
+                 {P_INVISIBLE, "true", "F:focusOut;"},
+                 {P_DISABLED, "true", ""},
+                 {P_ENABLED, "false", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        Probe *focused = placed("F", CXRect{0, 0, 50, 50});
+        Probe *other = placed("O", CXRect{100, 0, 50, 50});
+        focused->setFlag(true, OF_TRAVERSAL);
+        ASSERT_TRUE(card->focusNext(true));
+        ASSERT_EQ(card->getKeyFocusControl(), focused);
+        EXPECT_EQ(findFocusedObject(), focused) << "the default stack answers without a user interface";
+        clearTrail();
+        CXEvalContext value;
+        value.setText(c.value);
+        EXPECT_EQ(other->setProperty(0, c.code, value, "", ""), 1);
+        EXPECT_EQ(trail(), "") << "a control without the focus changes nothing";
+        EXPECT_EQ(focused->setProperty(0, c.code, value, "", ""), 1);
+        EXPECT_EQ(trail(), c.trail);
+        EXPECT_EQ(card->getKeyFocusControl(), nullptr);
+        EXPECT_EQ(findFocusedObject(), card);
+        EXPECT_FALSE(focused->getState() & CS_KEY_FOCUS);
+        for (Probe *p : {focused, other}) {
+            card->removeControl(p, false);
+            stack->removeControl(p);
+            release(p);
+            delete p;
+        }
+    }
+}
+
+TEST_F(Controls, ANewToolTipReachesTheTipWindowOnlyWhileItShowsTheOldOne) {
+    Probe *a = placed("A", CXRect{0, 0, 50, 50});
+    Probe *b = placed("B", CXRect{100, 0, 50, 50});
+    CXTooltip tip;
+    SavedGlobal<CXTooltip *> tipWindow(tooltipWindow, &tip);
+    auto setTip = [](CXControl *control, const char *text) {
+        CXEvalContext value;
+        value.setText(text);
+        EXPECT_EQ(control->setProperty(0, P_TOOLTIP, value, "", ""), 1);
+    };
+    setTip(a, "first");
+    setTip(b, "of B");
+    a->onMouseEnter();
+    ASSERT_STREQ(tip.getTip(), "first");
+    // Long enough to move the text to a new buffer.
+    const std::string longer(200, 'x');
+    setTip(a, longer.c_str());
+    EXPECT_EQ(tip.getTip(), a->getToolTip().c_str());
+    setTip(b, "changed");
+    EXPECT_EQ(tip.getTip(), a->getToolTip().c_str()) << "B's tip is not showing";
+    setTip(a, "");
+    EXPECT_EQ(tip.getTip(), nullptr);
+    setTip(a, "again");
+    EXPECT_EQ(tip.getTip(), nullptr) << "nothing shows until the pointer comes back";
+
+    // A control deleted while its tip shows takes the tip with it.
+    Probe *gone = new Probe;
+    gone->setToolTip("going");
+    tip.setTip(gone->getToolTip().c_str());
+    delete gone;
+    EXPECT_EQ(tip.getTip(), nullptr);
 }
 
 TEST_F(Controls, RedrawRouting) {

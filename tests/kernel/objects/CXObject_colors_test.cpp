@@ -4,11 +4,15 @@
 #include "CXObject.h"
 #include "CXDC.h"
 
+#include "CXControl.h"
 #include "CXErrorLog.h"
+#include "CXGlobalProperties.h"
 #include "CXGlobals.h"
+#include "CXRecordingDC.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,6 +221,153 @@ TEST_F(ObjectColors, ShadowStripsFollowTheSignOfTheOffset) {
     ASSERT_EQ(dc.filled.size(), 2u);
     EXPECT_EQ(dc.filled[0], (CXRect{10, 20, 97, 3}));
     EXPECT_EQ(dc.filled[1], (CXRect{10, 23, 3, 44}));
+}
+
+// An object that answers as a button, for the looks' accent colour.
+class ButtonLike : public CXObject {
+public:
+    ChunkType getType() const override { return CT_BUTTON; }
+};
+
+// Sets the look for one test and puts the previous one back.
+class LookScope {
+public:
+    explicit LookScope(uint16_t look) : saved(lookAndFeel) { lookAndFeel = look; }
+    ~LookScope() { lookAndFeel = saved; }
+
+private:
+    uint16_t saved;
+};
+
+std::string rgb(const CXColor &c) { return number(c.red) + "," + number(c.green) + "," + number(c.blue); }
+
+TEST_F(ObjectColors, TheHiliteSlotOfOpaqueObjectsTakesTheLooksHighlightOutsideMotif) {
+    ColourDC dc(24);
+    CXObject plain;
+    ButtonLike button;
+    CXObject open;  // not opaque: the look's defaults do not apply
+    open.setFlag(false, OF_OPAQUE);
+    plain.setFlag(true, OF_OPAQUE);
+    button.setFlag(true, OF_OPAQUE);
+    const CXNamedColor savedHilite = hiliteColor, savedAccent = accentColor;
+    hiliteColor.colour.red = 0x1111;
+    accentColor.colour.red = 0x2222;
+    auto hilite = [&](CXObject &o, bool lookDefaults) {
+        CXColor colour;
+        CXPixmap pattern = 0;
+        int16_t x = 0, y = 0;
+        EXPECT_TRUE(o.getColorOrPattern(2, false, lookDefaults, dc, colour, pattern, x, y));
+        return rgb(colour);
+    };
+    const std::string black = rgb(dc.getBlack());
+    {
+        LookScope look(3);
+        EXPECT_EQ(hilite(plain, true), rgb(hiliteColor.colour));
+        EXPECT_EQ(hilite(button, true), rgb(accentColor.colour));
+        EXPECT_EQ(hilite(plain, false), black);
+        EXPECT_EQ(hilite(open, true), black);
+        plain.setFlag(true, OF_DISABLED);
+        EXPECT_EQ(hilite(plain, true), black);
+        plain.setFlag(false, OF_DISABLED);
+        ASSERT_TRUE(plain.setColorFromText(2, "0,255,0"));
+        EXPECT_EQ(hilite(plain, true), "0,65535,0") << "an own colour comes first";
+    }
+    {
+        LookScope look(LF_MOTIF);
+        EXPECT_EQ(hilite(button, true), black);
+    }
+    hiliteColor = savedHilite;
+    accentColor = savedAccent;
+}
+
+// The bevel's calls: each drawing call with the foreground it was drawn in.
+std::string bevelCalls(const CXRecordingDC &dc) {
+    std::string out, colour;
+    for (const std::string &line : dc.lines) {
+        if (line.rfind("setForeground ", 0) == 0) colour = line.substr(14);
+        else if (line.rfind("draw", 0) == 0) out += (out.empty() ? "" : "\n") + colour + " " + line;
+    }
+    return out;
+}
+
+class BevelTest : public ObjectColors {
+protected:
+    void SetUp() override {
+        ObjectColors::SetUp();
+        dc.depth = 24;
+        ASSERT_TRUE(o.setColorFromText(4, "255,0,0"));  // top
+        ASSERT_TRUE(o.setColorFromText(5, "0,0,255"));  // bottom
+    }
+    CXRecordingDC dc;
+    CXObject o;
+};
+
+TEST_F(BevelTest, RingsGoBottomAndRightInTheBottomColourThenTopAndLeftSwappedWhenSunken) {
+    LookScope look(LF_MOTIF);
+    // 5 by 4 at 0,0: right 4, bottom 3; two rings.
+    const std::string lower = "drawSegments 1,3,4,3 4,1,4,3 2,2,3,2 3,2,3,2";
+    const std::string upper = "drawSegments 0,0,4,0 0,0,0,3 1,1,3,1 1,1,1,2";
+    o.draw3dBorder(dc, CXRect{0, 0, 5, 4}, 0, 2);
+    EXPECT_EQ(bevelCalls(dc), "0,0,65535 " + lower + "\n65535,0,0 " + upper);
+    dc.clear();
+    o.draw3dBorder(dc, CXRect{0, 0, 5, 4}, 3, 2);
+    EXPECT_EQ(bevelCalls(dc), "65535,0,0 " + lower + "\n0,0,65535 " + upper);
+}
+
+TEST_F(BevelTest, TheWidthIsLimitedToHalfTheHeightAndSomeCallsDrawNothing) {
+    const struct Case {
+        uint16_t look, style, width;
+        size_t rings;  // 0: nothing drawn
+    } cases[] = {
+        {LF_MOTIF, 0, 9, 4},  // half of 8
+        {LF_MOTIF, 1, 1, 1},
+        {LF_MOTIF, 0, 0, 0},
+        {LF_MOTIF, 4, 1, 0},  // not a bevel style
+        {LF_PM, 0, 1, 0},
+        {LF_MACINTOSH, 0, 1, 1},  // rings unless the width is 2
+        {4, 2, 3, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(number(c.look) + " " + number(c.style) + " " + number(c.width));
+        LookScope look(c.look);
+        dc.clear();
+        o.draw3dBorder(dc, CXRect{10, 10, 20, 8}, c.style, c.width);
+        const std::string calls = bevelCalls(dc);
+        if (c.rings == 0) {
+            EXPECT_EQ(calls, "");
+            continue;
+        }
+        // Two batches, each a colour, the call and two segments per ring,
+        // all separated by spaces.
+        const size_t segments = size_t(std::count(calls.begin(), calls.end(), ' ')) - 2;
+        EXPECT_EQ(segments, 4 * c.rings) << calls;
+    }
+}
+
+TEST_F(BevelTest, TheTwoPixelBevelOfTheMacintoshAndWindowsLooksColoursEachCorner) {
+    o.setFlag(true, OF_OPAQUE);  // the background is the look's white; style 1 uses gray
+    const std::string red = "65535,0,0", blue = "0,0,65535", white = "65535,65535,65535",
+                      black = rgb(dc.getBlack()), gray = rgb(dc.getGray());
+    const std::string points[4] = {"0,4 0,0 4,0", "1,3 1,1 3,1", "1,4 4,4 4,1", "0,5 5,5 5,0"};
+    const struct Case {
+        uint16_t look, style;
+        std::string colours[4];  // outer top-left, inner top-left, inner bottom-right, outer bottom-right
+    } cases[] = {
+        {LF_MACINTOSH, 0, {red, white, blue, black}},
+        {LF_MACINTOSH, 1, {gray, red, blue, black}},
+        {LF_MACINTOSH, 2, {blue, black, black, red}},  // the inner bottom-right keeps black
+        {LF_MACINTOSH, 3, {black, blue, white, red}},
+        {4, 2, {blue, black, white, red}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(number(c.look) + " " + number(c.style));
+        LookScope look(c.look);
+        dc.clear();
+        o.draw3dBorder(dc, CXRect{0, 0, 6, 6}, c.style, 2);
+        std::string expected;
+        for (int i = 0; i < 4; ++i) expected += (i ? "\n" : "") + c.colours[i] + " drawLines " + points[i];
+        EXPECT_EQ(bevelCalls(dc), expected);
+    }
 }
 
 TEST_F(ObjectColors, PositionRelativeToPlacesEachModeAndKeepsTheSize) {

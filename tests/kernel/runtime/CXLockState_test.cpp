@@ -75,6 +75,22 @@ protected:
     }
 };
 
+TEST_F(CXLockStateTest, TheScreenShowsAgainOnceWhenTheLastScreenLockGoes) {
+    changeScreenLock(false);
+    EXPECT_EQ(lockScreenCount, 0);
+    EXPECT_TRUE(calls.empty()) << "no lock to take away: nothing redrawn";
+    changeScreenLock(true);
+    changeScreenLock(true);
+    changeScreenLock(false);
+    EXPECT_EQ(lockScreenCount, 1);
+    EXPECT_TRUE(calls.empty());
+    changeScreenLock(false);
+    changeScreenLock(false);
+    EXPECT_EQ(lockScreenCount, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"show card", "redraw pending"}));
+    EXPECT_EQ(lockCountAtRedraw, 0);
+}
+
 TEST_F(CXLockStateTest, ResetReturnsEveryLockToIdle) {
     lockEverything();
     lockStateReset();
