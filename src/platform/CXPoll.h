@@ -1,5 +1,5 @@
 // The one blocking point of the engine: every wait ends up here between its
-// passes, in a select() over the descriptors the engine serves.
+// passes, in a poll() over the descriptors the engine serves.
 #pragma once
 
 // Blocks for at most seconds (negative or NaN counts as 0) until a served
@@ -7,9 +7,11 @@
 // connection (-1 when none; ignored without user interface).  Answers the
 // number of ready descriptors: 0 on time-out, error or nothing ready.  A
 // wake-up by a signal is consumed here and not counted: the wait's next pass
-// turns the signal into a message.
+// turns the signal into a message.  Open sockets are tidied first
+// (openSocketsUpdate) and served when ready; that queues their messages but
+// runs no script.
 //
-// Served so far: the X connection and the signal wake descriptor.  Sockets,
-// URL transfers, a blocking process read and the script-input descriptor
-// join them with their modules.
+// Served so far: the X connection, the signal wake descriptor and the open
+// sockets.  URL transfers, a blocking process read and the script-input
+// descriptor join them with their modules.
 int pollIO(double seconds, int displayFd);

@@ -105,6 +105,9 @@ public:
     size_t room(size_t want) const;
     // Reads once from fd into the buffer (at most room(want) bytes).
     SocketReadResult readFrom(int fd, size_t want, int &error);
+    // Adds bytes received some other way (a datagram); the caller keeps to
+    // room().
+    void append(const char *bytes, size_t n) { data.append(bytes, n); }
     // Takes the first n bytes out (n is at most size()).
     void consume(size_t n);
     void clear();

@@ -138,11 +138,7 @@ TEST(CXHttpClient, CraftedReplies) {
 }
 
 TEST(CXHttpClient, RefusedConnect) {
-    uint16_t port;
-    {
-        Listener gone;
-        port = gone.port;
-    }
+    const uint16_t port = unusedPort();
     CXHttpTransfer transfer;
     EXPECT_FALSE(httpTransfer("127.0.0.1", port, "GET / HTTP/1.0\r\n\r\n", 2, transfer));
     EXPECT_EQ(transfer.result, "can't connect to host");

@@ -115,11 +115,7 @@ TEST(CXSocketsLoopback, ConnectAcceptAndAddresses) {
 // Nothing listens on the port: the connect fails through SO_ERROR, not as
 // a connected socket.
 TEST(CXSocketsLoopback, RefusedConnect) {
-    uint16_t port;
-    {
-        Listener gone;
-        port = gone.port;
-    }
+    const uint16_t port = unusedPort();
     std::string error;
     const int fd = socketStartConnect(loopback(port), false, error);
     if (fd < 0) {

@@ -39,6 +39,12 @@ struct Listener {
     }
 };
 
+// A loopback port nothing listens on now (it was free a moment ago).
+inline uint16_t unusedPort() {
+    Listener gone;
+    return gone.port;
+}
+
 inline sockaddr_in loopback(uint16_t port) {
     sockaddr_in to{};
     EXPECT_TRUE(socketResolve("127.0.0.1", port, to));

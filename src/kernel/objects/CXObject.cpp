@@ -11,7 +11,7 @@
 #include "CXObjectList.h"
 #include "CXScreenDC_standin.h"
 #include "CXSelection.h"
-#include "CXSockets_standin.h"
+#include "CXSocketsOpen.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXScriptCode.h"
@@ -104,7 +104,7 @@ CXObject::~CXObject() {
     forgetInScriptList(frontScripts, this);
     forgetInScriptList(backScripts, this);
     if (undoLog) undoLog->forget(this);
-    socketsStandin.closeForObject(this);
+    openSocketsCloseForObject(this);
     delete scriptCode;
     freeCustomPropertySets();
 }
