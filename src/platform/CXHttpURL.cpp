@@ -1,0 +1,95 @@
+// Reading URL containers.
+#include "CXHttpURL.h"
+
+#include "CXEvalContext.h"
+#include "CXGlobalProperties.h"
+#include "CXGlobals.h"
+#include "CXHttpClient.h"
+#include "CXHttpRequest.h"
+#include "CXOsFiles.h"
+#include "CXVarCell.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The parts splitURL cut out, as spans over the context's buffer.
+struct URLParts {
+    uint16_t scheme = URL_NONE;
+    char *host = nullptr;
+    char *path = nullptr;
+    uint16_t port = 80;
+    char *user = nullptr;
+};
+
+std::string httpGet(const URLParts &url, std::string &data) {
+    CXHttpRequestParts parts;
+    parts.method = "GET";
+    parts.host = CXTextSpan(url.host);
+    parts.port = url.port;
+    parts.path = CXTextSpan(url.path);
+    parts.user = CXTextSpan(url.user);
+    parts.headers = CXTextSpan(std::string_view(httpHeaders));
+    parts.viaProxy = !httpProxy.host.empty();
+    // splitURL gives port 0 for one beyond 65535.
+    if (url.port == 0) return "can't connect to host";
+    std::string request;
+    if (!httpBuildRequest(parts, request)) return "can't find host";
+    const std::string host = parts.viaProxy ? httpProxy.host : std::string(parts.host.view());
+    const uint16_t port = parts.viaProxy ? (httpProxy.port ? httpProxy.port : 80) : url.port;
+    CXHttpTransfer transfer;
+    if (!httpTransfer(host, port, request, double(socketTimeoutInterval) / 1000.0, transfer))
+        return transfer.result;
+    const CXTextSpan body = transfer.reader.body(transfer.reply.data(), transfer.reply.size());
+    data.assign(body.text, body.length);
+    return "";
+}
+
+}  // namespace
+
+std::string urlReadFile(const char *path, std::string &data) {
+    data.clear();
+    if (secureMode || !path) return "can't open file";
+    const std::optional<std::string> resolved = osResolvePath(path);
+    if (!resolved) return "can't open file";
+    const int fd = open(resolved->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "can't open file";
+    char piece[65536];
+    std::string result;
+    for (;;) {
+        const ssize_t n = read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        // A value's length is 32 bits: a larger file cannot be one.
+        if (n < 0 || (n > 0 && data.size() > UINT32_MAX - sizeof piece)) {
+            result = "error reading file";
+            break;
+        }
+        if (n == 0) break;
+        data.append(piece, size_t(n));
+    }
+    close(fd);
+    if (!result.empty()) data.clear();
+    return result;
+}
+
+void urlGet(CXEvalContext &context) {
+    if (resultVariable) resultVariable->setText(CXTextSpan());
+    context.ensureText();
+    URLParts url;
+    context.splitURL(url.scheme, url.host, url.path, url.port, url.user);
+    std::string data, result;
+    switch (url.scheme) {
+    case URL_FILE:
+    case URL_BINFILE: result = urlReadFile(url.path, data); break;
+    case URL_HTTP: result = httpGet(url, data); break;
+    default: break;
+    }
+    if (!result.empty()) {
+        data.clear();
+        if (resultVariable) resultVariable->setText(CXTextSpan(std::string_view(result)));
+    }
+    context.copyText(data.data(), uint32_t(data.size()));
+}
