@@ -25,9 +25,12 @@ struct URLParts {
     char *user = nullptr;
 };
 
-std::string httpGet(const URLParts &url, std::string &data) {
+// An HTTP request of the method with the body to the URL; data gets the
+// reply's body.  The failure text, or "".
+std::string httpRequest(const URLParts &url, const char *method, CXTextSpan body, std::string &data) {
     CXHttpRequestParts parts;
-    parts.method = "GET";
+    parts.method = method;
+    parts.body = body;
     parts.host = CXTextSpan(url.host);
     parts.port = url.port;
     parts.path = CXTextSpan(url.path);
@@ -43,9 +46,30 @@ std::string httpGet(const URLParts &url, std::string &data) {
     CXHttpTransfer transfer;
     if (!httpTransfer(host, port, request, double(socketTimeoutInterval) / 1000.0, transfer))
         return transfer.result;
-    const CXTextSpan body = transfer.reader.body(transfer.reply.data(), transfer.reply.size());
-    data.assign(body.text, body.length);
+    const CXTextSpan replyBody = transfer.reader.body(transfer.reply.data(), transfer.reply.size());
+    data.assign(replyBody.text, replyBody.length);
     return "";
+}
+
+std::string writeFile(const char *path, CXTextSpan data) {
+    if (secureMode || !path) return "can't open file";
+    const std::optional<std::string> resolved = osResolvePath(path);
+    if (!resolved) return "can't open file";
+    const int fd = open(resolved->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return "can't open file";
+    size_t done = 0;
+    while (done < data.length) {
+        const ssize_t n = write(fd, data.text + done, data.length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool closed = close(fd) == 0;
+    return done == data.length && closed ? "" : "error writing file";
+}
+
+void setResult(const std::string &text) {
+    if (resultVariable) resultVariable->setText(CXTextSpan(std::string_view(text)));
 }
 
 }  // namespace
@@ -75,21 +99,40 @@ std::string urlReadFile(const char *path, std::string &data) {
     return result;
 }
 
-void urlGet(CXEvalContext &context) {
-    if (resultVariable) resultVariable->setText(CXTextSpan());
-    context.ensureText();
+// The common start of get and put: the result cleared, and the URL (a
+// number first formatted) cut into its parts within the context's buffer.
+static URLParts startURL(CXEvalContext &address) {
+    setResult("");
+    address.ensureText();
     URLParts url;
-    context.splitURL(url.scheme, url.host, url.path, url.port, url.user);
+    address.splitURL(url.scheme, url.host, url.path, url.port, url.user);
+    return url;
+}
+
+void urlGet(CXEvalContext &context) {
+    const URLParts url = startURL(context);
     std::string data, result;
     switch (url.scheme) {
     case URL_FILE:
     case URL_BINFILE: result = urlReadFile(url.path, data); break;
-    case URL_HTTP: result = httpGet(url, data); break;
+    case URL_HTTP: result = httpRequest(url, "GET", CXTextSpan(), data); break;
     default: break;
     }
     if (!result.empty()) {
         data.clear();
-        if (resultVariable) resultVariable->setText(CXTextSpan(std::string_view(result)));
+        setResult(result);
     }
     context.copyText(data.data(), uint32_t(data.size()));
+}
+
+void urlPut(CXTextSpan data, CXEvalContext &address) {
+    const URLParts url = startURL(address);
+    std::string reply, result;
+    switch (url.scheme) {
+    case URL_FILE:
+    case URL_BINFILE: result = writeFile(url.path, data); break;
+    case URL_HTTP: result = httpRequest(url, "PUT", data, reply); break;
+    default: break;
+    }
+    setResult(result);
 }

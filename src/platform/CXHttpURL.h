@@ -16,6 +16,14 @@ class CXEvalContext;
 // result.  Blocks the engine (no event is served meanwhile).
 void urlGet(CXEvalContext &context);
 
+// Writes data to the URL in address: a "file:" or "binfile:" URL's file is
+// created (0666 less the umask) or truncated and written; an "http:" URL
+// gets a PUT with the data as its body.  The result variable is cleared and
+// then gets the failure text: "can't open file", "error writing file" or a
+// failure of httpTransfer.  Other schemes are left alone.  Blocks the
+// engine.
+void urlPut(CXTextSpan data, CXEvalContext &address);
+
 // The bytes of the file at path, read to its end (so FIFOs and /proc files
 // give what they hold, whatever stat says).  The failure text, or "".
 std::string urlReadFile(const char *path, std::string &data);

@@ -689,8 +689,11 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
         if (url) {
             CXEvalContext address(context);
             if (!url->start || !url->start->eval(address)) return execError(62);
-            // The engine has no URL client yet: nothing can be stored.
-            return execError(81);
+            // Only a whole URL is written, and only replaced.
+            if (hasTextClause() || preposition != PREP_INTO || context.kind == VK_ARRAY) return execError(81);
+            context.ensureText();
+            urlPut(context.text, address);
+            return 1;
         }
         CXObject *found = nullptr;
         uint32_t cardId = 0;

@@ -31,10 +31,10 @@ protected:
         socketTimeoutInterval = 10000;
     }
 
-    // Gets url from a peer that records the request up to its blank line
-    // and answers reply; answers the value the get gave.
-    std::string get(const Listener &listener, const std::string &url, const std::string &reply,
-                    std::string &request) {
+    // Runs call against a peer that records the request (up to its blank
+    // line, and the body its Content-Length announces) and answers reply.
+    template <class Call>
+    std::string exchange(const Listener &listener, const std::string &reply, Call call) {
         int record[2];
         EXPECT_EQ(pipe(record), 0);
         const pid_t child = forkServer(listener, [&](int fd) {
@@ -42,23 +42,37 @@ protected:
             std::string got;
             char c;
             while (got.find("\r\n\r\n") == std::string::npos && read(fd, &c, 1) == 1) got += c;
+            const size_t at = got.find("Content-Length: ");
+            for (size_t n = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16)); n > 0; --n)
+                if (read(fd, &c, 1) == 1) got += c;
             ssize_t ignored = write(record[1], got.data(), got.size());
-            (void)ignored;
             close(record[1]);
             ignored = write(fd, reply.data(), reply.size());
+            (void)ignored;
             return true;
         });
         close(record[1]);
-        CXEvalContext context;
-        context.setText(CXTextSpan(std::string_view(url)));
-        urlGet(context);
-        std::string value(context.text.view());
+        call();
+        std::string request;
         char buffer[4096];
         ssize_t n;
         while ((n = read(record[0], buffer, sizeof buffer)) > 0) request.append(buffer, size_t(n));
         close(record[0]);
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        return request;
+    }
+
+    // Gets url from the peer: the value the get gave.
+    std::string get(const Listener &listener, const std::string &url, const std::string &reply,
+                    std::string &request) {
+        std::string value;
+        request = exchange(listener, reply, [&] {
+            CXEvalContext context;
+            context.setText(CXTextSpan(std::string_view(url)));
+            urlGet(context);
+            value = std::string(context.text.view());
+        });
         return value;
     }
 };
@@ -85,6 +99,19 @@ TEST_F(HttpURL, ThroughTheProxy) {
     EXPECT_EQ(request,
               "GET http://example.org:8080/p HTTP/1.0\r\nHost: chosen.example\r\nAccept: */*\r\n"
               "Authorization: Basic dXNlcjpwdw==\r\n\r\n");
+}
+
+TEST_F(HttpURL, PutSendsTheDataAsItsBody) {
+    Listener listener;
+    const std::string request = exchange(listener, "HTTP/1.0 201 Created\r\n\r\n", [&] {
+        const std::string url = "http://127.0.0.1:" + std::to_string(listener.port) + "/f";
+        CXEvalContext address;
+        address.setText(CXTextSpan(std::string_view(url)));
+        urlPut(CXTextSpan("da\0ta", 5), address);
+    });
+    EXPECT_EQ(request, "PUT /f HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(listener.port) +
+                           "\r\nContent-Length: 5\r\n\r\nda" + std::string(1, '\0') + "ta");
+    EXPECT_EQ(resultText(), "");
 }
 
 TEST_F(HttpURL, Failures) {
