@@ -120,8 +120,9 @@ CXSocket *socketListen(uint16_t port, CXObject *target, std::optional<std::strin
                        std::string &result, uint32_t address = INADDR_ANY);
 
 // Deletes closed, drained sockets nobody is blocked on, and sends
-// "socketTimeout" for each first queued read or write past its deadline
-// (renewing both).  A closing socket whose writes pass their deadline is
+// "socketTimeout" for each first queued read or write with a message past
+// its deadline (renewing both; a blocked script's own read or write ends
+// with the result "timeout" instead).  A closing socket whose writes pass their deadline is
 // dropped quietly.  Queues messages.
 void openSocketsUpdate();
 // The index of the socket named name, else of the one whose descriptor is

@@ -23,9 +23,11 @@ bool closingStalled(const CXSocket &s, double now) {
     return s.closing && !s.writes.empty() && s.writes.front().deadline < now && s.busy == 0;
 }
 
-bool overdue(const CXSocket &s, double now) {
-    return (!s.writes.empty() && s.writes.front().deadline < now) ||
-           (!s.reads.empty() && s.reads.front().deadline < now);
+// A blocked script's read or write (one without a message) ends with the
+// result "timeout" itself; renewing its deadline here would keep it waiting.
+template <class Entry>
+bool overdue(const std::list<Entry> &queue, double now) {
+    return !queue.empty() && queue.front().message && queue.front().deadline < now;
 }
 
 // Drops the queued work on s that would message object.
@@ -94,10 +96,10 @@ void openSocketsUpdate() {
             s.close();
             continue;
         }
-        if (!overdue(s, now)) continue;
+        if (!overdue(s.writes, now) && !overdue(s.reads, now)) continue;
         const double renewed = now + timeoutSeconds();
-        if (!s.writes.empty()) s.writes.front().deadline = renewed;
-        if (!s.reads.empty()) s.reads.front().deadline = renewed;
+        if (!s.writes.empty() && s.writes.front().message) s.writes.front().deadline = renewed;
+        if (!s.reads.empty() && s.reads.front().message) s.reads.front().deadline = renewed;
         post(s.target, "socketTimeout", s.name);
     }
 }

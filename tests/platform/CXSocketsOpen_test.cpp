@@ -159,9 +159,19 @@ TEST_F(SocketsOpen, BlockingReads) {
 
     std::string out;
     double start = socketClock();
+    // Polls that start past the deadline must not renew it.
+    static const char tick[] = "tick";
+    display.addTimer(&r, tick, 280);
+    r.action = [&](const Delivery &d) {
+        if (d.message == tick) display.addTimer(&r, tick, 5);
+    };
     EXPECT_EQ(s->read(line(), nullptr, std::nullopt, out), "timeout");
     EXPECT_GE(socketClock() - start, 0.29);
-    EXPECT_LT(socketClock() - start, kBound);
+    EXPECT_LT(socketClock() - start, 1.0);
+    r.action = nullptr;
+    display.cancelMessages(&r);
+    display.wait(0.05, true, false);
+    EXPECT_EQ(r.count("socketTimeout"), 0u) << "the blocked read's time-out is its result";
 
     ASSERT_EQ(write(pair.server, "a\r\nb\r\nc\r\nrest", 13), 13);
     socketTimeoutInterval = 5000;
