@@ -3,6 +3,7 @@
 // is non-blocking and close-on-exec, so a launched process keeps none open.
 #include "CXSockets.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cmath>
@@ -11,7 +12,9 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <climits>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,13 @@ short pollUntil(int fd, short events, double deadline) {
         if (errno != EINTR) return POLLERR;
         if (socketClock() >= deadline) return 0;
     }
+}
+
+// Out-of-band bytes arrive as ordinary data: they must not look like an
+// error or a close to the poll.
+void keepUrgentDataInline(int fd, bool datagram) {
+    const int on = 1;
+    if (!datagram) setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
 }
 
 bool dotted(const sockaddr_in &address, std::string &out) {
@@ -67,6 +77,7 @@ int socketStartConnect(const sockaddr_in &to, bool datagram, std::string &error)
         error = "can't create socket";
         return -1;
     }
+    keepUrgentDataInline(fd, datagram);
     if (connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0 || errno == EINPROGRESS ||
         errno == EINTR)
         return fd;
@@ -162,6 +173,7 @@ int socketAccept(int listener, std::string &peer) {
     socklen_t size = sizeof from;
     const int fd = accept4(listener, reinterpret_cast<sockaddr *>(&from), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return -1;
+    keepUrgentDataInline(fd, false);
     if (!dotted(from, peer)) peer.clear();
     return fd;
 }
@@ -178,6 +190,46 @@ bool socketPeerAddress(int fd, std::string &out) {
     socklen_t size = sizeof at;
     return getpeername(fd, reinterpret_cast<sockaddr *>(&at), &size) == 0 && at.sin_family == AF_INET &&
            dotted(at, out);
+}
+
+std::string hostGetName() {
+    char name[HOST_NAME_MAX + 1] = "";
+    if (gethostname(name, sizeof name) != 0) return "";
+    name[HOST_NAME_MAX] = '\0';
+    return name;
+}
+
+bool hostNameToAddress(const std::string &name, std::string &out) {
+    out.clear();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;  // one entry per address, not per socket type
+    addrinfo *found = nullptr;
+    if (name.empty() || getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return false;
+    std::vector<std::string> seen;
+    for (const addrinfo *a = found; a; a = a->ai_next) {
+        std::string text;
+        if (!dotted(*reinterpret_cast<const sockaddr_in *>(a->ai_addr), text)) continue;
+        if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+        if (!seen.empty()) out += '\n';
+        out += text;
+        seen.push_back(text);
+    }
+    freeaddrinfo(found);
+    return !seen.empty();
+}
+
+bool hostAddressToName(const std::string &address, std::string &out) {
+    out.clear();
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    if (inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1) return false;
+    char name[NI_MAXHOST];
+    if (getnameinfo(reinterpret_cast<const sockaddr *>(&at), sizeof at, name, sizeof name, nullptr, 0,
+                    NI_NAMEREQD) != 0)
+        return false;
+    out = name;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

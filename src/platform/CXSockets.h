@@ -93,6 +93,17 @@ int socketAccept(int listener, std::string &peer);
 bool socketLocalAddress(int fd, std::string &out);
 bool socketPeerAddress(int fd, std::string &out);
 
+// This host's name (gethostname into room for the longest name, ended
+// whatever the call left).
+std::string hostGetName();
+// Every IPv4 address of the name or dotted address, one per line, in the
+// resolver's order without repeats; false ("invalid host address") when it
+// has none.
+bool hostNameToAddress(const std::string &name, std::string &out);
+// The host name of a dotted IPv4 address; false ("invalid host address")
+// when the text is not one or the address has no name.
+bool hostAddressToName(const std::string &address, std::string &out);
+
 // Received data not yet delivered to reads.  Sizes are size_t, and it never
 // grows past SOCKET_BUFFER_CAP by reading: a socket whose buffer is full is
 // not read until reads take data out.

@@ -83,6 +83,24 @@ TEST(CXSockets, ScriptCounts) {
     }
 }
 
+// Only numeric addresses: no lookup leaves the machine.
+TEST(CXSockets, HostNamesAndAddresses) {
+    char expected[256] = "";
+    ASSERT_EQ(gethostname(expected, sizeof expected - 1), 0);
+    EXPECT_EQ(hostGetName(), expected);
+    std::string out = "old";
+    EXPECT_TRUE(hostNameToAddress("127.0.0.1", out));
+    EXPECT_EQ(out, "127.0.0.1");
+    EXPECT_FALSE(hostNameToAddress("", out));
+    EXPECT_EQ(out, "");
+    const char *notAddresses[] = {"", "not an address", "256.1.1.1", "1.2.3"};
+    for (const char *text : notAddresses) {
+        out = "old";
+        EXPECT_FALSE(hostAddressToName(text, out)) << text;
+        EXPECT_EQ(out, "") << text;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Against peers on loopback
 
@@ -150,6 +168,29 @@ TEST(CXSocketsLoopback, EndOfData) {
     errno = EAGAIN;
     EXPECT_EQ(socketReadSome(pair.client, buffer, sizeof buffer, got, error), SR_END);
     EXPECT_EQ(got, 0u);
+}
+
+// Urgent data is ordinary data on these sockets: it neither ends the data
+// nor goes missing.
+TEST(CXSocketsLoopback, UrgentDataInline) {
+    Pair pair;
+    ASSERT_GE(pair.server, 0);
+    ASSERT_EQ(send(pair.server, "ab", 2, 0), 2);
+    ASSERT_EQ(send(pair.server, "!", 1, MSG_OOB), 1);
+    ASSERT_EQ(send(pair.server, "cd", 2, 0), 2);
+    std::string got;
+    char buffer[16];
+    int error = 0;
+    const double end = socketClock() + kBound;
+    while (got.size() < 5 && socketClock() < end) {
+        pollfd entry{pair.client, POLLIN, 0};
+        poll(&entry, 1, 100);
+        size_t n = 0;
+        const SocketReadResult r = socketReadSome(pair.client, buffer, sizeof buffer, n, error);
+        ASSERT_TRUE(r == SR_DATA || r == SR_AGAIN) << int(r);
+        got.append(buffer, n);
+    }
+    EXPECT_EQ(got, "ab!cd");
 }
 
 TEST(CXSocketsLoopback, NothingYetIsNotTheEnd) {
