@@ -1,10 +1,11 @@
 // poll() over the descriptors a wait serves: the display, the signal wake
-// pipe and the sockets (any descriptor number).
+// pipe, the sockets and the URL transfers (any descriptor number).
 #include "CXPoll.h"
 
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
 
+#include "CXHttpLoad.h"
 #include "CXSocketsOpen.h"
 
 #include <poll.h>
@@ -42,6 +43,8 @@ int pollIO(double seconds, int displayFd) {
     watch(fds, wakeFd);
     const size_t socketsFirst = fds.size();
     socketsPollSet(fds);
+    const size_t urlsFirst = fds.size();
+    urlsPollSet(fds);
 
     if (poll(fds.data(), nfds_t(fds.size()), milliseconds(seconds)) < 1) return 0;
     int ready = 0;
@@ -51,5 +54,6 @@ int pollIO(double seconds, int displayFd) {
         --ready;
     }
     socketsServe(fds, socketsFirst);
+    urlsServe(fds, urlsFirst);
     return ready;
 }

@@ -11,7 +11,7 @@
 // (openSocketsUpdate) and served when ready; that queues their messages but
 // runs no script.
 //
-// Served so far: the X connection, the signal wake descriptor and the open
-// sockets.  URL transfers, a blocking process read and the script-input
-// descriptor join them with their modules.
+// Served so far: the X connection, the signal wake descriptor, the open
+// sockets and the URL transfers.  A blocking process read and the
+// script-input descriptor join them with their modules.
 int pollIO(double seconds, int displayFd);

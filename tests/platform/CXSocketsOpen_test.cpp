@@ -6,6 +6,7 @@
 
 #include "CXArgNode.h"
 #include "CXGlobals.h"
+#include "CXLoopbackDisplay.h"
 #include "CXLoopbackPeer.h"
 #include "CXLockState.h"
 #include "CXObject.h"
@@ -52,27 +53,11 @@ public:
     std::function<void(const Delivery &)> action;
 };
 
-class SocketsOpen : public ::testing::Test {
+class SocketsOpen : public LoopbackDisplayTest {
 protected:
-    void SetUp() override {
-        if (!resultVariable) createSpecialVariables();
-        lockStateReset();
-        noUiMode = true;
-        quitRequested = false;
-        saved = screen;
-        screen = &display;
-        socketTimeoutInterval = 10000;
-    }
     void TearDown() override {
         openSockets.clear();
-        screen = saved;
-        socketTimeoutInterval = 10000;
-    }
-    // Waits with dispatch on until done() holds or kBound passes.
-    bool waitFor(const std::function<bool()> &done) {
-        const double end = socketClock() + kBound;
-        while (!done() && socketClock() < end) display.wait(0.02, true, false);
-        return done();
+        LoopbackDisplayTest::TearDown();
     }
     // The record of the pair's client end, connected, messaging r.
     CXSocket *adopt(Pair &pair, const char *name) {
@@ -84,8 +69,6 @@ protected:
     }
     std::string nameOf(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 
-    CXUIDC display;
-    CXUIDC *saved = nullptr;
     Recorder r;
 };
 

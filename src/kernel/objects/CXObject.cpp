@@ -11,6 +11,7 @@
 #include "CXObjectList.h"
 #include "CXScreenDC_standin.h"
 #include "CXSelection.h"
+#include "CXHttpLoad.h"
 #include "CXSocketsOpen.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
@@ -105,6 +106,7 @@ CXObject::~CXObject() {
     forgetInScriptList(backScripts, this);
     if (undoLog) undoLog->forget(this);
     openSocketsCloseForObject(this);
+    urlCacheForgetObject(this);
     delete scriptCode;
     freeCustomPropertySets();
 }
