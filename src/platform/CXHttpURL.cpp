@@ -5,6 +5,7 @@
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXHttpClient.h"
+#include "CXHttpLoad.h"
 #include "CXHttpRequest.h"
 #include "CXOsFiles.h"
 #include "CXVarCell.h"
@@ -110,6 +111,15 @@ static URLParts startURL(CXEvalContext &address) {
 }
 
 void urlGet(CXEvalContext &context) {
+    context.ensureText();
+    // A URL loaded in the background is answered from the cache, copied: a
+    // handler may unload it while the value is still in use.
+    if (const CXURLbuffer *cached = urlCacheFind(context.text); cached && cached->done) {
+        setResult("");
+        const CXTextSpan body = cached->getBody();
+        context.copyText(body.text, body.length);
+        return;
+    }
     const URLParts url = startURL(context);
     std::string data, result;
     switch (url.scheme) {

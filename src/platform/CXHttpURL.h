@@ -8,8 +8,9 @@
 
 class CXEvalContext;
 
-// The URL in context is replaced by what it names: the file's bytes, or
-// the body of the HTTP reply (an error page too: the status is not read).
+// The URL in context is replaced by what it names: a copy of the body of a
+// URL loaded into the cache, the file's bytes, or the body of the HTTP
+// reply (an error page too: the status is not read).
 // The result variable is cleared first and then gets the failure text:
 // "can't open file", "error reading file", or a failure of httpTransfer;
 // the context is then empty.  Other schemes give an empty value and no

@@ -4,6 +4,8 @@
 #include "CXHttpLoad.h"
 
 #include "CXArgNode.h"
+#include "CXEvalContext.h"
+#include "CXHttpURL.h"
 #include "CXLoopbackDisplay.h"
 #include "CXLoopbackPeer.h"
 #include "CXObject.h"
@@ -87,7 +89,12 @@ TEST_F(HttpLoad, LoadedThenCached) {
     EXPECT_EQ(r.calls[1], (std::vector<std::string>{"again", url, "cached"}));
     EXPECT_EQ(urlCache.size(), 1u);
 
+    // A get answers from the cache with a copy that outlives an unload.
+    CXEvalContext context;
+    context.setText(span(url));
+    urlGet(context);
     EXPECT_TRUE(urlUnload(span(url)));
+    EXPECT_EQ(std::string(context.text.view()), "loaded");
     EXPECT_FALSE(urlUnload(span(url)));
     EXPECT_EQ(urlCacheFind(span(url)), nullptr);
 }
