@@ -232,6 +232,21 @@ TEST_F(SocketsOpen, WritesWithMessagesAndCloseAfterThem) {
     reap(child);
 }
 
+// A closing socket whose peer reads nothing is dropped, quietly, once its
+// writes pass their deadline.
+TEST_F(SocketsOpen, ClosingSocketWithAStalledPeer) {
+    Pair pair;
+    CXSocket *s = adopt(pair, "stalled");
+    socketTimeoutInterval = 300;
+    const std::string big(size_t(64) << 20, 'z');
+    EXPECT_EQ(s->write(CXTextSpan(big), &r, std::string("neverSent"), ""), "");
+    s->close();
+    const double start = socketClock();
+    ASSERT_TRUE(waitFor([&] { return openSockets.empty(); }));
+    EXPECT_GE(socketClock() - start, 0.25);
+    EXPECT_TRUE(r.calls.empty());
+}
+
 TEST_F(SocketsOpen, BlockingWriteToAPeerThatNeverReads) {
     Pair pair;
     CXSocket *s = adopt(pair, "stuck");
