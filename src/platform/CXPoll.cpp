@@ -1,4 +1,6 @@
-// select() over the descriptors a wait serves.
+// poll() over the descriptors a wait serves: the display, the signal wake
+// pipe, the script input of -i, the sockets and the URL transfers (any
+// descriptor number).
 #include "CXPoll.h"
 
 #include "CXCard.h"
@@ -7,44 +9,35 @@
 #include "CXStack.h"
 #include "CXStartup.h"
 
+#include "CXHttpLoad.h"
+#include "CXSocketsOpen.h"
+
+#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Longest single block; the wait polls again when its time is not up, so a
-// cap is invisible and keeps the time-out inside what select() accepts.
+// cap is invisible.
 constexpr double maximumBlock = 86400.0;
 
-struct ReadSet {
-    fd_set fds;
-    int highest = -1;
-
-    ReadSet() { FD_ZERO(&fds); }
-    // Descriptors that do not fit in an fd_set are left out rather than
-    // written past its end.
-    void add(int fd) {
-        if (fd < 0 || fd >= FD_SETSIZE) return;
-        FD_SET(fd, &fds);
-        if (fd > highest) highest = fd;
-    }
-    bool has(int fd) const { return fd >= 0 && fd < FD_SETSIZE && FD_ISSET(fd, &fds); }
-};
-
-struct timeval splitTimeout(double seconds) {
-    if (!(seconds > 0.0)) seconds = 0.0;
+int milliseconds(double seconds) {
+    if (!(seconds > 0.0)) return 0;
     if (seconds > maximumBlock) seconds = maximumBlock;
-    struct timeval tv;
-    double whole = std::floor(seconds);
-    tv.tv_sec = time_t(whole);
-    tv.tv_usec = suseconds_t((seconds - whole) * 1e6);
-    if (tv.tv_usec >= 1000000) tv.tv_usec = 999999;
-    return tv;
+    return int(std::ceil(seconds * 1000.0));
 }
+
+// A descriptor below 0 is left out (poll would ignore it anyway).
+void watch(std::vector<pollfd> &fds, int fd) {
+    if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
+}
+
+bool isReady(const pollfd &entry) { return entry.revents != 0 && !(entry.revents & POLLNVAL); }
 
 // Script text read so far that does not end a line yet.
 std::string scriptInputPending;
@@ -84,22 +77,30 @@ void serveScriptInput() {
 } // namespace
 
 int pollIO(double seconds, int displayFd) {
-    ReadSet readable;
-    if (!noUiMode) readable.add(displayFd);
-    int wakeFd = osSignalWakeFd();
-    readable.add(wakeFd);
+    openSocketsUpdate();
+    std::vector<pollfd> fds;
+    const int wakeFd = osSignalWakeFd();
+    watch(fds, noUiMode ? -1 : displayFd);
+    const size_t wakeIndex = fds.size();
+    watch(fds, wakeFd);
     const int inputFd = scriptInputFd;
-    readable.add(inputFd);
+    const size_t inputIndex = fds.size();
+    watch(fds, inputFd);
+    const size_t socketsFirst = fds.size();
+    socketsPollSet(fds);
+    const size_t urlsFirst = fds.size();
+    urlsPollSet(fds);
 
-    struct timeval tv = splitTimeout(seconds);
-    int ready = select(readable.highest + 1, readable.highest >= 0 ? &readable.fds : nullptr,
-                       nullptr, nullptr, &tv);
-    if (ready < 1) return 0;
-
-    if (readable.has(wakeFd)) {
+    if (poll(fds.data(), nfds_t(fds.size()), milliseconds(seconds)) < 1) return 0;
+    int ready = 0;
+    for (const pollfd &entry : fds) ready += isReady(entry);
+    if (wakeFd >= 0 && wakeIndex < fds.size() && isReady(fds[wakeIndex])) {
         osSignalWakeDrain();
         --ready;
     }
-    if (inputFd >= 0 && readable.has(inputFd)) serveScriptInput();
+    socketsServe(fds, socketsFirst);
+    urlsServe(fds, urlsFirst);
+    // Last: the statements it runs may open or close sockets.
+    if (inputFd >= 0 && inputIndex < fds.size() && isReady(fds[inputIndex])) serveScriptInput();
     return ready;
 }

@@ -10,6 +10,7 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXHttpURL.h"
 #include "CXRandom.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
@@ -696,10 +697,8 @@ int CXChunk::eval(CXEvalContext &context) {
     } else if (url) {
         CXEvalContext address(context);
         if (!url->start || !url->start->eval(address)) return execError(75);
-        // The engine has no URL client yet: nothing can be fetched.
-        address.ensureText();
-        const bool hasText = address.kind == VK_TEXT || address.kind == VK_BOTH;
-        return execError(75, hasText ? address.text : CXTextSpan());
+        urlGet(address);
+        if (!context.copyText(address.text.text, address.text.length)) return execError(75);
     } else {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
@@ -724,8 +723,11 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
         if (url) {
             CXEvalContext address(context);
             if (!url->start || !url->start->eval(address)) return execError(62);
-            // The engine has no URL client yet: nothing can be stored.
-            return execError(81);
+            // Only a whole URL is written, and only replaced.
+            if (hasTextClause() || preposition != PREP_INTO || context.kind == VK_ARRAY) return execError(81);
+            context.ensureText();
+            urlPut(context.text, address);
+            return 1;
         }
         CXObject *found = nullptr;
         uint32_t cardId = 0;

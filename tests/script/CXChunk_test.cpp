@@ -816,6 +816,8 @@ TEST_F(Chunk, DestinationVariablesAreTheVisibleGlobals) {
 // Objects, URLs and failures
 
 TEST_F(Chunk, ObjectsCannotBeResolvedYet) {
+    // Reading and writing whole URLs is built: tests/scripts/url does both
+    // against a loopback server.
     const struct {
         const char *text;
         bool destination;
@@ -828,8 +830,7 @@ TEST_F(Chunk, ObjectsCannotBeResolvedYet) {
         {"field 1", true, 1, "87,90"},
         {"the selection", true, 1, "88,90"},
         {"field 1", true, 2, "87,73"},
-        {"url \"http://x/\"", false, 0, "75"},
-        {"url \"http://x/\"", true, 1, "81"},
+        {"line 1 of url \"http://x/\"", true, 1, "81"},  // only whole URLs are written
         {"v", true, 3, "65"},  // the text of v is read as a chunk: no resolution yet
         {"card 1", false, 4, "87"},
     };

@@ -11,7 +11,8 @@
 #include "CXObjectList.h"
 #include "CXScreenDC_standin.h"
 #include "CXSelection.h"
-#include "CXSockets_standin.h"
+#include "CXHttpLoad.h"
+#include "CXSocketsOpen.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXScriptCode.h"
@@ -117,7 +118,8 @@ CXObject::~CXObject() {
     forgetInScriptList(frontScripts, this);
     forgetInScriptList(backScripts, this);
     if (undoLog) undoLog->forget(this);
-    socketsStandin.closeForObject(this);
+    openSocketsCloseForObject(this);
+    urlCacheForgetObject(this);
     delete scriptCode;
     freeCustomPropertySets();
 }

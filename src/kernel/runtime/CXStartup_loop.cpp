@@ -5,7 +5,7 @@
 #include "CXMemory.h"
 #include "CXObjectList.h"
 #include "CXOsProcess.h"
-#include "CXSockets_standin.h"
+#include "CXSocketsOpen.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
 #include "CXTooltip.h"
@@ -38,7 +38,7 @@ void mainLoopHousekeeping() {
     if (screen) screen->handleSignals();
     defaultStack = savedDefaultStack;
     osSetTimer(0);
-    socketsStandin.update();
+    openSocketsUpdate();
 }
 
 void runMainLoop() {
