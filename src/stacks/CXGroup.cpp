@@ -146,6 +146,19 @@ void CXGroup::adoptControls(CXControl *ring, CXObject *newOwner) {
         static_cast<CXCard *>(owner)->setControlLayer(this, uint16_t(layerCache));
 }
 
+CXControl *CXGroup::releaseControls() {
+    CXControl *ring = controls;
+    controls = nullptr;
+    mouseFocus = keyFocus = oldKeyFocus = eventChild = nullptr;
+    return ring;
+}
+
+void CXGroup::restoreControls(CXControl *ring) {
+    controls = ring;
+    for (CXControl *child : ringSnapshot(controls)) child->setOwner(this);
+    computeBounds(false);
+}
+
 CXControl *CXGroup::refreshLayer() {
     if (CXCard *card = currentCard()) {
         uint32_t count = 0;

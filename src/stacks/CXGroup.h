@@ -168,6 +168,10 @@ public:
     // Unlinks the child (not deleted): its owner becomes the stack.
     void removeControl(CXControl *child);
     CXControl *getControls() const { return controls; }
+    // Background editing: the group gives up its children (their owner is
+    // not changed) and keeps none, then takes a ring back and refits.
+    CXControl *releaseControls();
+    void restoreControls(CXControl *ring);
     unsigned countChildren() const;
 
     // Radio behaviour: a hilited radio button of the group unhilites every

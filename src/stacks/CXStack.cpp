@@ -83,6 +83,8 @@ CXStack::~CXStack() {
     flags &= ~SF_DESTROY_STACK;
     state |= SS_DELETING;
     stacksInUseRemove(this);
+    // The cards and controls an edit set aside are the stack's to free.
+    stopEditingBackground();
     while (mode != 0) close();
     // The server would keep the windows until the engine exits.
     if (screen && window != 0 && !getStateBit(SS_FOREIGN_WINDOW)) screen->destroyWindow(window);

@@ -18,6 +18,7 @@ class CXButton;
 class CXCard;
 class CXControl;
 class CXFont;
+class CXGroup;
 class CXEvalContext;
 class CXExpression;
 struct CXStream;
@@ -559,11 +560,20 @@ public:
     void setBackgroundFilter(CXObject *group) { setBackgroundFilter(group ? group->getId() : 0u); }
     void clearBackgroundFilter() { setBackgroundFilter(0u); }
 
-    // Background editing.  Nothing starts an edit yet (that needs the
-    // group's children as the stack's controls), so no edit is ever in
-    // progress and stopping one does nothing.
+    // Background editing: the group's children become the stack's
+    // controls, shown on a temporary card that stands in for the whole card
+    // list.  Only in an open stack and for one of its backgrounds; an edit
+    // in progress ends first.  Closes the current card (which may send
+    // "focusOut" and so run scripts) and cancels its pending messages.
+    // False when nothing started.
+    bool startEditingBackground(CXGroup *group);
     bool isEditingBackground() const { return editedBackground != nullptr; }
+    // Gives the children back to the group in the temporary card's layer
+    // order, restores the cards and opens the current one; the temporary
+    // cards are deleted.  Closing the temporary card may send "focusOut".
     void stopEditingBackground();
+    // Ends the edits of this stack and of its substacks.
+    void stopAllBackgroundEdits();
 
     // Sorts the cards by the key expression evaluated with each card
     // current (kind 7 text, 8 numeric, 9 international, 10 dateTime;
@@ -605,7 +615,16 @@ private:
     // The field an expression of find or mark names, or null.
     CXObject *resolveFindField(CXEvalContext &context, CXExpression *fieldExpression);
 
-    CXObject *editedBackground = nullptr;
+    // Whether the group is one of the stack's backgrounds.
+    bool isBackground(const CXObject *group) const;
+    // What an edit sets aside, restored when it stops.
+    CXGroup *editedBackground = nullptr;
+    CXCard *editSavedCards = nullptr;
+    CXCard *editSavedCurrent = nullptr;
+    CXObject *editSavedControls = nullptr;
+    // Set while a card closes for a start or stop: the "focusOut" it may
+    // send must not start or stop another edit halfway.
+    bool editSwitching = false;
     // ===== end of card navigation =====================================
 };
 

@@ -8,6 +8,7 @@
 #include "CXErrorLog.h"
 #include "CXField_standin.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXRandom.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
@@ -195,11 +196,6 @@ CXObject *CXStack::findBackground(ChunkType kind, CXTextSpan text) {
     return index < n ? groups[index] : nullptr;
 }
 
-void CXStack::stopEditingBackground() {
-    if (!isEditingBackground()) return;
-    editedBackground = nullptr;
-}
-
 bool CXStack::sendCardMessage(CXCard *card, const char *message) {
     if (currentCard != card || mode == 0) return true;
     return card->sendMessage(message) != ES_ERROR;
@@ -211,7 +207,11 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
     // A card of another stack, or one taken out of this one, never becomes
     // current here.
     if (!holdsCard(card)) return false;
-    if (isEditingBackground() && card != currentCard) stopEditingBackground();
+    if (isEditingBackground() && card != currentCard) {
+        // Stopping deletes the cards made while editing.
+        stopEditingBackground();
+        if (!holdsCard(card)) return false;
+    }
     CXCard *old = currentCard;
     if (mode == 0) {
         currentCard = card;

@@ -59,10 +59,19 @@ int CXStack::saveToFile(CXTextSpan path) {
         if (status != ES_NOT_HANDLED && status != ES_PASS) return 0;
     }
     if (!dispatcher) return 2;
-    // The message may have run scripts; the stack is still this one, but
+    // A background being edited is saved as it stands when the edit ends:
+    // the file must hold the real cards, not the temporary one.
+    CXStack *mainStack = getMainStack();
+    mainStack->stopAllBackgroundEdits();
+    // The messages may have run scripts; the stack is still this one, but
     // the path is copied so that it stays NUL-terminated for the writer.
     const std::string target(path.text ? path.text : "", path.length);
-    return dispatcher->saveStackFile(getMainStack(), target.c_str());
+    return dispatcher->saveStackFile(mainStack, target.c_str());
+}
+
+void CXStack::stopAllBackgroundEdits() {
+    stopEditingBackground();
+    for (CXStack *s : ringSnapshot(substacks)) s->stopEditingBackground();
 }
 
 void CXStack::purgeCardData() {
@@ -71,5 +80,8 @@ void CXStack::purgeCardData() {
         for (CXObject *c : ringOf(stack->getControls())) static_cast<CXControl *>(c)->purgeCardData();
     };
     purgeControls(this);
-    for (CXStack *s : ringOf(substacks)) purgeControls(s);
+    for (CXStack *s : ringOf(substacks)) {
+        s->stopEditingBackground();
+        purgeControls(s);
+    }
 }

@@ -8,7 +8,9 @@
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXLockState.h"
+#include "CXObjptr.h"
 #include "CXPropertyTable.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
@@ -209,13 +211,25 @@ struct CXStackProps {
         return 1;
     }
     static int getEditBackground(CXStack &s, Call &c) { return putPropertyBoolean(c.context, s.isEditingBackground()); }
-    // Editing a background cannot start yet; stopping always works.
+    // True edits the current card's first background, else the stack's
+    // first one; in a stack without backgrounds it does nothing.
     static int setEditBackground(CXStack &s, Call &c) {
         bool value = false;
         c.context.ensureText();
-        if (s.getMode() == 0 || !textToBoolean(c.context.text, value) || value) return 0;
+        if (s.getMode() == 0 || !textToBoolean(c.context.text, value)) return 0;
         s.stopEditingBackground();
+        if (!value) return 1;
+        if (CXGroup *group = firstBackground(s)) return s.startEditingBackground(group) ? 1 : 0;
         return 1;
+    }
+    static CXGroup *firstBackground(CXStack &s) {
+        if (CXCard *card = s.findCard(CT_THIS, CXTextSpan()))
+            for (CXObjptr *reference : ringOf(card->getObjects())) {
+                CXObject *control = reference->getObject();
+                if (control && control->getType() == CT_GROUP) return static_cast<CXGroup *>(control);
+            }
+        const std::vector<CXObject *> groups = s.backgroundGroups();
+        return groups.empty() ? nullptr : static_cast<CXGroup *>(groups.front());
     }
     static int setCantModify(CXStack &s, Call &c) {
         bool value = false;

@@ -5,6 +5,7 @@
 
 #include "CXCard.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
