@@ -45,7 +45,9 @@ std::string longName(const CXObject &object) {
 }
 
 // The "Execution Error" stack as found from the target's stack.  STAND-IN:
-// stacks are not found by name yet, so there is none to open.
+// the dialog opens as a modal stack, and modal stacks wait for the window
+// modes of the X11 display; until then there is none to open (a stack can be
+// found by name, but could not be shown).
 CXStack *findErrorDialogStack(CXStack *) { return nullptr; }
 
 // Shows the execution-error dialog over the target's stack; returns when it
