@@ -32,8 +32,13 @@ void giveNewIds(CXControl *made, CXStack *stack) {
 CXCard *announceNewCard(CXCard *card) {
     if (!card) return nullptr;
     CXStack *stack = card->getStack();
+    if (!stack) return nullptr;
+    const uint32_t removals = stack->getCardRemovals();
     card->sendMessage("newCard");
-    return stack && stack->cardNumber(card) != 0 ? card : nullptr;
+    // A handler of newCard may delete or cut the card; only then is it
+    // looked for (a search per new card makes building a stack quadratic).
+    if (stack->getCardRemovals() == removals) return card;
+    return stack->cardNumber(card) != 0 ? card : nullptr;
 }
 
 ExecStatus putLongId(CXObject *object, CXVarref *it, CXEvalContext &context) {

@@ -177,6 +177,7 @@ void CXStack::removeCard(CXCard *card) {
         }
         currentCard = next;
     }
+    ++cardRemovals;
     listRemove(cards, card);
     if (recentCards) recentCards->removeCard(card);
     if (pushedCards) pushedCards->removeCard(card);
@@ -227,6 +228,7 @@ bool CXStack::setSubstacks(CXTextSpan names) {
 }
 
 void CXStack::moveCard(CXCard *card, int32_t number) {
+    ++cardRemovals;
     listRemove(cards, card);
     const int32_t count = int32_t(listCount(cards));
     if (number <= 1 && cards) {

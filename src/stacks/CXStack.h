@@ -165,6 +165,10 @@ public:
     void moveCard(CXCard *card, int32_t number);
     // The card's 1-based position, 0 when it is not in this stack.
     uint32_t cardNumber(const CXCard *card) const;
+    // Counts every change that can take a card out of the ring (removal,
+    // sorting, the background-editing swap): while it stays the same, a card
+    // that was in the ring still is, and the caller need not search for it.
+    uint32_t getCardRemovals() const { return cardRemovals; }
 
     // The first substack (the head of the ring), or null.
     CXStack *getSubstacks() const { return substacks; }
@@ -490,6 +494,7 @@ private:
     CXStack *substacks = nullptr;
     CXCard *cards = nullptr;
     CXCard *currentCard = nullptr;
+    uint32_t cardRemovals = 0;
     CXObject *controls = nullptr;
     CXObject *audioClips = nullptr;
     CXObject *videoClips = nullptr;

@@ -50,6 +50,7 @@ bool CXStack::startEditingBackground(CXGroup *group) {
     temporary->setId(card->getId());
     temporary->setScript(temporaryCardScript);
     cards = nullptr;
+    ++cardRemovals;
     listAppend(cards, temporary);
     currentCard = temporary;
     for (CXObject *child : ringSnapshot(controls)) {
@@ -91,6 +92,7 @@ void CXStack::stopEditingBackground() {
     CXGroup *group = editedBackground;
     controls = editSavedControls;
     cards = editSavedCards;
+    ++cardRemovals;
     currentCard = editSavedCurrent;
     editedBackground = nullptr;
     editSavedControls = nullptr;

@@ -80,6 +80,7 @@ bool CXStack::sortCards(CXEvalContext &context, uint16_t direction, uint16_t kin
     for (CXCard *card : present)
         if (!placed.count(card)) order.push_back(card);
     CXCard *sorted = nullptr;
+    ++cardRemovals;
     for (CXCard *card : order) {
         listRemove(cards, card);
         listAppend(sorted, card);
