@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -89,6 +91,10 @@ std::string dump(const CXHcImporter &hc) {
         dumpLayer(out, b);
     }
     return out.str();
+}
+
+int readString(CXHcImporter &hc, const std::string &bytes) {
+    return hc.readBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 
 int readPath(CXHcImporter &hc, const std::string &path) {
@@ -211,6 +217,298 @@ TEST_F(RealStacks, BitmapMatchesTheReferenceImage) {
             differing += black != expected;
         }
     EXPECT_EQ(differing, 0);
+}
+
+// --- Resource forks
+
+std::string hex(const std::vector<uint8_t> &bytes) {
+    std::string out;
+    char two[3];
+    for (uint8_t b : bytes) {
+        snprintf(two, sizeof two, "%02x", b);
+        out += two;
+    }
+    return out;
+}
+
+// The icons, cursors, sounds and kept resources in the form hc_dump.py
+// --resources writes what it put into the fork.
+std::string dumpResources(const CXHcImporter &hc) {
+    std::ostringstream out;
+    for (const CXHcbmap &icon : hc.icons)
+        out << "icon " << icon.id << ' ' << esc(icon.name) << ' ' << icon.imageRect.left << ' ' << icon.imageRect.top
+            << ' ' << hex(icon.image.bits) << '\n';
+    for (const CXHcbmap &cursor : hc.cursors) {
+        std::vector<uint8_t> both = cursor.image.bits;
+        both.insert(both.end(), cursor.mask.bits.begin(), cursor.mask.bits.end());
+        out << "cursor " << cursor.id << ' ' << esc(cursor.name) << ' ' << cursor.imageRect.left << ' '
+            << cursor.imageRect.top << ' ' << hex(both) << ' ' << cursor.xHot << ' ' << cursor.yHot << '\n';
+    }
+    for (const CXHcsnd &sound : hc.sounds) {
+        out << "sound " << sound.id << ' ' << esc(sound.name) << ' ' << sound.rate << ' ';
+        for (size_t i = 0; i < sound.samples.size(); i++)
+            out << (i ? "," : "") << int(sound.samples[i]);
+        out << '\n';
+    }
+    for (const CXHcResource &r : hc.otherResources)
+        out << "other " << r.type << ' ' << r.id << ' ' << esc(r.name) << '\n';
+    return out.str();
+}
+
+TEST_F(RealStacks, ResourceForkInMacBinaryAndBinHex) {
+    std::string base = dir + "/TestCantAbort.stack";
+    ASSERT_EQ(runScript(temp.path, "python3 '" + dumper + "' --resources res '" + base + "'\nbinhex res.bin > res.hqx\n"), 0)
+        << readFile(temp.path + "/err");
+    for (const char *file : {"res.bin", "res.hqx"}) {
+        SCOPED_TRACE(file);
+        CXHcImporter hc;
+        ASSERT_EQ(readPath(hc, temp.path + "/" + file), 0) << hc.error();
+        EXPECT_EQ(hc.macName, "Resource Stack");
+        EXPECT_EQ(dumpResources(hc), readFile(temp.path + "/res.txt"));
+        for (const char *line : {"Not converting PICT id     7 \"picture\"\n", "Not converting PICT id     8 \"\"\n",
+                                 "Error: CURS id 129 is too short\n"})
+            EXPECT_NE(hc.log().find(line), std::string::npos) << line << " in\n" << hc.log();
+        EXPECT_GE(hc.maxId(), 1019u);  // the resource ids count
+    }
+}
+
+TEST(HcSound, RateFollowsTheBaseNote) {
+    const struct {
+        uint16_t rate;
+        uint8_t baseNote;
+        uint16_t played;
+    } cases[] = {
+        {22254, 60, 22254}, {22254, 48, 44507}, {22254, 72, 11127}, {11025, 61, 10406},
+        {65000, 0, 65000},  // five octaves up leaves 16 bits: the recorded rate stays
+        {2, 127, 2},        // far below 1 sample a second: likewise
+        {40000, 59, 42378},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hcSoundRate(c.rate, c.baseNote), c.played) << c.rate << " at note " << int(c.baseNote);
+}
+
+// --- The bitmap decompressor
+
+std::string rowsHex(const CXHcBits &bits) { return hex(bits.bits); }
+
+TEST(HcBitmap, Opcodes) {
+    const struct {
+        const char *what;
+        std::vector<uint8_t> in;
+        int width, height;
+        const char *rows;
+        const char *logged;
+    } cases[] = {
+        {"repeated white rows, then one black", {0xA3, 0x81, 0x82}, 32, 4, "000000000000000000000000ffffffff", ""},
+        {"a 0x00 byte is skipped", {0x00, 0x12, 0xAB, 0x10, 0xCD}, 32, 1, "0000abcd", ""},
+        {"0x88 XORs two bytes back, byte rows only",
+         {0x88, 0x80, 1, 2, 4, 8, 16, 32, 64, 128, 0xC1, 1, 2, 4, 8, 16, 32, 64, 128}, 64, 2,
+         "01020408102040800102050a152a55aa", ""},
+        {"0x8F runs across the first row", {0x8F, 0xC1, 1, 2, 4, 8, 16, 32, 64, 128}, 64, 1, "0103070f1f3f7fff", ""},
+        {"0x8A XORs the row above, not on the first row",
+         {0x8A, 0x40, 0xF0, 0x0F, 0x00, 0xFF, 0x40, 0x11, 0x22, 0x33, 0x44}, 32, 2, "f00f00ffe12d33bb", ""},
+        {"0x8B XORs two rows up", {0x8B, 0x40, 1, 2, 3, 4, 0x40, 5, 6, 7, 8, 0x40, 0x10, 0x20, 0x30, 0x40}, 32, 3,
+         "010203040506070811223344", ""},
+        {"0x8C runs bit by bit, carried across bytes", {0x8C, 0x40, 0x80, 0x00, 0x00, 0x01}, 32, 1, "fffffffe", ""},
+        {"0x8D runs bits, then XORs the row above", {0x8D, 0x40, 0x80, 0, 0, 0, 0x40, 0x80, 0, 0, 0}, 32, 2,
+         "ffffffff00000000", ""},
+        {"0x8E runs 2-bit groups", {0x8E, 0x40, 0x40, 0, 0, 0}, 32, 1, "55555555", ""},
+        {"patterns by row, fresh for each bitmap", {0x84, 0xA2, 0x84}, 32, 3, "aaaaaaaa55555555aaaaaaaa", ""},
+        {"0x83 stores the row's pattern byte", {0x83, 0x0F, 0x84, 0x84, 0xA5, 0x81, 0x84}, 32, 9,
+         "0f0f0f0f55555555aaaaaaaa00000000000000000000000000000000000000000f0f0f0f", ""},
+        {"row copies find zeros before the first row", {0x86, 0x82, 0x81, 0x86, 0x85}, 32, 5,
+         "00000000ffffffff00000000ffffffffffffffff", ""},
+        {"a count of 0 writes no row", {0xA0, 0x81, 0x82}, 32, 1, "ffffffff", ""},
+        {"0x80 is never repeated and resets the count", {0xA3, 0x80, 0x11, 0x22, 0x33, 0x44, 0x82}, 32, 3,
+         "11223344ffffffff00000000", "Error: bitmap data ends"},
+        {"zero runs", {0xE1, 0xC1, 1, 2, 3, 4, 5, 6, 7, 8}, 64, 3, "000000000000000000000000000000000102030405060708",
+         ""},
+        {"an unknown opcode stops", {0x82, 0x90, 0x82}, 32, 2, "ffffffff00000000",
+         "Unknown BMAP opcode 90 at offset 2, line 1\n"},
+        {"writing past the last row stops", {0xC1, 1, 2, 3, 4, 5, 6, 7, 8}, 32, 1, "01020304",
+         "Error: ran off end of image at offset"},
+        {"input ending early leaves the rest white", {0x82}, 32, 2, "ffffffff00000000", "Error: bitmap data ends"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CXHcContext context;
+        CXHcBits bits = decodeHcBitmap(c.in.data(), c.in.size(), c.width, c.height, &context);
+        EXPECT_EQ(rowsHex(bits), c.rows);
+        if (*c.logged)
+            EXPECT_EQ(context.log.compare(0, strlen(c.logged), c.logged), 0) << context.log;
+        else
+            EXPECT_EQ(context.log, "");
+    }
+}
+
+TEST(HcBitmap, RefusesImpossibleSizes) {
+    const uint8_t white[] = {0xA0 | 31, 0x81};
+    for (auto size : {std::pair<int, int>{0, 10}, {32, 0}, {-32, 10}, {32, -1}, {32767, 32767}}) {
+        CXHcBits bits = decodeHcBitmap(white, sizeof white, size.first, size.second, nullptr);
+        EXPECT_TRUE(bits.empty()) << size.first << " x " << size.second;
+    }
+}
+
+// --- Damaged files
+
+// Offset of the n-th block of a type in a raw stack, or npos.
+size_t blockAt(const std::string &file, const char *type, int n = 0) {
+    size_t at = 0;
+    while (at + 8 <= file.size()) {
+        size_t size = (uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
+                       uint32_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3])) & 0xFFFFFF;
+        if (file.compare(at + 4, 4, type) == 0 && n-- == 0)
+            return at;
+        if (size < 8)
+            break;
+        at += size;
+    }
+    return std::string::npos;
+}
+
+void put16(std::string &s, size_t at, unsigned v) {
+    s[at] = char(v >> 8);
+    s[at + 1] = char(v);
+}
+void put32(std::string &s, size_t at, uint32_t v) {
+    put16(s, at, v >> 16);
+    put16(s, at + 2, v & 0xFFFF);
+}
+
+// BinHex 4.0 text of already run-length coded bytes.
+std::string binHexText(const std::string &packed) {
+    static const char alphabet[] = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
+    std::string out = "(converted)\r:";
+    uint32_t bits = 0;
+    int count = 0;
+    for (unsigned char c : packed) {
+        bits = bits << 8 | c;
+        count += 8;
+        while (count >= 6) {
+            count -= 6;
+            out += alphabet[(bits >> count) & 63];
+        }
+    }
+    if (count)
+        out += alphabet[(bits << (6 - count)) & 63];
+    return out + ":\r";
+}
+
+// A BinHex header for a file named n with the given fork lengths.
+std::string binHexHeader(const std::string &name, uint32_t dataLength, uint32_t resourceLength) {
+    std::string h(1, char(name.size()));
+    h += name + '\0' + "STAKWILD" + std::string(2, '\0') + std::string(8, '\0') + std::string(2, '\0');
+    put32(h, name.size() + 12, dataLength);
+    put32(h, name.size() + 16, resourceLength);
+    return h;
+}
+
+std::string macBinaryOf(const std::string &data, const char *type, unsigned nameLength) {
+    std::string h(128, '\0');
+    h[1] = char(nameLength);
+    for (unsigned i = 0; i < nameLength && i < 63; i++)
+        h[2 + i] = 'n';
+    h[74] = h[82] = 0;
+    memcpy(&h[65], type, 4);
+    put32(h, 83, uint32_t(data.size()));
+    return h + data + std::string((128 - data.size() % 128) % 128, '\0');
+}
+
+TEST_F(RealStacks, DamagedFilesFailWithAReason) {
+    const std::string good = readFile(dir + "/TestCantAbort.stack");
+    const std::string contents = readFile(dir + "/TestContents.stack");
+    const std::string bitmap = readFile(dir + "/TestBitmap.stack");
+    ASSERT_NE(blockAt(good, "MAST"), std::string::npos);
+    auto edit = [](std::string s, const std::function<void(std::string &)> &change) {
+        change(s);
+        return s;
+    };
+    const size_t mast = blockAt(good, "MAST"), card = blockAt(contents, "CARD"), bmap = blockAt(bitmap, "BMAP", 1);
+    const struct {
+        const char *what;
+        std::string file;
+        const char *error;  // empty: the file reads
+    } cases[] = {
+        {"an empty file", "", "file is not a HyperCard stack"},
+        {"a text file", "hello, world\n", "file is not a HyperCard stack"},
+        {"stray top bits of a block size are cleared", edit(good, [&](std::string &s) { s[mast] = 0x40; }), ""},
+        {"a block size below 8", edit(good, [&](std::string &s) { put32(s, mast, 4); }), "bad size of block MAST"},
+        {"a block size not a multiple of 32", edit(good, [&](std::string &s) { put32(s, mast, 0x210); }),
+         "bad size of block MAST"},
+        {"a block reaching past the file", edit(good, [&](std::string &s) { put32(s, mast, 0x100000); }),
+         "bad size of block MAST"},
+        {"a short STAK block", edit(good.substr(0, 64), [](std::string &s) { put32(s, 0, 64); }),
+         "STAK block is too short"},
+        {"an unknown stack format", edit(good, [](std::string &s) { put32(s, 16, 11); }),
+         "unknown HyperCard stack format 11"},
+        {"a part reaching past its block", edit(contents, [&](std::string &s) { put16(s, card + 54, 0xFFF0); }),
+         "a part of card"},
+        {"a part too short for its fields", edit(contents, [&](std::string &s) { put16(s, card + 54, 4); }),
+         "a part of card"},
+        {"more texts than the block holds", edit(contents, [&](std::string &s) { put16(s, card + 48, 500); }),
+         "a text of card"},
+        {"a bitmap rectangle with a negative height",
+         edit(bitmap, [&](std::string &s) { put16(s, bmap + 44, 0xFFF0); }), "has a bad rectangle"},
+        {"a bitmap rectangle 32767 x 32767 in a small block",
+         edit(bitmap, [&](std::string &s) { put16(s, bmap + 44, 32767), put16(s, bmap + 46, 32767); }),
+         "has a bad rectangle"},
+        {"a MacBinary file of type TEXT", macBinaryOf(good, "TEXT", 5), "is not a HyperCard stack (type TEXT)"},
+        {"a MacBinary name longer than 63 is cut", macBinaryOf(good, "STAK", 200), ""},
+        {"a MacBinary data fork longer than the file", edit(macBinaryOf(good, "STAK", 5), [](std::string &s) {
+             put32(s, 83, 0x7FFFFFF0);
+         }), "shorter than its header"},
+        {"a BinHex character outside the alphabet", "(x)\r:!!!~!!!:\r", "outside its alphabet"},
+        {"a BinHex header cut short", binHexText("\x05Sta"), "BinHex header is incomplete"},
+        {"a BinHex file shorter than its header says", binHexText(binHexHeader("S", 100000, 0) + good.substr(0, 4000)),
+         "shorter than its header says"},
+        // Each pair "0x90 0xFF" repeats the last byte 254 more times: without
+        // the header's lengths as a bound this grows 127 times the input.
+        {"BinHex runs stop at the lengths of the header", binHexText([] {
+             std::string runs = binHexHeader("S", 5000, 0) + "A";
+             for (int i = 0; i < 20000; i++)
+                 runs += "\x90\xFF";
+             return runs;
+         }()),
+         "bad size of block AAAA"},
+        {"BinHex of a good stack", binHexText(binHexHeader("Good", uint32_t(good.size()), 0) + [&] {
+             std::string escaped;  // a literal 0x90 is 0x90 0x00
+             for (char c : good)
+                 escaped += c == '\x90' ? std::string("\x90\0", 2) : std::string(1, c);
+             return escaped + "\0\0";
+         }()),
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CXHcImporter hc;
+        int status = readString(hc, c.file);
+        if (*c.error) {
+            EXPECT_EQ(status, 2);
+            EXPECT_NE(hc.error().find(c.error), std::string::npos) << hc.error();
+        } else {
+            EXPECT_EQ(status, 0) << hc.error();
+            EXPECT_EQ(hc.cards.size(), 1u);
+        }
+    }
+}
+
+// Unknown blocks and a damaged resource fork are logged, and the stack reads.
+TEST_F(RealStacks, UnknownPartsAreLoggedAndSkipped) {
+    std::string stack = readFile(dir + "/TestBackgroundProperties.stack");
+    size_t free = blockAt(stack, "FREE");
+    ASSERT_NE(free, std::string::npos);
+    memcpy(&stack[free + 4], "WXYZ", 4);
+    CXHcImporter hc;
+    ASSERT_EQ(readString(hc, stack), 0) << hc.error();
+    EXPECT_NE(hc.log().find("Error: unknown section type -> 5758595a\n"), std::string::npos) << hc.log();
+
+    std::string forked = macBinaryOf(readFile(dir + "/TestCantAbort.stack"), "STAK", 4);
+    std::string fork(256, '\0');
+    put32(fork, 4, 0x7FFFFFFF);  // a map beyond the fork
+    put32(forked, 87, uint32_t(fork.size()));
+    CXHcImporter damaged;
+    ASSERT_EQ(readString(damaged, forked + fork), 0) << damaged.error();
+    EXPECT_NE(damaged.log().find("resource fork is damaged"), std::string::npos) << damaged.log();
 }
 
 }  // namespace

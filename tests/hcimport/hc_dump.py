@@ -226,10 +226,13 @@ def make_resources(out, stack):
         for rid, name, fmt, rate, note, enc, samples, declared in sounds:
             if enc != 0:
                 continue
-            exact = rate / (2 ** ((note - 60) / 12))
-            f.write('sound %d %s %d %s\n' % (rid, esc(name.encode()), rate if not 1 <= exact < 65536 else int(exact),
-                                            ','.join(str((s + 128) % 256 - 256 if (s + 128) % 256 > 127 else (s + 128) % 256)
-                                                     for s in samples)))
+            # One semitone as the Sound Manager's documents give it, a hair
+            # below the twelfth root of two.
+            exact = rate / (1.05946309434 ** (note - 60))
+            played = int(exact) if 1 <= exact < 65536 else rate
+            signed = [(s + 128) % 256 for s in samples]
+            f.write('sound %d %s %d %s\n' % (rid, esc(name.encode()), played,
+                                            ','.join(str(v - 256 if v > 127 else v) for v in signed)))
         f.write('other PICT 7 %s\n' % esc(b'picture'))
         f.write('other PICT 8 %s\n' % esc(b''))
 
