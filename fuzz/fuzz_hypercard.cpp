@@ -9,16 +9,19 @@
 
 namespace {
 
-void checkRecords(const CXHcImporter &hc) {
+// Decodes the pictures one at a time, as the conversion does, freeing each.
+void checkRecords(CXHcImporter &hc) {
     for (const CXHccard &card : hc.cards)
         if (!hc.findCard(card.id))
             __builtin_trap();
-    for (const CXHcbmap &bitmap : hc.bitmaps) {
+    for (CXHcbmap &bitmap : hc.bitmaps) {
+        hc.decodeBitmap(bitmap);
         if (!bitmap.image.empty() && (bitmap.image.width != bitmap.imageRect.width() ||
                                       bitmap.image.height != bitmap.imageRect.height()))
             __builtin_trap();
         if (!bitmap.mask.empty() && bitmap.mask.bits.size() != bitmap.mask.rowBytes * size_t(bitmap.mask.height))
             __builtin_trap();
+        bitmap = CXHcbmap();
     }
 }
 

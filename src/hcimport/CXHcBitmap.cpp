@@ -217,14 +217,19 @@ CXHcBits filledLayer(const CXHcRect &stored, const CXHcRect &buffer) {
     return bits;
 }
 
-CXHcBits decodeLayer(CXHcBytes data, size_t offset, uint32_t size, const CXHcRect &stored,
-                     const CXHcRect &buffer, CXHcContext &context) {
+CXHcBits decodeLayer(CXHcCodedLayer &layer, const CXHcRect &buffer, CXHcContext *context) {
     if (buffer.empty())
         return CXHcBits();
-    if (size == 0)
-        return filledLayer(stored, buffer);
+    if (layer.allSet)
+        return filledLayer(layer.stored, buffer);
+    return decodeHcBitmap(layer.coded.data(), layer.coded.size(), buffer.width(), buffer.height(), context);
+}
+
+// The coded bytes of a layer: size bytes from offset in the data, cut to
+// what the block holds.
+std::vector<uint8_t> codedBytes(CXHcBytes data, size_t offset, uint32_t size) {
     CXHcBytes layer = data.slice(offset, size);
-    return decodeHcBitmap(layer.data, layer.size, buffer.width(), buffer.height(), &context);
+    return std::vector<uint8_t>(layer.data, layer.data + layer.size);
 }
 
 struct BitmapLayout {
@@ -261,11 +266,24 @@ bool hcParseBitmap(CXHcBytes block, CXHcContext &context, CXHcbmap &bitmap, std:
     }
     context.noteId(id);
     CXHcBytes data = block.slice(layout.data, block.size);
-    bitmap.mask = decodeLayer(data, 0, maskSize, storedMask, bitmap.maskRect, context);
-    bitmap.image = decodeLayer(data, maskSize, imageSize, storedImage, bitmap.imageRect, context);
-    if (bitmap.mask.empty())
-        bitmap.maskRect = CXHcRect();
+    bitmap.codedMask.stored = storedMask;
+    bitmap.codedImage.stored = storedImage;
+    bitmap.codedMask.coded = codedBytes(data, 0, maskSize);
+    bitmap.codedMask.allSet = maskSize == 0;
+    bitmap.codedImage.coded = codedBytes(data, maskSize, imageSize);
+    bitmap.codedImage.allSet = imageSize == 0;
     return true;
+}
+
+void CXHcbmap::decode(CXHcContext *context) {
+    if (decoded)
+        return;
+    decoded = true;
+    mask = decodeLayer(codedMask, maskRect, context);
+    image = decodeLayer(codedImage, imageRect, context);
+    if (mask.empty())
+        maskRect = CXHcRect();
+    codedMask = codedImage = CXHcCodedLayer();
 }
 
 namespace {
@@ -297,6 +315,7 @@ bool hcMakeIcon(int16_t id, const std::string &name, CXHcBytes data, CXHcSheetPo
     icon.imageRect = sheetRect(position, 32);
     position.advance(32);
     icon.image = rawBits(data.data, 32, 32, 4);
+    icon.decoded = true;
     return true;
 }
 
@@ -312,5 +331,6 @@ bool hcMakeCursor(int16_t id, const std::string &name, CXHcBytes data, CXHcSheet
     cursor.mask = rawBits(data.data + 32, 16, 16, 2);
     cursor.yHot = data.i16(64);
     cursor.xHot = data.i16(66);
+    cursor.decoded = true;
     return true;
 }

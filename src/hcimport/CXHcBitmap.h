@@ -38,20 +38,38 @@ constexpr size_t HC_BITMAP_MAX_PIXELS = size_t(8192) * 8192;
 // decoded so far.
 CXHcBits decodeHcBitmap(const uint8_t *data, size_t size, int width, int height, CXHcContext *context);
 
-// A card or background picture, an icon or a cursor.
+// One layer of a BMAP block as stored: its rectangle as the file gives it
+// and its coded bytes; a layer with a rectangle but no bytes is all set.
+struct CXHcCodedLayer {
+    CXHcRect stored;
+    std::vector<uint8_t> coded;
+    bool allSet = false;       // the rectangle is set and the data size is 0
+};
+
+// A card or background picture, an icon or a cursor.  Icons and cursors hold
+// their bits at once; a BMAP picture keeps its coded layers until decode()
+// is called, so a stack costs memory in proportion to its file until the
+// conversion decodes one picture at a time.
 struct CXHcbmap {
     int64_t id = 0;            // block id (unsigned) or resource id (signed)
     std::string name;          // resource name; empty for BMAP blocks
     CXHcRect imageRect;        // left rounded down to 32 and the width up to 32 for BMAPs
     CXHcRect maskRect;         // empty when there is no mask
-    CXHcBits image, mask;      // each empty when absent
+    CXHcBits image, mask;      // each empty when absent or not decoded yet
     bool visible = true;
     int16_t xHot = 1, yHot = 1;
+    CXHcCodedLayer codedImage, codedMask;  // BMAP pictures before decode()
+
+    // Decodes the coded layers into image and mask (once; later calls do
+    // nothing) and frees the coded bytes.  Problems of the coding are logged
+    // in context when it is given.
+    void decode(CXHcContext *context);
+    bool decoded = false;
 };
 
-// Parses a BMAP block.  A layer whose rectangle is set but whose data size is
-// 0 has every pixel of the rectangle set.  False with a reason in error when
-// a rectangle is negative or out of bounds.
+// Parses a BMAP block: the rectangles and the coded layers, checked but not
+// decoded.  False with a reason in error when a rectangle is negative, out
+// of bounds or too large.
 bool hcParseBitmap(CXHcBytes block, CXHcContext &context, CXHcbmap &bitmap, std::string &error);
 
 // Where the next icon or cursor is placed when the resources are laid out on

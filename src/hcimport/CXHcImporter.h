@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct CXStream;
@@ -59,7 +60,7 @@ public:
 
     std::vector<CXHccard> cards;  // in the order of the stack's pages
     std::vector<CXHcbkgd> backgrounds;  // in file order
-    std::vector<CXHcbmap> bitmaps;      // BMAP blocks in file order
+    std::vector<CXHcbmap> bitmaps;      // BMAP blocks in file order, not yet decoded
     std::vector<CXHcbmap> icons, cursors;
     std::vector<CXHcsnd> sounds;
     std::vector<CXHcResource> otherResources;
@@ -70,10 +71,15 @@ public:
     // above it.
     uint32_t maxId() const { return context.maxId; }
 
+    // Decodes a picture of bitmaps (see CXHcbmap::decode), logging problems
+    // of its coding in log().
+    void decodeBitmap(CXHcbmap &bitmap) { bitmap.decode(&context); }
+
     // Lookups by id; none when there is no such record.
     const CXHccard *findCard(uint32_t id) const;
     const CXHcbkgd *findBackground(uint32_t id) const;
     const CXHcbmap *findBitmap(uint32_t id) const;
+    CXHcbmap *findBitmap(uint32_t id) { return const_cast<CXHcbmap *>(std::as_const(*this).findBitmap(id)); }
     // The Macintosh name of a font number: from the font table, else the
     // system's standard numbering (1.x stacks have no table); none when
     // neither knows it.

@@ -191,6 +191,42 @@ TEST_F(RealStacks, WrappedStacksReadTheSame) {
     }
 }
 
+// Every picture of the stacks decodes without a problem of its coding, to
+// the size of its rectangle.
+TEST_F(RealStacks, PicturesDecodeCleanly) {
+    size_t pictures = 0, allSetMasks = 0;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        CXHcImporter hc;
+        ASSERT_EQ(readPath(hc, dir + "/" + name + ".stack"), 0);
+        const std::string logBefore = hc.log();
+        for (CXHcbmap &bitmap : hc.bitmaps) {
+            SCOPED_TRACE(bitmap.id);
+            bool maskAllSet = bitmap.codedMask.allSet && !bitmap.maskRect.empty();
+            const CXHcRect stored = bitmap.codedMask.stored;
+            hc.decodeBitmap(bitmap);
+            EXPECT_TRUE(bitmap.decoded);
+            EXPECT_TRUE(bitmap.codedImage.coded.empty() && bitmap.codedMask.coded.empty());
+            EXPECT_EQ(bitmap.image.width, bitmap.imageRect.width());
+            EXPECT_EQ(bitmap.image.height, bitmap.imageRect.height());
+            EXPECT_EQ(bitmap.mask.width, bitmap.maskRect.width());
+            if (maskAllSet) {
+                allSetMasks++;
+                int wrong = 0;  // set exactly within the rectangle the block gives
+                for (int y = 0; y < bitmap.mask.height; y++)
+                    for (int x = 0; x < bitmap.mask.width; x++)
+                        wrong += bitmap.mask.pixel(x, y) != (x + bitmap.maskRect.left >= stored.left &&
+                                                             x + bitmap.maskRect.left < stored.right);
+                EXPECT_EQ(wrong, 0);
+            }
+            pictures++;
+        }
+        EXPECT_EQ(hc.log(), logBefore);
+    }
+    EXPECT_EQ(pictures, 53u);
+    EXPECT_GE(allSetMasks, 21u);
+}
+
 // The card picture of TestBitmap drawn on white is TestBitmap-1.gif.
 TEST_F(RealStacks, BitmapMatchesTheReferenceImage) {
     ASSERT_EQ(runCommandIn(temp.path, "giftopnm '" + dir + "/TestBitmap-1.gif'"), 0);
@@ -206,8 +242,10 @@ TEST_F(RealStacks, BitmapMatchesTheReferenceImage) {
     CXHcImporter hc;
     ASSERT_EQ(readPath(hc, dir + "/TestBitmap.stack"), 0);
     ASSERT_EQ(hc.cards.size(), 1u);
-    const CXHcbmap *picture = hc.findBitmap(hc.cards[0].bitmapId);
+    CXHcbmap *picture = hc.findBitmap(hc.cards[0].bitmapId);
     ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->image.empty());  // until decoded
+    hc.decodeBitmap(*picture);
     EXPECT_EQ(hc.log(), "");
     int differing = 0;
     for (int y = 0; y < height; y++)
@@ -349,6 +387,45 @@ TEST(HcBitmap, RefusesImpossibleSizes) {
     }
 }
 
+// A version-2 BMAP block: image rectangle (top, left, bottom, right), no
+// mask, and the image's coded bytes.
+std::string bitmapBlock(const int (&rect)[4], const std::string &coded);
+
+TEST(HcBitmap, BlockRectanglesAndLayers) {
+    const struct {
+        int rect[4];  // top, left, bottom, right as stored
+        std::string coded;
+        int left, width, height;
+        int setPixels;
+    } cases[] = {
+        {{0, 10, 2, 50}, "", 0, 64, 2, 2 * 40},        // no data: the stored rectangle is set
+        {{5, 40, 6, 100}, "", 32, 96, 1, 60},
+        {{0, 64, 1, 96}, "\x82", 64, 32, 1, 32},      // one black row
+        {{0, 0, 3, 32}, "\xA3\x81", 0, 32, 3, 0},     // three white rows
+        {{7, 7, 7, 7}, "", 0, 0, 0, 0},                // an empty rectangle: no image
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rect[1]);
+        CXHcContext context;
+        CXHcbmap bitmap;
+        std::string error, block = bitmapBlock(c.rect, c.coded);
+        ASSERT_TRUE(hcParseBitmap(CXHcBytes(reinterpret_cast<const uint8_t *>(block.data()), block.size()), context,
+                                  bitmap, error))
+            << error;
+        bitmap.decode(&context);
+        EXPECT_EQ(bitmap.imageRect.left, c.left);
+        EXPECT_EQ(bitmap.imageRect.width(), c.width);
+        EXPECT_EQ(bitmap.imageRect.height(), c.height);
+        EXPECT_EQ(bitmap.image.width, c.width);
+        EXPECT_TRUE(bitmap.mask.empty());
+        int set = 0;
+        for (uint8_t b : bitmap.image.bits)
+            set += __builtin_popcount(b);
+        EXPECT_EQ(set, c.setPixels);
+        EXPECT_EQ(context.maxId, 77u);
+    }
+}
+
 // --- Damaged files
 
 // Offset of the n-th block of a type in a raw stack, or npos.
@@ -401,6 +478,19 @@ std::string binHexHeader(const std::string &name, uint32_t dataLength, uint32_t 
     put32(h, name.size() + 12, dataLength);
     put32(h, name.size() + 16, resourceLength);
     return h;
+}
+
+std::string bitmapBlock(const int (&rect)[4], const std::string &coded) {
+    std::string block(64, '\0');
+    memcpy(&block[4], "BMAP", 4);
+    put32(block, 8, 77);
+    for (int i = 0; i < 4; i++)
+        put16(block, 40 + size_t(i) * 2, unsigned(rect[i]));
+    put32(block, 60, uint32_t(coded.size()));
+    block += coded;
+    block.resize((block.size() + 31) / 32 * 32);
+    put32(block, 0, uint32_t(block.size()));
+    return block;
 }
 
 std::string macBinaryOf(const std::string &data, const char *type, unsigned nameLength) {
