@@ -250,7 +250,8 @@ bool hcParseBitmap(CXHcBytes block, CXHcContext &context, CXHcbmap &bitmap, std:
     uint32_t id = block.u32(8);
     bitmap.id = id;
     CXHcRect storedMask, storedImage;
-    bool rectsOk = readRect(block, layout.maskRect, storedMask) & readRect(block, layout.imageRect, storedImage);
+    bool maskOk = readRect(block, layout.maskRect, storedMask);
+    bool rectsOk = readRect(block, layout.imageRect, storedImage) && maskOk;
     uint32_t maskSize = block.u32(layout.maskSize);
     uint32_t imageSize = block.u32(layout.imageSize);
     if (!block.ok) {

@@ -18,6 +18,24 @@ double semitonePower(int exponent) {
     return exponent < 0 ? 1.0 / result : result;
 }
 
+// The offset of the sound header: the one a buffer or sound command (with
+// the data offset flag 0x8000) names, else where a resource with one data
+// format and one command (format 1) or one command (format 2) has it.
+size_t soundHeaderOffset(CXHcBytes data) {
+    uint16_t format = data.u16(0);
+    size_t commands = 4;
+    if (format == 1)
+        commands = 2 + 2 + size_t(data.u16(2)) * 6;
+    unsigned count = data.u16(commands);
+    for (unsigned i = 0; i < count && data.has(commands + 2 + size_t(i) * 8, 8); i++) {
+        size_t command = commands + 2 + size_t(i) * 8;
+        uint16_t code = data.u16(command);
+        if (code == 0x8050 || code == 0x8051)
+            return data.u32(command + 4);
+    }
+    return format == 1 ? 20 : 14;
+}
+
 }  // namespace
 
 uint16_t hcSoundRate(uint16_t rate, uint8_t baseNote) {
@@ -28,9 +46,7 @@ uint16_t hcSoundRate(uint16_t rate, uint8_t baseNote) {
 }
 
 bool hcParseSound(int16_t id, const std::string &name, CXHcBytes data, CXHcsnd &sound) {
-    // A format-1 resource is taken to hold one data format and one command,
-    // a format-2 resource one command, before the sound header.
-    size_t header = data.u16(0) == 1 ? 20 : 14;
+    size_t header = soundHeaderOffset(data);
     uint32_t length = data.u32(header + 4);
     uint16_t rate = data.u16(header + 8);
     uint8_t encoding = data.u8(header + 20);

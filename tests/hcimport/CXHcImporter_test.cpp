@@ -44,6 +44,15 @@ std::vector<std::string> stackNames(const std::string &dir) {
     return names;
 }
 
+void put16(std::string &s, size_t at, unsigned v) {
+    s[at] = char(v >> 8);
+    s[at + 1] = char(v);
+}
+void put32(std::string &s, size_t at, uint32_t v) {
+    put16(s, at, v >> 16);
+    put16(s, at + 2, v & 0xFFFF);
+}
+
 const std::string dumper = std::string(CX_SOURCE_DIR) + "/tests/hcimport/hc_dump.py";
 
 std::string esc(const std::string &raw) {
@@ -426,6 +435,103 @@ TEST(HcBitmap, BlockRectanglesAndLayers) {
     }
 }
 
+// --- Card records
+
+// A part record: id, type, rect (top, left, bottom, right), name and script.
+std::string partRecord(int id, int type, const int (&rect)[4], const std::string &name, const std::string &script);
+// A version-2 CARD block (id 2001 on background 1001) of parts and texts,
+// followed by the card's name and script.
+std::string cardBlock(const std::vector<std::string> &parts, const std::vector<std::string> &texts,
+                      const std::string &tail);
+
+CXHccard parseCard(const std::string &block, CXHcContext &context, bool &ok, std::string &error) {
+    CXHccard card;
+    ok = hcParseCard(CXHcBytes(reinterpret_cast<const uint8_t *>(block.data()), block.size()), context, card, error);
+    return card;
+}
+
+std::string entry(int partId, const std::string &body) {
+    std::string e(4, '\0');
+    put16(e, 0, unsigned(partId));
+    put16(e, 2, unsigned(body.size()));
+    e += body;
+    if (e.size() % 2)
+        e += '\0';
+    return e;
+}
+
+TEST(HcRecords, Texts) {
+    const struct {
+        const char *what;
+        std::string entry;
+        int partId;
+        bool cardPart;
+        const char *text;
+        const char *runs;
+    } cases[] = {
+        {"a card part's text", entry(-5, std::string("\0hello", 6)), 5, true, "hello", ""},
+        {"a background part's text on this card", entry(5, std::string("\0hello", 6)), 5, false, "hello", ""},
+        {"an odd length is padded", entry(3, std::string("\0odd", 4)), 3, false, "odd", ""},
+        {"two style runs", entry(-1, std::string("\x80\x0A\0\0\0\x01\0\x03\0\x02" "abcdef", 16)), 1, true, "abcdef",
+         "0:1,3:2"},
+        {"an empty text", entry(-2, ""), 2, true, "", ""},
+        {"a NUL ends the text", entry(-2, std::string("\0ab\0cd", 6)), 2, true, "ab", ""},
+    };
+    const int rect[4] = {10, 20, 29, 119};
+    const std::string part = partRecord(1, HC_PART_BUTTON, rect, "b", "");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CXHcContext context;
+        bool ok = false;
+        std::string error;
+        CXHccard card = parseCard(cardBlock({part}, {c.entry, entry(-9, std::string("\0next", 5))}, std::string("n\0s\0", 4)),
+                                  context, ok, error);
+        ASSERT_TRUE(ok) << error;
+        ASSERT_EQ(card.contents.size(), 2u);
+        const CXHctext &t = card.contents[0];
+        EXPECT_EQ(t.cardId, 2001u);
+        EXPECT_EQ(t.partId, c.partId);
+        EXPECT_EQ(t.cardPart, c.cardPart);
+        EXPECT_EQ(t.text, c.text);
+        std::string runs;
+        for (const CXHcStyleRun &r : t.styleRuns)
+            runs += (runs.empty() ? "" : ",") + std::to_string(r.offset) + ":" + std::to_string(r.style);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(card.contents[1].text, "next");  // found where the first one ends
+        EXPECT_EQ(card.contents[1].partId, 9);
+        EXPECT_EQ(card.name, "n");
+        EXPECT_EQ(card.script, "s");
+    }
+}
+
+TEST(HcRecords, Parts) {
+    const int rect[4] = {10, 20, 29, 119};
+    CXHcContext context;
+    bool ok = false;
+    std::string error;
+    CXHccard card = parseCard(cardBlock({partRecord(4, HC_PART_FIELD, rect, "field 4", "on mouseUp\rbeep\rend mouseUp"),
+                                         partRecord(7, 3, rect, "odd", ""), partRecord(300, HC_PART_BUTTON, rect, "", "")},
+                                        {}, std::string("card\0on openCard", 17)),
+                              context, ok, error);
+    ASSERT_TRUE(ok) << error;
+    ASSERT_EQ(card.parts.size(), 2u);  // the part of type 3 is left out
+    EXPECT_EQ(context.log, "Error: Unknown object type 3\n");
+    const CXHcpart &field = card.parts[0];
+    EXPECT_TRUE(field.isField());
+    EXPECT_EQ(field.id, 4);
+    EXPECT_EQ(field.rect.left, 20);
+    EXPECT_EQ(field.rect.top, 10);
+    EXPECT_EQ(field.rect.width(), 99);
+    EXPECT_EQ(field.rect.height(), 19);
+    EXPECT_EQ(field.name, "field 4");
+    EXPECT_EQ(field.script, "on mouseUp\rbeep\rend mouseUp");
+    EXPECT_TRUE(card.parts[1].isButton());
+    EXPECT_EQ(card.name, "card");
+    EXPECT_EQ(card.script, "on openCard");  // no NUL before the block's end
+    EXPECT_EQ(card.backgroundId, 1001u);
+    EXPECT_EQ(context.maxId, 2001u);
+}
+
 // --- Damaged files
 
 // Offset of the n-th block of a type in a raw stack, or npos.
@@ -443,14 +549,6 @@ size_t blockAt(const std::string &file, const char *type, int n = 0) {
     return std::string::npos;
 }
 
-void put16(std::string &s, size_t at, unsigned v) {
-    s[at] = char(v >> 8);
-    s[at + 1] = char(v);
-}
-void put32(std::string &s, size_t at, uint32_t v) {
-    put16(s, at, v >> 16);
-    put16(s, at + 2, v & 0xFFFF);
-}
 
 // BinHex 4.0 text of already run-length coded bytes.
 std::string binHexText(const std::string &packed) {
@@ -491,6 +589,36 @@ std::string bitmapBlock(const int (&rect)[4], const std::string &coded) {
     block.resize((block.size() + 31) / 32 * 32);
     put32(block, 0, uint32_t(block.size()));
     return block;
+}
+
+std::string partRecord(int id, int type, const int (&rect)[4], const std::string &name, const std::string &script) {
+    std::string p(30, '\0');
+    put16(p, 2, unsigned(id));
+    p[4] = char(type);
+    for (int i = 0; i < 4; i++)
+        put16(p, 6 + size_t(i) * 2, unsigned(rect[i]));
+    p += name + '\0' + '\0' + script + '\0';
+    if (p.size() % 2)
+        p += '\0';
+    put16(p, 0, unsigned(p.size()));
+    return p;
+}
+
+std::string cardBlock(const std::vector<std::string> &parts, const std::vector<std::string> &texts,
+                      const std::string &tail) {
+    std::string b(54, '\0');
+    memcpy(&b[4], "CARD", 4);
+    put32(b, 8, 2001);
+    put32(b, 36, 1001);
+    put16(b, 40, unsigned(parts.size()));
+    put16(b, 48, unsigned(texts.size()));
+    for (const std::string &p : parts)
+        b += p;
+    for (const std::string &t : texts)
+        b += t;
+    b += tail;
+    put32(b, 0, uint32_t(b.size()));
+    return b;
 }
 
 std::string macBinaryOf(const std::string &data, const char *type, unsigned nameLength) {

@@ -138,9 +138,12 @@ def dump(path):
 # --- A stack with a resource fork, for the resource tests
 
 def snd_resource(fmt, rate, base_note, encoding, samples, declared=None):
-    """A "snd " resource: format 1 (one data format, one command) or 2."""
-    if fmt == 1:
-        head = struct.pack('>HHHIH', 1, 1, 5, 0x80, 1) + struct.pack('>HHI', 0x8051, 0, 20)
+    """A "snd " resource: format 1 with fmt // 10 + 1 data formats and a
+    sound command giving the header's offset, or format 2 with one command."""
+    if fmt % 10 == 1:
+        formats = fmt // 10 + 1
+        head = struct.pack('>HH', 1, formats) + struct.pack('>HI', 5, 0x80) * formats + struct.pack('>H', 1)
+        head += struct.pack('>HHI', 0x8051, 0, len(head) + 8)
     else:
         head = struct.pack('>HHH', 2, 0, 1) + struct.pack('>HHI', 0x8051, 0, 14)
     length = len(samples) if declared is None else declared
@@ -203,6 +206,7 @@ def make_resources(out, stack):
         (-4, 'cut', 2, 11025, 60, 0, [1, 2, 3], 1000),
         (5, 'extended', 2, 22254, 60, 0xFF, [0x80], None),
         (6, 'far off', 2, 65000, 0, 0, [0x80], None),
+        (7, 'two formats', 11, 8000, 60, 0, [0x80, 0x70, 0x60], None),
     ]
     resources = []
     for n in range(20):
