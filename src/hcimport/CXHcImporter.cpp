@@ -216,10 +216,13 @@ void CXHcImporter::orderCards(std::vector<CXHccard> &inFileOrder) {
     for (const Page &page : pageTable) {
         auto found = pageBlocks.find(page.id);
         if (found == pageBlocks.end()) {
-            context.logLine("Page %u of the page table is missing", unsigned(page.id));
+            context.logLine("Page %u is missing or listed twice", unsigned(page.id));
             continue;
         }
+        // Each page is read once, so a table naming one page over and over
+        // costs no more than the pages themselves.
         CXHcBytes block = found->second;
+        pageBlocks.erase(found);
         for (size_t n = 0, at = 24; n < page.cardCount && block.has(at, 5); n++, at += pageEntrySize) {
             uint32_t id = block.u32(at);
             if (id == 0)
@@ -239,8 +242,9 @@ void CXHcImporter::orderCards(std::vector<CXHccard> &inFileOrder) {
             context.logLine("Card %u is on no page and is left out", unsigned(inFileOrder[i].id));
 }
 
-// The resource file layout: a header with the offsets of the data and the
-// map; the map's type list, each type's reference list, and the name list.
+// The resource file layout: a header with the offsets of the data area and
+// the map and their lengths; in the map, the type list, each type's
+// reference list and the name list, all found through their stored offsets.
 void CXHcImporter::readResourceFork(const std::vector<uint8_t> &fork) {
     CXHcBytes file(fork.data(), fork.size());
     uint32_t dataOffset = file.u32(0), mapOffset = file.u32(4);
@@ -251,8 +255,12 @@ void CXHcImporter::readResourceFork(const std::vector<uint8_t> &fork) {
         context.logLine("Error: the resource fork is damaged");
         return;
     }
-    CXHcBytes data = file.slice(dataOffset, fork.size());
+    CXHcBytes data = file.slice(dataOffset, file.u32(8));
     CXHcSheetPosition iconAt, cursorAt;
+    // A fork stores each resource's data once: references that together
+    // claim more than the data area point at shared bytes and are refused,
+    // which bounds what the resources copy by the size of the fork.
+    size_t claimed = 0;
     unsigned typeCount = typesMinusOne == 0xFFFF ? 0 : typesMinusOne + 1u;
     for (unsigned t = 0; t < typeCount; t++) {
         size_t entry = typeList + 2 + size_t(t) * 8;
@@ -278,7 +286,13 @@ void CXHcImporter::readResourceFork(const std::vector<uint8_t> &fork) {
                 data.ok = true;
                 continue;
             }
-            readResource(type, id, name, data.slice(size_t(at) + 4, length), iconAt, cursorAt);
+            CXHcBytes bytes = data.slice(size_t(at) + 4, length);
+            claimed += 4 + bytes.size;
+            if (claimed > data.size) {
+                context.logLine("Error: the resource fork is damaged");
+                return;
+            }
+            readResource(type, id, name, bytes, iconAt, cursorAt);
         }
     }
 }

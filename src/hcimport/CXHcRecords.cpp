@@ -50,7 +50,8 @@ size_t parseParts(CXHcBytes block, size_t offset, unsigned count, bool isCard, C
         CXHcpart part;
         if (!parsePart(block.slice(offset, size), part))
             return 0;
-        context.noteId(uint16_t(part.id));
+        if (part.id > 0)
+            context.noteId(uint32_t(part.id));
         if (part.isButton() || part.isField())
             parts.push_back(std::move(part));
         else if (isCard)

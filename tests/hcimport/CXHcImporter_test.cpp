@@ -710,8 +710,8 @@ TEST_F(RealStacks, DamagedFilesFailWithAReason) {
     }
 }
 
-// Unknown blocks and a damaged resource fork are logged, and the stack reads.
-TEST_F(RealStacks, UnknownPartsAreLoggedAndSkipped) {
+// An unknown block is logged, and the stack reads.
+TEST_F(RealStacks, UnknownBlocksAreLoggedAndSkipped) {
     std::string stack = readFile(dir + "/TestBackgroundProperties.stack");
     size_t free = blockAt(stack, "FREE");
     ASSERT_NE(free, std::string::npos);
@@ -719,14 +719,82 @@ TEST_F(RealStacks, UnknownPartsAreLoggedAndSkipped) {
     CXHcImporter hc;
     ASSERT_EQ(readString(hc, stack), 0) << hc.error();
     EXPECT_NE(hc.log().find("Error: unknown section type -> 5758595a\n"), std::string::npos) << hc.log();
+    EXPECT_EQ(hc.cards.size(), 5u);
+}
 
-    std::string forked = macBinaryOf(readFile(dir + "/TestCantAbort.stack"), "STAK", 4);
-    std::string fork(256, '\0');
-    put32(fork, 4, 0x7FFFFFFF);  // a map beyond the fork
-    put32(forked, 87, uint32_t(fork.size()));
-    CXHcImporter damaged;
-    ASSERT_EQ(readString(damaged, forked + fork), 0) << damaged.error();
-    EXPECT_NE(damaged.log().find("resource fork is damaged"), std::string::npos) << damaged.log();
+// A resource fork: data area at 16 holding one ICON's data, the map after
+// it with one type of count references, all to that data.
+std::string forkOf(uint16_t typesMinusOne, unsigned count, uint32_t mapOffset = 0, uint32_t dataAt = 0) {
+    std::string data(4, '\0');
+    put32(data, 0, 128);
+    data += std::string(128, '\x55');
+    std::string map(30 + 8, '\0');
+    put16(map, 24, 28);
+    put16(map, 28, typesMinusOne);
+    memcpy(&map[30], "ICON", 4);
+    put16(map, 34, uint16_t(count - 1));
+    put16(map, 36, 10);
+    for (unsigned i = 0; i < count; i++) {
+        std::string ref(12, '\0');
+        put16(ref, 0, 100 + i);
+        put16(ref, 2, 0xFFFF);
+        put32(ref, 4, dataAt);
+        map += ref;
+    }
+    put16(map, 26, uint16_t(map.size()));
+    std::string fork(16, '\0');
+    put32(fork, 0, 16);
+    put32(fork, 4, mapOffset ? mapOffset : uint32_t(16 + data.size()));
+    put32(fork, 8, uint32_t(data.size()));
+    put32(fork, 12, uint32_t(map.size()));
+    return fork + data + map;
+}
+
+TEST_F(RealStacks, DamagedResourceForks) {
+    const struct {
+        const char *what;
+        std::string fork;
+        size_t icons;
+        const char *logged;  // empty: nothing
+    } cases[] = {
+        {"one icon", forkOf(0, 1), 1, ""},
+        {"a type count of 0xFFFF is none", forkOf(0xFFFF, 1), 0, ""},
+        {"a map beyond the fork", forkOf(0, 1, 0x7FFFFFFF), 0, "Error: the resource fork is damaged\n"},
+        {"a resource beyond the fork", forkOf(0, 1, 0, 0x10000), 0,
+         "Error: resource ICON id 100 lies outside the resource fork\n"},
+        {"many references to the same data", forkOf(0, 1000), 0, "Error: the resource fork is damaged\n"},
+    };
+    std::string stack = readFile(dir + "/TestCantAbort.stack");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = macBinaryOf(stack, "STAK", 4);
+        put32(file, 87, uint32_t(c.fork.size()));
+        CXHcImporter hc;
+        ASSERT_EQ(readString(hc, file + c.fork), 0) << hc.error();
+        if (*c.logged)
+            EXPECT_EQ(hc.log(), c.logged);
+        else
+            EXPECT_EQ(hc.log(), "");
+        if (c.icons)
+            EXPECT_EQ(hc.icons.size(), c.icons);
+        else
+            EXPECT_LE(hc.icons.size(), 1u);
+    }
+}
+
+// A page table that names a page twice lists its cards once.
+TEST_F(RealStacks, APageListedTwice) {
+    std::string stack = readFile(dir + "/TestCardsBackgrounds.stack");
+    size_t list = blockAt(stack, "LIST");
+    ASSERT_NE(list, std::string::npos);
+    CXHcImporter once;
+    ASSERT_EQ(readString(once, stack), 0);
+    put32(stack, list + 16, 2);                                  // two pages,
+    stack.replace(list + 54, 6, stack.substr(list + 48, 6));     // the same one
+    CXHcImporter twice;
+    ASSERT_EQ(readString(twice, stack), 0) << twice.error();
+    EXPECT_EQ(dump(twice), dump(once));
+    EXPECT_NE(twice.log().find("is missing or listed twice"), std::string::npos) << twice.log();
 }
 
 }  // namespace
