@@ -92,9 +92,11 @@ private:
 void Decoder::transformRow(size_t r) {
     uint8_t *p = out.bits.data() + r * R;
     auto xorAbove = [&](size_t rowsUp) {
-        if (r >= rowsUp)
-            for (size_t i = 0; i < R; i++)
-                p[i] ^= p[i - rowsUp * R];
+        if (r < rowsUp)
+            return;
+        const uint8_t *above = p - rowsUp * R;
+        for (size_t i = 0; i < R; i++)
+            p[i] ^= above[i];
     };
     auto runBits = [&](const uint8_t *table, uint8_t carryMask, uint8_t spread) {
         uint8_t carry = 0;
