@@ -99,6 +99,17 @@ std::string dump(const CXHcImporter &hc) {
             << " name=" << esc(b.name) << " script=" << esc(b.script) << '\n';
         dumpLayer(out, b);
     }
+    for (const CXHcFont &f : hc.fonts)
+        out << "font id=" << f.id << " name=" << esc(f.name) << '\n';
+    for (const CXHcStyle &s : hc.styles)
+        out << "style number=" << s.number << " font=" << s.fontId << " style=" << s.style << " size=" << s.size << '\n';
+    auto rect = [](const CXHcRect &r) {
+        return r.empty() ? std::string("none")
+                         : std::to_string(r.left) + ',' + std::to_string(r.top) + ',' + std::to_string(r.right) + ',' +
+                               std::to_string(r.bottom);
+    };
+    for (const CXHcbmap &b : hc.bitmaps)
+        out << "bitmap id=" << b.id << " mask=" << rect(b.maskRect) << " image=" << rect(b.imageRect) << '\n';
     return out.str();
 }
 
@@ -145,6 +156,8 @@ TEST_F(RealStacks, RecordsMatchTheIndependentReader) {
         EXPECT_FALSE(hc.cards.empty());
         EXPECT_LT(hc.maxId(), 0x7FFFFFFFu);  // the stack's own id -1 is no object id
         for (const CXHccard &card : hc.cards) {
+            for (const CXHcpart &part : card.parts)  // by the table, or by the standard numbers in 1.x
+                EXPECT_NE(hc.fontName(part.textFontId), nullptr) << "card " << card.id << " part " << part.id;
             EXPECT_EQ(hc.findCard(card.id), &card);
             EXPECT_NE(hc.findBackground(card.backgroundId), nullptr) << "card " << card.id;
             if (card.bitmapId) {

@@ -89,7 +89,7 @@ def dump(path):
     cards, bkgds, pages = {}, [], {}
     card_file_order = []
     page_table, entry_size = [], 0
-    out = []
+    out, tables = [], []
     for kind, b in blocks(data):
         if kind == 'STAK':
             h, w = struct.unpack_from('>HH', b, 440)
@@ -102,6 +102,30 @@ def dump(path):
             entry_size = struct.unpack_from('>H', b, 24 if v == 1 else 28)[0]
             table = 48  # in both layouts
             page_table = [struct.unpack_from('>IH', b, table + 6 * i) for i in range(npages)]
+        elif kind == 'FTBL':
+            at = 24
+            for _ in range(struct.unpack_from('>H', b, 18)[0]):
+                fid, = struct.unpack_from('>H', b, at)
+                name, at = cstr(b, at + 2, len(b))
+                at += at & 1
+                tables.append('font id=%d name=%s' % (fid, esc(name)))
+        elif kind == 'STBL':
+            for i in range(struct.unpack_from('>H', b, 18)[0]):
+                number, = struct.unpack_from('>H', b, 24 + 24 * i + 2)
+                font, style, size = struct.unpack_from('>hHh', b, 24 + 24 * i + 12)
+                tables.append('style number=%d font=%d style=%d size=%d' % (number, font, style, size))
+        elif kind == 'BMAP':
+            bid, = struct.unpack_from('>I', b, 8)
+            rects = []
+            for at in ((28, 36) if v == 1 else (32, 40)):
+                top, left, bottom, right = struct.unpack_from('>hhhh', b, at)
+                if right <= left or bottom <= top:
+                    rects.append('none')
+                    continue
+                left -= left % 32
+                width = (right - left + 31) // 32 * 32
+                rects.append('%d,%d,%d,%d' % (left, top, left + width, bottom))
+            tables.append('bitmap id=%d mask=%s image=%s' % (bid, rects[0], rects[1]))
         elif kind == 'PAGE':
             pages[struct.unpack_from('>I', b, 8)[0]] = b
         elif kind in ('CARD', 'BKGD'):
@@ -132,6 +156,9 @@ def dump(path):
                 cid, bkgd, bitmap, flags, 1 if mark & 0x10 else 0, esc(name), esc(script)))
             out.extend(lines)
     out.extend(bkgds)
+    out.extend(line for line in tables if line.startswith('font'))
+    out.extend(line for line in tables if line.startswith('style'))
+    out.extend(line for line in tables if line.startswith('bitmap'))
     print('\n'.join(out))
 
 
