@@ -795,6 +795,23 @@ TEST_F(RealStacks, DamagedResourceForks) {
     }
 }
 
+// The format word picks the layout; a version byte that disagrees is only
+// logged.
+TEST_F(RealStacks, TheFormatWordPicksTheLayout) {
+    for (const char *name : {"TestV1", "TestCardsBackgrounds"}) {
+        SCOPED_TRACE(name);
+        std::string stack = readFile(dir + "/" + name + ".stack");
+        CXHcImporter plain;
+        ASSERT_EQ(readString(plain, stack), 0);
+        EXPECT_EQ(plain.log(), "");
+        stack[108] = char(3 - plain.version());
+        CXHcImporter crossed;
+        ASSERT_EQ(readString(crossed, stack), 0) << crossed.error();
+        EXPECT_EQ(dump(crossed), dump(plain));
+        EXPECT_NE(crossed.log().find("does not match its version byte"), std::string::npos) << crossed.log();
+    }
+}
+
 // A page table that names a page twice lists its cards once.
 TEST_F(RealStacks, APageListedTwice) {
     std::string stack = readFile(dir + "/TestCardsBackgrounds.stack");
