@@ -373,9 +373,10 @@ TEST(HcBitmap, Opcodes) {
         {"0x8D runs bits, then XORs the row above", {0x8D, 0x40, 0x80, 0, 0, 0, 0x40, 0x80, 0, 0, 0}, 32, 2,
          "ffffffff00000000", ""},
         {"0x8E runs 2-bit groups", {0x8E, 0x40, 0x40, 0, 0, 0}, 32, 1, "55555555", ""},
-        {"patterns by row, fresh for each bitmap", {0x84, 0xA2, 0x84}, 32, 3, "aaaaaaaa55555555aaaaaaaa", ""},
         {"0x83 stores the row's pattern byte", {0x83, 0x0F, 0x84, 0x84, 0xA5, 0x81, 0x84}, 32, 9,
          "0f0f0f0f55555555aaaaaaaa00000000000000000000000000000000000000000f0f0f0f", ""},
+        // After the case above stored 0x0F: each bitmap starts from the gray.
+        {"patterns by row, fresh for each bitmap", {0x84, 0xA2, 0x84}, 32, 3, "aaaaaaaa55555555aaaaaaaa", ""},
         {"row copies find zeros before the first row", {0x86, 0x82, 0x81, 0x86, 0x85}, 32, 5,
          "00000000ffffffff00000000ffffffffffffffff", ""},
         {"a count of 0 writes no row", {0xA0, 0x81, 0x82}, 32, 1, "ffffffff", ""},
