@@ -37,7 +37,7 @@ private:
     // what it found there (null: none).
     void seeScript(const CXScriptCode &code);
     // CXObject::visitsBackgrounds for the object, whose type (a constant of
-    // its class) is asked only once.
+    // its class, in objectType once objectTypeKnown) eval asks only once.
     bool visitsBackgrounds();
 
     CXObject *object = nullptr;
