@@ -69,7 +69,7 @@ int CXFuncref::eval(CXEvalContext &context) {
         return execFailed(197, line, column, name);
     }
     if (resultVariable) resultVariable->eval(context, false);
-    context.copyToBuffer();
+    if (!borrowsResult) context.copyToBuffer();
     return 1;
 }
 

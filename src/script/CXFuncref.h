@@ -29,6 +29,11 @@ public:
     // scripts.
     int eval(CXEvalContext &context) override;
 
+    // The caller uses the value before any script can run (storing it in a
+    // plain variable, returning it): it may stay borrowed from the result
+    // variable instead of being copied into the context.
+    void valueUsedAtOnce() { borrowsResult = true; }
+
     CXTextSpan getName() const { return name; }
     const CXArgNode *getArguments() const { return arguments; }
 
@@ -47,4 +52,5 @@ private:
     CXScriptHandler *seenHandler = nullptr;
     ChunkType objectType = CT_UNDEFINED;
     bool objectTypeKnown = false;
+    bool borrowsResult = false;
 };
