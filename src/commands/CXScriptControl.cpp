@@ -230,12 +230,15 @@ int CXReturn::parse(CXScriptPoint &point) {
 
 ExecStatus CXReturn::exec(CXEvalContext &context) {
     if (!value->eval(context)) return execFailed(473, line, column);
-    if (!resultVariable || returnsCall) return ES_EXIT_HANDLER;
+    CXVarCell *const result = resultVariable;
+    if (!result || returnsCall) return ES_EXIT_HANDLER;
     // A variable's text is shared with the result rather than copied: a
     // big text returned from a local costs nothing.
-    const bool text = context.kind == VK_TEXT || context.kind == VK_BOTH;
-    CXVarCell *const cell = text && value->namesVariable ? value->getVar() : nullptr;
-    if (!(cell && resultVariable->shareValueOf(*cell))) resultVariable->set(context, CXTextSpan(), false, false, false);
+    if ((context.kind == VK_TEXT || context.kind == VK_BOTH) && value->namesVariable) {
+        CXVarCell *const cell = value->getVar();
+        if (cell && result->shareValueOf(*cell)) return ES_EXIT_HANDLER;
+    }
+    result->set(context, CXTextSpan(), false, false, false);
     return ES_EXIT_HANDLER;
 }
 
