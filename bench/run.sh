@@ -30,7 +30,7 @@ limit=${CX_BENCH_TIMEOUT:-120}
 workloads=("$@")
 [ ${#workloads[@]} -gt 0 ] || workloads=(count append chunks foreach arrays fib numfmt conditions
                                           offset switch branches offsetwalk deepchunks bigarg
-                                          lineoffsetwalk wordoffsetwalk deepput deeptokens countlines
+                                          lineoffsetwalk wordoffsetwalk deepput deeptokens countlines bigreturn lastlines
                                           replace textops)
 
 tclsh=$(command -v tclsh8.6 || true)

@@ -5,6 +5,7 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
+#include "CXFuncref.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXScriptPoint.h"
@@ -36,8 +37,13 @@ int CXPut::parse(CXScriptPoint &point) {
     preposition = entry->code;
     destination = new CXChunk(true);
     if (!destination->parse(point, false)) return parseFailed(281, point);
-    if (preposition == PREP_INTO && destination->variable && !destination->hasTextClause())
+    if (preposition == PREP_INTO && destination->variable && !destination->hasTextClause()) {
         intoVariable = destination->variable;
+        // Nothing runs between the call and the store into a plain
+        // variable, which shares the text with the result.
+        CXFuncref *const call = dynamic_cast<CXFuncref *>(value);
+        if (call && !intoVariable->hasKey()) call->valueUsedAtOnce();
+    }
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "CXEvalContext.h"
 #include "CXExpression.h"
 #include "CXFactories.h"
+#include "CXFuncref.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXObject.h"
@@ -219,13 +220,25 @@ CXReturn::~CXReturn() { delete value; }
 // return ::= "return" expr
 int CXReturn::parse(CXScriptPoint &point) {
     recordPosition(point);
-    if (point.parseExpression(false, true, value)) return 1;
-    return parseFailed(331, point);
+    if (!point.parseExpression(false, true, value)) return parseFailed(331, point);
+    if (CXFuncref *call = dynamic_cast<CXFuncref *>(value)) {
+        call->valueUsedAtOnce();
+        returnsCall = true;
+    }
+    return 1;
 }
 
 ExecStatus CXReturn::exec(CXEvalContext &context) {
     if (!value->eval(context)) return execFailed(473, line, column);
-    if (resultVariable) resultVariable->set(context, CXTextSpan(), false, false, false);
+    CXVarCell *const result = resultVariable;
+    if (!result || returnsCall) return ES_EXIT_HANDLER;
+    // A variable's text is shared with the result rather than copied: a
+    // big text returned from a local costs nothing.
+    if ((context.kind == VK_TEXT || context.kind == VK_BOTH) && value->namesVariable) {
+        CXVarCell *const cell = value->getVar();
+        if (cell && result->shareValueOf(*cell)) return ES_EXIT_HANDLER;
+    }
+    result->set(context, CXTextSpan(), false, false, false);
     return ES_EXIT_HANDLER;
 }
 

@@ -84,6 +84,8 @@ public:
 
 private:
     CXExpression *value = nullptr;
+    // The value is a function call, whose value the result holds already.
+    bool returnsCall = false;
 };
 
 // quit ::= "quit" [ expr ]

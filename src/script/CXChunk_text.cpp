@@ -355,12 +355,63 @@ struct DelimitedScan {
     uint32_t pos;
     uint32_t end;
     int64_t missing;
-    int64_t index;  // one-based number of the first unit
+    int64_t index;  // one-based number of the first unit; 0 when none is selected
+    bool indexKnown = true;  // false: some unit is selected, its number not counted
 };
+
+// The start of the unit m units from the end of t[rs, re) (m = 1: the last
+// one), found by scanning back from the end, so that the text before it is
+// never read.  A closing delimiter starts no unit.  False when there are
+// fewer than m units: then the extent depends on their number.
+bool unitFromEnd(const char *t, uint32_t rs, uint32_t re, char delimiter, int64_t m, uint32_t &start) {
+    uint32_t p = re;
+    if (p > rs && t[p - 1] == delimiter) --p;
+    for (int64_t found = 0; found < m; ++found) {
+        const void *hit = memrchr(t + rs, delimiter, size_t(p - rs));
+        if (!hit) {
+            if (found != m - 1) return false;
+            start = rs;
+            return true;
+        }
+        p = uint32_t(static_cast<const char *>(hit) - t);
+    }
+    start = p + 1;
+    return true;
+}
+
+// scanDelimited for an extent counted from the end (last, a negative
+// position, a range of negative positions) whose first unit exists: the
+// units are found from the end without counting them.  The number of the
+// first unit stays unknown, so no position is remembered.  False for any
+// other extent.
+bool scanFromEnd(const char *t, const ClauseValue &v, uint32_t rs, uint32_t re, char delimiter,
+                 DelimitedScan &scan) {
+    int64_t back, count = 1;
+    if (v.mode == CT_LAST)
+        back = 1;
+    else if (v.mode == CM_EXPRESSION && v.first < 0)
+        back = -v.first;
+    else if (v.mode == CM_RANGE && v.first < 0 && v.last < 0 && v.first <= v.last) {
+        back = -v.first;
+        count = v.last - v.first + 1;
+    } else {
+        return false;
+    }
+    uint32_t start;
+    if (!unitFromEnd(t, rs, re, delimiter, back, start)) return false;
+    scan.pos = start;
+    scan.end = takeDelimited(t, start, re, delimiter, count);
+    scan.missing = 0;
+    scan.index = 1;
+    scan.indexKnown = false;
+    return true;
+}
 
 DelimitedScan scanDelimited(const RangeRequest &q, const ClauseValue &v, uint32_t rs, uint32_t re,
                             char delimiter, bool cacheLines, uint32_t key) {
     const char *t = q.text.text;
+    DelimitedScan scan;
+    if (scanFromEnd(t, v, rs, re, delimiter, scan)) return scan;
     int64_t start, count;
     extentIn(v, [&] { return countDelimited(t, rs, re, delimiter); }, start, count);
     uint32_t pos = rs;
@@ -376,7 +427,6 @@ DelimitedScan scanDelimited(const RangeRequest &q, const ClauseValue &v, uint32_
     int64_t more = 0;
     pos = skipDelimited(t, pos, re, delimiter, start - found, more);
     found += more;
-    DelimitedScan scan;
     scan.missing = start - found;
     scan.index = start + 1;
     if (scan.missing) {
@@ -429,7 +479,7 @@ __attribute__((always_inline)) inline RangeStep delimitedStep(const CXChunk &chu
         padCount = uint32_t(s.missing);
         state.padded += padCount;
     }
-    if (s.index && (!s.missing || q.pad)) {
+    if (s.index && s.indexKnown && (!s.missing || q.pad)) {
         unit.known = true;
         unit.base = uint32_t(state.rs + paddedBefore);
         unit.index = uint32_t(s.index);

@@ -62,6 +62,9 @@ private:
     CXStatement *elseTail = nullptr;
     // The else branch when it is one if and nothing else (else if).
     CXIf *elseIf = nullptr;
+    // This is an else-if whose condition compares the same plain variable
+    // as the if above it, so a value read for that one serves here too.
+    bool leftAsAbove = false;
     // Parse state.
     uint16_t form = 0;
     uint16_t branch = 0;

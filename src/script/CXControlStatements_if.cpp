@@ -10,6 +10,7 @@
 #include "CXKeywords.h"
 #include "CXOperators.h"
 #include "CXScriptPoint.h"
+#include "CXVarref.h"
 
 #include <cstdio>
 
@@ -44,6 +45,17 @@ bool isTrue(CXEvalContext &context) {
 
 bool scriptValueIsTrue(CXEvalContext &context) { return isTrue(context); }
 
+namespace {
+
+// Both are comparisons whose left operands are the same plain variable.
+bool sameLeftVariable(const CXExpression *a, const CXExpression *b) {
+    if (!a || !b || a->shape < NS_EQUAL || b->shape < NS_EQUAL || !a->left || !b->left) return false;
+    if (a->left->shape != NS_VARIABLE || b->left->shape != NS_VARIABLE) return false;
+    return static_cast<const CXVarref *>(a->left)->sameVariable(*static_cast<const CXVarref *>(b->left));
+}
+
+}  // namespace
+
 CXIf::~CXIf() {
     delete condition;
     deleteStatements(thenChain);
@@ -59,6 +71,7 @@ int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry
     if (branch == BRANCH_ELSE) {
         appendStatement(elseChain, elseTail, statement);
         elseIf = elseChain == statement ? dynamic_cast<CXIf *>(statement) : nullptr;
+        if (elseIf) elseIf->leftAsAbove = sameLeftVariable(condition, elseIf->condition);
         return form == IF_ELSE_BLOCK ? 1 : 2;
     }
     appendStatement(thenChain, thenTail, statement);
@@ -176,10 +189,22 @@ inline __attribute__((always_inline)) ExecStatus CXIf::runBranch(CXEvalContext &
 // An else-if chain of number comparisons is decided here level by level
 // instead of one call per level: deciding them runs no script, so nothing
 // (the debugger least of all) could tell the difference.
+// A variable compared level after level is read once.
 __attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds) const {
     const CXIf *decided = this;
     bool next = false;
-    while (!holds && decided->elseIf && !traceActive && peekComparison(decided->elseIf->condition, next)) {
+    bool known = false;
+    double left = 0.0;
+    while (!holds && decided->elseIf && !traceActive) {
+        const CXExpression *const condition = decided->elseIf->condition;
+        if (known && decided->elseIf->leftAsAbove) {
+            if (!peekComparisonOf(condition, left, next)) break;
+        } else {
+            if (condition->shape < NS_EQUAL || !condition->left || !peekNumber(condition->left, left) ||
+                !peekComparisonOf(condition, left, next))
+                break;
+            known = true;
+        }
         decided = decided->elseIf;
         holds = next;
     }

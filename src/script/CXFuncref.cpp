@@ -39,15 +39,28 @@ int CXFuncref::eval(CXEvalContext &context) {
     const bool savedDynamic = dynamicPathActive;
     dynamicPathActive = dynamicPathCard != nullptr;
     if ((status == ES_PASS || status == ES_NOT_HANDLED) && object) {
-        // Nothing runs between here and the object's runHandler unless
-        // front scripts do: the handler found before can be handed over.
+        // Without front scripts the object's own script is the first the
+        // call meets: a function of it found before is called directly, or,
+        // for a card (whose path starts with its own bookkeeping), handed
+        // over to the object's runHandler, as nothing runs in between.
         const CXScriptCode *const code = object->getScriptCode();
+        CXScriptHandler *own = nullptr;
         if (code && !frontScripts) {
             if (code->getSerial() != seenSerial) seeScript(*code);
-            if (seenHandler) handlerHint = {code, name.text, seenHandler};
+            own = seenHandler;
         }
-        status = object->handleMessage(HK_FUNCTION, name, arguments, true, visitsBackgrounds());
-        handlerHint.code = nullptr;
+        if (!objectTypeKnown) {
+            objectType = object->getType();
+            objectTypeKnown = true;
+        }
+        if (own && objectType != CT_CARD) {
+            status = object->callOwnFunction(own, arguments);
+            if (status == ES_PASS) status = object->passFunction(name, arguments, visitsBackgrounds());
+        } else {
+            if (own) handlerHint = {code, name.text, own};
+            status = object->handleMessage(HK_FUNCTION, name, arguments, true, visitsBackgrounds());
+            handlerHint.code = nullptr;
+        }
     }
     currentContext = savedContext;
     dynamicPathActive = savedDynamic;
@@ -56,7 +69,7 @@ int CXFuncref::eval(CXEvalContext &context) {
         return execFailed(197, line, column, name);
     }
     if (resultVariable) resultVariable->eval(context, false);
-    context.copyToBuffer();
+    if (!borrowsResult) context.copyToBuffer();
     return 1;
 }
 
@@ -68,10 +81,6 @@ void CXFuncref::seeScript(const CXScriptCode &code) {
 }
 
 bool CXFuncref::visitsBackgrounds() {
-    if (!objectTypeKnown) {
-        objectType = object->getType();
-        objectTypeKnown = true;
-    }
     if (objectType == CT_CARD) return true;
     if (objectType == CT_GROUP) return false;
     const CXObject *const owner = object->getOwner();

@@ -29,6 +29,11 @@ public:
     // scripts.
     int eval(CXEvalContext &context) override;
 
+    // The caller uses the value before any script can run (storing it in a
+    // plain variable, returning it): it may stay borrowed from the result
+    // variable instead of being copied into the context.
+    void valueUsedAtOnce() { borrowsResult = true; }
+
     CXTextSpan getName() const { return name; }
     const CXArgNode *getArguments() const { return arguments; }
 
@@ -37,7 +42,7 @@ private:
     // what it found there (null: none).
     void seeScript(const CXScriptCode &code);
     // CXObject::visitsBackgrounds for the object, whose type (a constant of
-    // its class) is asked only once.
+    // its class, in objectType once objectTypeKnown) eval asks only once.
     bool visitsBackgrounds();
 
     CXObject *object = nullptr;
@@ -47,4 +52,5 @@ private:
     CXScriptHandler *seenHandler = nullptr;
     ChunkType objectType = CT_UNDEFINED;
     bool objectTypeKnown = false;
+    bool borrowsResult = false;
 };

@@ -71,11 +71,13 @@ bool exactInteger(double value, int64_t &out) {
 // much as reading two number operands.
 __attribute__((always_inline)) inline bool evalNumbers(const CXExpression &node, CXEvalContext &context, uint16_t leftCode,
                  uint16_t rightCode, double &a, double &b) {
-    if (!stackGuard(node)) return false;
-    // Constants and variables holding numbers are read without evaluating.
+    // Constants and variables holding numbers are read without evaluating;
+    // with both operands read so, nothing goes deeper on the machine stack.
     a = 0.0;
-    if (node.left && !peekNumber(node.left, a) && !evalNumber(node, node.left, context, leftCode, a))
-        return false;
+    const bool leftRead = !node.left || peekNumber(node.left, a);
+    if (leftRead && node.right && peekNumber(node.right, b)) return true;
+    if (!stackGuard(node)) return false;
+    if (!leftRead && !evalNumber(node, node.left, context, leftCode, a)) return false;
     return (node.right && peekNumber(node.right, b)) || evalNumber(node, node.right, context, rightCode, b);
 }
 

@@ -138,20 +138,27 @@ public:
 // variables (see peekNumber) holds, decided without evaluating it: the
 // truth its eval would give.  False when node is no comparison or an
 // operand must be evaluated; the caller then evaluates it.
+inline bool peekComparisonOf(const CXExpression *node, double a, bool &holds);
 inline bool peekComparison(const CXExpression *node, bool &holds) {
     if (node->shape < NS_EQUAL) return false;
-    double a, b;
-    if (!node->left || !node->right || !peekNumber(node->left, a) || !peekNumber(node->right, b))
-        return false;
-    // Ordered as eval orders them, so that unordered values compare alike.
-    const int r = a < b ? -1 : (a > b ? 1 : 0);
+    double a;
+    return node->left && peekNumber(node->left, a) && peekComparisonOf(node, a, holds);
+}
+
+// peekComparison of a comparison node whose left operand is known to read
+// as the number a.
+inline bool peekComparisonOf(const CXExpression *node, double a, bool &holds) {
+    double b;
+    if (!node->right || !peekNumber(node->right, b)) return false;
+    // As eval orders them (less, else greater, else equal), so that
+    // unordered values compare alike: a NaN is "equal" to everything.
     switch (node->shape) {
-    case NS_EQUAL: holds = r == 0; break;
-    case NS_NOT_EQUAL: holds = r != 0; break;
-    case NS_LESS: holds = r < 0; break;
-    case NS_LESS_EQUAL: holds = r <= 0; break;
-    case NS_GREATER_EQUAL: holds = r >= 0; break;
-    default: holds = r > 0; break;
+    case NS_EQUAL: holds = !(a < b) && !(a > b); break;
+    case NS_NOT_EQUAL: holds = a < b || a > b; break;
+    case NS_LESS: holds = a < b; break;
+    case NS_LESS_EQUAL: holds = !(a > b); break;
+    case NS_GREATER_EQUAL: holds = !(a < b); break;
+    default: holds = a > b; break;
     }
     return true;
 }

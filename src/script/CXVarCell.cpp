@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 CXVarCell *globalVariables = nullptr;
@@ -334,7 +335,7 @@ CXVarCell::CXVarCell(const CXVarCell &other) {
 }
 
 CXVarCell::~CXVarCell() {
-    stopSharing();
+    stopSharingForReplace();
     freeTable();
     memFree(value.buffer);
     memFree(ownedName);
@@ -386,7 +387,7 @@ void CXVarCell::freeTable() {
 }
 
 void CXVarCell::clear() {
-    stopSharing();
+    stopSharingForReplace();
     freeTable();
     value.kind = VK_NONE;
     value.text = CXTextSpan();
@@ -512,6 +513,30 @@ void CXVarCell::endSharing() {
         }
         borrower->changed();
     }
+}
+
+bool CXVarCell::shareResult(const CXEvalContext &context) {
+    CXVarCell *const result = resultVariable;
+    if (!result || result == this || context.kind != result->value.kind ||
+        (context.kind != VK_TEXT && context.kind != VK_BOTH) || context.text.text != result->value.text.text ||
+        context.text.length != result->value.text.length ||
+        (context.kind == VK_BOTH && context.number != result->value.number))
+        return false;
+    return shareValueOf(*result);
+}
+
+void CXVarCell::handOverText() {
+    if (lender) leaveLender();
+    CXVarCell *const heir = borrowers;
+    if (!heir) return;
+    heir->leaveLender();
+    // The heir's text already lies in the buffer it now owns.
+    std::swap(heir->value.buffer, value.buffer);
+    std::swap(heir->value.bufferSize, value.bufferSize);
+    heir->borrowers = borrowers;
+    for (CXVarCell *b = borrowers; b; b = b->nextBorrower) b->lender = heir;
+    borrowers = nullptr;
+    value.text = CXTextSpan();
 }
 
 // ---------------------------------------------------------------------------
@@ -664,7 +689,8 @@ int CXVarCell::assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool 
         value.kind = VK_ARRAY;
     }
 
-    if (!valueAssign(*target, context, append)) return 0;
+    if (!(target == &value && !append && shareResult(context)) && !valueAssign(*target, context, append))
+        return 0;
     changed();
 
     if (target == &value && environmentName) setEnvironment();

@@ -64,7 +64,7 @@ public:
     void clear();
     // clear for a cell known to hold no array, without the call.
     void clearScalar() {
-        stopSharing();
+        stopSharingForReplace();
         value.kind = VK_NONE;
         value.text = CXTextSpan();
         value.number = 0.0;
@@ -78,7 +78,7 @@ public:
     void setBorrowedText(CXTextSpan span);
     void setNumber(double number) {
         // clear() without the work a scalar does not need.
-        stopSharing();
+        stopSharingForReplace();
         if (buckets) freeTable();
         value.text = CXTextSpan();
         value.number = number;
@@ -182,6 +182,7 @@ public:
     // borrowed in this way, or is this cell: the caller copies.
     bool shareValueOf(CXVarCell &source);
     bool isBorrowing() const { return lender != nullptr; }
+    bool isLending() const { return borrowers != nullptr; }
 
     // --- Array record (big-endian; see the .cpp for the layout)
 
@@ -249,6 +250,10 @@ public:
 private:
     // eval, in full.
     int evalValue(CXEvalContext &context, bool hasKey);
+    // A value read from the result (what a function returned) and not
+    // changed since becomes this cell's by sharing the result's text
+    // instead of a copy; false when the context holds anything else.
+    bool shareResult(const CXEvalContext &context);
     // set, in full.
     int assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append);
     void freeTable();
@@ -258,6 +263,16 @@ private:
     void stopSharing() {
         if (lender || borrowers) endSharing();
     }
+    // stopSharing before a change that reads nothing of the old value: a
+    // lent text goes to a borrower instead of being copied.
+    void stopSharingForReplace() {
+        if (lender || borrowers) handOverText();
+    }
+    // The first borrower takes the buffer the text lies in and lends it to
+    // the other borrowers from then on; this cell takes that borrower's
+    // former buffer in exchange and is left without text.  A borrower just
+    // leaves its lender.
+    void handOverText();
     // The borrowers take copies of the text; this cell leaves its lender's
     // list, its text still showing the lender's for the change to read.
     void endSharing();

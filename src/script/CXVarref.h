@@ -47,6 +47,12 @@ public:
     bool assignText(CXTextSpan span);
 
     bool hasKey() const { return keyExpression != nullptr; }
+    // Both are unkeyed references to the same variable: within one running
+    // call they resolve to the same cell.
+    bool sameVariable(const CXVarref &other) const {
+        return !keyExpression && !other.keyExpression && cell == other.cell && handler == other.handler &&
+               isParameter == other.isParameter && slot == other.slot;
+    }
     // The cell of an unkeyed reference (null with a key or without a cell).
     CXVarCell *plainCell() const { return keyExpression ? nullptr : resolve(); }
     // Takes over a parsed key expression (replacing one it had).

@@ -21,6 +21,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -580,6 +581,56 @@ TEST_F(VarCell, BorrowersCopyWhenTheOwnerGoesAway) {
     }
     assign(owner, "changed");
     EXPECT_EQ(read(owner), "changed");
+}
+
+TEST_F(VarCell, AnOwnerReplacingItsValueHandsTheTextToABorrower) {
+    const std::string text(3000, 'y');
+    const std::pair<const char *, void (*)(CXVarCell &)> replacements[] = {
+        {"clear", [](CXVarCell &c) { c.clear(); }},
+        {"clearScalar", [](CXVarCell &c) { c.clearScalar(); }},
+        {"setNumber", [](CXVarCell &c) { c.setNumber(5); }},
+        {"setBorrowedText", [](CXVarCell &c) { c.setBorrowedText(CXTextSpan("lit")); }},
+    };
+    for (const auto &replace : replacements) {
+        CXVarCell owner(CXTextSpan("owner"), false), first(CXTextSpan("p"), false),
+            second(CXTextSpan("q"), false);
+        assign(first, "a buffer of its own first");
+        assign(owner, text);
+        ASSERT_TRUE(first.shareValueOf(owner));
+        ASSERT_TRUE(second.shareValueOf(owner));
+        const char *const shared = owner.getText().text;
+        replace.second(owner);
+        // One borrower owns the very bytes now and lends them to the other.
+        CXVarCell &heir = second.isBorrowing() ? first : second;
+        CXVarCell &other = second.isBorrowing() ? second : first;
+        EXPECT_FALSE(heir.isBorrowing()) << replace.first;
+        EXPECT_TRUE(other.isBorrowing()) << replace.first;
+        EXPECT_EQ(heir.getText().text, shared) << replace.first;
+        EXPECT_EQ(other.getText().text, shared) << replace.first;
+        EXPECT_FALSE(owner.isLending()) << replace.first;
+        EXPECT_EQ(read(first), text) << replace.first;
+        EXPECT_EQ(read(second), text) << replace.first;
+        // The old owner goes on with a buffer of its own.
+        assign(owner, "new value");
+        EXPECT_EQ(read(owner), "new value") << replace.first;
+        EXPECT_EQ(read(first), text) << replace.first;
+        // The heir changing still leaves the other its text.
+        assign(heir, "heir changed");
+        EXPECT_EQ(read(other), text) << replace.first;
+    }
+
+    // An owner that goes away hands over the same way.
+    CXVarCell keeper(CXTextSpan("p"), false);
+    const char *shared = nullptr;
+    {
+        CXVarCell owner(CXTextSpan("owner"), false);
+        assign(owner, text);
+        ASSERT_TRUE(keeper.shareValueOf(owner));
+        shared = owner.getText().text;
+    }
+    EXPECT_FALSE(keeper.isBorrowing());
+    EXPECT_EQ(keeper.getText().text, shared);
+    EXPECT_EQ(read(keeper), text);
 }
 
 TEST_F(VarCell, OnlyTextsWithAKnownLifetimeAreShared) {

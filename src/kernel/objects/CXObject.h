@@ -17,6 +17,7 @@ class CXCard;
 class CXDC;
 class CXEvalContext;
 class CXScriptCode;
+class CXScriptHandler;
 class CXStack;
 class CXUndoRecord;
 class CXVarCell;
@@ -134,6 +135,17 @@ public:
     // Releases the pointer, hides and closes the menu stack of the popup
     // menu this object shows.  Redraws.
     virtual void closePopupMenu(bool dropFocus);                             // 34
+
+    // handleMessage for a function call that the caller knows this object's
+    // own script takes first: handler is the script's function of that
+    // name, no front script is inserted, and the object is no card (a
+    // card's path starts with bookkeeping of its own).  The lookup is
+    // skipped.  ES_PASS when the handler passed: the caller then goes on
+    // with passFunction.  Runs scripts.
+    ExecStatus callOwnFunction(CXScriptHandler *handler, CXArgNode *parameters);
+    // The rest of handleMessage after this object's handler passed the
+    // function call.  Runs scripts.
+    ExecStatus passFunction(CXTextSpan name, CXArgNode *parameters, bool includeBackgrounds);
 
     // Shows menuStack (already opened by the caller) as this object's popup
     // menu: grabs the pointer and routes every key and pointer event here.
@@ -335,6 +347,12 @@ protected:
     static bool recursionTooDeep(CXObject *culprit);
     // Runs the handler of this object's compiled script for one call.
     ExecStatus runHandler(uint16_t kind, CXTextSpan name, CXArgNode *parameters);
+    // Runs that handler of this object's compiled script for one call.
+    ExecStatus runFoundHandler(CXScriptHandler *handler, CXArgNode *parameters);
+    // The path after this object's script: the stacks in use (for a
+    // stack), then the parent, for a message not handled or passed.
+    ExecStatus continuePath(uint16_t kind, CXTextSpan name, CXArgNode *parameters, ExecStatus status,
+                            bool includeBackgrounds);
     ExecStatus runTraced(CXEvalContext &context, CXArgNode *parameters);
 
     // The word naming the type in names and ids: "bkgnd" for a background

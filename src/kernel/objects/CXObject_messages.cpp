@@ -218,21 +218,11 @@ ExecStatus CXObject::sendMessageWithNumbers(CXTextSpan message, int32_t first, i
     return status;
 }
 
-// The body of runHandler, inlined into handleMessage, whose every call runs
-// it: one frame less for each message an object's script takes.  Being
-// inline here, it can be called from this file only.
-inline __attribute__((always_inline)) ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message,
-                                                                      CXArgNode *parameters) {
-    // A function call may hand over the handler it found in this script
-    // (handlerHint, CXScriptCode.h); it is taken once.
-    CXScriptHandler *handler = nullptr;
-    if (handlerHint.code == scriptCode && handlerHint.name == message.text && kind == HK_FUNCTION) {
-        handler = handlerHint.handler;
-        handlerHint.code = nullptr;
-    } else if (scriptCode->findHandler(kind, message, handler) != ES_NORMAL) {
-        return ES_NOT_HANDLED;
-    }
-
+// The run of a found handler, inlined into runHandler and callOwnFunction:
+// one frame less for each call an object's script takes.  Being inline
+// here, it can be called from this file only.
+inline __attribute__((always_inline)) ExecStatus CXObject::runFoundHandler(CXScriptHandler *handler,
+                                                                           CXArgNode *parameters) {
     ++runningCount;
     CXEvalContext context;
     context.object = this;
@@ -247,29 +237,64 @@ inline __attribute__((always_inline)) ExecStatus CXObject::runHandler(uint16_t k
     return status;
 }
 
+// The body of runHandler, inlined into handleMessage, whose every call runs
+// it.
+inline __attribute__((always_inline)) ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message,
+                                                                      CXArgNode *parameters) {
+    // A function call may hand over the handler it found in this script
+    // (handlerHint, CXScriptCode.h); it is taken once.
+    CXScriptHandler *handler = nullptr;
+    if (handlerHint.code == scriptCode && handlerHint.name == message.text && kind == HK_FUNCTION) {
+        handler = handlerHint.handler;
+        handlerHint.code = nullptr;
+    } else if (scriptCode->findHandler(kind, message, handler) != ES_NORMAL) {
+        return ES_NOT_HANDLED;
+    }
+    return runFoundHandler(handler, parameters);
+}
+
+ExecStatus CXObject::continuePath(uint16_t kind, CXTextSpan message, CXArgNode *parameters, ExecStatus status,
+                                  bool includeBackgrounds) {
+    // A stack's message goes on to the stacks in use before its owner.
+    if (!stacksInUse.empty() && getType() == CT_STACK) {
+        const ExecStatus library = offerToStacksInUse(kind, message, parameters);
+        if (library != ES_NOT_HANDLED) status = library;
+    }
+    // A main stack's owner is the first main stack, but its messages go on
+    // to the dispatcher.  A handled message looks for no parent.
+    CXObject *next = status == ES_PASS || status == ES_NOT_HANDLED ? getParent() : nullptr;
+    if (next) {
+        if (status == ES_PASS) {
+            const ExecStatus further = next->handleMessage(kind, message, parameters, true, includeBackgrounds);
+            status = further == ES_NOT_HANDLED ? ES_PASS : further;
+        } else {
+            status = next->handleMessage(kind, message, parameters, true, includeBackgrounds);
+        }
+    }
+    return status;
+}
+
 ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool passing,
                                    bool includeBackgrounds) {
     if (!scriptCode) compileScript(true);
     if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
 
     ExecStatus status = scriptCode ? runHandler(kind, message, parameters) : ES_NOT_HANDLED;
-    // A stack's message goes on to the stacks in use before its owner.
-    if (passing && (status == ES_NOT_HANDLED || status == ES_PASS) && !stacksInUse.empty() &&
-        getType() == CT_STACK) {
-        const ExecStatus library = offerToStacksInUse(kind, message, parameters);
-        if (library != ES_NOT_HANDLED) status = library;
-    }
-    // A main stack's owner is the first main stack, but its messages go on
-    // to the dispatcher.  A handled message looks for no parent.
-    CXObject *next = passing && (status == ES_PASS || status == ES_NOT_HANDLED) ? getParent() : nullptr;
-    if (next) {
-        if (status == ES_PASS) {
-            const ExecStatus further = next->handleMessage(kind, message, parameters, passing, includeBackgrounds);
-            status = further == ES_NOT_HANDLED ? ES_PASS : further;
-        } else {
-            status = next->handleMessage(kind, message, parameters, passing, includeBackgrounds);
-        }
-    }
+    if (passing && (status == ES_NOT_HANDLED || status == ES_PASS))
+        status = continuePath(kind, message, parameters, status, includeBackgrounds);
+    if (status == ES_ERROR && !errorObject) errorObject = this;
+    return status;
+}
+
+ExecStatus CXObject::callOwnFunction(CXScriptHandler *handler, CXArgNode *parameters) {
+    if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
+    const ExecStatus status = runFoundHandler(handler, parameters);
+    if (status == ES_ERROR && !errorObject) errorObject = this;
+    return status;
+}
+
+ExecStatus CXObject::passFunction(CXTextSpan name, CXArgNode *parameters, bool includeBackgrounds) {
+    const ExecStatus status = continuePath(HK_FUNCTION, name, parameters, ES_PASS, includeBackgrounds);
     if (status == ES_ERROR && !errorObject) errorObject = this;
     return status;
 }
