@@ -90,6 +90,27 @@ std::string subjectOf(const std::string &text, const CXEvalContext &context) {
     return subject;
 }
 
+// A pattern without any of the characters the matcher gives a meaning to
+// matches exactly its own bytes.
+bool isLiteral(const std::string &pattern) {
+    return !pattern.empty() && pattern.find_first_of("^$.[()|?+*\\") == std::string::npos;
+}
+
+// Every match of a literal pattern, leftmost first and not overlapping, as
+// the matcher finds them: it reads the subject as a C string, so nothing
+// after a NUL byte matches.
+void findLiteral(const std::string &subject, const std::string &needle,
+                 std::vector<std::pair<size_t, size_t>> &matches) {
+    const size_t limit = strnlen(subject.c_str(), subject.size());
+    for (size_t at = 0; at + needle.size() <= limit;) {
+        const void *found = memmem(subject.data() + at, limit - at, needle.data(), needle.size());
+        if (!found) break;
+        const size_t start = size_t(static_cast<const char *>(found) - subject.data());
+        matches.emplace_back(start, start + needle.size());
+        at = start + needle.size();
+    }
+}
+
 // The groups of a match, copied out of the compiled pattern before any
 // variable is set (setting one can run the debugger's scripts).
 struct Groups {
@@ -212,6 +233,8 @@ int CXReplaceText::eval(CXEvalContext &context) {
     const std::string with = upToNul(valueText(context));
     if (!evalOperand(pattern, context, REPLACE_PATTERN_ERROR)) return 0;
     std::string key = patternKey(context);
+    const bool literal = isLiteral(key);
+    const std::string needle = literal ? key : std::string();
     if (context.kind != VK_ARRAY && context.text.length == 0) {
         context.clear();
         return 1;
@@ -233,17 +256,21 @@ int CXReplaceText::eval(CXEvalContext &context) {
     // Every search starts a new subject at the end of the last match (so
     // "^" matches there); an empty match moves on by one character.
     std::vector<std::pair<size_t, size_t>> matches;
-    for (size_t at = 0; at <= subject.size();) {
-        const RegexResult result = regexMatch(regex, subject.c_str() + at);
-        if (result == RX_FAILED) {
-            execError(REPLACE_PATTERN_ERROR, CXTextSpan(regexErrorText()));
-            return 0;
+    if (literal) {
+        findLiteral(subject, needle, matches);
+    } else {
+        for (size_t at = 0; at <= subject.size();) {
+            const RegexResult result = regexMatch(regex, subject.c_str() + at);
+            if (result == RX_FAILED) {
+                execError(REPLACE_PATTERN_ERROR, CXTextSpan(regexErrorText()));
+                return 0;
+            }
+            if (result == RX_NOMATCH) break;
+            size_t start = 0, end = 0;
+            regex->group(0, start, end);
+            matches.emplace_back(at + start, at + end);
+            at = start == end ? at + end + 1 : at + end;
         }
-        if (result == RX_NOMATCH) break;
-        size_t start = 0, end = 0;
-        regex->group(0, start, end);
-        matches.emplace_back(at + start, at + end);
-        at = start == end ? at + end + 1 : at + end;
     }
 
     // The result is built once, at its final size.
