@@ -1,6 +1,7 @@
 // The open, close and seek commands, and the lookups and position values
 // that read and write share with them.
 #include "CXFileCommands.h"
+#include "CXSocketCommands.h"
 
 #include "CXChunk.h"
 #include "CXErrorLog.h"
@@ -240,9 +241,7 @@ ExecStatus CXOpen::exec(CXEvalContext &context) {
     case RK_PROCESS:
         return openProcess(spanOf(owned));
     case RK_SOCKET:
-        // Sockets come with the network layer; nothing is opened yet.
-        osSetResult(CXTextSpan("not supported"));
-        return ES_NORMAL;
+        return openSocket(context, owned);
     default:
         return ES_NORMAL;
     }
@@ -327,7 +326,7 @@ ExecStatus CXClose::exec(CXEvalContext &context) {
         }
         break;
     case RK_SOCKET:
-        osSetResult(CXTextSpan("Socket is not open."));
+        socketCommandClose(resource);
         break;
     default:
         break;

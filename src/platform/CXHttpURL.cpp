@@ -146,3 +146,19 @@ void urlPut(CXTextSpan data, CXEvalContext &address) {
     }
     setResult(result);
 }
+
+void urlPost(CXTextSpan data, CXEvalContext &context) {
+    // The data may lie in the context's buffer, which the URL is cut in.
+    const std::string body(data.text, data.length);
+    const URLParts url = startURL(context);
+    std::string reply, result;
+    if (url.scheme == URL_HTTP)
+        result = httpRequest(url, "POST", CXTextSpan(body.data(), uint32_t(body.size())), reply);
+    else
+        result = "not posted";
+    if (!result.empty()) {
+        reply.clear();
+        setResult(result);
+    }
+    context.copyText(reply.data(), uint32_t(reply.size()));
+}

@@ -25,6 +25,13 @@ void urlGet(CXEvalContext &context);
 // engine.
 void urlPut(CXTextSpan data, CXEvalContext &address);
 
+// post: data sent as the body of a POST to the "http:" URL in context,
+// which is replaced by the reply's body (an error page too).  The result
+// variable is cleared and then gets the failure text: "not posted" for
+// another scheme, or a failure of httpTransfer; the context is then empty.
+// Never answered from the URL cache.  Blocks the engine.
+void urlPost(CXTextSpan data, CXEvalContext &context);
+
 // The bytes of the file at path, read to its end (so FIFOs and /proc files
 // give what they hold, whatever stat says).  The failure text, or "".
 std::string urlReadFile(const char *path, std::string &data);

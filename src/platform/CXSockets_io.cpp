@@ -328,8 +328,10 @@ std::vector<CXSocket *> polled;
 
 void socketsPollSet(std::vector<pollfd> &fds) {
     polled.clear();
-    for (auto &s : openSockets) {
-        CXSocket *socket = s.get();
+    // By index: serving a pending read on a listener accepts a connection,
+    // which appends to the list.
+    for (size_t i = 0; i < openSockets.size(); ++i) {
+        CXSocket *socket = openSockets[i].get();
         if (socket->readPending && socket->busy == 0) socket->onReadable();
         if (!socket->isOpen()) continue;
         short events = 0;

@@ -5,6 +5,7 @@
 #include "CXMemory.h"
 #include "CXObjectList.h"
 #include "CXOsProcess.h"
+#include "CXHttpLoad.h"
 #include "CXSocketsOpen.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
@@ -26,6 +27,33 @@ void deleteQueuedObjects() {
     if (stacksToDestroy) stacksToDestroy->destroyAll();
 }
 
+// A socket is open or a URL is still loading.
+bool networkBusy() {
+    if (!openSockets.empty()) return true;
+    for (const auto &entry : urlCache)
+        if (entry->fd >= 0) return true;
+    return false;
+}
+
+bool scriptMessageDue() {
+    const double now = osTimeNow();
+    for (size_t i = 0; i < screen->pendingCount(); ++i)
+        if (screen->pendingAt(i).id != 0 && screen->pendingAt(i).due <= now) return true;
+    return false;
+}
+
+// A script run without a display ends after its start-up handler, unless
+// it left network work going: then the loop serves the sockets and URL
+// transfers and delivers their messages until none of them is left (or
+// the script quits).
+void serveNetworkHeadless() {
+    if (!screen || (!networkBusy() && urlCache.empty())) return;
+    while (!quitRequested && (networkBusy() || scriptMessageDue())) {
+        screen->wait(0.25, true, true);
+        mainLoopHousekeeping();
+    }
+}
+
 }  // namespace
 
 void mainLoopHousekeeping() {
@@ -42,6 +70,7 @@ void mainLoopHousekeeping() {
 }
 
 void runMainLoop() {
+    if (noUiMode) serveNetworkHeadless();
     while (!quitRequested && !noUiMode) {
         if (nothingToWaitFor() || !screen) {
             // Without a display device nothing could ever wake the wait.
