@@ -70,6 +70,8 @@ public:
     bool isOpen() const { return fd >= 0; }
     // Still connecting, or writes are queued.
     bool wantsWrite() const;
+    // How much the buffer may hold for the first queued read to complete.
+    size_t bufferLimit() const;
     int descriptor() const { return fd; }
 
     std::string name;

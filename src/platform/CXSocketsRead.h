@@ -30,7 +30,9 @@ struct CXReadCheck {
 
 // Checks the read against the buffered bytes.  closed: the descriptor is
 // closed (no more data will come); failed: the socket has an error text.
-// The buffer may only have grown at its end since the last check.
+// The buffer may only have grown at its end since the last check.  A
+// terminator read that finds SOCKET_READ_MAX bytes without its terminator
+// completes with them.
 CXReadCheck socketCheckRead(CXReadWant &want, CXTextSpan buffered, bool closed, bool failed);
 
 // A read up to exactly one LF delivers CR LF line ends as LF; text is

@@ -49,6 +49,16 @@ void CXSocket::closeDescriptor() {
     fd = -1;
 }
 
+size_t CXSocket::bufferLimit() const {
+    if (reads.empty()) return SOCKET_BUFFER_CAP;
+    // A read for more than the cap, up to a terminator, or to the end of the
+    // data would otherwise wait for bytes that are never read.
+    const CXReadWant &first = reads.front().want;
+    if (!first.hasTerminator && first.count <= SOCKET_BUFFER_CAP) return SOCKET_BUFFER_CAP;
+    if (!first.hasTerminator) return size_t(first.count);
+    return size_t(SOCKET_READ_MAX);
+}
+
 bool CXSocket::wantsWrite() const {
     if (!isOpen() || accepting) return false;
     return !connected || !writes.empty();
@@ -182,7 +192,12 @@ void CXSocket::acceptConnection() {
 }
 
 void CXSocket::onReadable() {
-    if (!isOpen()) return;
+    if (!isOpen()) {
+        // Data that arrived before the close still serves reads queued since.
+        readPending = false;
+        if (busy == 0) deliverReads();
+        return;
+    }
     if (datagram) return readDatagram();
     if (accepting) return acceptConnection();
     int number = 0;
@@ -334,6 +349,7 @@ void socketsPollSet(std::vector<pollfd> &fds) {
         CXSocket *socket = openSockets[i].get();
         if (socket->readPending && socket->busy == 0) socket->onReadable();
         if (!socket->isOpen()) continue;
+        socket->buffer.setLimit(socket->bufferLimit());
         short events = 0;
         // A full buffer is not read: the peer waits until reads drain it.
         if (!socket->buffer.full()) events |= POLLIN;

@@ -1,6 +1,8 @@
 // The completion rule of queued socket reads.
 #include "CXSocketsRead.h"
 
+#include "CXSockets.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -63,10 +65,16 @@ CXReadCheck socketCheckRead(CXReadWant &want, CXTextSpan buffered, bool closed, 
     }
     if (want.terminator.empty()) return everything(buffered, closed, failed);
     // End of transmission never matches: the read waits for the end of data.
+    CXReadCheck check;
     if (want.terminator[0] != '\4' && searchTerminators(want, buffered)) {
-        CXReadCheck check;
         check.complete = true;
         check.length = want.foundEnd;
+        return check;
+    }
+    // No read takes more than a script may ask for: the buffer stops there.
+    if (buffered.length >= SOCKET_READ_MAX) {
+        check.complete = true;
+        check.length = size_t(SOCKET_READ_MAX);
         return check;
     }
     return atEndOfData(buffered, closed, failed);
