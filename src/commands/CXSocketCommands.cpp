@@ -49,12 +49,11 @@ bool evaluateMessage(CXExpression *expression, CXEvalContext &context, std::opti
 }
 
 // The terminator a read "for" a count of the unit searches for; none for
-// units counted in bytes.
+// units counted in bytes (and words, which end at any blank).
 const char *unitTerminator(int32_t unit) {
     switch (unit) {
     case TU_ITEMS: return ",";
     case TU_LINES: return "\n";
-    case TU_WORDS: return " ";
     default: return nullptr;
     }
 }
@@ -106,7 +105,10 @@ ExecStatus CXRead::socketWant(CXEvalContext &context, CXReadWant &want) {
         }
         uint64_t count = 0;
         if (!socketCheckCount(std::round(number), count)) return execFailed(445, line, column);
-        if (const char *terminator = unitTerminator(unit)) {
+        if (unit == TU_WORDS) {
+            want.words = true;
+            want.repeat = count;
+        } else if (const char *terminator = unitTerminator(unit)) {
             want.hasTerminator = true;
             want.terminator = terminator;
             want.repeat = count;

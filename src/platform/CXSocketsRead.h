@@ -16,6 +16,10 @@ struct CXReadWant {
     bool hasTerminator = false;
     std::string terminator;
     uint64_t repeat = 1;      // deliver up to the repeat-th terminator (for N lines)
+    // for N words: through the blank after the repeat-th word, leading and
+    // repeated blanks (space, tab, CR, LF, VT, FF) kept, as a file read does
+    bool words = false;
+    bool inWord = false;      // the last byte searched was inside a word
 
     size_t scanned = 0;       // buffered bytes already searched
     uint64_t found = 0;       // terminators found in them

@@ -7,6 +7,7 @@
 #include "CXPoll.h"
 #include "CXUIDC.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -54,8 +55,8 @@ size_t CXSocket::bufferLimit() const {
     // A read for more than the cap, up to a terminator, or to the end of the
     // data would otherwise wait for bytes that are never read.
     const CXReadWant &first = reads.front().want;
-    if (!first.hasTerminator && first.count <= SOCKET_BUFFER_CAP) return SOCKET_BUFFER_CAP;
-    if (!first.hasTerminator) return size_t(first.count);
+    const bool counted = !first.hasTerminator && !first.words && first.count > 0;
+    if (counted) return size_t(std::max<uint64_t>(first.count, SOCKET_BUFFER_CAP));
     return size_t(SOCKET_READ_MAX);
 }
 
