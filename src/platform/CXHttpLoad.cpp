@@ -74,7 +74,9 @@ void CXURLbuffer::fail() {
 void CXURLbuffer::finish() {
     done = true;
     closeDescriptor();
-    if (message && screen && target) screen->delayMessage(target, CXTextSpan(*message), url, std::string("cached"));
+    // load without a message has an empty name: nothing to send.
+    if (message && !message->empty() && screen && target)
+        screen->delayMessage(target, CXTextSpan(*message), url, std::string("cached"));
     message.reset();
 }
 
@@ -125,7 +127,7 @@ CXURLbuffer *urlCacheFind(CXTextSpan url) {
 
 std::string urlLoad(CXTextSpan url, CXObject *target, const std::string &message) {
     if (CXURLbuffer *cached = urlCacheFind(url); cached && !cached->failed) {
-        if (cached->done && screen && target)
+        if (cached->done && !message.empty() && screen && target)
             screen->delayMessage(target, CXTextSpan(message), std::string(url.view()), std::string("cached"));
         return "";
     }

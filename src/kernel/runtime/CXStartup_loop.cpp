@@ -35,20 +35,19 @@ bool networkBusy() {
     return false;
 }
 
-bool scriptMessageDue() {
-    const double now = osTimeNow();
+bool scriptMessagePending() {
     for (size_t i = 0; i < screen->pendingCount(); ++i)
-        if (screen->pendingAt(i).id != 0 && screen->pendingAt(i).due <= now) return true;
+        if (screen->pendingAt(i).id != 0) return true;
     return false;
 }
 
 // A script run without a display ends after its start-up handler, unless
 // it left network work going: then the loop serves the sockets and URL
-// transfers and delivers their messages until none of them is left (or
-// the script quits).
+// transfers and delivers messages until no socket is open, no transfer
+// runs and no message is queued (or the script quits).
 void serveNetworkHeadless() {
     if (!screen || (!networkBusy() && urlCache.empty())) return;
-    while (!quitRequested && (networkBusy() || scriptMessageDue())) {
+    while (!quitRequested && (networkBusy() || scriptMessagePending())) {
         screen->wait(0.25, true, true);
         mainLoopHousekeeping();
     }
