@@ -112,7 +112,7 @@ private:
     int parseAmount(CXScriptPoint &point);
     int parseTail(CXScriptPoint &point);
     // CXSocketCommands.cpp
-    ExecStatus readSocket(CXEvalContext &context, const std::string &socketName);
+    ExecStatus readSocket(CXEvalContext &context, const std::string &socketName, double seconds);
     ExecStatus socketWant(CXEvalContext &context, CXReadWant &want);
 
     CXExpression *name = nullptr;

@@ -492,7 +492,7 @@ ExecStatus CXRead::exec(CXEvalContext &context) {
         break;
     }
     case RK_SOCKET:
-        return readSocket(context, job.source.name);
+        return readSocket(context, job.source.name, seconds);
     default:
         osSetResult(CXTextSpan("File is not open for read."));
         return ES_NORMAL;

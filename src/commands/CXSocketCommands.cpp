@@ -128,8 +128,9 @@ ExecStatus CXRead::socketWant(CXEvalContext &context, CXReadWant &want) {
 }
 
 // read from socket: without a message "it" gets the data once the read is
-// complete (the wait runs scripts); with one the message brings it later.
-ExecStatus CXRead::readSocket(CXEvalContext &context, const std::string &socketName) {
+// complete (the wait runs scripts), or once the socket time-out or the
+// read's own "in" time passes; with one the message brings it later.
+ExecStatus CXRead::readSocket(CXEvalContext &context, const std::string &socketName, double seconds) {
     if (!socketOrNotOpen(spanOf(socketName))) return ES_NORMAL;
     std::optional<std::string> readMessage;
     if (!hasPosition && !evaluateMessage(positionOrMessage, context, readMessage))
@@ -141,7 +142,7 @@ ExecStatus CXRead::readSocket(CXEvalContext &context, const std::string &socketN
     if (!s) return ES_NORMAL;
     const bool blocking = !readMessage;
     std::string data;
-    const std::string result = s->read(want, context.object, std::move(readMessage), data);
+    const std::string result = s->read(want, context.object, std::move(readMessage), data, socketClock() + seconds);
     setResultText(result);
     openSocketsUpdate();
     if (!blocking) return ES_NORMAL;

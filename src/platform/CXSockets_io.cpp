@@ -81,7 +81,7 @@ std::optional<std::string> CXSocket::waitBlocked(double deadline, const char *cl
 // Reads
 
 std::string CXSocket::read(const CXReadWant &want, CXObject *readTarget, std::optional<std::string> readMessage,
-                           std::string &out) {
+                           std::string &out, double latest) {
     out.clear();
     CXSocketRead entry;
     entry.want = want;
@@ -114,7 +114,7 @@ std::string CXSocket::read(const CXReadWant &want, CXObject *readTarget, std::op
                 break;
             }
         }
-        if (auto end = waitBlocked(mine->deadline, "eof")) {
+        if (auto end = waitBlocked(std::min(mine->deadline, latest), "eof")) {
             result = *end;
             break;
         }

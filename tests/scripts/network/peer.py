@@ -7,10 +7,23 @@
 #   silent   sends nothing and waits for the engine to close
 #   trickle  sends "slow line\n" a byte at a time, then closes
 #   flood    sends 12 MiB and then closes, however slowly they are read
+#   udp      a UDP peer: answers two datagrams with "echo " and each one
 import os, socket, sys, threading, time
 
 threading.Timer(15, lambda: os._exit(3)).start()
 mode = sys.argv[1]
+if mode == "udp":
+    u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    u.bind(("127.0.0.1", 0))
+    print("port", u.getsockname()[1], flush=True)
+    u.settimeout(10)
+    got = []
+    for _ in range(2):
+        data, sender = u.recvfrom(100)
+        got.append(data)
+        u.sendto(b"echo " + data, sender)
+    print("received", got, flush=True)
+    os._exit(0)
 listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
 listener.listen(1)
