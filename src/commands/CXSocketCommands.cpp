@@ -14,7 +14,6 @@
 #include "CXVarref.h"
 
 #include <cmath>
-#include <cstring>
 
 using namespace fileio;
 

@@ -102,6 +102,9 @@ std::string CXSocket::read(const CXReadWant &want, CXObject *readTarget, std::op
             result = "eof";
             break;
         }
+        // Reads with messages queued before this one go first; delivering
+        // them only queues their messages.
+        if (mine != reads.begin()) deliverReads();
         if (mine == reads.begin()) {
             const CXReadCheck check =
                 socketCheckRead(mine->want, CXTextSpan(buffer.bytes(), uint32_t(buffer.size())), !isOpen(),

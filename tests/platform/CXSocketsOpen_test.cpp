@@ -415,3 +415,23 @@ TEST_F(SocketsOpen, PendingReadOnAListenerAcceptsSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blocking read queued behind a read with a message waits for that one
+// to be delivered first, then takes what follows.
+TEST_F(SocketsOpen, BlockingReadBehindAQueuedOne) {
+    Pair pair;
+    CXSocket *s = adopt(pair, "behind");
+    std::string out;
+    EXPECT_EQ(s->read(line(), &r, std::string("first"), out), "");
+    ASSERT_EQ(write(pair.server, "one\ntwo\n", 8), 8);
+    const double start = socketClock();
+    EXPECT_EQ(s->read(line(), nullptr, std::nullopt, out), "");
+    EXPECT_LT(socketClock() - start, 2.0);
+    EXPECT_EQ(out, "two\n");
+    ASSERT_TRUE(waitFor([&] { return r.count("first") == 1; }));
+    EXPECT_EQ(r.find("first")->parameters, (std::vector<std::string>{"behind", "one\n"}));
+}
+
+}  // namespace
