@@ -5,7 +5,7 @@
 #   lines    sends lines with CR LF and LF ends, items and words, then
 #            reads until "bye" arrives and closes
 #   silent   sends nothing and waits for the engine to close
-#   trickle  sends "slow line\n" a byte at a time, then closes
+#   trickle  sends "slow line\n" a byte every 0.15 s, then closes
 #   flood    sends 12 MiB and then closes, however slowly they are read
 #   udp      a UDP peer: answers two datagrams with "echo " and each one
 import os, socket, sys, threading, time
@@ -51,7 +51,7 @@ elif mode == "silent":
 elif mode == "trickle":
     for byte in b"slow line\n":
         conn.sendall(bytes([byte]))
-        time.sleep(0.05)
+        time.sleep(0.15)
 elif mode == "flood":
     block = b"x" * 65536
     try:
