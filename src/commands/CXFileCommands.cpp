@@ -1,7 +1,6 @@
 // The open, close and seek commands, and the lookups and position values
 // that read and write share with them.
 #include "CXFileCommands.h"
-#include "CXSocketCommands.h"
 
 #include "CXChunk.h"
 #include "CXErrorLog.h"
@@ -16,6 +15,7 @@
 #include "CXPrinterDC.h"
 #include "CXStartup.h"
 #include "CXScriptPoint.h"
+#include "CXSocketCommands.h"
 #include "CXStack.h"
 #include "CXStream.h"
 #include "CXTextConv.h"

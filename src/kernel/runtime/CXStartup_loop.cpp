@@ -2,10 +2,10 @@
 #include "CXStartup.h"
 
 #include "CXGlobals.h"
+#include "CXHttpLoad.h"
 #include "CXMemory.h"
 #include "CXObjectList.h"
 #include "CXOsProcess.h"
-#include "CXHttpLoad.h"
 #include "CXSocketsOpen.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
