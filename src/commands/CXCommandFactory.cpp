@@ -19,6 +19,7 @@
 #include "CXSave.h"
 #include "CXScriptControl.h"
 #include "CXSet.h"
+#include "CXUrlCommands.h"
 
 CXStatement *newCommandStatement(int16_t code) {
     switch (code) {
@@ -76,6 +77,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXLaunch();
     case CMD_LIBRARY:
         return new CXLibrary();
+    case CMD_LOAD:
+        return new CXLoad();
     case CMD_LOCK:
         return new CXLock();
     case CMD_MULTIPLY:
@@ -86,6 +89,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXPasteCmd();
     case CMD_POP:
         return new CXPop();
+    case CMD_POST:
+        return new CXPost();
     case CMD_PUSH:
         return new CXPush();
     case CMD_PUT:
@@ -126,6 +131,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXUndefine();
     case CMD_UNHILITE:
         return new CXUnhilite();
+    case CMD_UNLOAD:
+        return new CXUnload();
     case CMD_UNLOCK:
         return new CXUnlock();
     case CMD_WAIT:

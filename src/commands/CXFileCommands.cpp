@@ -15,6 +15,7 @@
 #include "CXPrinterDC.h"
 #include "CXStartup.h"
 #include "CXScriptPoint.h"
+#include "CXSocketCommands.h"
 #include "CXStack.h"
 #include "CXStream.h"
 #include "CXTextConv.h"
@@ -240,9 +241,7 @@ ExecStatus CXOpen::exec(CXEvalContext &context) {
     case RK_PROCESS:
         return openProcess(spanOf(owned));
     case RK_SOCKET:
-        // Sockets come with the network layer; nothing is opened yet.
-        osSetResult(CXTextSpan("not supported"));
-        return ES_NORMAL;
+        return openSocket(context, owned);
     default:
         return ES_NORMAL;
     }
@@ -327,7 +326,7 @@ ExecStatus CXClose::exec(CXEvalContext &context) {
         }
         break;
     case RK_SOCKET:
-        osSetResult(CXTextSpan("Socket is not open."));
+        socketCommandClose(resource);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "CXStatement.h"
 
 #include <cstdint>
+#include <string>
 
 class CXChunk;
 class CXEvalContext;
@@ -14,6 +15,7 @@ class CXExpression;
 class CXGo;
 class CXScriptPoint;
 class CXVarref;
+struct CXReadWant;
 
 // Resource kinds of the open/close keyword table.
 enum ResourceKind : int32_t {
@@ -63,6 +65,7 @@ public:
 private:
     ExecStatus openFile(const char *path);
     ExecStatus openProcess(CXTextSpan commandLine);
+    ExecStatus openSocket(CXEvalContext &context, const std::string &socketName);  // CXSocketCommands.cpp
 
     CXExpression *name = nullptr;
     CXExpression *message = nullptr;
@@ -108,6 +111,9 @@ public:
 private:
     int parseAmount(CXScriptPoint &point);
     int parseTail(CXScriptPoint &point);
+    // CXSocketCommands.cpp
+    ExecStatus readSocket(CXEvalContext &context, const std::string &socketName, double seconds);
+    ExecStatus socketWant(CXEvalContext &context, CXReadWant &want);
 
     CXExpression *name = nullptr;
     CXExpression *amount = nullptr;
@@ -135,6 +141,7 @@ public:
 
 private:
     int parseTail(CXScriptPoint &point);
+    ExecStatus writeSocket(CXEvalContext &context, const std::string &socketName);  // CXSocketCommands.cpp
 
     CXExpression *data = nullptr;
     CXExpression *name = nullptr;

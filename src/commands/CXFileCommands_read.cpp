@@ -492,8 +492,7 @@ ExecStatus CXRead::exec(CXEvalContext &context) {
         break;
     }
     case RK_SOCKET:
-        osSetResult(CXTextSpan("Socket is not open."));
-        return ES_NORMAL;
+        return readSocket(context, job.source.name, seconds);
     default:
         osSetResult(CXTextSpan("File is not open for read."));
         return ES_NORMAL;

@@ -213,6 +213,7 @@ ExecStatus CXWrite::exec(CXEvalContext &context) {
     const bool named = kind != RK_STDOUT && kind != RK_STDERR;
     if (named && !evaluateName(name, context, owned)) return execFailed(576, line, column);
     const CXTextSpan key = spanOf(owned);
+    if (kind == RK_SOCKET) return writeSocket(context, owned);
     const bool isFile = kind == RK_FILE || kind == RK_DRIVER;
     auto openForWrite = [&]() -> bool {
         if (kind == RK_STDOUT || kind == RK_STDERR) return true;
@@ -221,9 +222,8 @@ ExecStatus CXWrite::exec(CXEvalContext &context) {
                entry->mode != OM_MOVIE_PLAYER;
     };
     auto notOpen = [&]() {
-        osSetResult(kind == RK_PROCESS  ? CXTextSpan("Process is not open for write.")
-                    : kind == RK_SOCKET ? CXTextSpan("Socket is not open.")
-                                        : CXTextSpan("File is not open for write."));
+        osSetResult(kind == RK_PROCESS ? CXTextSpan("Process is not open for write.")
+                                       : CXTextSpan("File is not open for write."));
         return ES_NORMAL;
     };
     if (!openForWrite()) return notOpen();

@@ -18,6 +18,7 @@
 #include "CXObjectList.h"
 #include "CXOsServices.h"
 #include "CXScriptPoint.h"
+#include "CXSocketCommands.h"
 #include "CXStack.h"
 #include "CXUIDC.h"
 #include "CXVarref.h"
@@ -359,13 +360,12 @@ ExecStatus CXAccept::exec(CXEvalContext &context) {
     std::string name;
     if (!fileio::evaluateName(message, context, name)) return execFailed(4, line, column);
     uint16_t portNumber = 0;
-    // A port beyond 16 bits must not wrap round to another one.
-    if (!portOf(number, portNumber)) {
+    // A port beyond 16 bits must not wrap round to another one; 0 names none.
+    if (!portOf(number, portNumber) || portNumber == 0) {
         osSetResult(CXTextSpan("invalid port"));
         return ES_NORMAL;
     }
-    // Listening sockets come with the network layer.
-    osSetResult(notSupported);
+    socketCommandAccept(portNumber, datagram, context.object, name);
     return ES_NORMAL;
 }
 

@@ -131,8 +131,9 @@ public:
     //                expr [ "with" ] [ message-word ] expr
     // Parse error 3 port or message.
     int parse(CXScriptPoint &point) override;
-    // A port outside 0 to 65535 opens nothing and sets the result; sockets
-    // are not available here, so a valid port sets the result too.
+    // Listens on the port of every address, the messages going to the
+    // object running the handler.  A port outside 1 to 65535 ("invalid
+    // port") or one that cannot be bound opens nothing and sets the result.
     // Execution error 4 port or message.
     ExecStatus exec(CXEvalContext &context) override;
 

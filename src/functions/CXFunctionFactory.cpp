@@ -12,6 +12,7 @@
 #include "CXMD5.h"
 #include "CXMatchFunctions.h"
 #include "CXMathFunctions.h"
+#include "CXNetworkFunctions.h"
 #include "CXObjectQueries.h"
 #include "CXStatsFunctions.h"
 #include "CXSystemFunctions.h"
@@ -116,6 +117,7 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_SHELL: return new CXShell;
     default:
         if (CXExpression *query = newObjectQuery(code)) return query;
+        if (CXExpression *network = newNetworkFunction(code)) return network;
         return newSystemQuery(code);
     }
 }

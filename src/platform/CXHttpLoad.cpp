@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,7 +74,9 @@ void CXURLbuffer::fail() {
 void CXURLbuffer::finish() {
     done = true;
     closeDescriptor();
-    if (message && screen && target) screen->delayMessage(target, CXTextSpan(*message), url, std::string("cached"));
+    // load without a message has an empty name: nothing to send.
+    if (message && !message->empty() && screen && target)
+        screen->delayMessage(target, CXTextSpan(*message), url, std::string("cached"));
     message.reset();
 }
 
@@ -111,15 +114,20 @@ void CXURLbuffer::onReadable() {
     if (r == SR_END || reader.complete(data.size())) finish();
 }
 
+// Cache keys compare without regard to case.
+static bool sameURL(const std::string &key, CXTextSpan url) {
+    return key.size() == url.length && strncasecmp(key.data(), url.text, key.size()) == 0;
+}
+
 CXURLbuffer *urlCacheFind(CXTextSpan url) {
     for (auto &entry : urlCache)
-        if (entry->url == url.view()) return entry.get();
+        if (sameURL(entry->url, url)) return entry.get();
     return nullptr;
 }
 
 std::string urlLoad(CXTextSpan url, CXObject *target, const std::string &message) {
     if (CXURLbuffer *cached = urlCacheFind(url); cached && !cached->failed) {
-        if (cached->done && screen && target)
+        if (cached->done && !message.empty() && screen && target)
             screen->delayMessage(target, CXTextSpan(message), std::string(url.view()), std::string("cached"));
         return "";
     }
@@ -145,7 +153,7 @@ std::string urlLoad(CXTextSpan url, CXObject *target, const std::string &message
 
 bool urlUnload(CXTextSpan url) {
     const auto it = std::find_if(urlCache.begin(), urlCache.end(),
-                                 [&](const std::unique_ptr<CXURLbuffer> &e) { return e->url == url.view(); });
+                                 [&](const std::unique_ptr<CXURLbuffer> &e) { return sameURL(e->url, url); });
     if (it == urlCache.end()) return false;
     urlCache.erase(it);
     return true;

@@ -57,9 +57,10 @@ extern std::vector<std::unique_ptr<CXURLbuffer>> urlCache;
 // "can't connect to host", "not loaded" for another scheme).  Queues
 // messages.
 std::string urlLoad(CXTextSpan url, CXObject *target, const std::string &message);
-// The URL's entry in the cache, or null.
+// The URL's entry in the cache (compared without regard to case), or null.
 CXURLbuffer *urlCacheFind(CXTextSpan url);
-// unload url: drops the entry (and its transfer); false when not cached.
+// unload url: drops the entry (and its transfer), found as urlCacheFind
+// does; false when not cached.
 bool urlUnload(CXTextSpan url);
 // Forgets transfers that would message the object (it is going away).
 void urlCacheForgetObject(CXObject *object);

@@ -8,6 +8,7 @@
 #include "CXHttpLoad.h"
 #include "CXHttpRequest.h"
 #include "CXOsFiles.h"
+#include "CXUIDC.h"
 #include "CXVarCell.h"
 
 #include <cerrno>
@@ -110,15 +111,45 @@ static URLParts startURL(CXEvalContext &address) {
     return url;
 }
 
+namespace {
+
+enum CacheAnswer { CACHE_NONE, CACHE_DONE, CACHE_INTERRUPTED };
+
+// A URL still loading in the background is waited for rather than fetched a
+// second time.  The wait serves the poll with script messages held back;
+// the transfer's own deadline bounds it, and the entry is looked up again
+// after every slice (a handler may unload it).  Runs scripts.
+CacheAnswer waitForCache(const std::string &url, const CXURLbuffer *&entry) {
+    const CXTextSpan key(url.data(), uint32_t(url.size()));
+    for (;;) {
+        entry = urlCacheFind(key);
+        if (!entry || entry->failed || (!entry->done && entry->fd < 0)) return CACHE_NONE;
+        if (entry->done) return CACHE_DONE;
+        if (!screen) return CACHE_NONE;
+        if (screen->wait(0.25, false, true)) return CACHE_INTERRUPTED;
+    }
+}
+
+}  // namespace
+
 void urlGet(CXEvalContext &context) {
     context.ensureText();
-    // A URL loaded in the background is answered from the cache, copied: a
-    // handler may unload it while the value is still in use.
-    if (const CXURLbuffer *cached = urlCacheFind(context.text); cached && cached->done) {
+    // The body of a URL loaded in the background is copied: a handler may
+    // unload it while the value is still in use.
+    const CXURLbuffer *cached = nullptr;
+    switch (waitForCache(std::string(context.text.view()), cached)) {
+    case CACHE_DONE: {
         setResult("");
         const CXTextSpan body = cached->getBody();
         context.copyText(body.text, body.length);
         return;
+    }
+    case CACHE_INTERRUPTED:
+        setResult("interrupted");
+        context.clear();
+        return;
+    case CACHE_NONE:
+        break;
     }
     const URLParts url = startURL(context);
     std::string data, result;
@@ -145,4 +176,20 @@ void urlPut(CXTextSpan data, CXEvalContext &address) {
     default: break;
     }
     setResult(result);
+}
+
+void urlPost(CXTextSpan data, CXEvalContext &context) {
+    // The data may lie in the context's buffer, which the URL is cut in.
+    const std::string body(data.text, data.length);
+    const URLParts url = startURL(context);
+    std::string reply, result;
+    if (url.scheme == URL_HTTP)
+        result = httpRequest(url, "POST", CXTextSpan(body.data(), uint32_t(body.size())), reply);
+    else
+        result = "not posted";
+    if (!result.empty()) {
+        reply.clear();
+        setResult(result);
+    }
+    context.copyText(reply.data(), uint32_t(reply.size()));
 }

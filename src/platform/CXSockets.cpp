@@ -237,8 +237,8 @@ bool hostAddressToName(const std::string &address, std::string &out) {
 
 size_t CXSocketBuffer::room(size_t want) const {
     const size_t held = size();
-    if (held >= SOCKET_BUFFER_CAP) return 0;
-    const size_t left = SOCKET_BUFFER_CAP - held;
+    if (held >= limit) return 0;
+    const size_t left = limit - held;
     return want < left ? want : left;
 }
 

@@ -105,14 +105,16 @@ bool hostNameToAddress(const std::string &name, std::string &out);
 bool hostAddressToName(const std::string &address, std::string &out);
 
 // Received data not yet delivered to reads.  Sizes are size_t, and it never
-// grows past SOCKET_BUFFER_CAP by reading: a socket whose buffer is full is
-// not read until reads take data out.
+// grows past its limit by reading: a socket whose buffer is full is not
+// read until reads take data out.  The limit is SOCKET_BUFFER_CAP, raised
+// (up to SOCKET_READ_MAX) while a queued read needs more to complete.
 class CXSocketBuffer {
 public:
     size_t size() const { return data.size() - start; }
     const char *bytes() const { return data.data() + start; }
-    bool full() const { return size() >= SOCKET_BUFFER_CAP; }
-    // Room for the next read: up to want bytes, never past the cap.
+    bool full() const { return size() >= limit; }
+    void setLimit(size_t bytes) { limit = bytes; }
+    // Room for the next read: up to want bytes, never past the limit.
     size_t room(size_t want) const;
     // Reads once from fd into the buffer (at most room(want) bytes).
     SocketReadResult readFrom(int fd, size_t want, int &error);
@@ -126,4 +128,5 @@ public:
 private:
     std::string data;
     size_t start = 0;  // delivered bytes at the front, dropped when worth it
+    size_t limit = SOCKET_BUFFER_CAP;
 };

@@ -7,6 +7,7 @@
 #include "CXSocketsRead.h"
 #include "CXTypes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -47,9 +48,10 @@ public:
     // the display's wait (which runs scripts and may nest) until the read
     // completes: out gets the data and the answer is the result text: ""
     // or "eof", else the error text, "eof" on a closed socket, "timeout" or
-    // "interrupted".
+    // "interrupted".  A blocking read also ends with "timeout" at latest
+    // (socketClock seconds), however often bytes renew its deadline.
     std::string read(const CXReadWant &want, CXObject *readTarget, std::optional<std::string> readMessage,
-                     std::string &out);
+                     std::string &out, double latest = HUGE_VAL);
     // Queues a write (stream) or sends a datagram.  address names the
     // destination of a datagram written on an accepting UDP socket.  Waits
     // as read does when there is no message; the answer is the result text:
@@ -70,6 +72,8 @@ public:
     bool isOpen() const { return fd >= 0; }
     // Still connecting, or writes are queued.
     bool wantsWrite() const;
+    // How much the buffer may hold for the first queued read to complete.
+    size_t bufferLimit() const;
     int descriptor() const { return fd; }
 
     std::string name;

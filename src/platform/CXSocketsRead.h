@@ -16,6 +16,10 @@ struct CXReadWant {
     bool hasTerminator = false;
     std::string terminator;
     uint64_t repeat = 1;      // deliver up to the repeat-th terminator (for N lines)
+    // for N words: through the blank after the repeat-th word, leading and
+    // repeated blanks (space, tab, CR, LF, VT, FF) kept, as a file read does
+    bool words = false;
+    bool inWord = false;      // the last byte searched was inside a word
 
     size_t scanned = 0;       // buffered bytes already searched
     uint64_t found = 0;       // terminators found in them
@@ -30,7 +34,9 @@ struct CXReadCheck {
 
 // Checks the read against the buffered bytes.  closed: the descriptor is
 // closed (no more data will come); failed: the socket has an error text.
-// The buffer may only have grown at its end since the last check.
+// The buffer may only have grown at its end since the last check.  A
+// terminator read that finds SOCKET_READ_MAX bytes without its terminator
+// completes with them.
 CXReadCheck socketCheckRead(CXReadWant &want, CXTextSpan buffered, bool closed, bool failed);
 
 // A read up to exactly one LF delivers CR LF line ends as LF; text is

@@ -7,6 +7,7 @@
 #include "CXPoll.h"
 #include "CXUIDC.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -49,6 +50,16 @@ void CXSocket::closeDescriptor() {
     fd = -1;
 }
 
+size_t CXSocket::bufferLimit() const {
+    if (reads.empty()) return SOCKET_BUFFER_CAP;
+    // A read for more than the cap, up to a terminator, or to the end of the
+    // data would otherwise wait for bytes that are never read.
+    const CXReadWant &first = reads.front().want;
+    const bool counted = !first.hasTerminator && !first.words && first.count > 0;
+    if (counted) return size_t(std::max<uint64_t>(first.count, SOCKET_BUFFER_CAP));
+    return size_t(SOCKET_READ_MAX);
+}
+
 bool CXSocket::wantsWrite() const {
     if (!isOpen() || accepting) return false;
     return !connected || !writes.empty();
@@ -70,7 +81,7 @@ std::optional<std::string> CXSocket::waitBlocked(double deadline, const char *cl
 // Reads
 
 std::string CXSocket::read(const CXReadWant &want, CXObject *readTarget, std::optional<std::string> readMessage,
-                           std::string &out) {
+                           std::string &out, double latest) {
     out.clear();
     CXSocketRead entry;
     entry.want = want;
@@ -91,6 +102,9 @@ std::string CXSocket::read(const CXReadWant &want, CXObject *readTarget, std::op
             result = "eof";
             break;
         }
+        // Reads with messages queued before this one go first; delivering
+        // them only queues their messages.
+        if (mine != reads.begin()) deliverReads();
         if (mine == reads.begin()) {
             const CXReadCheck check =
                 socketCheckRead(mine->want, CXTextSpan(buffer.bytes(), uint32_t(buffer.size())), !isOpen(),
@@ -103,7 +117,7 @@ std::string CXSocket::read(const CXReadWant &want, CXObject *readTarget, std::op
                 break;
             }
         }
-        if (auto end = waitBlocked(mine->deadline, "eof")) {
+        if (auto end = waitBlocked(std::min(mine->deadline, latest), "eof")) {
             result = *end;
             break;
         }
@@ -182,7 +196,12 @@ void CXSocket::acceptConnection() {
 }
 
 void CXSocket::onReadable() {
-    if (!isOpen()) return;
+    if (!isOpen()) {
+        // Data that arrived before the close still serves reads queued since.
+        readPending = false;
+        if (busy == 0) deliverReads();
+        return;
+    }
     if (datagram) return readDatagram();
     if (accepting) return acceptConnection();
     int number = 0;
@@ -328,10 +347,13 @@ std::vector<CXSocket *> polled;
 
 void socketsPollSet(std::vector<pollfd> &fds) {
     polled.clear();
-    for (auto &s : openSockets) {
-        CXSocket *socket = s.get();
+    // By index: serving a pending read on a listener accepts a connection,
+    // which appends to the list.
+    for (size_t i = 0; i < openSockets.size(); ++i) {
+        CXSocket *socket = openSockets[i].get();
         if (socket->readPending && socket->busy == 0) socket->onReadable();
         if (!socket->isOpen()) continue;
+        socket->buffer.setLimit(socket->bufferLimit());
         short events = 0;
         // A full buffer is not read: the peer waits until reads drain it.
         if (!socket->buffer.full()) events |= POLLIN;

@@ -1,6 +1,8 @@
 // The completion rule of queued socket reads.
 #include "CXSocketsRead.h"
 
+#include "CXSockets.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -48,9 +50,34 @@ bool searchTerminators(CXReadWant &want, CXTextSpan buffered) {
     return want.found >= want.repeat;
 }
 
-}  // namespace
+bool isBlank(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\v' || byte == '\f';
+}
 
-CXReadCheck socketCheckRead(CXReadWant &want, CXTextSpan buffered, bool closed, bool failed) {
+// Counts the words that a blank has ended in the bytes not searched yet.
+CXReadCheck searchWords(CXReadWant &want, CXTextSpan buffered, bool closed, bool failed) {
+    CXReadCheck check;
+    size_t i = want.scanned;
+    while (want.found < want.repeat && i < buffered.length) {
+        const bool blank = isBlank(buffered.text[i++]);
+        if (blank && want.inWord) {
+            ++want.found;
+            want.foundEnd = i;
+        }
+        want.inWord = !blank;
+    }
+    want.scanned = i;
+    if (want.found >= want.repeat) {
+        check.complete = true;
+        check.length = want.foundEnd;
+        return check;
+    }
+    return atEndOfData(buffered, closed, failed);
+}
+
+// The completion rule without the read limit.
+CXReadCheck checkWithin(CXReadWant &want, CXTextSpan buffered, bool closed, bool failed) {
+    if (want.words) return searchWords(want, buffered, closed, failed);
     if (!want.hasTerminator) {
         if (want.count == 0) return everything(buffered, closed, failed);
         if (want.count <= buffered.length) {
@@ -70,6 +97,18 @@ CXReadCheck socketCheckRead(CXReadWant &want, CXTextSpan buffered, bool closed, 
         return check;
     }
     return atEndOfData(buffered, closed, failed);
+}
+
+}  // namespace
+
+CXReadCheck socketCheckRead(CXReadWant &want, CXTextSpan buffered, bool closed, bool failed) {
+    CXReadCheck check = checkWithin(want, buffered, closed, failed);
+    // No read takes more than a script may ask for: the buffer stops there.
+    if (!check.complete && buffered.length >= SOCKET_READ_MAX) {
+        check.complete = true;
+        check.length = size_t(SOCKET_READ_MAX);
+    }
+    return check;
 }
 
 void socketDeliverLines(const CXReadWant &want, std::string &text) {

@@ -176,6 +176,7 @@ private:
     int getPropertyTarget(CXEvalContext &context, CXObject *&found, uint32_t &cardId);
     // set for a text chunk of the variable or a preposition other than into.
     int setInText(CXEvalContext &context, int preposition);
+    int setInURL(CXEvalContext &context, int preposition);
     // Parse steps; each returns the parse status (1, or 0 after an error).
     int parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind);
     int parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,

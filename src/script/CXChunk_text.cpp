@@ -771,11 +771,11 @@ int CXChunk::eval(CXEvalContext &context) {
 int CXChunk::set(CXEvalContext &context, int preposition) {
     if (!variable) {
         if (url) {
+            if (context.kind == VK_ARRAY) return execError(81);
+            context.ensureText();
+            if (hasTextClause() || preposition != PREP_INTO) return setInURL(context, preposition);
             CXEvalContext address(context);
             if (!url->start || !url->start->eval(address)) return execError(62);
-            // Only a whole URL is written, and only replaced.
-            if (hasTextClause() || preposition != PREP_INTO || context.kind == VK_ARRAY) return execError(81);
-            context.ensureText();
             urlPut(context.text, address);
             return 1;
         }
@@ -799,6 +799,62 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
     return setInText(context, preposition);
 }
 
+namespace {
+
+// Where put with the preposition writes in the range: the range itself, or
+// the empty range at its end or start; at the padding when there is some.
+void placeAt(int preposition, const TextRange &r, uint32_t &a, uint32_t &b) {
+    switch (preposition) {
+    case PREP_AFTER:
+        a = b;
+        break;
+    case PREP_BEFORE:
+        b = a;
+        break;
+    case PREP_INTO:
+        break;
+    default:
+        std::fputs("CXChunk: ERROR bad prep in gets\n", stderr);
+        break;
+    }
+    if (r.padTotal()) a = b = r.padAt;
+}
+
+}  // namespace
+
+// put before, after or into a part of a URL: the URL's contents are fetched
+// (a file that does not exist yet reads empty), changed, and written back
+// whole.  Blocks the engine for the transfers.
+int CXChunk::setInURL(CXEvalContext &context, int preposition) {
+    ClauseValue values[TEXT_SLOTS];
+    const bool narrowed = hasTextClause();
+    if (narrowed && !evalClauses(*this, context, values)) return execError(79);
+    CXEvalContext address(context);
+    if (!url->start || !url->start->eval(address)) return execError(62);
+    address.ensureText();
+    // The get replaces its context with the contents: the address is kept.
+    const std::string where(address.text.text, address.text.length);
+    const CXTextSpan whereSpan(where.data(), uint32_t(where.size()));
+    CXEvalContext current(context);
+    current.setText(whereSpan);
+    urlGet(current);
+    prepareText(current);
+    const char delimiter = context.itemDelimiter;
+    TextRange r;
+    r.end = current.text.length;
+    const RangeRequest request{values, current.text, delimiter, nullptr, true, false};
+    if (narrowed && !computeRange(*this, request, r)) return execError(79);
+    uint32_t a = r.start;
+    uint32_t b = r.end;
+    placeAt(preposition, r, a, b);
+    CXEvalContext whole(context);
+    whole.clear();
+    if (!buildReplacement(whole, current.text, a, b, r, delimiter, context.text)) return execError(81);
+    address.setText(whereSpan);
+    urlPut(whole.text, address);
+    return 1;
+}
+
 // Kept apart from set, so that a whole variable is set without this
 // function's large stack frame.
 __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int preposition) {
@@ -814,20 +870,7 @@ __attribute__((noinline)) int CXChunk::setInText(CXEvalContext &context, int pre
     if (!computeRange(*this, request, r)) return execError(79);
     uint32_t a = r.start;
     uint32_t b = r.end;
-    switch (preposition) {
-    case PREP_AFTER:
-        a = b;
-        break;
-    case PREP_BEFORE:
-        b = a;
-        break;
-    case PREP_INTO:
-        break;
-    default:
-        std::fputs("CXChunk: ERROR bad prep in gets\n", stderr);
-        break;
-    }
-    if (r.padTotal()) a = b = r.padAt;
+    placeAt(preposition, r, a, b);
 
     const CXTextSpan old = current.text;
     bool written;

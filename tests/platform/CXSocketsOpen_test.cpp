@@ -338,3 +338,100 @@ TEST_F(SocketsOpen, TimeoutOfAQueuedRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read queued after the peer has closed, while data sent before the close
+// is still buffered, gets that data and then "socketClosed".
+TEST_F(SocketsOpen, ReadQueuedAfterThePeersClose) {
+    Pair pair;
+    CXSocket *s = adopt(pair, "late");
+    std::string out;
+    EXPECT_EQ(s->read(line(), &r, std::string("first"), out), "");
+    ASSERT_EQ(write(pair.server, "one\ntwo", 7), 7);
+    close(pair.server);
+    pair.server = -1;
+    ASSERT_TRUE(waitFor([&] { return r.count("first") == 1 && !s->isOpen(); }));
+    EXPECT_EQ(r.count("socketClosed"), 0u) << "data is still buffered";
+    EXPECT_EQ(s->read(line(), &r, std::string("second"), out), "");
+    ASSERT_TRUE(waitFor([&] { return r.count("socketClosed") == 1; }));
+    ASSERT_NE(r.find("second"), nullptr);
+    EXPECT_EQ(r.find("second")->parameters, (std::vector<std::string>{"late", "two"}));
+}
+
+// Without a read the buffer stops at the cap; a read that needs more (a
+// count beyond it, or the end of the data) raises the limit and gets it all.
+TEST_F(SocketsOpen, ReadsBeyondTheReceiveCap) {
+    const size_t total = SOCKET_BUFFER_CAP + SOCKET_BUFFER_CAP / 2;
+    struct Case {
+        const char *what;
+        CXReadWant want;
+    } cases[2];
+    cases[0].what = "a count beyond the cap";
+    cases[0].want.count = total;
+    cases[1].what = "up to the end of the data";
+    cases[1].want.hasTerminator = true;
+    cases[1].want.terminator = "\4";
+    for (const Case &c : cases) {
+        Pair pair;
+        CXSocket *s = adopt(pair, "big");
+        const pid_t child = forkPeer(pair, [&](int fd) {
+            const std::string block(65536, 'x');
+            for (size_t sent = 0; sent < total; sent += block.size())
+                if (send(fd, block.data(), std::min(block.size(), total - sent), MSG_NOSIGNAL) <= 0) return false;
+            return close(fd) == 0;
+        });
+        // The peer is held back once the cap is reached.
+        ASSERT_TRUE(waitFor([&] { return s->buffer.full(); })) << c.what;
+        display.wait(0.1, true, false);
+        EXPECT_EQ(s->buffer.size(), SOCKET_BUFFER_CAP) << c.what;
+        std::string out;
+        EXPECT_EQ(s->read(c.want, &r, std::nullopt, out), c.want.hasTerminator ? "eof" : "") << c.what;
+        EXPECT_EQ(out.size(), total) << c.what;
+        reap(child);
+        openSockets.clear();
+    }
+}
+
+// A read with a message queued on a listener is served at the next poll,
+// which accepts a waiting connection and so adds to the list being walked.
+TEST_F(SocketsOpen, PendingReadOnAListenerAcceptsSafely) {
+    const uint16_t port = unusedPort();
+    std::string result;
+    CXSocket *listener = socketListen(port, &r, std::string("newConnection"), false, result, INADDR_LOOPBACK);
+    ASSERT_NE(listener, nullptr) << result;
+    std::vector<int> clients;
+    for (int i = 0; i < 8; ++i) clients.push_back(socketStartConnect(loopback(port), false, result));
+    std::string out;
+    for (int i = 0; i < 8; ++i) {
+        // Let the connection arrive before the poll serves the pending read.
+        usleep(20000);
+        listener->read(CXReadWant(), &r, std::string("never"), out);
+        display.wait(0.05, true, false);
+    }
+    ASSERT_TRUE(waitFor([&] { return r.count("newConnection") == 8; }));
+    EXPECT_EQ(openSockets.size(), 9u);
+    for (int fd : clients) close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// A blocking read queued behind a read with a message waits for that one
+// to be delivered first, then takes what follows.
+TEST_F(SocketsOpen, BlockingReadBehindAQueuedOne) {
+    Pair pair;
+    CXSocket *s = adopt(pair, "behind");
+    std::string out;
+    EXPECT_EQ(s->read(line(), &r, std::string("first"), out), "");
+    ASSERT_EQ(write(pair.server, "one\ntwo\n", 8), 8);
+    const double start = socketClock();
+    EXPECT_EQ(s->read(line(), nullptr, std::nullopt, out), "");
+    EXPECT_LT(socketClock() - start, 2.0);
+    EXPECT_EQ(out, "two\n");
+    ASSERT_TRUE(waitFor([&] { return r.count("first") == 1; }));
+    EXPECT_EQ(r.find("first")->parameters, (std::vector<std::string>{"behind", "one\n"}));
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // arriving whole and byte by byte (the terminator search resumes).
 #include "CXSocketsRead.h"
 
+#include "CXSockets.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,13 @@ CXReadWant until(std::string terminator, uint64_t repeat = 1) {
     CXReadWant w;
     w.hasTerminator = true;
     w.terminator = std::move(terminator);
+    w.repeat = repeat;
+    return w;
+}
+
+CXReadWant words(uint64_t repeat) {
+    CXReadWant w;
+    w.words = true;
     w.repeat = repeat;
     return w;
 }
@@ -55,6 +64,13 @@ const Case cases[] = {
     {"overlapping terminators count apart", until("aa", 2), "aaa", false, false, false, "", false},
     {"overlapping terminators, enough", until("aa", 2), "aaaa", false, false, true, "aaaa", false},
     {"NUL in data", until("\0"s), "a\0b"s, false, false, true, "a\0"s, false},
+    {"two words through the blank after them", words(2), "alpha beta gamma", false, false, true, "alpha beta ",
+     false},
+    {"words across runs of any blanks", words(2), "  a \t\r\n b\nc", false, false, true, "  a \t\r\n b\n",
+     false},
+    {"a word not ended yet", words(2), "a b", false, false, false, "", false},
+    {"words cut by the end of data", words(3), "a b", true, false, true, "a b", true},
+    {"no words wanted", words(0), "abc", false, false, true, "", false},
 };
 
 void expectCase(const Case &c, const CXReadCheck &check, const std::string &what) {
@@ -83,7 +99,8 @@ TEST(CXSocketsRead, ByteByByte) {
             check = socketCheckRead(want, CXTextSpan(c.buffered.data(), uint32_t(n)), last && c.closed,
                                     last && c.failed);
         }
-        const bool anything = c.want.hasTerminator ? c.want.terminator.empty() : c.want.count == 0;
+        const bool anything =
+            !c.want.words && (c.want.hasTerminator ? c.want.terminator.empty() : c.want.count == 0);
         if (anything && !c.buffered.empty()) {
             EXPECT_TRUE(check.complete) << c.what;
             EXPECT_EQ(check.length, 1u) << c.what;
@@ -91,6 +108,21 @@ TEST(CXSocketsRead, ByteByByte) {
             continue;
         }
         expectCase(c, check, std::string(c.what) + " (byte by byte)");
+    }
+}
+
+// However a read waits for its terminator or words, it takes no more than
+// a script may ask one read for.
+TEST(CXSocketsRead, NoReadTakesMoreThanTheLimit) {
+    const std::string full(size_t(SOCKET_READ_MAX), 'x');
+    for (CXReadWant want : {until("\n"), until("\4"), words(1), until("\n", 5)}) {
+        CXReadWant shorter = want;
+        EXPECT_FALSE(socketCheckRead(shorter, CXTextSpan(full.data(), uint32_t(full.size() - 1)), false, false)
+                         .complete);
+        const CXReadCheck check = socketCheckRead(want, CXTextSpan(full.data(), uint32_t(full.size())), false, false);
+        EXPECT_TRUE(check.complete);
+        EXPECT_EQ(check.length, full.size());
+        EXPECT_FALSE(check.eof);
     }
 }
 

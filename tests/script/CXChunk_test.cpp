@@ -830,7 +830,7 @@ TEST_F(Chunk, ObjectsCannotBeResolvedYet) {
         {"field 1", true, 1, "87,90"},
         {"the selection", true, 1, "88,90"},
         {"field 1", true, 2, "87,73"},
-        {"line 1 of url \"http://x/\"", true, 1, "81"},  // only whole URLs are written
+        {"line 1 of url (sqrt(-1))", true, 1, "511,62"},  // the address fails
         {"v", true, 3, "65"},  // the text of v is read as a chunk: no resolution yet
         {"card 1", false, 4, "87"},
     };

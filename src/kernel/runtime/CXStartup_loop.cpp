@@ -2,6 +2,7 @@
 #include "CXStartup.h"
 
 #include "CXGlobals.h"
+#include "CXHttpLoad.h"
 #include "CXMemory.h"
 #include "CXObjectList.h"
 #include "CXOsProcess.h"
@@ -26,6 +27,32 @@ void deleteQueuedObjects() {
     if (stacksToDestroy) stacksToDestroy->destroyAll();
 }
 
+// A socket is open or a URL is still loading.
+bool networkBusy() {
+    if (!openSockets.empty()) return true;
+    for (const auto &entry : urlCache)
+        if (entry->fd >= 0) return true;
+    return false;
+}
+
+bool scriptMessagePending() {
+    for (size_t i = 0; i < screen->pendingCount(); ++i)
+        if (screen->pendingAt(i).id != 0) return true;
+    return false;
+}
+
+// A script run without a display ends after its start-up handler, unless
+// it left network work going: then the loop serves the sockets and URL
+// transfers and delivers messages until no socket is open, no transfer
+// runs and no message is queued (or the script quits).
+void serveNetworkHeadless() {
+    if (!screen || (!networkBusy() && urlCache.empty())) return;
+    while (!quitRequested && (networkBusy() || scriptMessagePending())) {
+        screen->wait(0.25, true, true);
+        mainLoopHousekeeping();
+    }
+}
+
 }  // namespace
 
 void mainLoopHousekeeping() {
@@ -42,6 +69,7 @@ void mainLoopHousekeeping() {
 }
 
 void runMainLoop() {
+    if (noUiMode) serveNetworkHeadless();
     while (!quitRequested && !noUiMode) {
         if (nothingToWaitFor() || !screen) {
             // Without a display device nothing could ever wake the wait.
