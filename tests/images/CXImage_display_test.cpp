@@ -4,6 +4,8 @@
 // rendition, and the way back from a display picture to a colour table.
 #include "CXImage.h"
 
+#include "ImageFixtures.h"
+
 #include "CXUIDC.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +50,6 @@ struct ImageDeleter {
     void operator()(CXDeviceImage *image) const { dc->destroyImage(image); }
 };
 using ImagePtr = std::unique_ptr<CXDeviceImage, ImageDeleter>;
-
-CXColor rgb(uint8_t r, uint8_t g, uint8_t b) {
-    CXColor c;
-    c.red = uint16_t(r * 257);
-    c.green = uint16_t(g * 257);
-    c.blue = uint16_t(b * 257);
-    return c;
-}
 
 // An image of the given indices (width w) with a table of count colours
 // whose pixels are 0x10 + 3 x index, as an open image has them.

@@ -2,6 +2,8 @@
 // them, masks, the image left unchanged, and failing writes.
 #include "CXImage.h"
 
+#include "ImageFixtures.h"
+
 #include "CXStream.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +20,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-CXColor rgb(uint8_t r, uint8_t g, uint8_t b) {
-    CXColor c;
-    c.red = uint16_t(r * 257);
-    c.green = uint16_t(g * 257);
-    c.blue = uint16_t(b * 257);
-    return c;
-}
 
 std::unique_ptr<CXImage> indexed(uint16_t w, uint16_t h, const std::vector<CXColor> &table,
                                  const std::vector<uint32_t> &indices, const CXBitmap *mask = nullptr) {
