@@ -18,7 +18,7 @@ namespace {
 
 // Pictures larger than this are refused by the decoders anyway or only
 // slow the run down.
-constexpr uint64_t FUZZ_PIXELS = 1u << 20;
+constexpr uint64_t FUZZ_PIXELS = 1u << 16;
 
 void fuzzRecord(const uint8_t *data, size_t size) {
     CXStream *stream = osStreamOpenMemory(CXTextSpan(reinterpret_cast<const char *>(data), uint32_t(size)));

@@ -67,7 +67,8 @@ CXDecodeResult decodeRuns(const uint8_t *block, size_t length, size_t itemBytes,
         size_t produce = needed <= present ? n : (run ? 0 : present);
         const bool excess = produce > outCount - out;
         if (excess) produce = outCount - out;
-        emit(in, out, produce, run);
+        // Nothing is read of a run whose item the block lacks.
+        if (produce) emit(in, out, produce, run);
         out += produce;
         if (excess) return CXDecodeResult::excess;
         if (needed > present) return CXDecodeResult::shortData;
@@ -127,7 +128,7 @@ std::vector<CXBitmap> CXImage::splitPlanes(const CXWordImage &indices, const CXB
 CXDecodeResult CXImage::decompressBytes(const uint8_t *block, size_t length, uint8_t *out, size_t outLength) {
     return decodeRuns(block, length, 1, outLength, [&](size_t in, size_t at, size_t n, bool run) {
         if (run) std::memset(out + at, block[in], n);
-        else if (n) std::memcpy(out + at, block + in, n);
+        else std::memcpy(out + at, block + in, n);
     });
 }
 
