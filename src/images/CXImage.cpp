@@ -49,7 +49,7 @@ CXImage::CXImage(const CXImage &other)
 }
 
 CXImage::~CXImage() {
-    if (usesColorCube && screen) releaseColorCube(*screen);
+    releaseColorCube();
 }
 
 CXControl *CXImage::clone(bool attachIt, uint16_t placement) {

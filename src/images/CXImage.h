@@ -13,7 +13,9 @@
 #include <vector>
 
 struct CXDeviceImage;
+class CXEvalContext;
 class CXUIDC;
+template <class T> class CXPropertyTable;
 
 // Bits of the flag word that belong to the image.
 constexpr uint32_t IF_PAD_FIELD = 0x00000007;    // display scanline pad in bytes at the last store
@@ -53,6 +55,11 @@ public:
     ~CXImage() override;
 
     ChunkType getType() const override { return CT_IMAGE; }
+    // The image's own properties (CXImage_props.cpp), else the control's.
+    int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                    bool effective) override;
+    int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                    CXTextSpan index) override;
     const char *getTypeName() const override { return "image"; }
     CXControl *clone(bool attachIt, uint16_t placement) override;
 
@@ -100,6 +107,18 @@ public:
     // with its format bits, or (format 0) data of the engine's own coding.
     // The colour table is left as it is.
     void setFileData(const uint8_t *bytes, size_t length, uint32_t formatBits);
+
+    // The data setter of the text property: the bytes become the single
+    // block, their format recognised from their first bytes (GIF, PNG,
+    // JPEG, PICT after its 512-byte file header), else the engine's own
+    // coding read with the table the image has.  The file name goes.
+    void setData(const uint8_t *bytes, size_t length);
+    // The hot spot clamped to at least 1 and then to the natural size.
+    void setClampedHotSpot(int32_t x, int32_t y);
+    // After a change of the data or of how it decodes: the display form is
+    // made anew (with clearFormat the format and true-colour bits go).
+    // Redraws when open.
+    void reopenAfterChange(bool clearFormat);
 
     // --- Stored pixel coders (pure functions over memory)
 
@@ -149,7 +168,7 @@ public:
     // answer holds 0x00RRGGBB words.
     CXWordImage buildColorTable(CXUIDC &dc, const CXDeviceImage &image, const CXBitmap *mask);
     // Releases the colour cube when this image holds a reference to it.
-    void releaseColorCube(CXUIDC &dc);
+    void releaseColorCube();
 
     // --- Export
 
@@ -161,6 +180,7 @@ public:
     int exportPBM(CXStream *stream);
 
 private:
+    friend struct CXImageProps;
     // The colours as the writer stores them, for GIF and PNG data none.
     int saveRecord(CXStream *stream);
     int loadData(CXStream *stream, const char *version);
@@ -182,3 +202,6 @@ private:
     // Holds a reference on the shared colour cube (true colour at 4 or 8 bits).
     bool usesColorCube = false;
 };
+
+// The image's property rows, which tests read for their defaults.
+const CXPropertyTable<CXImage> &imagePropertyTable();

@@ -193,7 +193,7 @@ uint8_t CXImage::ditherChannel(int32_t component, int32_t &error, bool dither) {
     return uint8_t(level);
 }
 
-void CXImage::releaseColorCube(CXUIDC &) {
+void CXImage::releaseColorCube() {
     if (!usesColorCube) return;
     usesColorCube = false;
     colorCube.release();

@@ -258,7 +258,7 @@ TEST(ImageDisplay, EightBitRowsAlternateDirectionUnlessUndithered) {
         EXPECT_EQ(levels, c.levels);
         // Cells are allocated once each and freed with the last reference.
         EXPECT_EQ(dc.allocated.size(), c.flags ? 1u : 2u);
-        image->releaseColorCube(dc);
+        image->releaseColorCube();
         EXPECT_TRUE(dc.allocated.empty());
     }
 }
@@ -280,7 +280,7 @@ TEST(ImageDisplay, DitherDirectionShowsOnASkewedRow) {
         std::vector<int> levels;
         for (uint32_t pixel : pixelsOf(dc, *out)) levels.push_back(dc.allocated[pixel].red / 257 / 51);
         EXPECT_EQ(levels, c.levels);
-        image->releaseColorCube(dc);
+        image->releaseColorCube();
     }
 }
 
