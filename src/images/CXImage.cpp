@@ -49,7 +49,7 @@ CXImage::CXImage(const CXImage &other)
 }
 
 CXImage::~CXImage() {
-    releaseColorCube();
+    closeData();
 }
 
 CXControl *CXImage::clone(bool attachIt, uint16_t placement) {

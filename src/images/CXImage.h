@@ -62,6 +62,16 @@ public:
                     CXTextSpan index) override;
     const char *getTypeName() const override { return "image"; }
     CXControl *clone(bool attachIt, uint16_t placement) override;
+    // The first open builds the display form at once with alwaysBuffer;
+    // the last close frees it.
+    void open() override;
+    void close() override;
+    // The part of the picture under dirty, through the mask, then the
+    // border; the display form is built first when there is none (which
+    // may re-centre the rect at the natural size).  Draws.
+    void draw(CXDC &dc, const CXRect &dirty) override;
+    // Shown and overlapping; a 1 x 1 probe must also meet a shown pixel.
+    bool intersects(const CXRect &probe) override;
 
     // The record with its tag; 0, else the first stream error (the flag
     // word and colour count are put back in every case).
@@ -169,6 +179,20 @@ public:
     CXWordImage buildColorTable(CXUIDC &dc, const CXDeviceImage &image, const CXBitmap *mask);
     // Releases the colour cube when this image holds a reference to it.
     void releaseColorCube();
+    // A 1-bit display image of the bitmap's pixels, from dc; null when dc
+    // has none.
+    static CXDeviceImage *buildMaskImage(CXUIDC &dc, const CXBitmap &bitmap);
+
+    // --- Display form (the image pixmap and the 1-bit mask pixmap)
+
+    // Builds the display form on the screen from the stored form; the rect
+    // takes the natural size keeping its centre unless lockLoc.  No
+    // drawable is selected afterwards.
+    void openData();
+    // Frees the display form and any colour-cube reference.
+    void closeData();
+    CXPixmap getImagePixmap() const { return imagePixmap; }
+    CXPixmap getMaskPixmap() const { return maskPixmap; }
 
     // --- Export
 
@@ -201,6 +225,12 @@ private:
     std::string fileName;
     // Holds a reference on the shared colour cube (true colour at 4 or 8 bits).
     bool usesColorCube = false;
+    // The display form: made on the screen, 0 / null while not built.
+    CXPixmap imagePixmap = 0;
+    CXPixmap maskPixmap = 0;
+    // The mask while the display form exists, for hit tests; empty when
+    // every pixel is shown.
+    CXBitmap shownMask;
 };
 
 // The image's property rows, which tests read for their defaults.

@@ -276,6 +276,17 @@ CXDeviceImage *CXImage::buildDisplayImage(CXUIDC &dc, uint16_t depth) {
     return image;
 }
 
+CXDeviceImage *CXImage::buildMaskImage(CXUIDC &dc, const CXBitmap &bitmap) {
+    CXDeviceImage *image = dc.createImage(1, bitmap.width, bitmap.height, true, 0, true, true);
+    if (!image || !holdsRows(*image)) return image;
+    std::vector<uint32_t> row(bitmap.width);
+    for (uint32_t y = 0; y < bitmap.height; ++y) {
+        for (uint32_t x = 0; x < bitmap.width; ++x) row[x] = bitmap.get(x, y);
+        packRow(*image, y, row.data());
+    }
+    return image;
+}
+
 CXWordImage CXImage::buildColorTable(CXUIDC &dc, const CXDeviceImage &image, const CXBitmap *mask) {
     CXWordImage out(holdsRows(image) ? image.width : 0, holdsRows(image) ? image.height : 0);
     const bool masked = mask && mask->width == out.width && mask->height == out.height;

@@ -158,7 +158,7 @@ struct CXImageProps {
             i.colors[k] = parsed[k];
             i.colorNames[k] = std::move(names[k]);
         }
-        if (open) i.redrawIfOpen(i.rect);
+        if (open) i.reopenAfterChange(false);
         return 1;
     }
 
@@ -281,7 +281,8 @@ void CXImage::setData(const uint8_t *bytes, size_t length) {
 
 void CXImage::reopenAfterChange(bool clearFormat) {
     if (clearFormat) flags &= ~(IF_TRUE_COLOR | IF_FORMAT_FIELD);
-    releaseColorCube();
+    if (openCount == 0) return;
+    closeData();
     redrawIfOpen(rect);
 }
 

@@ -1,0 +1,103 @@
+// The image's display form on the screen and its drawing: the image pixmap
+// and mask pixmap made from the stored form when the image is first drawn
+// (or opened with alwaysBuffer), drawn through the mask, hit-tested through
+// the mask image, and freed at the last close.
+#include "CXImage.h"
+
+#include "CXDC.h"
+#include "CXGeometry.h"
+#include "CXGlobals.h"
+#include "CXUIDC.h"
+
+#include <algorithm>
+
+namespace {
+
+// (a - b) / 2 rounded toward minus infinity.
+int32_t halfDifference(int32_t a, int32_t b) {
+    const int32_t d = a - b;
+    return d >= 0 ? d / 2 : -((-d + 1) / 2);
+}
+
+}  // namespace
+
+void CXImage::open() {
+    const bool first = openCount == 0;
+    CXControl::open();
+    if (first && (flags & IF_ALWAYS_BUFFER)) openData();
+}
+
+void CXImage::close() {
+    if (openCount == 1) closeData();
+    CXControl::close();
+}
+
+void CXImage::openData() {
+    if (!screen || imagePixmap) return;
+    const uint16_t depth = screen->getDepth();
+    CXDeviceImage *picture = buildDisplayImage(*screen, depth);
+    if (!picture) return;
+    const uint16_t w = picture->width;
+    const uint16_t h = picture->height;
+    imagePixmap = screen->createPixmap(w, h, depth);
+    if (imagePixmap && screen->setDrawable(imagePixmap, depth)) screen->putImage(picture, 0, 0, 0, 0, w, h);
+    screen->destroyImage(picture);
+    if (!maskData.empty()) {
+        shownMask = decodeMask();
+        CXDeviceImage *maskImage = buildMaskImage(*screen, shownMask);
+        maskPixmap = maskImage ? screen->createPixmap(w, h, 1) : 0;
+        if (maskPixmap && screen->setDrawable(maskPixmap, 1)) screen->putImage(maskImage, 0, 0, 0, 0, w, h);
+        screen->destroyImage(maskImage);
+    }
+    screen->endDrawing();
+    // Until the pixmaps can be scaled the picture shows at its own size:
+    // a locked rect crops it.
+    if (!(flags & OF_LOCK_LOCATION) && (rect.width != w || rect.height != h)) {
+        rect.x = offsetCoordinate(rect.x, halfDifference(rect.width, w));
+        rect.y = offsetCoordinate(rect.y, halfDifference(rect.height, h));
+        rect.width = w;
+        rect.height = h;
+    }
+}
+
+void CXImage::closeData() {
+    if (screen && (imagePixmap || maskPixmap)) {
+        screen->freePixmap(imagePixmap);
+        screen->freePixmap(maskPixmap);
+    }
+    imagePixmap = maskPixmap = 0;
+    shownMask = CXBitmap();
+    releaseColorCube();
+}
+
+void CXImage::draw(CXDC &dc, const CXRect &dirty) {
+    if (!imagePixmap && screen) {
+        const CXDrawable drawable = screen->getDrawable();
+        openData();
+        screen->setDrawable(drawable, 0);
+    }
+    const CXRect area = rectIntersect(dirty, rect);
+    if (imagePixmap && area.width && area.height) {
+        const int16_t sx = int16_t(area.x - rect.x);
+        const int16_t sy = int16_t(area.y - rect.y);
+        // Nothing past the picture when a locked rect is larger.
+        const uint16_t w = uint16_t(std::max(0, std::min<int32_t>(area.width, naturalWidth - sx)));
+        const uint16_t h = uint16_t(std::max(0, std::min<int32_t>(area.height, naturalHeight - sy)));
+        if (w && h)
+            dc.drawImage(maskPixmap, imagePixmap, sx, sy, w, h, area.x, area.y, screen ? screen->getDrawable() : 0,
+                         ink);
+    }
+    if (state & CS_KEY_FOCUS) drawFocusBorder(dc, rect, borderWidth);
+    if (flags & OF_SHOW_BORDER) {
+        if (flags & OF_3D) draw3dBorder(dc, rect, 0, borderWidth);
+        else drawBorder(dc, rect, borderWidth);
+    }
+}
+
+bool CXImage::intersects(const CXRect &probe) {
+    if (!CXControl::intersects(probe)) return false;
+    if (probe.width > 1 || probe.height > 1 || shownMask.width == 0) return true;
+    const int32_t x = probe.x - rect.x;
+    const int32_t y = probe.y - rect.y;
+    return x >= 0 && y >= 0 && x < shownMask.width && y < shownMask.height && shownMask.get(uint32_t(x), uint32_t(y));
+}
