@@ -53,6 +53,7 @@ CXImage::~CXImage() {
 }
 
 CXControl *CXImage::clone(bool attachIt, uint16_t placement) {
+    storeEdits();
     CXImage *copy = new CXImage(*this);
     if (attachIt) copy->attach(placement);
     return copy;

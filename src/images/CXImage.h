@@ -182,6 +182,8 @@ public:
     // A 1-bit display image of the bitmap's pixels, from dc; null when dc
     // has none.
     static CXDeviceImage *buildMaskImage(CXUIDC &dc, const CXBitmap &bitmap);
+    // The reverse: the pixels of a display image that are not 0.
+    static CXBitmap bitmapOf(const CXDeviceImage &image);
 
     // --- Display form (the image pixmap and the 1-bit mask pixmap)
 
@@ -189,8 +191,14 @@ public:
     // takes the natural size keeping its centre unless lockLoc.  No
     // drawable is selected afterwards.
     void openData();
-    // Frees the display form and any colour-cube reference.
+    // Frees the display form (after storing edits) and any colour-cube
+    // reference.
     void closeData();
+    // When the pixmaps hold changes not yet stored (the edited state bit):
+    // reads them back at the natural size into a new colour table and
+    // stores their pixels.  Runs before saving, copying, exporting and
+    // freeing the display form.
+    void storeEdits();
     CXPixmap getImagePixmap() const { return imagePixmap; }
     CXPixmap getMaskPixmap() const { return maskPixmap; }
 

@@ -287,6 +287,18 @@ CXDeviceImage *CXImage::buildMaskImage(CXUIDC &dc, const CXBitmap &bitmap) {
     return image;
 }
 
+CXBitmap CXImage::bitmapOf(const CXDeviceImage &image) {
+    if (!holdsRows(image)) return CXBitmap();
+    CXBitmap bitmap(image.width, image.height, false);
+    std::vector<uint32_t> row(image.width);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        unpackRow(image, y, row.data());
+        for (uint32_t x = 0; x < image.width; ++x)
+            if (row[x]) bitmap.set(x, y);
+    }
+    return bitmap;
+}
+
 CXWordImage CXImage::buildColorTable(CXUIDC &dc, const CXDeviceImage &image, const CXBitmap *mask) {
     CXWordImage out(holdsRows(image) ? image.width : 0, holdsRows(image) ? image.height : 0);
     const bool masked = mask && mask->width == out.width && mask->height == out.height;

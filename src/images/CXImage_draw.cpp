@@ -61,6 +61,7 @@ void CXImage::openData() {
 }
 
 void CXImage::closeData() {
+    storeEdits();
     if (screen && (imagePixmap || maskPixmap)) {
         screen->freePixmap(imagePixmap);
         screen->freePixmap(maskPixmap);
@@ -100,4 +101,31 @@ bool CXImage::intersects(const CXRect &probe) {
     const int32_t x = probe.x - rect.x;
     const int32_t y = probe.y - rect.y;
     return x >= 0 && y >= 0 && x < shownMask.width && y < shownMask.height && shownMask.get(uint32_t(x), uint32_t(y));
+}
+
+void CXImage::storeEdits() {
+    if (!(state & IS_EDITED) || !imagePixmap || !screen) return;
+    state &= ~IS_EDITED;
+    const uint16_t w = naturalWidth;
+    const uint16_t h = naturalHeight;
+    CXBitmap mask;
+    if (maskPixmap) {
+        CXDeviceImage *shown = screen->getImage(maskPixmap, 0, 0, w, h);
+        if (shown) mask = bitmapOf(*shown);
+        screen->destroyImage(shown);
+    }
+    CXDeviceImage *picture = screen->getImage(imagePixmap, 0, 0, w, h);
+    if (!picture) return;
+    // The new table's colours are taken before the old ones are given back,
+    // so the display cannot hand a freed cell to the new table.
+    const std::vector<CXColor> oldColors = colors;
+    flags &= ~IF_OLD_COLORS;
+    const CXWordImage indices = buildColorTable(*screen, *picture, mask.width ? &mask : nullptr);
+    screen->destroyImage(picture);
+    storePixels(indices, mask.width ? &mask : nullptr);
+    if (mask.width) shownMask = mask;
+    if (openCount != 0) {
+        for (CXColor &c : colors) screen->allocColor(c);
+        for (CXColor c : oldColors) screen->freeColor(c);
+    }
 }

@@ -27,6 +27,8 @@ int CXImage::exportPPM(CXStream *pixels, CXStream *mask) {
 }
 
 int CXImage::exportPPMData(CXStream *stream) {
+    // What the image shows, painted changes included.
+    storeEdits();
     CXWordImage picture;
     if (!stream || !decodeIndices(picture)) return EXPORT_FAILED;
     const CXBitmap mask = decodeMask();
@@ -48,6 +50,7 @@ int CXImage::exportPPMData(CXStream *stream) {
 }
 
 int CXImage::exportPBM(CXStream *stream) {
+    storeEdits();
     if (!stream || naturalWidth == 0 || naturalHeight == 0) return EXPORT_FAILED;
     // The mask is decoded at the picture's own size, so its rows always
     // match the header.

@@ -64,6 +64,7 @@ int writeBlock(CXStream *stream, const std::vector<uint8_t> &block) {
 }  // namespace
 
 int CXImage::save(CXStream *stream) {
+    storeEdits();
     if (streamWriteUint8(IMAGE_TAG, stream) != IO_NORMAL) return 2;
     if (!(flags & IF_FORMAT_FIELD) && (naturalWidth != rect.width || naturalHeight != rect.height))
         flags |= IF_HAS_SIZE;

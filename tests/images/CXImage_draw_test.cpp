@@ -25,6 +25,7 @@ public:
     uint16_t getDepth() override { return 8; }
     CXPixmap createPixmap(uint16_t w, uint16_t h, uint16_t depth) override {
         const CXPixmap p = nextPixmap++;
+        depths[p] = depth;
         live[p] = std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth);
         return p;
     }
@@ -40,7 +41,23 @@ public:
     void putImage(CXDeviceImage *image, int16_t, int16_t, int16_t, int16_t, uint16_t, uint16_t) override {
         put[target] = std::vector<uint8_t>(image->data, image->data + image->dataSize);
     }
-    uint32_t allocColor(CXColor &colour) override { return colour.pixel = nextPixel++; }
+    uint32_t allocColor(CXColor &colour) override {
+        colour.pixel = nextPixel++;
+        colours[colour.pixel] = colour;
+        return colour.pixel;
+    }
+    void queryColor(CXColor &colour) override {
+        if (colours.count(colour.pixel)) colour = colours[colour.pixel];
+    }
+    // What was put into the pixmap, as painting left it.
+    CXDeviceImage *getImage(CXDrawable d, int16_t, int16_t, uint16_t w, uint16_t h) override {
+        CXDeviceImage *image = createImage(depths[d], w, h, true, 0, false, true);
+        const std::vector<uint8_t> &bytes = put[d];
+        std::copy(bytes.begin(), bytes.begin() + long(std::min(bytes.size(), image->dataSize)), image->data);
+        return image;
+    }
+    std::map<CXPixmap, uint16_t> depths;
+    std::map<uint32_t, CXColor> colours;
 
     CXPixmap nextPixmap = 1;
     uint32_t nextPixel = 100;
@@ -66,6 +83,15 @@ std::unique_ptr<CXImage> maskedImage() {
     mask.bits[0] = 0xb0;
     image->storePixels(picture, &mask);
     image->setRect(CXRect{10, 20, 4, 2});
+    return image;
+}
+
+// The same, open and drawn once, so its pixmaps exist.
+std::unique_ptr<CXImage> drawnImage() {
+    std::unique_ptr<CXImage> image = maskedImage();
+    image->open();
+    CXRecordingDC dc;
+    image->draw(dc, image->getRect());
     return image;
 }
 
@@ -150,10 +176,7 @@ TEST(ImageDraw, AlwaysBufferBuildsAtOpenAndChangesRebuild) {
 TEST(ImageDraw, OneByOneProbesMissMaskedPixels) {
     PixmapScreen device;
     ScreenScope scope(&device);
-    std::unique_ptr<CXImage> image = maskedImage();
-    image->open();
-    CXRecordingDC dc;
-    image->draw(dc, image->getRect());
+    std::unique_ptr<CXImage> image = drawnImage();
     struct Case {
         CXRect probe;
         bool hit;
@@ -182,4 +205,38 @@ TEST(ImageDraw, AnImageWithoutPictureDrawsOnlyItsBorder) {
     image.draw(dc, image.getRect());
     EXPECT_FALSE(dc.lines.empty());
     image.close();
+}
+
+TEST(ImageDraw, PaintedPixmapsAreStoredBeforeSavingOrClosing) {
+    PixmapScreen device;
+    ScreenScope scope(&device);
+    std::unique_ptr<CXImage> image = drawnImage();
+    // Paint: pixel (3, 1) becomes a new colour, pixel (1, 0) is shown.
+    CXColor red = rgb(255, 0, 0);
+    const uint32_t redPixel = device.allocColor(red);
+    device.put[image->getImagePixmap()][4 + 3] = uint8_t(redPixel);
+    device.put[image->getImagePixmap()][1] = 100;
+    device.put[image->getMaskPixmap()][0] = 0xf0;
+    image->setState(true, IS_EDITED);
+    // A clone stores the edits first and so carries them.
+    std::unique_ptr<CXControl> clone(image->clone(false, 0));
+    EXPECT_FALSE(image->getStateBit(IS_EDITED));
+    ASSERT_EQ(image->getColorCount(), 3);
+    EXPECT_EQ(static_cast<CXImage *>(clone.get())->getDataBlocks(), image->getDataBlocks());
+    CXWordImage indices;
+    ASSERT_TRUE(image->decodeIndices(indices));
+    const CXColor *table = image->getColors();
+    auto colourAt = [&](size_t i) {
+        const CXColor &c = table[indices.pixels[i]];
+        return std::vector<int>{c.red >> 8, c.green >> 8, c.blue >> 8};
+    };
+    EXPECT_EQ(colourAt(1), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(colourAt(7), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(colourAt(2), (std::vector<int>{255, 255, 255}));
+    EXPECT_TRUE(image->decodeMask().get(1, 0));
+    // The edits survive closing too: nothing more to store then.
+    image->setState(true, IS_EDITED);
+    image->close();
+    EXPECT_EQ(image->getColorCount(), 3);
+    EXPECT_TRUE(device.live.empty());
 }
