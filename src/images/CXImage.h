@@ -165,7 +165,10 @@ public:
     // (1, 4, 8, 16, 24 or 32 bits) in a new image of dc; pixels outside
     // the mask are 0; null when there is no picture.  Depth 4 and 8 true
     // colour take cells of the shared colour cube (allocated through dc).
-    CXDeviceImage *buildDisplayImage(CXUIDC &dc, uint16_t depth);
+    // A width and height other than the natural size scale the picture
+    // (nearest pixel); shownMask, when given, receives the mask as shown.
+    CXDeviceImage *buildDisplayImage(CXUIDC &dc, uint16_t depth, uint16_t width = 0, uint16_t height = 0,
+                                     CXBitmap *shownMask = nullptr);
     // 0x00RRGGBB words onto image's depth: the visual's channel layout at
     // 16, 24 and 32 bits, dithered into the colour cube at 4 and 8.
     void convertTrueColor(CXUIDC &dc, const CXWordImage &words, const CXBitmap &mask, CXDeviceImage &image);
@@ -187,9 +190,9 @@ public:
 
     // --- Display form (the image pixmap and the 1-bit mask pixmap)
 
-    // Builds the display form on the screen from the stored form; the rect
-    // takes the natural size keeping its centre unless lockLoc.  No
-    // drawable is selected afterwards.
+    // Builds the display form on the screen from the stored form: scaled
+    // to the rect with lockLoc, else at the natural size, which the rect
+    // takes keeping its centre.  No drawable is selected afterwards.
     void openData();
     // Frees the display form (after storing edits) and any colour-cube
     // reference.
@@ -236,6 +239,8 @@ private:
     // The display form: made on the screen, 0 / null while not built.
     CXPixmap imagePixmap = 0;
     CXPixmap maskPixmap = 0;
+    uint16_t pixmapWidth = 0;
+    uint16_t pixmapHeight = 0;
     // The mask while the display form exists, for hit tests; empty when
     // every pixel is shown.
     CXBitmap shownMask;

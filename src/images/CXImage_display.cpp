@@ -168,6 +168,37 @@ struct ColorCube {
 
 ColorCube colorCube;
 
+// Largest picture shown scaled, as the stored pictures are bounded.
+constexpr uint64_t MAX_SHOWN_PIXELS = uint64_t(1) << 26;
+
+// The source column (row) of each destination column (row) when n pixels
+// are shown as m: nearest neighbour, computed once per picture.
+std::vector<uint32_t> nearest(uint32_t n, uint32_t m) {
+    std::vector<uint32_t> map(m);
+    for (uint32_t i = 0; i < m; ++i) map[i] = uint32_t(uint64_t(i) * n / m);
+    return map;
+}
+
+CXWordImage scaled(const CXWordImage &in, uint16_t w, uint16_t h) {
+    CXWordImage out(w, h);
+    const std::vector<uint32_t> xs = nearest(in.width, w), ys = nearest(in.height, h);
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t *src = &in.pixels[size_t(ys[y]) * in.width];
+        uint32_t *dst = &out.pixels[size_t(y) * w];
+        for (uint32_t x = 0; x < w; ++x) dst[x] = src[xs[x]];
+    }
+    return out;
+}
+
+CXBitmap scaled(const CXBitmap &in, uint16_t w, uint16_t h) {
+    CXBitmap out(w, h, false);
+    const std::vector<uint32_t> xs = nearest(in.width, w), ys = nearest(in.height, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            if (in.get(xs[x], ys[y])) out.set(x, y);
+    return out;
+}
+
 }  // namespace
 
 std::vector<uint32_t> CXImage::pixelTable(unsigned indexBits) const {
@@ -248,10 +279,17 @@ void CXImage::convertTrueColor(CXUIDC &dc, const CXWordImage &words, const CXBit
     }
 }
 
-CXDeviceImage *CXImage::buildDisplayImage(CXUIDC &dc, uint16_t depth) {
+CXDeviceImage *CXImage::buildDisplayImage(CXUIDC &dc, uint16_t depth, uint16_t width, uint16_t height,
+                                          CXBitmap *shownMask) {
     CXWordImage words;
     if (!decodeIndices(words)) return nullptr;
-    const CXBitmap mask = decodeMask();
+    CXBitmap mask = decodeMask();
+    if (width && height && (width != words.width || height != words.height)) {
+        if (uint64_t(width) * height > MAX_SHOWN_PIXELS) return nullptr;
+        words = scaled(words, width, height);
+        mask = scaled(mask, width, height);
+    }
+    if (shownMask) *shownMask = mask;
     CXDeviceImage *image = dc.createImage(depth, words.width, words.height, true, 0, true, true);
     if (!image) return nullptr;
     if (!holdsRows(*image)) return image;

@@ -35,24 +35,29 @@ void CXImage::close() {
 void CXImage::openData() {
     if (!screen || imagePixmap) return;
     const uint16_t depth = screen->getDepth();
-    CXDeviceImage *picture = buildDisplayImage(*screen, depth);
+    // A locked rect shows the picture scaled to it; otherwise the rect
+    // takes the picture's size.
+    const bool scale = (flags & OF_LOCK_LOCATION) && rect.width && rect.height;
+    CXBitmap mask;
+    CXDeviceImage *picture =
+        buildDisplayImage(*screen, depth, scale ? rect.width : 0, scale ? rect.height : 0, &mask);
     if (!picture) return;
     const uint16_t w = picture->width;
     const uint16_t h = picture->height;
     imagePixmap = screen->createPixmap(w, h, depth);
     if (imagePixmap && screen->setDrawable(imagePixmap, depth)) screen->putImage(picture, 0, 0, 0, 0, w, h);
     screen->destroyImage(picture);
+    pixmapWidth = w;
+    pixmapHeight = h;
     if (!maskData.empty()) {
-        shownMask = decodeMask();
+        shownMask = mask;
         CXDeviceImage *maskImage = buildMaskImage(*screen, shownMask);
         maskPixmap = maskImage ? screen->createPixmap(w, h, 1) : 0;
         if (maskPixmap && screen->setDrawable(maskPixmap, 1)) screen->putImage(maskImage, 0, 0, 0, 0, w, h);
         screen->destroyImage(maskImage);
     }
     screen->endDrawing();
-    // Until the pixmaps can be scaled the picture shows at its own size:
-    // a locked rect crops it.
-    if (!(flags & OF_LOCK_LOCATION) && (rect.width != w || rect.height != h)) {
+    if (!scale && (rect.width != w || rect.height != h)) {
         rect.x = offsetCoordinate(rect.x, halfDifference(rect.width, w));
         rect.y = offsetCoordinate(rect.y, halfDifference(rect.height, h));
         rect.width = w;
@@ -67,6 +72,7 @@ void CXImage::closeData() {
         screen->freePixmap(maskPixmap);
     }
     imagePixmap = maskPixmap = 0;
+    pixmapWidth = pixmapHeight = 0;
     shownMask = CXBitmap();
     releaseColorCube();
 }
@@ -81,9 +87,9 @@ void CXImage::draw(CXDC &dc, const CXRect &dirty) {
     if (imagePixmap && area.width && area.height) {
         const int16_t sx = int16_t(area.x - rect.x);
         const int16_t sy = int16_t(area.y - rect.y);
-        // Nothing past the picture when a locked rect is larger.
-        const uint16_t w = uint16_t(std::max(0, std::min<int32_t>(area.width, naturalWidth - sx)));
-        const uint16_t h = uint16_t(std::max(0, std::min<int32_t>(area.height, naturalHeight - sy)));
+        // Nothing past the pixmaps (the rect may have changed since).
+        const uint16_t w = uint16_t(std::max(0, std::min<int32_t>(area.width, pixmapWidth - sx)));
+        const uint16_t h = uint16_t(std::max(0, std::min<int32_t>(area.height, pixmapHeight - sy)));
         if (w && h)
             dc.drawImage(maskPixmap, imagePixmap, sx, sy, w, h, area.x, area.y, screen ? screen->getDrawable() : 0,
                          ink);
@@ -106,8 +112,10 @@ bool CXImage::intersects(const CXRect &probe) {
 void CXImage::storeEdits() {
     if (!(state & IS_EDITED) || !imagePixmap || !screen) return;
     state &= ~IS_EDITED;
-    const uint16_t w = naturalWidth;
-    const uint16_t h = naturalHeight;
+    // What the pixmaps show, at their size: a scaled image keeps its
+    // painted pixels at the size it was painted at.
+    const uint16_t w = pixmapWidth;
+    const uint16_t h = pixmapHeight;
     CXBitmap mask;
     if (maskPixmap) {
         CXDeviceImage *shown = screen->getImage(maskPixmap, 0, 0, w, h);

@@ -240,3 +240,35 @@ TEST(ImageDraw, PaintedPixmapsAreStoredBeforeSavingOrClosing) {
     EXPECT_EQ(image->getColorCount(), 3);
     EXPECT_TRUE(device.live.empty());
 }
+
+TEST(ImageDraw, ALockedRectShowsThePictureScaled) {
+    PixmapScreen device;
+    ScreenScope scope(&device);
+    std::unique_ptr<CXImage> image = maskedImage();
+    image->setFlag(true, OF_LOCK_LOCATION);
+    image->setRect(CXRect{10, 20, 8, 4});
+    image->open();
+    CXRecordingDC dc;
+    image->draw(dc, image->getRect());
+    EXPECT_EQ(device.live[image->getImagePixmap()], "8x4x8");
+    EXPECT_EQ(device.live[image->getMaskPixmap()], "8x4x1");
+    const std::vector<uint8_t> &pixels = device.put[image->getImagePixmap()];
+    // Each source pixel twice across and down: rows 0-1 from row 0.
+    const std::vector<uint8_t> row0 = {100, 100, 0, 0, 101, 101, 100, 100};
+    const std::vector<uint8_t> row2 = {101, 101, 101, 101, 100, 100, 100, 100};
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8), row0);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 8, pixels.begin() + 16), row0);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 16, pixels.begin() + 24), row2);
+    EXPECT_EQ(device.put[image->getMaskPixmap()][0], 0xcf);
+    EXPECT_FALSE(image->intersects(CXRect{13, 21, 1, 1}));
+    EXPECT_TRUE(image->intersects(CXRect{14, 21, 1, 1}));
+    EXPECT_EQ(dc.text(), "drawImage " + std::to_string(image->getMaskPixmap()) + " " +
+                             std::to_string(image->getImagePixmap()) + " 0,0,8,4 10,20 3");
+    // Painting the scaled picture keeps the pixels at the size painted.
+    image->setState(true, IS_EDITED);
+    image->storeEdits();
+    EXPECT_EQ(image->getNaturalWidth(), 8);
+    EXPECT_EQ(image->getNaturalHeight(), 4);
+    EXPECT_EQ(image->getRect().width, 8);
+    image->close();
+}
