@@ -207,15 +207,21 @@ public:
 
     // --- Export
 
-    // The picture as a binary PPM ("P6") and, when maskPath is given, its
-    // mask as a binary PBM ("P4"); 0, or 2 when a write fails or there is
-    // no picture.  The image is left as it was.
+    // The picture as a binary PPM ("P6") and, when a mask stream is given,
+    // its mask as a binary PBM ("P4"), at the size the image shows (its
+    // locked rect scales it); 0, or 2 when a write fails or there is no
+    // picture.  The image is left as it was.
     int exportPPM(CXStream *pixels, CXStream *mask);
     int exportPPMData(CXStream *stream);
     int exportPBM(CXStream *stream);
 
 private:
     friend struct CXImageProps;
+    // A locked rect of another size than the picture shows it scaled.
+    bool showsScaled() const {
+        return (flags & OF_LOCK_LOCATION) && rect.width && rect.height &&
+               (rect.width != naturalWidth || rect.height != naturalHeight);
+    }
     // The colours as the writer stores them, for GIF and PNG data none.
     int saveRecord(CXStream *stream);
     int loadData(CXStream *stream, const char *version);

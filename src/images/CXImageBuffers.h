@@ -40,3 +40,8 @@ struct CXWordImage {
     uint32_t &at(uint32_t x, uint32_t y) { return pixels[size_t(y) * width + x]; }
     uint32_t at(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
 };
+
+// The picture shown at w x h, each pixel taken from the nearest source
+// pixel.
+CXWordImage scaled(const CXWordImage &in, uint16_t w, uint16_t h);
+CXBitmap scaled(const CXBitmap &in, uint16_t w, uint16_t h);

@@ -179,6 +179,8 @@ std::vector<uint32_t> nearest(uint32_t n, uint32_t m) {
     return map;
 }
 
+}  // namespace
+
 CXWordImage scaled(const CXWordImage &in, uint16_t w, uint16_t h) {
     CXWordImage out(w, h);
     const std::vector<uint32_t> xs = nearest(in.width, w), ys = nearest(in.height, h);
@@ -198,8 +200,6 @@ CXBitmap scaled(const CXBitmap &in, uint16_t w, uint16_t h) {
             if (in.get(xs[x], ys[y])) out.set(x, y);
     return out;
 }
-
-}  // namespace
 
 std::vector<uint32_t> CXImage::pixelTable(unsigned indexBits) const {
     indexBits = std::min(indexBits, 16u);

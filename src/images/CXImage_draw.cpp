@@ -37,7 +37,7 @@ void CXImage::openData() {
     const uint16_t depth = screen->getDepth();
     // A locked rect shows the picture scaled to it; otherwise the rect
     // takes the picture's size.
-    const bool scale = (flags & OF_LOCK_LOCATION) && rect.width && rect.height;
+    const bool scale = showsScaled();
     CXBitmap mask;
     CXDeviceImage *picture =
         buildDisplayImage(*screen, depth, scale ? rect.width : 0, scale ? rect.height : 0, &mask);

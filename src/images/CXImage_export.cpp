@@ -31,7 +31,11 @@ int CXImage::exportPPMData(CXStream *stream) {
     storeEdits();
     CXWordImage picture;
     if (!stream || !decodeIndices(picture)) return EXPORT_FAILED;
-    const CXBitmap mask = decodeMask();
+    CXBitmap mask = decodeMask();
+    if (showsScaled()) {
+        picture = scaled(picture, rect.width, rect.height);
+        mask = scaled(mask, rect.width, rect.height);
+    }
     if (writeHeader(stream, "P6", picture.width, picture.height, true) != 0) return EXPORT_FAILED;
     const bool trueColor = (flags & IF_TRUE_COLOR) != 0;
     // The image shows pixel 0 outside its mask: black.
@@ -52,13 +56,14 @@ int CXImage::exportPPMData(CXStream *stream) {
 int CXImage::exportPBM(CXStream *stream) {
     storeEdits();
     if (!stream || naturalWidth == 0 || naturalHeight == 0) return EXPORT_FAILED;
-    // The mask is decoded at the picture's own size, so its rows always
-    // match the header.
-    const CXBitmap mask = decodeMask();
+    // The mask is made at the size the picture shows at, so its rows
+    // always match the header.
+    CXBitmap mask = decodeMask();
     if (mask.width != naturalWidth) return EXPORT_FAILED;
-    if (writeHeader(stream, "P4", naturalWidth, naturalHeight, false) != 0) return EXPORT_FAILED;
-    const uint32_t rowBytes = (uint32_t(naturalWidth) + 7) / 8;
-    for (uint32_t y = 0; y < naturalHeight; ++y)
+    if (showsScaled()) mask = scaled(mask, rect.width, rect.height);
+    if (writeHeader(stream, "P4", mask.width, mask.height, false) != 0) return EXPORT_FAILED;
+    const uint32_t rowBytes = (uint32_t(mask.width) + 7) / 8;
+    for (uint32_t y = 0; y < mask.height; ++y)
         if (streamWrite(mask.row(y), 1, rowBytes, stream) != IO_NORMAL) return EXPORT_FAILED;
     return 0;
 }

@@ -197,3 +197,17 @@ TEST(ImageExport, FailuresAnswer2) {
     TempFile other;
     EXPECT_EQ(exportTo(empty, &other, nullptr), 2);
 }
+
+TEST(ImageExport, ALockedRectExportsWhatItShows) {
+    CXBitmap mask(2, 1, true);
+    mask.bits[0] = 0x40;
+    std::unique_ptr<CXImage> image = indexed(2, 1, {rgb(10, 20, 30), rgb(40, 50, 60)}, {0, 1}, &mask);
+    image->setFlag(true, OF_LOCK_LOCATION);
+    image->setRect(CXRect{0, 0, 4, 2});
+    TempFile ppm, pbm;
+    ASSERT_EQ(exportTo(*image, &ppm, &pbm), 0);
+    Bytes row = {0, 0, 0, 0, 0, 0, 40, 50, 60, 40, 50, 60};
+    EXPECT_EQ(ppm.bytes(), join(join(header("P6\n4 2\n255\n"), row), row));
+    EXPECT_EQ(pbm.bytes(), join(header("P4\n4 2\n"), {0x30, 0x30}));
+    EXPECT_EQ(image->getNaturalWidth(), 2);
+}
