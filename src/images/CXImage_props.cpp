@@ -189,6 +189,13 @@ struct CXImageProps {
         return 1;
     }
 
+    // A hidden image keeps no display form unless it buffers always.
+    static int setVisible(CXImage &i, Call &c) {
+        const int result = i.CXControl::setProperty(c.cardId, c.code, c.context, c.name, c.index);
+        if (result && !(i.flags & OF_VISIBLE) && !(i.flags & IF_ALWAYS_BUFFER)) i.closeData();
+        return result;
+    }
+
     static int getFormatted(CXImage &i, Call &c) {
         c.context.setInteger(c.code == P_FORMATTEDWIDTH ? i.naturalWidth : i.naturalHeight);
         return 1;
@@ -217,6 +224,8 @@ const Row imageRows[] = {
     {"formattedwidth", P_FORMATTEDWIDTH, PT_INTEGER, "0", I::getFormatted, nullptr},
     {"formattedheight", P_FORMATTEDHEIGHT, PT_INTEGER, "0", I::getFormatted, nullptr},
     {"text", P_TEXT, PT_TEXT, "", I::getText, I::setText},
+    {"visible", P_VISIBLE, PT_BOOLEAN, "true", nullptr, I::setVisible},
+    {"invisible", P_INVISIBLE, PT_BOOLEAN, "false", nullptr, I::setVisible},
     // An image's colours are its table: pattern settings change nothing.
     {"forepattern", P_FOREPATTERN, PT_TEXT, nullptr, nullptr, I::ignore},
     {"backpattern", P_BACKPATTERN, PT_TEXT, nullptr, nullptr, I::ignore},

@@ -4,10 +4,12 @@
 // data change, and hit tests through the mask.
 #include "CXImage.h"
 
+#include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXPropertyCodes.h"
+#include "CXRecordingDC.h"
 #include "CXUIDC.h"
 #include "ImageFixtures.h"
-#include "CXRecordingDC.h"
 
 #include <gtest/gtest.h>
 
@@ -271,4 +273,20 @@ TEST(ImageDraw, ALockedRectShowsThePictureScaled) {
     EXPECT_EQ(image->getNaturalHeight(), 4);
     EXPECT_EQ(image->getRect().width, 8);
     image->close();
+}
+
+TEST(ImageDraw, HidingFreesTheDisplayFormUnlessBuffered) {
+    for (bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered);
+        PixmapScreen device;
+        ScreenScope scope(&device);
+        std::unique_ptr<CXImage> image = drawnImage();
+        image->setFlag(buffered, IF_ALWAYS_BUFFER);
+        CXEvalContext no;
+        no.setText("false");
+        ASSERT_EQ(image->setProperty(0, P_VISIBLE, no, "", ""), 1);
+        EXPECT_FALSE(image->getFlag(OF_VISIBLE));
+        EXPECT_EQ(device.live.size(), buffered ? 2u : 0u);
+        image->close();
+    }
 }
