@@ -36,7 +36,7 @@ void fuzzRecord(const uint8_t *data, size_t size) {
         CXDeviceImage *shown = image.buildDisplayImage(*screen, depth);
         screen->destroyImage(shown);
     }
-    image.releaseColorCube(*screen);
+    image.releaseColorCube();
     if (status != 0) return;
     CXStream out;
     out.file = std::tmpfile();
