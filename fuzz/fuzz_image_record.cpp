@@ -32,8 +32,14 @@ void fuzzRecord(const uint8_t *data, size_t size) {
         indices.pixels.size() != size_t(image.getNaturalWidth()) * image.getNaturalHeight())
         __builtin_trap();
     image.decodeMask();
+    // Each depth, at the natural size and at a size from the data.
+    const uint16_t w = uint16_t(size % 61), h = uint16_t(size % 37);
     for (uint16_t depth : {1, 4, 8, 16, 24, 32}) {
         CXDeviceImage *shown = image.buildDisplayImage(*screen, depth);
+        screen->destroyImage(shown);
+        CXBitmap mask;
+        shown = image.buildDisplayImage(*screen, depth, w, h, &mask);
+        if (shown && w && h && (shown->width != w || shown->height != h || mask.width != w)) __builtin_trap();
         screen->destroyImage(shown);
     }
     image.releaseColorCube();

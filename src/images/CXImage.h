@@ -70,6 +70,9 @@ public:
     // border; the display form is built first when there is none (which
     // may re-centre the rect at the natural size).  Draws.
     void draw(CXDC &dc, const CXRect &dirty) override;
+    // The whole picture with its centre on x, y, without border or
+    // selection marks (stack and button icons).  Draws.
+    void drawCentered(CXDC &dc, int16_t x, int16_t y);
     // Shown and overlapping; a 1 x 1 probe must also meet a shown pixel.
     bool intersects(const CXRect &probe) override;
 
@@ -217,6 +220,8 @@ public:
 
 private:
     friend struct CXImageProps;
+    // openData keeping the screen's drawable.
+    void ensureDisplayForm();
     // A locked rect of another size than the picture shows it scaled.
     bool showsScaled() const {
         return (flags & OF_LOCK_LOCATION) && rect.width && rect.height &&

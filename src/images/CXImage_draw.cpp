@@ -77,12 +77,22 @@ void CXImage::closeData() {
     releaseColorCube();
 }
 
+void CXImage::ensureDisplayForm() {
+    if (imagePixmap || !screen) return;
+    const CXDrawable drawable = screen->getDrawable();
+    openData();
+    screen->setDrawable(drawable, 0);
+}
+
+void CXImage::drawCentered(CXDC &dc, int16_t x, int16_t y) {
+    ensureDisplayForm();
+    if (!imagePixmap) return;
+    dc.drawImage(maskPixmap, imagePixmap, 0, 0, pixmapWidth, pixmapHeight, int16_t(x - pixmapWidth / 2),
+                 int16_t(y - pixmapHeight / 2), screen ? screen->getDrawable() : 0, ink);
+}
+
 void CXImage::draw(CXDC &dc, const CXRect &dirty) {
-    if (!imagePixmap && screen) {
-        const CXDrawable drawable = screen->getDrawable();
-        openData();
-        screen->setDrawable(drawable, 0);
-    }
+    ensureDisplayForm();
     const CXRect area = rectIntersect(dirty, rect);
     if (imagePixmap && area.width && area.height) {
         const int16_t sx = int16_t(area.x - rect.x);

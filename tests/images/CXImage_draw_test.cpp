@@ -290,3 +290,16 @@ TEST(ImageDraw, HidingFreesTheDisplayFormUnlessBuffered) {
         image->close();
     }
 }
+
+TEST(ImageDraw, IconsDrawTheWholePictureCentred) {
+    PixmapScreen device;
+    ScreenScope scope(&device);
+    std::unique_ptr<CXImage> image = maskedImage();
+    image->setFlag(true, OF_SHOW_BORDER);
+    image->open();
+    CXRecordingDC dc;
+    image->drawCentered(dc, 50, 60);
+    EXPECT_EQ(dc.text(), "drawImage " + std::to_string(image->getMaskPixmap()) + " " +
+                             std::to_string(image->getImagePixmap()) + " 0,0,4,2 48,59 3");
+    image->close();
+}
