@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class CXControl;
+
 class CXChunk;
 class CXEvalContext;
 class CXExpression;
@@ -35,7 +37,9 @@ private:
     ExecStatus createDirectory(CXEvalContext &context);
     ExecStatus createStack(CXEvalContext &context);
     ExecStatus createCard(CXEvalContext &context);
-    ExecStatus createGroup(CXEvalContext &context);
+    // A group or an image: a copy of the type's template object on the
+    // current card, or in the group the container names.
+    ExecStatus createControl(CXEvalContext &context, CXControl *templateObject);
     // Names the new object and puts its long id into "it".
     ExecStatus finish(CXEvalContext &context, CXObject *made);
 

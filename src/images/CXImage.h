@@ -1,17 +1,261 @@
-// STAND-IN: the image control, until the images are built: the prototype
-// that start-up makes as templateImage and the brush-shape set-up it asks of
-// it; the full image with its pixel data and paint tools replaces it (its
-// operations stand in CXImage_standin.h).
+// The image control: its picture in the stored form a stack file holds (run-
+// length coded planes, 4-, 8- or 16-bit indices, or 32-bit colour words, or
+// the bytes of a GIF, JPEG, PNG or PICT file), the conversion of that form
+// for a display of any depth, and PPM and PBM export.
 #pragma once
 
 #include "CXControl.h"
+#include "CXImageBuffers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CXDeviceImage;
+class CXEvalContext;
+class CXUIDC;
+template <class T> class CXPropertyTable;
+
+// Bits of the flag word that belong to the image.
+constexpr uint32_t IF_PAD_FIELD = 0x00000007;    // display scanline pad in bytes at the last store
+constexpr uint32_t IF_DONT_DITHER = 0x00004000;
+constexpr uint32_t IF_TRUE_COLOR = 0x00008000;   // one block of 0x00RRGGBB words, no colour table
+constexpr uint32_t IF_FILE_REFERENCE = 0x00010000;
+constexpr uint32_t IF_FORMAT_GIF = 0x00020000;
+constexpr uint32_t IF_FORMAT_JPEG = 0x00040000;
+constexpr uint32_t IF_FORMAT_PNG = 0x00060000;
+constexpr uint32_t IF_FORMAT_PICT = 0x00400000;
+constexpr uint32_t IF_FORMAT_FIELD = 0x00460000; // set: the single block holds a file's bytes
+constexpr uint32_t IF_OLD_COLORS = 0x00080000;   // 16 or 256 colours of an old stack: wider indices
+constexpr uint32_t IF_HAS_REPEAT = 0x00100000;
+constexpr uint32_t IF_PALINDROME = 0x00200000;
+constexpr uint32_t IF_HAS_SIZE = 0x00800000;
+constexpr uint32_t IF_ALWAYS_BUFFER = 0x01000000;
+constexpr uint32_t IF_CONSTANT_MASK = 0x02000000;
+
+// State-word bits of the image (never saved).
+constexpr uint32_t IS_EDITED = 0x00400000;
+
+// What a stored-pixel decoder met: exactly the destination's size, fewer
+// bytes (the rest of the destination untouched), or more (the excess
+// dropped) or a control byte whose run the block cuts short.
+enum class CXDecodeResult : uint8_t { exact, shortData, excess };
+
+// The coding of the stored pixels, from the flag word and the colour count.
+enum class CXImageCoding : uint8_t { none, fileBytes, trueColor, planes, nibbles, bytes, shorts };
 
 class CXImage : public CXControl {
 public:
+    // No data, colours, frames or pixmaps; hot spot 1,1; no border.
+    CXImage();
+    // A full copy of the stored form (the display form is not copied).
+    CXImage(const CXImage &other);
+    CXImage &operator=(const CXImage &) = delete;
+    ~CXImage() override;
+
     ChunkType getType() const override { return CT_IMAGE; }
+    // The image's own properties (CXImage_props.cpp), else the control's.
+    int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                    bool effective) override;
+    int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                    CXTextSpan index) override;
     const char *getTypeName() const override { return "image"; }
+    CXControl *clone(bool attachIt, uint16_t placement) override;
+    // The first open builds the display form at once with alwaysBuffer;
+    // the last close frees it.
+    void open() override;
+    void close() override;
+    // The part of the picture under dirty, through the mask, then the
+    // border; the display form is built first when there is none (which
+    // may re-centre the rect at the natural size).  Draws.
+    void draw(CXDC &dc, const CXRect &dirty) override;
+    // The whole picture with its centre on x, y, without border or
+    // selection marks (stack and button icons).  Draws.
+    void drawCentered(CXDC &dc, int16_t x, int16_t y);
+    // Shown and overlapping; a 1 x 1 probe must also meet a shown pixel.
+    bool intersects(const CXRect &probe) override;
+
+    // The record with its tag; 0, else the first stream error (the flag
+    // word and colour count are put back in every case).
+    int save(CXStream *stream) override;
+    // The record after its tag; 0, the stream's status, or 2 when a data
+    // block is cut short (the blocks read so far stay).
+    int load(CXStream *stream, const char *version);
 
     // Makes the brush, eraser and spray shapes once the first stack is
     // loaded.  STAND-IN: there are no paint tools yet.
     void initBrushShapes() {}
+
+    // --- Stored form
+
+    // Replaces the stored pixels with indices (or 0x00RRGGBB words when the
+    // image is true colour) and a mask (none: every pixel shown), coded by
+    // the rule of the colour count; the natural size becomes the picture's.
+    // The colour table must be in place first.
+    void storePixels(const CXWordImage &picture, const CXBitmap *mask);
+    // Frees every data block and the mask; clears the edited bit.
+    void freeStoredData();
+    // True when no entry of the table is all zero (red, green, blue and its
+    // flag and pad bytes); true for an empty table.
+    bool hasNoBlackColor() const;
+    CXImageCoding getCoding() const;
+
+    // Sets the colour table (red, green, blue of each entry; the pixels are
+    // allocated at open), with the slot mask the stored planes imply.
+    void setColorTable(const std::vector<CXColor> &table);
+    const std::vector<std::vector<uint8_t>> &getDataBlocks() const { return dataBlocks; }
+    const std::vector<uint8_t> &getMaskData() const { return maskData; }
+    uint16_t getNaturalWidth() const { return naturalWidth; }
+    uint16_t getNaturalHeight() const { return naturalHeight; }
+    int16_t getHotX() const { return xHot; }
+    int16_t getHotY() const { return yHot; }
+    void setHotSpot(int16_t x, int16_t y) {
+        xHot = x;
+        yHot = y;
+    }
+    int16_t getRepeatCount() const { return repeatCount; }
+    const std::string &getFileName() const { return fileName; }
+    // The bytes as the single data block: a GIF, JPEG, PNG or PICT file's
+    // with its format bits, or (format 0) data of the engine's own coding.
+    // The colour table is left as it is.
+    void setFileData(const uint8_t *bytes, size_t length, uint32_t formatBits);
+
+    // The data setter of the text property: the bytes become the single
+    // block, their format recognised from their first bytes (GIF, PNG,
+    // JPEG, PICT after its 512-byte file header), else the engine's own
+    // coding read with the table the image has.  The file name goes.
+    void setData(const uint8_t *bytes, size_t length);
+    // The hot spot clamped to at least 1 and then to the natural size.
+    void setClampedHotSpot(int32_t x, int32_t y);
+    // After a change of the data or of how it decodes: the display form is
+    // made anew (with clearFormat the format and true-colour bits go).
+    // Redraws when open.
+    void reopenAfterChange(bool clearFormat);
+
+    // --- Stored pixel coders (pure functions over memory)
+
+    // Runs of up to 127 equal bytes as 0x80|n and the byte; up to 127 other
+    // bytes as n and the bytes.
+    static void compressBytes(const uint8_t *bytes, size_t length, std::vector<uint8_t> &out);
+    // The same over 32-bit words, each written big-endian.
+    static void compressWords(const uint32_t *words, size_t count, std::vector<uint8_t> &out);
+    // A bitmap's rows (4-byte padded) through compressBytes.
+    static void compressPlane(const CXBitmap &bitmap, std::vector<uint8_t> &out);
+    // One bitmap per colour 0..count-1: the pixels of that index under the
+    // mask (none: every pixel).
+    static std::vector<CXBitmap> splitPlanes(const CXWordImage &indices, const CXBitmap *mask, uint16_t count);
+    // Decoders: they never write past the destination's size.
+    static CXDecodeResult decompressBytes(const uint8_t *block, size_t length, uint8_t *out, size_t outLength);
+    static CXDecodeResult decompressWords(const uint8_t *block, size_t length, uint32_t *out, size_t outCount);
+    static CXDecodeResult decompressPlane(const uint8_t *block, size_t length, CXBitmap &bitmap);
+
+    // --- Decoding the stored form (memory only, no display)
+
+    // The stored pixels as indices (or 0x00RRGGBB words for true colour) at
+    // the natural size: false for kept file bytes, no data, a size of 0 or
+    // a picture beyond the size limit.  Short blocks leave zeros.
+    bool decodeIndices(CXWordImage &out) const;
+    // The stored mask at the natural size; every pixel set without one.
+    CXBitmap decodeMask() const;
+
+    // --- Display conversion (on client images; convert by rows)
+
+    // The pixel of each colour index: 2^bits entries for the coding's index
+    // width (16 bits at most), an index beyond the table giving pixel 0.
+    std::vector<uint32_t> pixelTable(unsigned indexBits) const;
+    // The display picture of the stored form for a display of depth
+    // (1, 4, 8, 16, 24 or 32 bits) in a new image of dc; pixels outside
+    // the mask are 0; null when there is no picture.  Depth 4 and 8 true
+    // colour take cells of the shared colour cube (allocated through dc).
+    // A width and height other than the natural size scale the picture
+    // (nearest pixel); shownMask, when given, receives the mask as shown.
+    CXDeviceImage *buildDisplayImage(CXUIDC &dc, uint16_t depth, uint16_t width = 0, uint16_t height = 0,
+                                     CXBitmap *shownMask = nullptr);
+    // 0x00RRGGBB words onto image's depth: the visual's channel layout at
+    // 16, 24 and 32 bits, dithered into the colour cube at 4 and 8.
+    void convertTrueColor(CXUIDC &dc, const CXWordImage &words, const CXBitmap &mask, CXDeviceImage &image);
+    // One channel step of the cube: the level 0-5 of component + error;
+    // the error becomes the remainder unless dontDither.
+    static uint8_t ditherChannel(int32_t component, int32_t &error, bool dither);
+    // Builds the colour table from the distinct pixels of a display image
+    // under the mask (colours read through dc), and answers the picture as
+    // indices; past 256 colours the image becomes true colour and the
+    // answer holds 0x00RRGGBB words.
+    CXWordImage buildColorTable(CXUIDC &dc, const CXDeviceImage &image, const CXBitmap *mask);
+    // Releases the colour cube when this image holds a reference to it.
+    void releaseColorCube();
+    // A 1-bit display image of the bitmap's pixels, from dc; null when dc
+    // has none.
+    static CXDeviceImage *buildMaskImage(CXUIDC &dc, const CXBitmap &bitmap);
+    // The reverse: the pixels of a display image that are not 0.
+    static CXBitmap bitmapOf(const CXDeviceImage &image);
+
+    // --- Display form (the image pixmap and the 1-bit mask pixmap)
+
+    // Builds the display form on the screen from the stored form: scaled
+    // to the rect with lockLoc, else at the natural size, which the rect
+    // takes keeping its centre.  No drawable is selected afterwards.
+    void openData();
+    // Frees the display form (after storing edits) and any colour-cube
+    // reference.
+    void closeData();
+    // When the pixmaps hold changes not yet stored (the edited state bit):
+    // reads them back at the natural size into a new colour table and
+    // stores their pixels.  Runs before saving, copying, exporting and
+    // freeing the display form.
+    void storeEdits();
+    CXPixmap getImagePixmap() const { return imagePixmap; }
+    CXPixmap getMaskPixmap() const { return maskPixmap; }
+
+    // --- Export
+
+    // The picture as a binary PPM ("P6") and, when a mask stream is given,
+    // its mask as a binary PBM ("P4"), at the size the image shows (its
+    // locked rect scales it); 0, or 2 when a write fails or there is no
+    // picture.  The image is left as it was.
+    int exportPPM(CXStream *pixels, CXStream *mask);
+    int exportPPMData(CXStream *stream);
+    int exportPBM(CXStream *stream);
+
+private:
+    friend struct CXImageProps;
+    // openData keeping the screen's drawable.
+    void ensureDisplayForm();
+    // A locked rect of another size than the picture shows it scaled.
+    bool showsScaled() const {
+        return (flags & OF_LOCK_LOCATION) && rect.width && rect.height &&
+               (rect.width != naturalWidth || rect.height != naturalHeight);
+    }
+    // The colours as the writer stores them, for GIF and PNG data none.
+    int saveRecord(CXStream *stream);
+    int loadData(CXStream *stream, const char *version);
+    // The 0x00RRGGBB colour of each index of the picture's table.
+    uint32_t tableRGB(uint32_t index) const;
+
+    // One block per colour plane, else one block; an empty block is none.
+    std::vector<std::vector<uint8_t>> dataBlocks;
+    std::vector<uint8_t> maskData;
+    uint16_t naturalWidth = 0;
+    uint16_t naturalHeight = 0;
+    int16_t xHot = 1;
+    int16_t yHot = 1;
+    int16_t frameCount = 0;
+    int16_t currentFrame = 0;
+    int16_t repeatCount = 0;
+    int16_t repeatCounter = 0;
+    std::string fileName;
+    // Holds a reference on the shared colour cube (true colour at 4 or 8 bits).
+    bool usesColorCube = false;
+    // The display form: made on the screen, 0 / null while not built.
+    CXPixmap imagePixmap = 0;
+    CXPixmap maskPixmap = 0;
+    uint16_t pixmapWidth = 0;
+    uint16_t pixmapHeight = 0;
+    // The mask while the display form exists, for hit tests; empty when
+    // every pixel is shown.
+    CXBitmap shownMask;
 };
+
+// The image's property rows, which tests read for their defaults.
+const CXPropertyTable<CXImage> &imagePropertyTable();

@@ -10,6 +10,7 @@
 #include "CXGroup.h"
 
 #include "CXGeometry.h"
+#include "CXImage.h"
 #include "CXStream.h"
 
 #include <cstdio>
@@ -36,6 +37,8 @@ const ChildTag *findChildTag(uint8_t tag) {
         if (c.tag == tag) return &c;
     return nullptr;
 }
+
+constexpr uint8_t IMAGE_TAG = 14;
 
 bool isVersionOne(const char *version) { return version && std::strncmp(version, "1.0", 3) == 0; }
 
@@ -102,6 +105,13 @@ int CXGroup::loadNested(CXStream *stream, const char *version, unsigned depth) {
 }
 
 int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsigned depth) {
+    if (tag == IMAGE_TAG) {
+        auto image = std::make_unique<CXImage>();
+        image->setOwner(this);
+        if (int s = image->load(stream, version)) return s;
+        listAppend(controls, static_cast<CXControl *>(image.release()));
+        return 0;
+    }
     if (tag != TAG_GROUP) {
         std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);
         return 2;

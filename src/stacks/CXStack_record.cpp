@@ -22,6 +22,7 @@
 #include "CXCard.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXImage.h"
 #include "CXScrambler.h"
 #include "CXStream.h"
 #include "CXVideoClip_standin.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr uint8_t CARD_TAG = 4;
 constexpr uint8_t GROUP_TAG = 5;
+constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t AUDIO_CLIP_TAG = 20;
 constexpr uint8_t VIDEO_CLIP_TAG = 21;
 // A salt of this length is stored scrambled and followed by one character.
@@ -56,7 +58,7 @@ struct UnreadableRecord {
     const char *name;
 };
 constexpr UnreadableRecord unreadableRecords[] = {
-    {8, "button"},   {10, "field"},         {14, "image"},   {15, "scrollbar"}, {16, "magnifier"},
+    {8, "button"},   {10, "field"},         {15, "scrollbar"}, {16, "magnifier"},
     {17, "colour palette"}, {18, "graphic"}, {19, "EPS"},    {23, "player"},
 };
 
@@ -264,6 +266,11 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             group->setOwner(this);
             if ((status = group->load(stream, version)) != 0) return status;
             listAppend(controls, static_cast<CXObject *>(group.release()));
+        } else if (tag == IMAGE_TAG) {
+            auto image = std::make_unique<CXImage>();
+            image->setOwner(this);
+            if ((status = image->load(stream, version)) != 0) return status;
+            listAppend(controls, static_cast<CXObject *>(image.release()));
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
             const bool audio = tag == AUDIO_CLIP_TAG;
             std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());

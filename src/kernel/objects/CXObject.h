@@ -455,6 +455,9 @@ protected:
     // and patternCount always agree with it.
     uint16_t colorPatternMask = 0;
     uint16_t colorCount = 0;
+    // Set by objects whose colour list is a whole colour table (images):
+    // loading keeps every entry, not only as many as slot bits are set.
+    bool keepAllColors = false;
     uint16_t patternCount = 0;
     uint16_t handlerBits = 0;
     uint16_t altId = 0;

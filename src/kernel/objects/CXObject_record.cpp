@@ -279,7 +279,7 @@ void CXObject::makeSlotsConsistent() {
     // entry without a slot bit is dropped.
     uint16_t colourSlots = bitCount8(colorPatternMask);
     uint16_t patternSlots = bitCount8(uint16_t(colorPatternMask >> 8));
-    if (colors.size() > colourSlots) {
+    if (colors.size() > colourSlots && !keepAllColors) {
         colors.resize(colourSlots);
         colorNames.resize(colourSlots);
     }

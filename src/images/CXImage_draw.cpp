@@ -1,0 +1,149 @@
+// The image's display form on the screen and its drawing: the image pixmap
+// and mask pixmap made from the stored form when the image is first drawn
+// (or opened with alwaysBuffer), drawn through the mask, hit-tested through
+// the mask image, and freed at the last close.
+#include "CXImage.h"
+
+#include "CXDC.h"
+#include "CXGeometry.h"
+#include "CXGlobals.h"
+#include "CXUIDC.h"
+
+#include <algorithm>
+
+namespace {
+
+// (a - b) / 2 rounded toward minus infinity.
+int32_t halfDifference(int32_t a, int32_t b) {
+    const int32_t d = a - b;
+    return d >= 0 ? d / 2 : -((-d + 1) / 2);
+}
+
+}  // namespace
+
+void CXImage::open() {
+    const bool first = openCount == 0;
+    CXControl::open();
+    if (first && (flags & IF_ALWAYS_BUFFER)) openData();
+}
+
+void CXImage::close() {
+    if (openCount == 1) closeData();
+    CXControl::close();
+}
+
+void CXImage::openData() {
+    if (!screen || imagePixmap) return;
+    const uint16_t depth = screen->getDepth();
+    // A locked rect shows the picture scaled to it; otherwise the rect
+    // takes the picture's size.
+    const bool scale = showsScaled();
+    CXBitmap mask;
+    CXDeviceImage *picture =
+        buildDisplayImage(*screen, depth, scale ? rect.width : 0, scale ? rect.height : 0, &mask);
+    if (!picture) return;
+    const uint16_t w = picture->width;
+    const uint16_t h = picture->height;
+    imagePixmap = screen->createPixmap(w, h, depth);
+    if (imagePixmap && screen->setDrawable(imagePixmap, depth)) screen->putImage(picture, 0, 0, 0, 0, w, h);
+    screen->destroyImage(picture);
+    pixmapWidth = w;
+    pixmapHeight = h;
+    if (!maskData.empty()) {
+        shownMask = mask;
+        CXDeviceImage *maskImage = buildMaskImage(*screen, shownMask);
+        maskPixmap = maskImage ? screen->createPixmap(w, h, 1) : 0;
+        if (maskPixmap && screen->setDrawable(maskPixmap, 1)) screen->putImage(maskImage, 0, 0, 0, 0, w, h);
+        screen->destroyImage(maskImage);
+    }
+    screen->endDrawing();
+    if (!scale && (rect.width != w || rect.height != h)) {
+        rect.x = offsetCoordinate(rect.x, halfDifference(rect.width, w));
+        rect.y = offsetCoordinate(rect.y, halfDifference(rect.height, h));
+        rect.width = w;
+        rect.height = h;
+    }
+}
+
+void CXImage::closeData() {
+    storeEdits();
+    if (screen && (imagePixmap || maskPixmap)) {
+        screen->freePixmap(imagePixmap);
+        screen->freePixmap(maskPixmap);
+    }
+    imagePixmap = maskPixmap = 0;
+    pixmapWidth = pixmapHeight = 0;
+    shownMask = CXBitmap();
+    releaseColorCube();
+}
+
+void CXImage::ensureDisplayForm() {
+    if (imagePixmap || !screen) return;
+    const CXDrawable drawable = screen->getDrawable();
+    openData();
+    screen->setDrawable(drawable, 0);
+}
+
+void CXImage::drawCentered(CXDC &dc, int16_t x, int16_t y) {
+    ensureDisplayForm();
+    if (!imagePixmap) return;
+    dc.drawImage(maskPixmap, imagePixmap, 0, 0, pixmapWidth, pixmapHeight, int16_t(x - pixmapWidth / 2),
+                 int16_t(y - pixmapHeight / 2), screen ? screen->getDrawable() : 0, ink);
+}
+
+void CXImage::draw(CXDC &dc, const CXRect &dirty) {
+    ensureDisplayForm();
+    const CXRect area = rectIntersect(dirty, rect);
+    if (imagePixmap && area.width && area.height) {
+        const int16_t sx = int16_t(area.x - rect.x);
+        const int16_t sy = int16_t(area.y - rect.y);
+        // Nothing past the pixmaps (the rect may have changed since).
+        const uint16_t w = uint16_t(std::max(0, std::min<int32_t>(area.width, pixmapWidth - sx)));
+        const uint16_t h = uint16_t(std::max(0, std::min<int32_t>(area.height, pixmapHeight - sy)));
+        if (w && h)
+            dc.drawImage(maskPixmap, imagePixmap, sx, sy, w, h, area.x, area.y, screen ? screen->getDrawable() : 0,
+                         ink);
+    }
+    if (state & CS_KEY_FOCUS) drawFocusBorder(dc, rect, borderWidth);
+    if (flags & OF_SHOW_BORDER) {
+        if (flags & OF_3D) draw3dBorder(dc, rect, 0, borderWidth);
+        else drawBorder(dc, rect, borderWidth);
+    }
+}
+
+bool CXImage::intersects(const CXRect &probe) {
+    if (!CXControl::intersects(probe)) return false;
+    if (probe.width > 1 || probe.height > 1 || shownMask.width == 0) return true;
+    const int32_t x = probe.x - rect.x;
+    const int32_t y = probe.y - rect.y;
+    return x >= 0 && y >= 0 && x < shownMask.width && y < shownMask.height && shownMask.get(uint32_t(x), uint32_t(y));
+}
+
+void CXImage::storeEdits() {
+    if (!(state & IS_EDITED) || !imagePixmap || !screen) return;
+    state &= ~IS_EDITED;
+    // What the pixmaps show, at their size: a scaled image keeps its
+    // painted pixels at the size it was painted at.
+    const uint16_t w = pixmapWidth;
+    const uint16_t h = pixmapHeight;
+    CXBitmap mask;
+    if (maskPixmap) {
+        CXDeviceImage *shown = screen->getImage(maskPixmap, 0, 0, w, h);
+        if (shown) mask = bitmapOf(*shown);
+        screen->destroyImage(shown);
+    }
+    CXDeviceImage *picture = screen->getImage(imagePixmap, 0, 0, w, h);
+    if (!picture) return;
+    // The new table's colours are taken before the old ones are given back,
+    // so the display cannot hand a freed cell to the new table.
+    const std::vector<CXColor> oldColors = colors;
+    flags &= ~IF_OLD_COLORS;
+    const CXWordImage indices = buildColorTable(*screen, *picture, mask.width ? &mask : nullptr);
+    screen->destroyImage(picture);
+    storePixels(indices, mask.width ? &mask : nullptr);
+    if (mask.width) shownMask = mask;
+    if (openCount != 0) {
+        for (CXColor &c : colors) screen->allocColor(c);
+        for (CXColor c : oldColors) screen->freeColor(c);
+    }
+}
