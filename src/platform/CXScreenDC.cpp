@@ -46,6 +46,7 @@ constexpr unsigned char requestGetGeometry = 14;
 constexpr unsigned char requestFreeColors = 88;
 constexpr unsigned char requestSetInputFocus = 42;
 constexpr unsigned char requestCreatePixmap = 53;
+constexpr unsigned char requestGetImage = 73;
 
 // Protocol errors never stop the engine: they are reported or ignored.
 int xErrorHandler(Display *, XErrorEvent *error) {
@@ -60,7 +61,8 @@ int xErrorHandler(Display *, XErrorEvent *error) {
     case requestGetWindowAttributes:
     case requestGetGeometry:
     case requestFreeColors:
-    case requestSetInputFocus: return 0;
+    case requestSetInputFocus:
+    case requestGetImage: return 0;
     default: break;
     }
     if (error->request_code == requestCreatePixmap) {

@@ -14,6 +14,9 @@
 #include <cmath>
 
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Seconds on the monotonic clock, which every bounded wait of the display
 // measures with (the time of day may jump).
@@ -86,6 +89,17 @@ struct CXScreenDC::XState {
     std::string offeredPrimary;
     std::string offeredClipboard;
     bool ownsPrimary = false;
+
+    // Drawing state (CXScreenDC_draw.cpp).
+    XRectangle clip = {0, 0, 0, 0};  // the last setClip
+    bool clipped = false;
+    std::vector<XChar2b> wideText;   // two-byte text, reused between draws
+    std::vector<XPoint> points;      // CXPoint lists, reused between draws
+    // Width and height of the screen-depth pixmaps made by createPixmap.
+    std::unordered_map<Pixmap, std::pair<uint16_t, uint16_t>> pixmapSizes;
+
+    // The context of the current drawable.
+    GC currentGC() const { return drawableDepth == 1 ? gc1 : gc; }
 
     Atom atom(CXAtomIndex index) const { return atoms[index]; }
 };
