@@ -431,13 +431,6 @@ bool CXGroup::intersects(const CXRect &area) {
     return false;
 }
 
-void CXGroup::draw(CXDC &dc, const CXRect &dirty) {
-    if (openCount == 0 || !(isVisible() || showInvisibles)) return;
-    const CXRect inside = rectIntersect(contentRect(), dirty);
-    if (inside.width == 0 || inside.height == 0) return;
-    for (CXControl *child : ringSnapshot(controls)) child->drawClipped(dc, inside);
-}
-
 // --- Scrolling
 
 void CXGroup::moveChildren(int32_t dx, int32_t dy) {
