@@ -151,6 +151,7 @@ bool CXScreenDC::openDisplay() {
     makeInvisibleCursor();
     activeScreen = this;
     allocateDefaultColours();
+    installFontServer(display);
     state->drawable = state->root;
     state->drawableDepth = state->depth;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
@@ -273,15 +274,18 @@ void CXScreenDC::makeInvisibleCursor() {
     XFreePixmap(s.display, mask);
 }
 
-// The pen starts black and the brush white, in the screen's own pixels.
+// The pen starts black and the brush white, in the screen's own pixels;
+// the device's own black, white, gray and background get theirs.
 void CXScreenDC::allocateDefaultColours() {
     penColor.colour = CXColor{uint32_t(BlackPixel(state->display, state->screen)), 0, 0, 0, 7};
     brushColor.colour = CXColor{uint32_t(WhitePixel(state->display, state->screen)), 65535, 65535, 65535, 7};
+    for (CXColor *colour : {&black, &white, &gray, &background}) allocColor(*colour);
 }
 
 bool CXScreenDC::closeDisplay(bool) {
     XState &s = *state;
     if (!s.display) return true;
+    removeFontServer();
     for (Cursor &cursor : s.cursors) {
         if (cursor) XFreeCursor(s.display, cursor);
         cursor = 0;

@@ -2,7 +2,7 @@
 // Xlib requests on the current drawable, none of them waits for the server.
 #include "CXScreenDC_xlib.h"
 
-#include "CXFontList_standin.h"
+#include "CXFontList.h"
 #include "CXGeometry.h"
 
 #include <X11/Xutil.h>

@@ -52,6 +52,11 @@ enum CXAtomIndex : int {
     ATOM_COUNT                  // keep last
 };
 
+// The display's font loading (CXFont.cpp) for the font list, from display
+// open to close; closing frees every font still loaded.
+void installFontServer(Display *display);
+void removeFontServer();
+
 // Blocks until the server sent something or the seconds passed (at least a
 // millisecond, so that a wait loop never spins).
 inline void pollConnection(Display *display, double seconds) {

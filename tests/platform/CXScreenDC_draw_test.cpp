@@ -6,7 +6,7 @@
 #include "CXScreenDC.h"
 #include "CXScreenDC_xlib.h"
 
-#include "CXFontList_standin.h"
+#include "CXFontList.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"

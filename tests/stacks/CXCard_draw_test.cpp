@@ -11,8 +11,9 @@
 #include "CXStack.h"
 
 #include "CXCodes.h"
-#include "CXFontList_standin.h"
+#include "CXFontAttributes_standin.h"
 #include "CXGlobals.h"
+#include "CXOsProcess.h"
 #include "CXPixmapCache.h"
 #include "CXRecordingDC.h"
 #include "CXScreenDC.h"
@@ -20,6 +21,7 @@
 #include "CXXvfb.h"
 #include "../platform/CXOpenScreen.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -184,7 +186,7 @@ TEST(CXCardDraw, WhatAGroupAsksOfTheDevice) {
         // The title box starts at left + 6 + borderWidth; its text 2 further,
         // on the baseline top + borderWidth / 2 - 2 + ascent.
         int16_t ascent = 0, descent = 0;
-        fontListStandin.fontMetrics(group, ascent, descent);
+        fontAttributesStandin.fontMetrics(group, ascent, descent);
         const std::string at = "drawText " + std::to_string(g.x + 6 + 4 + 2) + "," +
                                std::to_string(g.y + 2 - 2 + ascent) + " " + title;
         EXPECT_EQ(has(text, at), c.title) << text;
@@ -221,17 +223,23 @@ bool checkerboard(CXImage *, CXPixmap &pixmap, std::vector<CXColor> &colours) {
     return true;
 }
 
-// Puts the engine's screen and pixmap cache in place for one test.
+// Puts the engine's screen and pixmap cache in place for one test.  With a
+// screen, sending a message arms the engine's interval timer, whose signal
+// the engine's start-up would catch: here it is ignored.
 struct EngineDisplay {
     explicit EngineDisplay(CXUIDC *device) : savedScreen(screen), savedCache(pixmapCache) {
+        savedAlarm = std::signal(SIGALRM, SIG_IGN);
         screen = device;
         pixmapCache = &cache;
         cache.setSource(CXPatternSource{anyImage, checkerboard});
     }
     ~EngineDisplay() {
+        osSetTimer(0);
+        std::signal(SIGALRM, savedAlarm);
         screen = savedScreen;
         pixmapCache = savedCache;
     }
+    void (*savedAlarm)(int);
     CXUIDC *savedScreen;
     CXPixmapCache *savedCache;
     CXPixmapCache cache;
@@ -254,6 +262,7 @@ TEST(CXCardDraw, ACardsPixelsOnTheServer) {
         ASSERT_TRUE(c.card->setColorFromText(1, "255,0,0"));
         ASSERT_TRUE(c.card->setColorFromText(3, "0,0,0"));
         c.card->setFlag(true, OF_SHOW_BORDER);
+        c.card->setFlag(false, OF_3D);
         c.card->setBorderWidth(2);
         c.card->open();
         CXColor red{0, 65535, 0, 0, 7}, green{0, 0, 65535, 0, 7}, black{0, 0, 0, 0, 7};
@@ -272,6 +281,18 @@ TEST(CXCardDraw, ACardsPixelsOnTheServer) {
                             {29, 34, green.pixel}, {30, 35, red.pixel}};
         for (const Probe &p : probes)
             EXPECT_EQ(s.dc.getImagePixel(image, p.x, p.y), p.pixel) << p.x << "," << p.y;
+        s.dc.destroyImage(image);
+
+        // In 3-D the top and left edges are light, the others dark.
+        c.card->setFlag(true, OF_3D);
+        c.card->draw(s.dc, CXRect{0, 0, 100, 80});
+        image = s.dc.getImage(window, 0, 0, 100, 80);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(s.dc.getImagePixel(image, 0, 40), s.dc.getWhite().pixel);
+        EXPECT_EQ(s.dc.getImagePixel(image, 50, 1), s.dc.getWhite().pixel);
+        EXPECT_EQ(s.dc.getImagePixel(image, 99, 40), black.pixel);
+        EXPECT_EQ(s.dc.getImagePixel(image, 50, 78), black.pixel);
+        EXPECT_NE(s.dc.getWhite().pixel, black.pixel);
         s.dc.destroyImage(image);
 
         // The pattern replaces the colour: a checkerboard from the card's origin.
