@@ -10,6 +10,7 @@
 #include <string>
 
 union _XEvent;
+class CXCard;
 
 class CXScreenDC : public CXUIDC {
 public:
@@ -139,6 +140,20 @@ public:
     void setClipRegion(CXRegion region) override;
     void setFunction(uint16_t function) override;
 
+    // --- Stack windows (CXScreenDC_draw_window.cpp)
+
+    // Draws the area of the card (card coordinates, which are the window's)
+    // into the window's back buffer and copies it to the window: one copy,
+    // no wait for the server.  The buffer is made on first use and remade
+    // when the card's size changes.  Draws; the card's font lookups may run
+    // getProp handlers.
+    void drawCardArea(CXWindow window, CXCard *card, const CXRect &area);
+    // An exposure: the area copied from the back buffer; false when the
+    // window has none yet (then the card must be drawn).
+    bool copyBackBuffer(CXWindow window, const CXRect &area);
+    // Frees the window's back buffer (its window goes away).
+    void dropBackBuffer(CXWindow window);
+
     // --- Pixmaps and images (CXScreenDC_images.cpp)
     void freePixmap(CXPixmap &pixmap) override;
     // 0 when the server refused it.
@@ -201,6 +216,8 @@ private:
     void handleWmState(CXWindow window);
     void answerSelectionRequest(union _XEvent &event);
     void waitButtonsReleased();
+    // The window's back buffer of the size, made or remade; 0 when refused.
+    unsigned long backBufferFor(CXWindow window, uint16_t width, uint16_t height);
 
     std::unique_ptr<XState> state;
 };

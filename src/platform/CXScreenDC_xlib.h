@@ -100,6 +100,12 @@ struct CXScreenDC::XState {
     bool clipped = false;
     std::vector<XChar2b> wideText;   // two-byte text, reused between draws
     std::vector<XPoint> points;      // CXPoint lists, reused between draws
+    // The back buffer of each stack window drawn so far (CXScreenDC_draw_window.cpp).
+    struct BackBuffer {
+        Pixmap pixmap;
+        uint16_t width, height;
+    };
+    std::unordered_map<Window, BackBuffer> backBuffers;
     // Width and height of the screen-depth pixmaps made by createPixmap.
     std::unordered_map<Pixmap, std::pair<uint16_t, uint16_t>> pixmapSizes;
 

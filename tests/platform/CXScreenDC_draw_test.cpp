@@ -6,7 +6,9 @@
 #include "CXScreenDC.h"
 #include "CXScreenDC_xlib.h"
 
+#include "CXCard.h"
 #include "CXFontList.h"
+#include "CXStack.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"
@@ -319,4 +321,46 @@ TEST(CXScreenDCDraw, CopyAreaAndCopyPlane) {
     const std::vector<std::string> rows = grid(s.dc, to, 8, 8, black.pixel);
     EXPECT_EQ(rows[0], "########");
     for (CXPixmap *q : {&from, &to, &whites, &plane}) s.dc.freePixmap(*q);
+}
+
+// A card reaches its window through the back buffer: the area drawn shows
+// in the window, and an exposure is repaired from the buffer alone.
+TEST(CXScreenDCDraw, CardsReachTheirWindowThroughTheBackBuffer) {
+    OpenScreen s("200x200x24");
+    NEED_SCREEN(s);
+    CXUIDC *savedScreen = screen;
+    screen = &s.dc;
+    Display *display = s.dc.x().display;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = s.white.pixel;
+    Window window = XCreateWindow(display, s.dc.x().root, 0, 0, 100, 80, 0, CopyFromParent, InputOutput,
+                                  CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    CXStack stack;
+    CXCard *card = new CXCard;
+    stack.addCard(card);
+    card->setSize(100, 80);
+    ASSERT_TRUE(card->setColorFromText(1, "0,0,255"));
+    card->open();
+    CXColor blue{0, 0, 0, 65535, 7};
+    s.dc.allocColor(blue);
+    EXPECT_FALSE(s.dc.copyBackBuffer(CXWindow(window), CXRect{0, 0, 100, 80})) << "nothing drawn yet";
+    s.dc.drawCardArea(CXWindow(window), card, CXRect{10, 10, 30, 20});
+    auto blueCount = [&]() { return inkCount(grid(s.dc, CXDrawable(window), 100, 80, blue.pixel)); };
+    EXPECT_EQ(blueCount(), 30 * 20);
+    s.dc.drawCardArea(CXWindow(window), card, CXRect{-50, -50, 500, 500}); // clipped to the card
+    EXPECT_EQ(blueCount(), 100 * 80);
+    XClearArea(display, window, 0, 0, 50, 80, False); // what an exposure finds
+    EXPECT_EQ(blueCount(), 50 * 80);
+    EXPECT_TRUE(s.dc.copyBackBuffer(CXWindow(window), CXRect{0, 0, 50, 80}));
+    EXPECT_EQ(blueCount(), 100 * 80);
+    // The drawable the caller had is the current one again.
+    EXPECT_EQ(s.dc.getDrawable(), CXDrawable(s.dc.x().root));
+    card->close();
+    CXWindow gone = CXWindow(window);
+    s.dc.destroyWindow(gone);
+    EXPECT_FALSE(s.dc.copyBackBuffer(CXWindow(window), CXRect{0, 0, 10, 10})) << "the buffer went with the window";
+    screen = savedScreen;
 }
