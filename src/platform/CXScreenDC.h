@@ -190,9 +190,14 @@ public:
     void queryColormapCell(CXColor &colour) override;
     void getPaletteColor(uint16_t index, CXColor &colour) override;
     bool allocNearestColor(CXColor &colour, bool exact) override;
+    // On PseudoColor with privateColors, a colour that cannot be had exactly
+    // first makes the colormap private.
     uint32_t allocColor(CXColor &colour) override;
     void freeColor(CXColor &colour) override;
     void queryColor(CXColor &colour) override;
+    void makePrivateColormap() override;
+    void storeColors() override;
+    void setColormap(CXStack *stack) override;
 
     // The connection's descriptor, -1 when closed.
     int connectionFd() const;

@@ -4,6 +4,9 @@
 #include "CXScreenDC_xlib.h"
 
 #include "CXGlobalProperties.h"
+#include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 
 #include <climits>
 #include <cstdlib>
@@ -180,8 +183,55 @@ uint32_t CXScreenDC::allocColor(CXColor &colour) {
                        channelBits(colour.blue, l.blueShift, l.blueBits);
         return colour.pixel;
     }
+    const bool pseudo = s.visualClass == PseudoColor || s.visualClass == GrayScale;
+    if (pseudo && !ownColormap && !allCellsUsable && privateColors) {
+        ensureColormapCopy();
+        CXColor exact = colour;
+        if (!allocNearestColor(exact, true)) makePrivateColormap();
+    }
     allocNearestColor(colour, false);
     return colour.pixel;
+}
+
+// The engine's cells move into a copy of the colormap that it owns; black
+// and white are allocated again there, and every open stack window takes
+// the copy.
+void CXScreenDC::makePrivateColormap() {
+    XState &s = *state;
+    if (!s.display || ownColormap) return;
+    s.colormap = copyColormapAndFree(s.display, s.colormap);
+    ownColormap = true;
+    colormapFull = false;
+    for (CXColor *c : {&black, &white}) {
+        XColor x{0, c->red, c->green, c->blue, DoRed | DoGreen | DoBlue, 0};
+        if (XAllocColor(s.display, s.colormap, &x)) c->pixel = uint32_t(x.pixel);
+    }
+    if (openStacks) openStacks->installColormaps();
+}
+
+// Without the all-cells flag a colormap with every cell writable is made
+// first; then the whole table is stored in one request.
+void CXScreenDC::storeColors() {
+    XState &s = *state;
+    if (!s.display || colormapCells.empty()) return;
+    if (!allCellsUsable) {
+        s.colormap = XCreateColormap(s.display, s.root, s.visual, AllocAll);
+        for (CXColor &cell : colormapCells) cell.flags = 7;
+        allCellsUsable = true;
+        ownColormap = true;
+        if (openStacks) openStacks->installColormaps();
+    }
+    std::vector<XColor> x(colormapCells.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const CXColor &c = colormapCells[i];
+        x[i] = XColor{c.pixel, c.red, c.green, c.blue, DoRed | DoGreen | DoBlue, 0};
+    }
+    XStoreColors(s.display, s.colormap, x.data(), int(x.size()));
+}
+
+void CXScreenDC::setColormap(CXStack *stack) {
+    XState &s = *state;
+    if (s.display && stack && stack->getWindow()) XSetWindowColormap(s.display, stack->getWindow(), s.colormap);
 }
 
 // Nothing is freed on TrueColor and DirectColor (nothing was allocated).

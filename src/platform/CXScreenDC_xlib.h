@@ -57,6 +57,10 @@ enum CXAtomIndex : int {
 void installFontServer(Display *display);
 void removeFontServer();
 
+// XCopyColormapAndFree without its colour-management step, which deadlocks
+// (CXScreenDC_images_colormap.cpp).
+Colormap copyColormapAndFree(Display *display, Colormap source);
+
 // Blocks until the server sent something or the seconds passed (at least a
 // millisecond, so that a wait loop never spins).
 inline void pollConnection(Display *display, double seconds) {

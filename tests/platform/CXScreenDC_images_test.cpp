@@ -9,6 +9,7 @@
 
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
+#include "CXStack.h"
 #include "CXStartup.h"
 #include "CXXvfb.h"
 #include "CXOpenScreen.h"
@@ -329,4 +330,49 @@ TEST(CXScreenDCImages, PixmapsStipplesAndCursors) {
     }
     XSync(s.dc.x().display, False);
     for (CXPixmap *q : {&p, &one, &stipple}) s.dc.freePixmap(*q);
+}
+
+// On an 8-bit PseudoColor screen with privateColors, a colour that cannot
+// be had exactly in the full shared colormap makes a private copy, where
+// it then gets a cell of its own; stack windows take the copy.
+TEST(CXScreenDCImages, PrivateColormapWhenTheSharedOneIsFull) {
+    OpenScreen s("32x32x8");
+    NEED_SCREEN(s);
+    const bool savedPrivate = privateColors;
+    privateColors = true;
+    Display *display = s.dc.x().display;
+    const Colormap shared = s.dc.x().colormap;
+    // Another client takes every free cell.
+    Display *other = XOpenDisplay(s.name.c_str());
+    ASSERT_NE(other, nullptr);
+    unsigned long pixel = 0, planes[1];
+    int taken = 0;
+    while (taken < 256 && XAllocColorCells(other, DefaultColormap(other, 0), False, planes, 0, &pixel, 1)) ++taken;
+    XSync(other, False);
+    ASSERT_GT(taken, 0);
+    Window window = XCreateWindow(display, s.dc.x().root, 0, 0, 10, 10, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  0, nullptr);
+    CXStack stack;
+    stack.setWindow(CXWindow(window));
+    CXColor wanted{0, 0x1234, 0x5678, 0x9abc, 7};
+    const uint32_t got = s.dc.allocColor(wanted);
+    const Colormap own = s.dc.x().colormap;
+    EXPECT_NE(own, shared);
+    CXColor read{got, 0, 0, 0, 7};
+    s.dc.queryColormapCell(read);
+    EXPECT_EQ(read.red >> 8, 0x12);
+    EXPECT_EQ(read.green >> 8, 0x56);
+    EXPECT_EQ(read.blue >> 8, 0x9a);
+    s.dc.setColormap(&stack);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+    EXPECT_EQ(attributes.colormap, own);
+    // Only once: the next colour comes from the private colormap.
+    CXColor next{0, 0x2222, 0x4444, 0x6666, 7};
+    s.dc.allocColor(next);
+    EXPECT_EQ(s.dc.x().colormap, own);
+    stack.setWindow(0);
+    XDestroyWindow(display, window);
+    XCloseDisplay(other);
+    privateColors = savedPrivate;
 }
