@@ -178,6 +178,10 @@ public:
     CXDeviceImage *getImage(CXDrawable drawable, int16_t x, int16_t y, uint16_t width,
                             uint16_t height) override;
     uint8_t setImageBitOrder(CXDeviceImage *image, uint8_t order) override;
+    // Nearest-neighbour copies at the new size, the originals kept.
+    void scalePixmaps(CXPixmap &pixmap, CXPixmap &mask, uint16_t width, uint16_t height,
+                      CXPixmap &originalPixmap, CXPixmap &originalMask, uint16_t originalWidth,
+                      uint16_t originalHeight, CXDeviceImage *&maskImage) override;
     CXCursor createCursor(CXPixmap mask, CXPixmap source, uint16_t width, uint16_t height,
                           uint16_t hotX, uint16_t hotY, const CXColor *colours,
                           uint16_t count) override;
@@ -221,6 +225,8 @@ private:
     void handleWmState(CXWindow window);
     void answerSelectionRequest(union _XEvent &event);
     void waitButtonsReleased();
+    CXPixmap scaledCopy(CXPixmap original, uint16_t originalWidth, uint16_t originalHeight, uint16_t width,
+                        uint16_t height, uint16_t depth, CXDeviceImage **kept);
     // The window's back buffer of the size, made or remade; 0 when refused.
     unsigned long backBufferFor(CXWindow window, uint16_t width, uint16_t height);
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -433,4 +434,117 @@ CXCursor CXScreenDC::createCursor(CXPixmap mask, CXPixmap source, uint16_t width
 
 void CXScreenDC::freeCursor(CXCursor cursor) {
     if (state->display && cursor) XFreeCursor(state->display, cursor);
+}
+
+// --- Scaling
+
+namespace {
+
+// The source index for each destination index: nearest neighbour, with
+// the error term of a line from (0, 0) to (to, from).
+std::vector<uint32_t> nearestIndexes(uint32_t from, uint32_t to) {
+    std::vector<uint32_t> map(to);
+    uint64_t error = 0;
+    uint32_t source = 0;
+    for (uint32_t i = 0; i < to; ++i) {
+        map[i] = std::min(source, from ? from - 1 : 0);
+        error += from;
+        while (error >= to) {
+            error -= to;
+            ++source;
+        }
+    }
+    return map;
+}
+
+// The row step by bits per pixel: 1-bit rows bit by bit; 2- and 4-bit rows
+// byte by byte over their width in bytes; the others by whole pixels.
+void scaleRow(const uint8_t *from, uint8_t *to, uint32_t fromWidth, uint32_t toWidth, uint16_t bits,
+              std::vector<uint32_t> &columns) {
+    if (bits == 1) {
+        columns = nearestIndexes(fromWidth, toWidth);
+        for (uint32_t x = 0; x < toWidth; ++x) {
+            const uint32_t sx = columns[x];
+            const bool set = from[sx / 8] & (0x80 >> (sx % 8));
+            if (set) to[x / 8] = uint8_t(to[x / 8] | (0x80 >> (x % 8)));
+            else to[x / 8] = uint8_t(to[x / 8] & ~(0x80 >> (x % 8)));
+        }
+        return;
+    }
+    const uint32_t bytes = bits < 8 ? 1 : bits / 8u;
+    const uint32_t perByte = bits < 8 ? 8u / bits : 1;
+    const uint32_t units = toWidth / perByte, fromUnits = fromWidth / perByte;
+    columns = nearestIndexes(fromUnits, units);
+    for (uint32_t x = 0; x < units; ++x) std::memcpy(to + size_t(x) * bytes, from + size_t(columns[x]) * bytes, bytes);
+}
+
+} // namespace
+
+// Rows are taken, skipped or repeated (a repeated row is copied whole) and
+// so are the pixels within a row.
+void scaleImage(const CXDeviceImage &source, CXDeviceImage &dest) {
+    if (!source.data || !dest.data || source.bitsPerPixel != dest.bitsPerPixel || source.width == 0 ||
+        source.height == 0)
+        return;
+    const std::vector<uint32_t> rows = nearestIndexes(source.height, dest.height);
+    std::vector<uint32_t> columns;
+    for (uint32_t y = 0; y < dest.height; ++y) {
+        uint8_t *to = dest.data + size_t(y) * dest.bytesPerLine;
+        if (y > 0 && rows[y] == rows[y - 1]) {
+            std::memcpy(to, to - dest.bytesPerLine, dest.bytesPerLine);
+            continue;
+        }
+        scaleRow(source.data + size_t(rows[y]) * source.bytesPerLine, to, source.width, dest.width,
+                 source.bitsPerPixel, columns);
+    }
+}
+
+// A copy of the pixmap scaled to width x height, of its depth; the scaled
+// image is kept in kept when asked (the mask's), else destroyed.  0 when
+// the pixmap cannot be read.
+CXPixmap CXScreenDC::scaledCopy(CXPixmap original, uint16_t originalWidth, uint16_t originalHeight, uint16_t width,
+                                uint16_t height, uint16_t depth, CXDeviceImage **kept) {
+    CXDeviceImage *from = getImage(original, 0, 0, originalWidth, originalHeight);
+    if (!from) return 0;
+    CXDeviceImage *to = createImage(from->depth, width, height, true, 0, false, true);
+    CXPixmap pixmap = to ? createPixmap(width, height, depth) : 0;
+    if (pixmap) {
+        scaleImage(*from, *to);
+        const Drawable savedDrawable = state->drawable;
+        const int savedDepth = state->drawableDepth;
+        setDrawable(pixmap, depth);
+        putImage(to, 0, 0, 0, 0, width, height);
+        setDrawable(CXDrawable(savedDrawable), uint16_t(savedDepth));
+    }
+    destroyImage(from);
+    if (kept && pixmap) *kept = to;
+    else destroyImage(to);
+    return pixmap;
+}
+
+// The originals are kept while a scaled copy shows; at the original size
+// they show again.  Without a mask no mask image is read (a mask of 0 would
+// read the root window).
+void CXScreenDC::scalePixmaps(CXPixmap &pixmap, CXPixmap &mask, uint16_t width, uint16_t height,
+                              CXPixmap &originalPixmap, CXPixmap &originalMask, uint16_t originalWidth,
+                              uint16_t originalHeight, CXDeviceImage *&maskImage) {
+    if (!state->display || pixmap == 0) return;
+    if (originalPixmap == 0) {
+        originalPixmap = pixmap;
+        originalMask = mask;
+    } else {
+        freePixmap(pixmap);
+        freePixmap(mask);
+    }
+    destroyImage(maskImage);
+    maskImage = nullptr;
+    if (width == originalWidth && height == originalHeight) {
+        pixmap = originalPixmap;
+        mask = originalMask;
+        originalPixmap = originalMask = 0;
+        if (mask) maskImage = getImage(mask, 0, 0, width, height);
+        return;
+    }
+    pixmap = scaledCopy(originalPixmap, originalWidth, originalHeight, width, height, 0, nullptr);
+    mask = originalMask ? scaledCopy(originalMask, originalWidth, originalHeight, width, height, 1, &maskImage) : 0;
 }

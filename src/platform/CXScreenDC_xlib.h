@@ -57,6 +57,11 @@ enum CXAtomIndex : int {
 void installFontServer(Display *display);
 void removeFontServer();
 
+// Nearest-neighbour scaling of source into dest, which has the same bits
+// per pixel (CXScreenDC_images.cpp).  2- and 4-bit pixels move a byte at a
+// time, in groups of 4 and 2.
+void scaleImage(const CXDeviceImage &source, CXDeviceImage &dest);
+
 // XCopyColormapAndFree without its colour-management step, which deadlocks
 // (CXScreenDC_images_colormap.cpp).
 Colormap copyColormapAndFree(Display *display, Colormap source);

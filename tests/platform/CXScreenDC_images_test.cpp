@@ -376,3 +376,101 @@ TEST(CXScreenDCImages, PrivateColormapWhenTheSharedOneIsFull) {
     XCloseDisplay(other);
     privateColors = savedPrivate;
 }
+
+// Nearest-neighbour scaling by bits per pixel: pixels and rows repeated
+// or skipped; 2- and 4-bit rows move whole bytes.
+TEST(CXScreenDCImages, ScalingImages) {
+    OpenScreen s("32x32x24");
+    NEED_SCREEN(s);
+    struct Case {
+        const char *what;
+        uint16_t depth, width, height, toWidth, toHeight;
+        std::vector<uint8_t> row;      // the first source row's bytes (every row the same)
+        std::vector<uint8_t> expected; // the first bytes of every destination row
+    } const cases[] = {
+        {"8-bit doubled", 8, 4, 1, 8, 2, {1, 2, 3, 4}, {1, 1, 2, 2, 3, 3, 4, 4}},
+        {"8-bit halved", 8, 4, 2, 2, 1, {1, 2, 3, 4}, {1, 3}},
+        {"32-bit doubled", 24, 2, 1, 4, 1, {1, 0, 0, 0, 2, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}},
+        {"1-bit doubled", 1, 4, 1, 8, 3, {0xa0}, {0xcc}},
+        {"1-bit halved", 1, 16, 1, 8, 1, {0xcc, 0x0f}, {0xa3}},
+        {"4-bit width 6 to 3: whole bytes", 4, 6, 1, 3, 1, {0x12, 0x34, 0x56}, {0x12}},
+        {"4-bit width 4 to 8", 4, 4, 1, 8, 1, {0x12, 0x34}, {0x12, 0x12, 0x34, 0x34}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CXDeviceImage *from = s.dc.createImage(c.depth, c.width, c.height, true, 0, false, true);
+        CXDeviceImage *to = s.dc.createImage(c.depth, c.toWidth, c.toHeight, true, 0xee, false, true);
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        ASSERT_EQ(from->bitsPerPixel, to->bitsPerPixel);
+        for (uint32_t y = 0; y < c.height; ++y) std::memcpy(from->data + y * from->bytesPerLine, c.row.data(), c.row.size());
+        scaleImage(*from, *to);
+        for (uint32_t y = 0; y < c.toHeight; ++y) {
+            const std::vector<uint8_t> got(to->data + y * to->bytesPerLine,
+                                           to->data + y * to->bytesPerLine + c.expected.size());
+            EXPECT_EQ(got, c.expected) << "row " << y;
+        }
+        s.dc.destroyImage(from);
+        s.dc.destroyImage(to);
+    }
+}
+
+// An image control's pixmaps shown scaled keep the originals, which come
+// back at the original size; the mask image follows the mask, and without
+// a mask none is read.
+TEST(CXScreenDCImages, ScalingPixmapsKeepsTheOriginals) {
+    OpenScreen s("32x32x24");
+    NEED_SCREEN(s);
+    CXColor red{0, 65535, 0, 0, 7}, blue{0, 0, 0, 65535, 7};
+    s.dc.allocColor(red);
+    s.dc.allocColor(blue);
+    CXPixmap pixmap = s.dc.createPixmap(4, 2, 0), mask = s.dc.createPixmap(4, 2, 1);
+    s.dc.setDrawable(pixmap, 0);
+    s.dc.setForeground(blue);
+    s.dc.fillRect(CXRect{0, 0, 4, 2});
+    s.dc.setForeground(red);
+    s.dc.fillRect(CXRect{0, 0, 2, 2});
+    s.dc.setDrawable(mask, 1);
+    s.dc.setForeground(CXColor{0, 0, 0, 0, 7});
+    s.dc.fillRect(CXRect{0, 0, 4, 2});
+    s.dc.setForeground(CXColor{1, 0, 0, 0, 7});
+    s.dc.fillRect(CXRect{0, 0, 2, 2});
+    const CXPixmap first = pixmap, firstMask = mask;
+    CXPixmap originalPixmap = 0, originalMask = 0;
+    CXDeviceImage *maskImage = nullptr;
+    s.dc.scalePixmaps(pixmap, mask, 8, 4, originalPixmap, originalMask, 4, 2, maskImage);
+    EXPECT_EQ(originalPixmap, first);
+    EXPECT_EQ(originalMask, firstMask);
+    ASSERT_NE(pixmap, first);
+    CXDeviceImage *shown = s.dc.getImage(pixmap, 0, 0, 8, 4);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(s.dc.getImagePixel(shown, 3, 3), red.pixel);
+    EXPECT_EQ(s.dc.getImagePixel(shown, 4, 0), blue.pixel);
+    s.dc.destroyImage(shown);
+    ASSERT_NE(maskImage, nullptr);
+    EXPECT_EQ(maskImage->width, 8);
+    EXPECT_EQ(s.dc.getImagePixel(maskImage, 3, 3), 1u);
+    EXPECT_EQ(s.dc.getImagePixel(maskImage, 4, 0), 0u);
+    // Again at another size: the scaled copies are replaced, the originals stay.
+    s.dc.scalePixmaps(pixmap, mask, 2, 1, originalPixmap, originalMask, 4, 2, maskImage);
+    EXPECT_EQ(originalPixmap, first);
+    ASSERT_NE(maskImage, nullptr);
+    EXPECT_EQ(maskImage->width, 2);
+    // Back at the original size.
+    s.dc.scalePixmaps(pixmap, mask, 4, 2, originalPixmap, originalMask, 4, 2, maskImage);
+    EXPECT_EQ(pixmap, first);
+    EXPECT_EQ(mask, firstMask);
+    EXPECT_EQ(originalPixmap, 0u);
+    ASSERT_NE(maskImage, nullptr);
+    EXPECT_EQ(s.dc.getImagePixel(maskImage, 1, 1), 1u);
+    s.dc.destroyImage(maskImage);
+    maskImage = nullptr;
+    // Without a mask no mask image is read, even at the original size.
+    CXPixmap noMask = 0;
+    s.dc.scalePixmaps(pixmap, noMask, 8, 4, originalPixmap, originalMask, 4, 2, maskImage);
+    s.dc.scalePixmaps(pixmap, noMask, 4, 2, originalPixmap, originalMask, 4, 2, maskImage);
+    EXPECT_EQ(maskImage, nullptr);
+    EXPECT_EQ(noMask, 0u);
+    s.dc.freePixmap(pixmap);
+    s.dc.freePixmap(mask);
+}
