@@ -8,6 +8,7 @@
 
 #include "CXCard.h"
 #include "CXFontList.h"
+#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
@@ -358,6 +359,14 @@ TEST(CXScreenDCDraw, CardsReachTheirWindowThroughTheBackBuffer) {
     EXPECT_EQ(blueCount(), 100 * 80);
     // The drawable the caller had is the current one again.
     EXPECT_EQ(s.dc.getDrawable(), CXDrawable(s.dc.x().root));
+    // Redraw requests of a stack with a window arrive the same way.
+    XClearArea(display, window, 0, 0, 100, 80, False);
+    screenDCStandin.updateRect(&stack, CXRect{0, 0, 100, 80});
+    EXPECT_EQ(blueCount(), 0) << "the stack has no window yet";
+    stack.setWindow(CXWindow(window));
+    screenDCStandin.updateRect(&stack, CXRect{0, 0, 20, 10});
+    EXPECT_EQ(blueCount(), 20 * 10);
+    stack.setWindow(0);
     card->close();
     CXWindow gone = CXWindow(window);
     s.dc.destroyWindow(gone);
