@@ -152,6 +152,10 @@ bool CXScreenDC::openDisplay() {
     activeScreen = this;
     allocateDefaultColours();
     installFontServer(display);
+    // A server may announce MIT-SHM and still not map our segments (a remote
+    // one): the first shared image tells, here rather than at the first
+    // picture shown.
+    if (screenSharedMemory) destroyImage(createImage(1, 64, 64, true, 0, true, false));
     state->drawable = state->root;
     state->drawableDepth = state->depth;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;

@@ -102,14 +102,16 @@ TEST(CXScreenDCImages, SharedImagesAboveTheThresholdOnly) {
     s.dc.destroyImage(plain);
 }
 
-// Reached over TCP the server cannot attach the segment: the first shared
-// image turns shared memory off and every image still arrives.
+// Reached over TCP the server cannot attach the segment: the probe at open
+// turns shared memory off and every image still arrives.
 TEST(CXScreenDCImages, RemoteServerFallsBackToOrdinaryRequests) {
     OpenScreen s("200x200x24", {"-listen", "tcp"}, "127.0.0.1");
     NEED_SCREEN(s);
+    EXPECT_FALSE(screenSharedMemory);
+    const size_t before = ownSegments().size();
     CXDeviceImage *image = s.dc.createImage(24, 64, 64, true, 0, true, true);
     ASSERT_NE(image, nullptr);
-    EXPECT_FALSE(screenSharedMemory);
+    EXPECT_EQ(ownSegments().size(), before) << "no segment is tried again";
     EXPECT_TRUE(roundTrip(s.dc, image));
     s.dc.destroyImage(image);
     CXDeviceImage *after = s.dc.createImage(24, 64, 64, true, 0, true, true);

@@ -208,8 +208,10 @@ CXColor patternPaper{0, 65535, 65535, 0, 7};
 
 CXImage *anyImage(CXObject *, uint32_t id) { return id == 500 ? reinterpret_cast<CXImage *>(&patternInk) : nullptr; }
 
+CXPixmap lastPattern = 0;
+
 bool checkerboard(CXImage *, CXPixmap &pixmap, std::vector<CXColor> &colours) {
-    pixmap = screen->createPixmap(2, 2, 0);
+    pixmap = lastPattern = screen->createPixmap(2, 2, 0);
     if (!pixmap) return false;
     screen->setDrawable(pixmap, 0);
     screen->allocColor(patternInk);
@@ -311,6 +313,8 @@ TEST(CXCardDraw, ACardsPixelsOnTheServer) {
         s.dc.destroyImage(image);
         c.card->close();
         EXPECT_EQ(engine.cache.size(), 0u) << "the pattern is given back when the card closes";
+        uint16_t w = 0, h = 0, d = 0;
+        EXPECT_FALSE(s.dc.getPixmapGeometry(lastPattern, w, h, d)) << "and its pixmap freed on the server";
         s.dc.freePixmap(window);
     }
 }
