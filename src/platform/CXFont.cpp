@@ -4,6 +4,7 @@
 // the fallbacks.  Installed as the font server while the display is open.
 #include "CXScreenDC_xlib.h"
 
+#include "CXDispatch.h"
 #include "CXFontList.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"
@@ -272,6 +273,7 @@ void installFontServer(Display *display) {
 }
 
 void removeFontServer() {
+    if (dispatcher && dispatcher->getFontList()) dispatcher->getFontList()->unloadAll();
     for (XFontSet set : fonts.loadedSets) XFreeFontSet(fonts.display, set);
     for (XFontStruct *x : fonts.loadedFonts) XFreeFont(fonts.display, x);
     fonts = FontServerState{};

@@ -8,7 +8,9 @@
 #include "CXScreenDC.h"
 #include "CXScreenDC_xlib.h"
 
+#include "CXDispatch.h"
 #include "CXFontList.h"
+#include "CXGlobals.h"
 #include "CXOpenScreen.h"
 #include "CXTextStyle.h"
 
@@ -153,4 +155,21 @@ TEST(CXFont, NothingIsLoadedWithoutADisplay) {
     CXFontList::listFontSizes(CXTextSpan("times"), sizes);
     CXFontList::listFontStyles(CXTextSpan("times"), 12, styles);
     EXPECT_EQ(names + sizes + styles, "");
+}
+
+// The dispatcher's fonts are given back when the display closes: the
+// records stay, empty, so nothing draws with a font of a closed display.
+TEST(CXFont, ClosingTheDisplayEmptiesTheLoadedRecords) {
+    CXOpenScreen<> s("64x64x24");
+    NEED_SCREEN(s);
+    CXDispatch *saved = dispatcher;
+    dispatcher = new CXDispatch;
+    CXFont *font = dispatcher->getFont(CXTextSpan("fixed"), 13, TS_PLAIN, false);
+    ASSERT_NE(font->fontStruct, nullptr);
+    s.dc.closeDisplay(true);
+    EXPECT_EQ(font->fontStruct, nullptr);
+    EXPECT_EQ(fontServer.load, nullptr);
+    EXPECT_EQ(dispatcher->getFont(CXTextSpan("fixed"), 13, TS_PLAIN, false), font) << "the same record";
+    delete dispatcher;
+    dispatcher = saved;
 }

@@ -16,8 +16,16 @@ CXFontnode::CXFontnode(CXTextSpan name, uint16_t &size, uint16_t style)
     size = fontSize;
 }
 
-CXFontnode::~CXFontnode() {
+CXFontnode::~CXFontnode() { unload(); }
+
+void CXFontnode::unload() {
     if (fontServer.unload && (font.fontStruct || font.fontSet)) fontServer.unload(font);
+    font = CXFont{};
+}
+
+void CXFontList::unloadAll() {
+    if (!fonts) return;
+    for (CXFontnode *node : ringOf(fonts)) node->unload();
 }
 
 bool CXFontnode::match(CXTextSpan name, uint16_t size, uint16_t style) const {

@@ -48,6 +48,8 @@ public:
     bool match(CXTextSpan name, uint16_t size, uint16_t style) const;
     CXFont *getFont() { return &font; }
     uint16_t getSize() const { return fontSize; }
+    // Gives the loaded font back to the display; the record stays, empty.
+    void unload();
 
 private:
     std::string fontName;
@@ -67,6 +69,9 @@ public:
     // (size may change, see CXFontnode).
     CXFont *getFont(CXTextSpan name, uint16_t &size, uint16_t style);
     unsigned count() const { return listCount(fonts); }
+    // Every record gives its font back (the display closes); the records
+    // stay, so pointers to them remain valid, and draw nothing.
+    void unloadAll();
 
     // The texts of the fontNames, fontSizes and fontStyles functions: the
     // lines, each list emptied first and left empty without a display.
