@@ -16,6 +16,7 @@
 #include "CXXvfb.h"
 #include "CXOpenScreen.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -372,4 +373,42 @@ TEST(CXScreenDCDraw, CardsReachTheirWindowThroughTheBackBuffer) {
     s.dc.destroyWindow(gone);
     EXPECT_FALSE(s.dc.copyBackBuffer(CXWindow(window), CXRect{0, 0, 10, 10})) << "the buffer went with the window";
     screen = savedScreen;
+}
+
+// The screen renders no PostScript: it names what is missing, centred in
+// the rectangle on the baseline half an ascent below the middle.
+TEST(CXScreenDCDraw, EpsShowsItsPlaceholderCentred) {
+    OpenScreen s("300x100x24");
+    NEED_SCREEN(s);
+    Display *display = s.dc.x().display;
+    XFontStruct *x = XLoadQueryFont(display, "fixed");
+    if (!x) GTEST_SKIP() << "the core font fixed is not installed";
+    CXFont font;
+    font.fontStruct = x;
+    font.ascent = int16_t(x->ascent);
+    font.descent = int16_t(x->descent);
+    CXPixmap p = canvas(s.dc, 300, 100, s.white);
+    s.dc.setForeground(s.black);
+    const CXRect box{10, 20, 280, 60};
+    s.dc.drawEps(0, 0, 0, 1, 1, 0, 0, CXTextSpan(""), "", 0, "", 0, CXTextSpan("fixed"), 13, 0, &font, box);
+    const std::vector<std::string> rows = grid(s.dc, p, 300, 100, s.black.pixel);
+    const std::string text = "Error opening DPS extension";
+    const int width = s.dc.textWidth(&font, text.data(), uint32_t(text.size()));
+    const int left = box.x + box.width / 2 - width / 2, baseline = box.y + box.height / 2 + font.ascent / 2;
+    int minX = 300, maxX = -1, minY = 100, maxY = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x0 = 0; x0 < 300; ++x0)
+            if (rows[size_t(y)][size_t(x0)] == '#') {
+                minX = std::min(minX, x0);
+                maxX = std::max(maxX, x0);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_GE(minX, left);
+    EXPECT_LT(maxX, left + width);
+    EXPECT_GE(minY, baseline - font.ascent);
+    EXPECT_LT(maxY, baseline + font.descent);
+    EXPECT_LE(std::abs((left - box.x) - (box.x + box.width - (left + width))), 1) << "centred";
+    s.dc.freePixmap(p);
+    XFreeFont(display, x);
 }
