@@ -7,7 +7,7 @@
 #include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
-#include "CXFontList_standin.h"
+#include "CXFontList.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXObject.h"
@@ -295,7 +295,7 @@ int CXColorNames::eval(CXEvalContext &context) {
 
 int CXFontNames::eval(CXEvalContext &context) {
     std::string list;
-    fontListStandin.fontNames(list);
+    CXFontList::listFontNames(list);
     putList(context, list);
     return 1;
 }
@@ -304,7 +304,7 @@ int CXFontSizes::eval(CXEvalContext &context) {
     if (!evalArgumentText(context)) return 0;
     const std::string family(context.text.view());
     std::string list;
-    fontListStandin.fontSizes(CXTextSpan(family), list);
+    CXFontList::listFontSizes(CXTextSpan(family), list);
     putList(context, list);
     return 1;
 }
@@ -331,7 +331,7 @@ int CXFontStyles::eval(CXEvalContext &context) {
     int16_t points;
     if (!evalOperand(size, context, 195) || !context.getInt2(points, line, column, 195)) return 0;
     std::string list;
-    fontListStandin.fontStyles(CXTextSpan(familyName), points < 0 ? 0 : uint16_t(points), list);
+    CXFontList::listFontStyles(CXTextSpan(familyName), points < 0 ? 0 : uint16_t(points), list);
     putList(context, list);
     return 1;
 }

@@ -2,7 +2,7 @@
 // prolog's procedures, with y flipped against the height of the card.
 #include "CXPrinterDC.h"
 
-#include "CXFontList_standin.h"
+#include "CXFontList.h"
 #include "CXGlobals.h"
 #include "CXOsServices.h"
 #include "CXUIDC.h"

@@ -46,6 +46,7 @@ constexpr unsigned char requestGetGeometry = 14;
 constexpr unsigned char requestFreeColors = 88;
 constexpr unsigned char requestSetInputFocus = 42;
 constexpr unsigned char requestCreatePixmap = 53;
+constexpr unsigned char requestGetImage = 73;
 
 // Protocol errors never stop the engine: they are reported or ignored.
 int xErrorHandler(Display *, XErrorEvent *error) {
@@ -60,7 +61,8 @@ int xErrorHandler(Display *, XErrorEvent *error) {
     case requestGetWindowAttributes:
     case requestGetGeometry:
     case requestFreeColors:
-    case requestSetInputFocus: return 0;
+    case requestSetInputFocus:
+    case requestGetImage: return 0;
     default: break;
     }
     if (error->request_code == requestCreatePixmap) {
@@ -149,6 +151,11 @@ bool CXScreenDC::openDisplay() {
     makeInvisibleCursor();
     activeScreen = this;
     allocateDefaultColours();
+    installFontServer(display);
+    // A server may announce MIT-SHM and still not map our segments (a remote
+    // one): the first shared image tells, here rather than at the first
+    // picture shown.
+    if (screenSharedMemory) destroyImage(createImage(1, 64, 64, true, 0, true, false));
     state->drawable = state->root;
     state->drawableDepth = state->depth;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
@@ -271,15 +278,18 @@ void CXScreenDC::makeInvisibleCursor() {
     XFreePixmap(s.display, mask);
 }
 
-// The pen starts black and the brush white, in the screen's own pixels.
+// The pen starts black and the brush white, in the screen's own pixels;
+// the device's own black, white, gray and background get theirs.
 void CXScreenDC::allocateDefaultColours() {
     penColor.colour = CXColor{uint32_t(BlackPixel(state->display, state->screen)), 0, 0, 0, 7};
     brushColor.colour = CXColor{uint32_t(WhitePixel(state->display, state->screen)), 65535, 65535, 65535, 7};
+    for (CXColor *colour : {&black, &white, &gray, &background}) allocColor(*colour);
 }
 
 bool CXScreenDC::closeDisplay(bool) {
     XState &s = *state;
     if (!s.display) return true;
+    removeFontServer();
     for (Cursor &cursor : s.cursors) {
         if (cursor) XFreeCursor(s.display, cursor);
         cursor = 0;

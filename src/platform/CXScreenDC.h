@@ -10,6 +10,7 @@
 #include <string>
 
 union _XEvent;
+class CXCard;
 
 class CXScreenDC : public CXUIDC {
 public:
@@ -90,6 +91,118 @@ public:
     // Whether an event of the X type for the window is queued, or arrives
     // within seconds (monotonic clock).  Nothing is taken off the queue.
     bool waitWindowEvent(CXWindow window, int type, double seconds);
+    // --- Drawing (CXScreenDC_draw.cpp): the drawing device on the current
+    // drawable, with the context of its depth.  No call waits for the
+    // server; outlines and fills of an empty size draw nothing.
+    void setClip(const CXRect &rect) override;
+    void clearClip() override;
+    // Saturates at 65535 instead of wrapping.
+    uint16_t textWidth(CXFont *font, const char *text, uint32_t length) override;
+    void setFont(CXTextSpan name, uint16_t size, uint16_t style, CXFont *font) override;
+    void setForeground(const CXColor &colour) override;
+    void setBackground(const CXColor &colour) override;
+    void setDashes(uint16_t offset, const uint8_t *dashes, uint16_t count) override;
+    void setFillStyle(uint16_t style, CXPixmap pattern, int16_t x, int16_t y) override;
+    void setLineAttributes(uint16_t width, uint16_t style, uint16_t cap, uint16_t join) override;
+    void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) override;
+    void drawLines(const CXPoint *points, uint16_t count) override;
+    void drawSegments(const CXSegment *segments, uint16_t count) override;
+    void drawText(int16_t x, int16_t y, const char *text, uint32_t length, CXFont *font,
+                  bool imageText) override;
+    void drawRect(const CXRect &rect) override;
+    void fillRect(const CXRect &rect) override;
+    void fillRects(const CXRect *rects, uint16_t count) override;
+    void fillPolygon(const CXPoint *points, uint16_t count) override;
+    void drawRoundRect(const CXRect &rect, uint16_t radius) override;
+    void fillRoundRect(const CXRect &rect, uint16_t radius) override;
+    void drawArc(const CXRect &oval, int16_t start, int16_t angle) override;
+    void fillArc(const CXRect &oval, int16_t start, int16_t angle) override;
+    void drawImage(CXPixmap mask, CXPixmap pixmap, int16_t sx, int16_t sy, uint16_t width,
+                   uint16_t height, int16_t dx, int16_t dy, CXDrawable source,
+                   uint16_t function) override;
+    void drawEps(double translateX, double translateY, double rotation, double scaleX,
+                 double scaleY, int16_t originX, int16_t originY, CXTextSpan prolog,
+                 const char *header, uint32_t headerLength, const char *page,
+                 uint32_t pageLength, CXTextSpan fontName, uint16_t fontSize, uint16_t fontStyle,
+                 CXFont *font, const CXRect &rect) override;
+    void setGraphicsExposures(bool on) override;
+    void copyArea(CXDrawable source, CXDrawable dest, uint16_t depth, int16_t sx, int16_t sy,
+                  uint16_t width, uint16_t height, int16_t dx, int16_t dy,
+                  uint16_t function) override;
+    void copyPlane(CXDrawable source, CXDrawable dest, int16_t sx, int16_t sy, uint16_t width,
+                   uint16_t height, int16_t dx, int16_t dy, uint16_t function,
+                   uint32_t pixel) override;
+    CXRegion createRegion() override;
+    void destroyRegion(CXRegion region) override;
+    void unionRectWithRegion(const CXRect &rect, CXRegion source, CXRegion dest) override;
+    void subtractRegion(CXRegion a, CXRegion b, CXRegion dest) override;
+    void setClipOrigin(int16_t x, int16_t y) override;
+    void setClipRegion(CXRegion region) override;
+    void setFunction(uint16_t function) override;
+
+    // --- Stack windows (CXScreenDC_draw_window.cpp)
+
+    // Draws the area of the card (card coordinates, which are the window's)
+    // into the window's back buffer and copies it to the window: one copy,
+    // no wait for the server.  The buffer is made on first use and remade
+    // when the card's size changes.  Draws; the card's font lookups may run
+    // getProp handlers.
+    void drawCardArea(CXWindow window, CXCard *card, const CXRect &area);
+    // An exposure: the area copied from the back buffer; false when the
+    // window has none yet (then the card must be drawn).
+    bool copyBackBuffer(CXWindow window, const CXRect &area);
+    // Frees the window's back buffer (its window goes away).
+    void dropBackBuffer(CXWindow window);
+
+    // --- Pixmaps and images (CXScreenDC_images.cpp)
+    void freePixmap(CXPixmap &pixmap) override;
+    // 0 when the server refused it.
+    CXPixmap createPixmap(uint16_t width, uint16_t height, uint16_t depth) override;
+    CXPixmap createStipple(uint16_t width, uint16_t height, const uint32_t *bits) override;
+    bool getPixmapGeometry(CXPixmap pixmap, uint16_t &width, uint16_t &height,
+                           uint16_t &depth) override;
+    // Shared memory for images above 32 x 32 while the server takes it;
+    // segments are private to the user and removed once both sides attached.
+    CXDeviceImage *createImage(uint16_t depth, uint16_t width, uint16_t height, bool initialise,
+                               uint8_t value, bool sharedAllowed, bool zPixmap) override;
+    void convertImageToVisual(CXDeviceImage *image) override;
+    void convertImageFromVisual(CXDeviceImage *image) override;
+    void destroyImage(CXDeviceImage *image) override;
+    CXDeviceImage *copyImage(const CXDeviceImage *image, bool invert) override;
+    // A shared image is waited for until the server has read it, so that
+    // its buffer may be written again at once.
+    void putImage(CXDeviceImage *image, int16_t sx, int16_t sy, int16_t dx, int16_t dy,
+                  uint16_t width, uint16_t height) override;
+    // One request; the area is first clipped to the drawable (and to the
+    // screen for windows).  Null when nothing of it is on the drawable.
+    CXDeviceImage *getImage(CXDrawable drawable, int16_t x, int16_t y, uint16_t width,
+                            uint16_t height) override;
+    uint8_t setImageBitOrder(CXDeviceImage *image, uint8_t order) override;
+    // Nearest-neighbour copies at the new size, the originals kept.
+    void scalePixmaps(CXPixmap &pixmap, CXPixmap &mask, uint16_t width, uint16_t height,
+                      CXPixmap &originalPixmap, CXPixmap &originalMask, uint16_t originalWidth,
+                      uint16_t originalHeight, CXDeviceImage *&maskImage) override;
+    CXCursor createCursor(CXPixmap mask, CXPixmap source, uint16_t width, uint16_t height,
+                          uint16_t hotX, uint16_t hotY, const CXColor *colours,
+                          uint16_t count) override;
+    void freeCursor(CXCursor cursor) override;
+
+    // --- Colours (CXScreenDC_images_colors.cpp)
+    bool allocColormapCell(CXColor &colour) override;
+    void freeColormapCell(CXColor &colour) override;
+    void queryColormap(CXColor *colours, uint16_t count) override;
+    void queryColormapCell(CXColor &colour) override;
+    void getPaletteColor(uint16_t index, CXColor &colour) override;
+    bool allocNearestColor(CXColor &colour, bool exact) override;
+    // On PseudoColor with privateColors, a colour that cannot be had exactly
+    // first makes the colormap private.
+    uint32_t allocColor(CXColor &colour) override;
+    void freeColor(CXColor &colour) override;
+    void queryColor(CXColor &colour) override;
+    void makePrivateColormap() override;
+    void storeColors() override;
+    void setColormap(CXStack *stack) override;
+
     // The connection's descriptor, -1 when closed.
     int connectionFd() const;
     // The connection state; only platform code (which sees Xlib) uses it.
@@ -112,6 +225,10 @@ private:
     void handleWmState(CXWindow window);
     void answerSelectionRequest(union _XEvent &event);
     void waitButtonsReleased();
+    CXPixmap scaledCopy(CXPixmap original, uint16_t originalWidth, uint16_t originalHeight, uint16_t width,
+                        uint16_t height, uint16_t depth, CXDeviceImage **kept);
+    // The window's back buffer of the size, made or remade; 0 when refused.
+    unsigned long backBufferFor(CXWindow window, uint16_t width, uint16_t height);
 
     std::unique_ptr<XState> state;
 };

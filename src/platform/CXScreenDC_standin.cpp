@@ -1,6 +1,11 @@
 // STAND-IN: the X11 display and the stack windows (see CXScreenDC_standin.h).
-// Without windows nothing is drawn, no area waits and no menu takes a point.
+// No area waits and no menu takes a point; areas are drawn only into stack
+// windows that exist.
 #include "CXScreenDC_standin.h"
+
+#include "CXControl.h"
+#include "CXScreenDC.h"
+#include "CXStack.h"
 
 namespace {
 
@@ -8,8 +13,17 @@ namespace {
 
 void addPendingRect(CXStack *, const CXRect &) {}
 bool getPendingRect(CXStack *, CXRect &) { return false; }
-void updateControl(CXStack *, CXControl *) {}
-void updateRect(CXStack *, const CXRect &) {}
+
+// With a display open, a stack that has a window shows its current card's
+// area through the window's back buffer.
+void updateRect(CXStack *stack, const CXRect &area) {
+    CXScreenDC *display = CXScreenDC::active();
+    if (display && stack && stack->getWindow())
+        display->drawCardArea(stack->getWindow(), stack->getCurrentCard(), area);
+}
+void updateControl(CXStack *stack, CXControl *control) {
+    if (control) updateRect(stack, control->getRect());
+}
 bool geometryChangedWhileLocked(const CXStack *) { return false; }
 void updateWindowGeometry(CXStack *) {}
 void resetCursor(CXStack *, bool) {}

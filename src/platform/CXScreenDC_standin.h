@@ -22,7 +22,8 @@ struct CXScreenDCStandin {
     void (*addPendingRect)(CXStack *stack, const CXRect &area);
     // The area waiting to be redrawn, and whether there is one.
     bool (*getPendingRect)(CXStack *stack, CXRect &area);
-    // Draws the control alone in the window; draws.
+    // Draws the control alone in the window; draws.  The defaults draw
+    // through the X11 display when it is open and the stack has a window.
     void (*updateControl)(CXStack *stack, CXControl *control);
     // Draws the card's area of the window at once; draws.
     void (*updateRect)(CXStack *stack, const CXRect &area);

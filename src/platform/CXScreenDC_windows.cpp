@@ -133,6 +133,7 @@ void CXScreenDC::closeWindow(CXWindow window) {
 }
 
 void CXScreenDC::destroyWindow(CXWindow &window) {
+    dropBackBuffer(window);
     if (state->display && window != 0) XDestroyWindow(state->display, window);
     window = 0;
 }

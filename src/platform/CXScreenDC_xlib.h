@@ -14,6 +14,9 @@
 #include <cmath>
 
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Seconds on the monotonic clock, which every bounded wait of the display
 // measures with (the time of day may jump).
@@ -48,6 +51,20 @@ enum CXAtomIndex : int {
     ATOM_TARGETS,
     ATOM_COUNT                  // keep last
 };
+
+// The display's font loading (CXFont.cpp) for the font list, from display
+// open to close; closing frees every font still loaded.
+void installFontServer(Display *display);
+void removeFontServer();
+
+// Nearest-neighbour scaling of source into dest, which has the same bits
+// per pixel (CXScreenDC_images.cpp).  2- and 4-bit pixels move a byte at a
+// time, in groups of 4 and 2.
+void scaleImage(const CXDeviceImage &source, CXDeviceImage &dest);
+
+// XCopyColormapAndFree without its colour-management step, which deadlocks
+// (CXScreenDC_images_colormap.cpp).
+Colormap copyColormapAndFree(Display *display, Colormap source);
 
 // Blocks until the server sent something or the seconds passed (at least a
 // millisecond, so that a wait loop never spins).
@@ -86,6 +103,23 @@ struct CXScreenDC::XState {
     std::string offeredPrimary;
     std::string offeredClipboard;
     bool ownsPrimary = false;
+
+    // Drawing state (CXScreenDC_draw.cpp).
+    XRectangle clip = {0, 0, 0, 0};  // the last setClip
+    bool clipped = false;
+    std::vector<XChar2b> wideText;   // two-byte text, reused between draws
+    std::vector<XPoint> points;      // CXPoint lists, reused between draws
+    // The back buffer of each stack window drawn so far (CXScreenDC_draw_window.cpp).
+    struct BackBuffer {
+        Pixmap pixmap;
+        uint16_t width, height;
+    };
+    std::unordered_map<Window, BackBuffer> backBuffers;
+    // Width and height of the screen-depth pixmaps made by createPixmap.
+    std::unordered_map<Pixmap, std::pair<uint16_t, uint16_t>> pixmapSizes;
+
+    // The context of the current drawable.
+    GC currentGC() const { return drawableDepth == 1 ? gc1 : gc; }
 
     Atom atom(CXAtomIndex index) const { return atoms[index]; }
 };

@@ -12,6 +12,7 @@
 
 class CXCdata;
 class CXControl;
+class CXDC;
 class CXImage;
 
 // Record tag of a card in stack files.
@@ -25,6 +26,14 @@ constexpr uint32_t CF_DONT_SEARCH = 0x00010000;
 constexpr uint32_t CS_MARQUEE = 0x00000F00;  // all four set and cleared together
 constexpr uint32_t CS_DETACHED = 0x00004000; // on the clipboard or in the undo log: owns its controls
 constexpr uint32_t CS_INSIDE = 0x00008000;   // the pointer is inside the card
+
+// The pointer tool's marquee (one at a time): where the drag began and
+// the rectangle now; and whether it selects what it touches rather than
+// what it encloses (the selectionMode property).
+extern int16_t marqueeStartX;
+extern int16_t marqueeStartY;
+extern CXRect marqueeRect;
+extern bool selectionModeIntersect;
 
 // Modes of findControl beyond the ordinals (which are the ChunkType words).
 constexpr ChunkType CARD_FIND_ID = ChunkType(26);         // the text is an id
@@ -162,6 +171,13 @@ public:
     void getFamilyHilite(uint16_t family, bool background, std::string &result);
     // The bounds of the visible controls.
     CXRect getFormattedRect();
+
+    // --- Drawing (CXCard_draw.cpp)
+
+    // Draws the dirty area of the card: its background colour or pattern,
+    // every control bottom to top, the border where the area reaches it,
+    // and the marquee while one is in progress.
+    void draw(CXDC &dc, const CXRect &dirty);
     // Sends the message for every background group not on otherCard, with
     // the group id.  False when a send failed.  Runs scripts.
     bool sendBackgroundMessages(CXTextSpan message, CXCard *otherCard);
@@ -204,6 +220,8 @@ private:
     CXObjptr *findReference(const CXObject *control) const;
     // Deletes a reference, clearing the focus references that point at it.
     void deleteReference(CXObjptr *reference);
+    // The marquee's dashed outline.
+    void drawMarquee(CXDC &dc);
     // Whether a reference is searched for that type in that scope.
     static bool inScope(CXObject *control, ChunkType type, ChunkType scope);
     // The object a reference holds as a control; null for anything else.

@@ -8,7 +8,7 @@
 #include "CXCdata.h"
 #include "CXClipStore.h"
 #include "CXErrorLog.h"
-#include "CXFontList_standin.h"
+#include "CXFontAttributes_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStack.h"
@@ -189,7 +189,7 @@ CXCard *CXCard::copyForStack(CXCard *source, CXStack *target) {
     std::string fontName;
     uint16_t fontSize = 0, fontStyle = 0;
     if (source->getStack() != target && target &&
-        fontListStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
+        fontAttributesStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
         card->fontIndex = target->findOrAddFont(CXTextSpan(fontName), fontSize, fontStyle);
         card->flags |= OF_HAS_FONT;
     }

@@ -8,7 +8,7 @@
 #include "CXCard.h"
 #include "CXCdata.h"
 #include "CXErrorLog.h"
-#include "CXFontList_standin.h"
+#include "CXFontAttributes_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXTools.h"
@@ -351,7 +351,7 @@ void CXGroup::hiliteOnly(uint32_t cardId, CXControl *chosen) {
 
 void CXGroup::titleMetrics(int16_t &ascent, int16_t &descent) {
     ascent = descent = 0;
-    fontListStandin.fontMetrics(this, ascent, descent);
+    fontAttributesStandin.fontMetrics(this, ascent, descent);
 }
 
 CXRect CXGroup::contentRect() {
@@ -429,13 +429,6 @@ bool CXGroup::intersects(const CXRect &area) {
     for (CXControl *child : ringSnapshot(controls))
         if (child->intersects(area)) return true;
     return false;
-}
-
-void CXGroup::draw(CXDC &dc, const CXRect &dirty) {
-    if (openCount == 0 || !(isVisible() || showInvisibles)) return;
-    const CXRect inside = rectIntersect(contentRect(), dirty);
-    if (inside.width == 0 || inside.height == 0) return;
-    for (CXControl *child : ringSnapshot(controls)) child->drawClipped(dc, inside);
 }
 
 // --- Scrolling

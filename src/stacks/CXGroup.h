@@ -95,7 +95,9 @@ public:
     // Moving carries the children along; resizing only moves the scroll
     // origin.  Draws nothing while moving.
     void setRect(const CXRect &newRect) override;
-    // The children inside the content rectangle.  Draws.
+    // The background when opaque, the children inside the content
+    // rectangle, the embedded scrollbars and the title or border
+    // (CXGroup_draw.cpp).  The title's font may run getProp handlers.
     void draw(CXDC &dc, const CXRect &dirty) override;
     bool intersects(const CXRect &area) override;
 
@@ -219,6 +221,9 @@ private:
     void cycleFocus(bool forward);
     // The title's ascent and descent in the group's font.
     void titleMetrics(int16_t &ascent, int16_t &descent);
+    // The decorations of draw: the titled frame, or the plain border.
+    void drawTitledFrame(CXDC &dc, const std::string &title);
+    void drawFrame(CXDC &dc);
     // The scrolling itself: offsets reach 65535, beyond what the 16-bit
     // delta of the virtual operations carries.
     void scrollHorizontallyBy(int32_t delta);

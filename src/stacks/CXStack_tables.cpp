@@ -8,7 +8,7 @@
 
 #include "CXCard.h"
 #include "CXDispatch.h"
-#include "CXFontList_standin.h"
+#include "CXFontList.h"
 #include "CXGroup.h"
 #include "CXGlobals.h"
 #include "CXScrambler.h"

@@ -3,7 +3,7 @@
 // and that every job renders without a PostScript error.
 #include "CXPrinterDC.h"
 
-#include "CXFontList_standin.h"
+#include "CXFontList.h"
 #include "CXGlobals.h"
 #include "CXTestFiles.h"
 #include "CXUIDC.h"

@@ -14,7 +14,7 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXField_standin.h"
-#include "CXFontList_standin.h"
+#include "CXFontAttributes_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStartup.h"
@@ -162,7 +162,7 @@ protected:
         if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
         buttonStandin = buttonStandinDefaults;
         fieldStandin = fieldStandinDefaults;
-        fontListStandin = fontListStandinDefaults;
+        fontAttributesStandin = fontAttributesStandinDefaults;
         delete dispatcher;
         dispatcher = nullptr;
         deleteGlobalVariables();
@@ -732,7 +732,7 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
 
     // The font entry is an index of the stack's font table: only a card
     // from another stack is given this stack's entry for its font.
-    fontListStandin.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
+    fontAttributesStandin.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
         name = "Helvetica";
         size = 14;
         style = 1;

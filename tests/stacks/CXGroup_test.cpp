@@ -8,7 +8,7 @@
 #include "CXCard.h"
 #include "CXButton_standin.h"
 #include "CXCodes.h"
-#include "CXFontList_standin.h"
+#include "CXFontAttributes_standin.h"
 #include "CXStack.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -142,7 +142,7 @@ protected:
             hilites[static_cast<CXControl *>(b)] = on;
             hiliteWrites.push_back(b->getName() + (on ? "+" : "-"));
         };
-        fontListStandin.fontMetrics = [](CXObject *, int16_t &ascent, int16_t &descent) {
+        fontAttributesStandin.fontMetrics = [](CXObject *, int16_t &ascent, int16_t &descent) {
             ascent = 10;
             descent = 4;
         };
@@ -151,7 +151,7 @@ protected:
     }
     void TearDown() override {
         buttonStandin = buttonStandinDefaults;
-        fontListStandin = fontListStandinDefaults;
+        fontAttributesStandin = fontAttributesStandinDefaults;
         execErrors = savedLog;
     }
     Child *add(CXGroup &group, ChunkType type, uint32_t id, const char *name, CXRect where, uint32_t style = 0) {

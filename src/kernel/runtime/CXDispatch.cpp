@@ -8,7 +8,7 @@
 #include "CXDispatch_files.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
-#include "CXFontList_standin.h"
+#include "CXFontList.h"
 #include "CXGlobals.h"
 #include "CXObjectList.h"
 #include "CXScriptCode.h"

@@ -9,7 +9,7 @@
 #include "CXCard.h"
 #include "CXCodes.h"
 #include "CXEvalContext.h"
-#include "CXFontList_standin.h"
+#include "CXFontList.h"
 #include "CXGlobals.h"
 #include "CXObjectList.h"
 #include "CXScriptHandler.h"
