@@ -56,7 +56,7 @@ bool CXScreenDC::setSelection(CXWindow window, bool clipboard, std::unique_ptr<c
     if (!s.display || window == 0) return s.ownsPrimary;
     const Atom selection = clipboard ? s.atom(ATOM_CLIPBOARD) : XA_PRIMARY;
     (clipboard ? s.offeredClipboard : s.offeredPrimary) = text ? text.get() : "";
-    XSetSelectionOwner(s.display, selection, window, CurrentTime);
+    XSetSelectionOwner(s.display, selection, window, Time(eventTime));
     if (!clipboard) s.ownsPrimary = XGetSelectionOwner(s.display, XA_PRIMARY) == window;
     return s.ownsPrimary;
 }
@@ -65,12 +65,12 @@ void CXScreenDC::clearSelection(bool clipboard) {
     XState &s = *state;
     if (!s.display) return;
     if (clipboard) {
-        XSetSelectionOwner(s.display, s.atom(ATOM_CLIPBOARD), None, CurrentTime);
+        XSetSelectionOwner(s.display, s.atom(ATOM_CLIPBOARD), None, Time(eventTime));
         s.offeredClipboard.clear();
         return;
     }
     if (!s.ownsPrimary) return;
-    XSetSelectionOwner(s.display, XA_PRIMARY, None, CurrentTime);
+    XSetSelectionOwner(s.display, XA_PRIMARY, None, Time(eventTime));
     s.ownsPrimary = false;
     s.offeredPrimary.clear();
 }

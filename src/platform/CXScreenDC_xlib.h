@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include <string>
 
@@ -56,6 +57,27 @@ inline void pollConnection(Display *display, double seconds) {
     poll(&connection, 1, std::max(1, int(std::ceil(seconds * 1000.0))));
 }
 
+// The engine's modifier bits (modifierState) of an X event state or pointer
+// mask: Shift 1, Control 2, Mod1 to Mod5 4 to 64, Lock 128.
+inline uint16_t modifierBits(unsigned int mask) {
+    uint16_t bits = 0;
+    if (mask & ShiftMask) bits |= 1;
+    if (mask & ControlMask) bits |= 2;
+    if (mask & Mod1Mask) bits |= 4;
+    if (mask & Mod2Mask) bits |= 8;
+    if (mask & Mod3Mask) bits |= 16;
+    if (mask & Mod4Mask) bits |= 32;
+    if (mask & Mod5Mask) bits |= 64;
+    if (mask & LockMask) bits |= 128;
+    return bits;
+}
+
+// One input event held back while a script runs, replayed in arrival order
+// at the next dispatching wait.
+struct CXEventnode {
+    XEvent event;
+};
+
 // Standard cursors 0 (invisible) to 23.
 constexpr int cursorCount = 24;
 
@@ -86,6 +108,10 @@ struct CXScreenDC::XState {
     std::string offeredPrimary;
     std::string offeredClipboard;
     bool ownsPrimary = false;
+
+    // --- Input (CXScreenDC_input.cpp)
+    std::deque<CXEventnode> heldEvents;
+    bool doubleClick = false;    // the last press was a double press
 
     Atom atom(CXAtomIndex index) const { return atoms[index]; }
 };

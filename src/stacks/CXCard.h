@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CXCdata;
 class CXControl;
@@ -25,6 +26,14 @@ constexpr uint32_t CF_DONT_SEARCH = 0x00010000;
 constexpr uint32_t CS_MARQUEE = 0x00000F00;  // all four set and cleared together
 constexpr uint32_t CS_DETACHED = 0x00004000; // on the clipboard or in the undo log: owns its controls
 constexpr uint32_t CS_INSIDE = 0x00008000;   // the pointer is inside the card
+
+// The pointer tool's marquee (one at a time): where the drag began and
+// the rectangle now; and whether it selects what it touches rather than
+// what it encloses (the selectionMode property).
+extern int16_t marqueeStartX;
+extern int16_t marqueeStartY;
+extern CXRect marqueeRect;
+extern bool selectionModeIntersect;
 
 // Modes of findControl beyond the ordinals (which are the ChunkType words).
 constexpr ChunkType CARD_FIND_ID = ChunkType(26);         // the text is an id
@@ -66,6 +75,22 @@ public:
     void dropKeyFocus() override;
     bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
     bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;
+    // The pointer (CXCard_mouse.cpp): each goes to the control holding the
+    // mouse focus, which a move finds from the top down; without one the
+    // card acts by the tool in effect.  x and y are in the stack window.
+    // All run handlers.
+    bool onMouseMove(int16_t x, int16_t y) override;
+    void giveMouseFocus(CXObject *child) override;
+    void onMouseLeave() override;
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
+    // One control against the pointer tool's marquee moving from old to
+    // new: it joins or leaves the selection when its inside-ness changed,
+    // and dirty grows by its rectangle then.  Groups stand for their
+    // children with selectGroupedControls.
+    void selectByMarquee(CXObject *control, const CXRect &oldMarquee, const CXRect &newMarquee, CXRect &dirty);
     // False when a visible control above child overlaps the rectangle.
     bool isUncovered(CXObject *child, const CXRect &area) override;
     // Asks the stack to update the rectangle.
@@ -218,6 +243,11 @@ private:
     void showDefaultButton();
     // The rows of the card's property table (CXCard_props.cpp).
     friend struct CXCardProps;
+    // The pointer steps of CXCard_mouse.cpp.
+    std::vector<CXObject *> controlsBottomUp();
+    bool hitTest(int16_t x, int16_t y);
+    void extendMarquee(int16_t x, int16_t y);
+    bool pressOnCard(uint32_t tool, uint16_t button);
     // Whether a handler of a control on the card runs.
     bool controlRunning();
     // A detached card keeps only the ids of its groups, which the stack

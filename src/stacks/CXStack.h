@@ -332,8 +332,11 @@ public:
     // substacks drops the per-card data of cards that no longer exist.
     void purgeCardData();
     const std::string &getFileName() const { return fileName; }
-    // Takes an X geometry text (the -g option) for the window's position.
-    void setGeometry(const char *geometry) { geometryText = geometry ? geometry : ""; }
+    // Takes an X geometry text (the -g option) into the rectangle, against
+    // the screen's size; a text that parses marks the position as given by
+    // the user.  False (the rectangle unchanged) when it does not parse;
+    // the text is kept either way.
+    bool setGeometry(const char *geometry);
     const std::string &getGeometry() const { return geometryText; }
     // The point given in this stack's window in other's window.
     CXPoint mapPointTo(const CXStack *other, CXPoint point) const;
@@ -404,6 +407,10 @@ public:
     void uniconify();
     // A closing stack stops counting as iconified.
     void forgetIconified();
+    // The iconic property: an open stack's window is iconified (or shown
+    // again) and counted at once; the manager's later WM_STATE is then no
+    // change.  A closed stack has no window and nothing changes.
+    void setIconic(bool on);
     // Withdraws the stack's own window (and destroys it with destroyWindow).
     void hideWindow();
 
@@ -436,6 +443,20 @@ public:
     // control (or none).  Minimal form: the stack's window gets the X input
     // focus.
     void setKeyFocus(CXControl *control);
+    // Keys and the pointer from the window go to the current card while
+    // the stack is open (false when closed).  A key the card leaves: the
+    // arrows move between cards with navigationArrows, and a button whose
+    // mnemonic it is acts.  After a release the card sees the pointer's
+    // place again.  All run handlers.
+    bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
+    bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;
+    bool onMouseMove(int16_t x, int16_t y) override;
+    void giveMouseFocus(CXObject *child) override;
+    void onMouseLeave() override;
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
     // The pointer came into the window: "mouseEnter" goes to the current
     // card, which runs scripts.
     void pointerEntered();
@@ -464,6 +485,7 @@ public:
 
 private:
     friend struct CXStackProps;
+    bool stackKeyDown(CXTextSpan keyText, uint32_t keysym);
     bool hasSubstack(const CXStack *stack) const;
     bool hasOpenSubstack() const;
     bool isTopLevelControl(const CXObject *control) const;

@@ -4,10 +4,15 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXControl.h"
+#include "CXDispatch.h"
+#include "CXGlobalProperties.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
+#include "CXTools.h"
 #include "CXUIDC.h"
 
 
@@ -87,4 +92,103 @@ void CXStack::hideWindow() {
         screen->destroyWindow(window);
         windowTitle.clear();
     }
+}
+
+void CXStack::setIconic(bool on) {
+    if (mode == 0 || on == getStateBit(SS_ICONIC)) return;
+    if (on) {
+        setWindowHints();
+        if (window != 0 && screen) screen->iconifyWindow(window);
+        iconify();
+    } else {
+        if (window != 0 && screen) screen->uniconifyWindow(window);
+        uniconify();
+    }
+}
+
+bool CXStack::setGeometry(const char *geometry) {
+    if (!geometry) return false;
+    geometryText = geometry;
+    CXRect placed = rect;
+    const uint16_t width = screen ? screen->getWidth() : 0;
+    const uint16_t height = screen ? screen->getHeight() : 0;
+    if (!parseGeometry(CXTextSpan(geometry), placed, width, height)) return false;
+    rect = placed;
+    setState(true, SS_POSITION_CHANGED);
+    return true;
+}
+
+// --- Events from the window: each goes to the current card while the stack
+// is open; keys the card leaves are the stack's own.
+
+namespace {
+
+constexpr uint32_t keyLeft = 0xff51, keyUp = 0xff52, keyRight = 0xff53, keyDown = 0xff54;
+
+// The card the arrow keys go to with navigationArrows: Left and Right step
+// through the cards (to the first or last with Control).
+CXCard *arrowTarget(CXStack *stack, uint32_t keysym, bool control) {
+    if (keysym == keyLeft) return stack->findCard(control ? CT_FIRST : CT_PREV, CXTextSpan(""));
+    if (keysym == keyRight) return stack->findCard(control ? CT_LAST : CT_NEXT, CXTextSpan(""));
+    return nullptr;
+}
+
+}  // namespace
+
+bool CXStack::stackKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    if (navigationArrows && mode <= 5 && (keysym == keyLeft || keysym == keyRight)) {
+        CXCard *target = arrowTarget(this, keysym, (modifierState & MS_CONTROL) != 0);
+        if (target && target != currentCard) setCurrentCard(target, true, true);
+        return true;
+    }
+    if (keysym == keyUp || keysym == keyDown) return navigationArrows && mode <= 5;
+    if (keyText.empty()) return false;
+    CXButton *button = findMnemonic(keyText.text[0]);
+    if (!button) return false;
+    activateButtonFromKey(button, keysym);
+    return true;
+}
+
+bool CXStack::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    if (mode == 0 || !currentCard) return false;
+    if (currentCard->onKeyDown(keyText, keysym)) return true;
+    return stackKeyDown(keyText, keysym);
+}
+
+bool CXStack::onKeyUp(CXTextSpan keyText, uint32_t keysym) {
+    return mode != 0 && currentCard && currentCard->onKeyUp(keyText, keysym);
+}
+
+bool CXStack::onMouseMove(int16_t x, int16_t y) {
+    return mode != 0 && currentCard && currentCard->onMouseMove(x, y);
+}
+
+void CXStack::giveMouseFocus(CXObject *child) {
+    if (mode != 0 && currentCard) currentCard->giveMouseFocus(child);
+}
+
+void CXStack::onMouseLeave() {
+    if (mode == 0) return;
+    if (mouseStack == this) mouseStack = nullptr;
+    if (currentCard && stackEffectiveTool(this) != T_SELECT) currentCard->onMouseLeave();
+}
+
+bool CXStack::onMouseDown(uint16_t button) {
+    return mode != 0 && currentCard && currentCard->onMouseDown(button);
+}
+
+bool CXStack::onMouseUp(uint16_t button) {
+    if (mode == 0 || !currentCard) return false;
+    const bool handled = currentCard->onMouseUp(button);
+    // The pointer may stand over another control now that the press ended.
+    if (mode != 0 && mode <= 5 && currentCard && window != 0) currentCard->onMouseMove(mouseX, mouseY);
+    return handled;
+}
+
+bool CXStack::onDoubleDown(uint16_t button) {
+    return mode != 0 && currentCard && currentCard->onDoubleDown(button);
+}
+
+bool CXStack::onDoubleUp(uint16_t button) {
+    return mode != 0 && currentCard && currentCard->onDoubleUp(button);
 }
