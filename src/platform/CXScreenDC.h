@@ -100,6 +100,7 @@ protected:
     int dispatchPendingEvents(bool dispatch, bool anyEvent, bool &abort) override;
     int connectionDescriptor() override { return connectionFd(); }
 
+public:
     // --- Input events (CXScreenDC_input.cpp)
 
     // The one reader of X events.  Dispatching, the held-back events are

@@ -1,0 +1,198 @@
+// Input on a real X server: clicks, double clicks and keys made with xdotool
+// reach the stack's handlers; input that arrives while a handler waits is
+// held back and comes in order afterwards; Control-period aborts a running
+// handler; SIGUSR1 and SIGUSR2 become "signal" messages; -g places the
+// window.  Also the keysym translation the dispatch applies to every key.
+#include <gtest/gtest.h>
+
+#include "CXScreenDC.h"
+#include "CXWindowTestSupport.h"
+
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+#define NEED_X_INPUT_TOOLS()                                                                 \
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";                              \
+    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";     \
+    if (std::system("command -v xwininfo >/dev/null") != 0) GTEST_SKIP() << "no xwininfo"
+
+// Every handler appends one line to log.txt.  Button 3's release waits a
+// second without messages (input typed meanwhile is held back); button 2's
+// runs a loop the abort keys end.
+const char *const stackScript =
+    "on logIt what\n"
+    "  open file \"log.txt\" for append\n"
+    "  write what & return to file \"log.txt\"\n"
+    "  close file \"log.txt\"\n"
+    "end logIt\n"
+    "on mouseDown b\n  logIt \"down\" && b\nend mouseDown\n"
+    "on mouseUp b\n"
+    "  logIt \"up\" && b\n"
+    "  if b is 3 then\n    wait 1 second\n    logIt \"waited\"\n  end if\n"
+    "  if b is 2 then\n"
+    "    repeat 100 times\n      wait 2 ticks\n    end repeat\n"
+    "    logIt \"finished\"\n"
+    "  end if\n"
+    "end mouseUp\n"
+    "on mouseDoubleDown b\n  logIt \"double down\" && b\nend mouseDoubleDown\n"
+    "on mouseDoubleUp b\n  logIt \"double up\" && b\nend mouseDoubleUp\n"
+    "on keyDown k\n  logIt \"key\" && k\nend keyDown\n"
+    "on signal n\n  logIt \"signal\" && n\nend signal\n";
+
+// The engine showing the stack Input (300 x 200 at the top left) on its
+// own server.
+struct InputRun {
+    InputRun() : server("640x480x24") {
+        if (!server.running()) return;
+        if (!makeStack(dir.path, "Input", {"set the rect of stack \"Input\" to \"0,0,300,200\""}, stackScript))
+            return;
+        engine = std::make_unique<CXEngineRun>(std::vector<std::string>{"-d", server.display, "Input.cx"}, dir.path);
+        const std::string info = waitForWindow(server.display, "Input *");
+        window = windowId(info);
+    }
+    bool ready() const { return !window.empty(); }
+    // Runs xdotool with the arguments; %W stands for the stack window.
+    bool xdotool(std::string arguments) {
+        for (size_t at = arguments.find("%W"); at != std::string::npos; at = arguments.find("%W"))
+            arguments.replace(at, 2, window);
+        return std::system(("DISPLAY=" + server.display + " timeout 10 xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
+    }
+    std::string log() { return readFile(dir.path + "/log.txt"); }
+    void clearLog() { std::remove((dir.path + "/log.txt").c_str()); }
+    std::string errors() { return readFile(dir.path + "/engine.err"); }
+
+    CXXvfb server;
+    CXTempDir dir{"cxinput"};
+    std::unique_ptr<CXEngineRun> engine;
+    std::string window;
+};
+
+// Each action starts with the pointer resting at 200,150 of the window, so
+// that the first press is never near the previous one in time or place.
+TEST(CXScreenDCInput, ClicksDoubleClicksAndKeysReachTheHandlers) {
+    NEED_X_INPUT_TOOLS();
+    InputRun run;
+    ASSERT_TRUE(run.ready()) << run.errors();
+    struct Case {
+        const char *what;
+        const char *actions;
+        const char *log;
+    } cases[] = {
+        {"a click", "click 1", "down 1\nup 1\n"},
+        {"the right button", "click 3", "down 3\nup 3\nwaited\n"},
+        {"two presses 3 pixels apart", "click 1 mousemove --window %W 203 150 click 1",
+         "down 1\nup 1\ndouble down 1\ndouble up 1\n"},
+        {"two presses 5 pixels apart", "click 1 mousemove --window %W 205 150 click 1",
+         "down 1\nup 1\ndown 1\nup 1\n"},
+        {"keys", "key --window %W a b Return", "key a\nkey b\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run.clearLog();
+        ASSERT_TRUE(run.xdotool("mousemove --window %W 200 150 sleep 0.4"));
+        ASSERT_TRUE(run.xdotool(c.actions));
+        EXPECT_TRUE(waitForText(run.dir.path + "/log.txt", c.log)) << run.log() << run.errors();
+    }
+}
+
+// Keys typed while a handler waits are neither lost nor delivered inside
+// the wait: they come in order once the handler is done.
+TEST(CXScreenDCInput, InputDuringAWaitIsHeldBackAndComesInOrder) {
+    NEED_X_INPUT_TOOLS();
+    InputRun run;
+    ASSERT_TRUE(run.ready()) << run.errors();
+    ASSERT_TRUE(run.xdotool("mousemove --window %W 200 150 click 3 sleep 0.2 key --window %W x y z"));
+    EXPECT_TRUE(waitForText(run.dir.path + "/log.txt", "down 3\nup 3\nwaited\nkey x\nkey y\nkey z\n"))
+        << run.log() << run.errors();
+}
+
+// Control-period while a handler loops ends the handler; the engine goes
+// on taking clicks.
+TEST(CXScreenDCInput, ControlPeriodAbortsARunningHandler) {
+    NEED_X_INPUT_TOOLS();
+    InputRun run;
+    ASSERT_TRUE(run.ready()) << run.errors();
+    ASSERT_TRUE(run.xdotool("mousemove --window %W 200 150 click 2"));
+    ASSERT_TRUE(waitForText(run.dir.path + "/log.txt", "down 2\nup 2\n")) << run.log();
+    ASSERT_TRUE(run.xdotool("key --window %W ctrl+period"));
+    // The loop takes at least 3 s when not stopped.
+    usleep(3500000);
+    EXPECT_EQ(run.log(), "down 2\nup 2\n") << run.errors();
+    run.clearLog();
+    ASSERT_TRUE(run.xdotool("mousemove --window %W 100 100 sleep 0.4 click 1"));
+    EXPECT_TRUE(waitForText(run.dir.path + "/log.txt", "down 1\nup 1\n")) << run.log() << run.errors();
+}
+
+// Signals sent by pid reach the current card of the default stack, one
+// message per signal, SIGUSR1 as 1 and SIGUSR2 as 2.
+TEST(CXScreenDCInput, SignalsBecomeSignalMessages) {
+    NEED_X_INPUT_TOOLS();
+    InputRun run;
+    ASSERT_TRUE(run.ready()) << run.errors();
+    ASSERT_EQ(kill(run.engine->pid, SIGUSR1), 0);
+    EXPECT_TRUE(waitForText(run.dir.path + "/log.txt", "signal 1\n")) << run.log() << run.errors();
+    ASSERT_EQ(kill(run.engine->pid, SIGUSR2), 0);
+    EXPECT_TRUE(waitForText(run.dir.path + "/log.txt", "signal 1\nsignal 2\n")) << run.log() << run.errors();
+}
+
+// -g gives the start stack its place (and size) on a 640 x 480 screen with
+// no window manager, which keeps what the engine asks (the engine keeps
+// room for a title bar above y 16).
+TEST(CXScreenDCInput, TheGeometryOptionPlacesTheStartStack) {
+    NEED_X_INPUT_TOOLS();
+    struct Case {
+        const char *geometry;
+        int x, y, width, height;
+    } cases[] = {
+        {"+40+30", 40, 30, 300, 200},
+        {"250x150+5+26", 5, 26, 250, 150},
+        {"250x150-10-20", 640 - 10 - 250, 480 - 20 - 150, 250, 150},
+    };
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxgeom");
+    ASSERT_TRUE(makeStack(dir.path, "Placed", {"set the rect of stack \"Placed\" to \"100,100,400,300\""}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.geometry);
+        CXEngineRun engine({"-d", server.display, "-g", c.geometry, "Placed.cx"}, dir.path);
+        const std::string info = waitForWindow(server.display, "Placed *");
+        ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+        EXPECT_EQ(infoNumber(info, "Absolute upper-left X:"), c.x);
+        EXPECT_EQ(infoNumber(info, "Absolute upper-left Y:"), c.y);
+        EXPECT_EQ(infoNumber(info, "Width:"), c.width);
+        EXPECT_EQ(infoNumber(info, "Height:"), c.height);
+        endChild(engine.pid);
+        engine.pid = -1;
+        // The window goes with the engine before the next case looks.
+        const double deadline = xvfbSecondsNow() + 10.0;
+        while (!capture("xwininfo -display " + server.display + " -name 'Placed *'").empty() &&
+               xvfbSecondsNow() < deadline)
+            usleep(50000);
+    }
+}
+
+TEST(CXScreenDCInput, KeysymsAreTranslatedBeforeTheEngineSeesThem) {
+    struct Case {
+        uint32_t keysym, keycode, becomes;
+    } cases[] = {
+        {NoSymbol, 115, 0xff6c},       {NoSymbol, 116, 0xff6d},        {NoSymbol, 117, XK_Menu},
+        {NoSymbol, 118, NoSymbol},     {XK_Undo, 0, 0x1004ff65},       {XK_F14, 0, 0x1004ff65},
+        {XK_Help, 0, 0x1004ff6a},      {XK_F16, 0, 0x1004ff02},        {0x1005ff72, 0, 0x1004ff02},
+        {XK_F20, 0, 0x1004ff03},       {0x1000ff03, 0, 0x1004ff03},    {XK_F18, 0, 0x1004ff04},
+        {0x1005ff74, 0, 0x1004ff04},   {0x1004ff63, 0, XK_Insert},     {0x1000ff73, 0, XK_Delete},
+        {0x1004ffff, 0, XK_Delete},    {0x1000ff74, 0, XK_Tab},        {XK_a, 38, XK_a},
+        {XK_F15, 0, XK_F15},           {XK_Return, 36, XK_Return},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.keysym << " " << c.keycode);
+        EXPECT_EQ(CXScreenDC::translateKeysym(c.keysym, c.keycode), c.becomes);
+    }
+}
+
+}  // namespace
