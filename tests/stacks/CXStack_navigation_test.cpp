@@ -7,7 +7,10 @@
 #include "CXCardHistory.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
+#include "CXGlobalProperties.h"
+#include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXPropertyCodes.h"
 #include "CXObject_messages_testsupport.h"
 #include "CXField_standin.h"
 #include "CXStartup.h"
@@ -543,6 +546,65 @@ TEST(FindTextSplit, NormalWordsAndCharsSplitAtBlanksWholeAndStringKeepOnePiece) 
         std::vector<std::string> got;
         for (const CXTextSpan &s : spans) got.emplace_back(s.view());
         EXPECT_EQ(got, c.pieces) << c.mode << " '" << c.text << "'";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Arrow keys the card leaves move between cards while navigationArrows is
+// set, Control going to the ends.
+TEST_F(Navigation, ArrowKeysTheCardLeavesMoveBetweenCards) {
+    const bool savedArrows = navigationArrows;
+    const struct Case {
+        bool arrows;
+        int from;
+        uint32_t keysym;
+        bool control;
+        int to;
+    } cases[] = {
+        {true, 0, 0xff53, false, 1}, {true, 0, 0xff53, true, 4}, {true, 2, 0xff51, false, 1},
+        {true, 2, 0xff51, true, 0},  {false, 0, 0xff53, false, 0}, {false, 2, 0xff51, true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.arrows << " " << c.from << " " << std::hex << c.keysym << " " << c.control);
+        ASSERT_TRUE(stack->setCurrentCard(cards[c.from], false, false));
+        navigationArrows = c.arrows;
+        modifierState = c.control ? MS_CONTROL : 0;
+        EXPECT_EQ(stack->onKeyDown(CXTextSpan(""), c.keysym), c.arrows);
+        EXPECT_EQ(currentName(), cards[c.to]->getName());
+    }
+    modifierState = 0;
+    navigationArrows = savedArrows;
+}
+
+// Setting iconic counts the stack as iconified once, however often it is
+// set; a close uncounts it, and a closed stack has no window to iconify.
+TEST_F(Navigation, TheIconicPropertyCountsIconifiedStacks) {
+    auto setIconic = [this](const char *value) {
+        CXEvalContext context;
+        context.setText(value);
+        return stack->setProperty(0, P_ICONIC, context, CXTextSpan(""), CXTextSpan(""));
+    };
+    const uint16_t before = iconifiedStackCount;
+    const struct Step {
+        const char *value;
+        bool close;
+        bool iconic;
+        int counted;
+    } steps[] = {
+        {"true", false, true, 1}, {"true", false, true, 1}, {"false", false, false, 0},
+        {"true", false, true, 1}, {nullptr, true, false, 0}, {"true", false, false, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.value ? step.value : "close"));
+        if (step.close)
+            stack->close();
+        else
+            EXPECT_EQ(setIconic(step.value), 1);
+        EXPECT_EQ(stack->getStateBit(SS_ICONIC), step.iconic);
+        EXPECT_EQ(iconifiedStackCount, before + step.counted);
     }
 }
 
