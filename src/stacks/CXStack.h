@@ -3,7 +3,7 @@
 // substacks; it hands out the object ids of everything in it, keeps the
 // tables its record stores (fonts, stackFiles, size limits, password), reads
 // and writes its record in stack files and finds objects, clips and stacks
-// in itself and in its family.  Windows, modes and events are still in their
+// in itself and in its family.  Some window operations are still in their
 // minimal forms here (the operations marked STAND-IN).
 #pragma once
 
@@ -343,15 +343,20 @@ public:
 
     // --- Opening and closing (minimal forms of the window code)
 
-    // STAND-IN: the stack window's opening and closing, until the window
-    // code lands.  Opens the stack as a toplevel stack: it joins the open
-    // stacks.
+    // Opens the stack as a toplevel stack over its own rectangle
+    // (openInMode with mode 1).  Runs scripts.
     void open() override;
-    // STAND-IN: closes the stack: it leaves the open stacks.
+    // Closes the stack with its messages (closeWithMessages).  Runs scripts.
     void close() override;
-    // STAND-IN: opens (or re-opens) the stack in the window mode (13: its
-    // own) over the rectangle; false when it could not open.  Minimal form:
-    // open, in any mode.  Runs scripts in the full form.
+    // Opens (or re-opens) the stack in the window mode (13: the one it has,
+    // 1 when closed) over the rectangle, in screen coordinates, that
+    // dialogs centre on and menus drop from; a stack of another style than
+    // toplevel takes its style's mode.  Open in the same mode: it only comes
+    // to the front; in another: it closes first.  Dialogs and menus open
+    // with fresh locks.  A modal stack with a window keeps the caller here
+    // until it closes, dispatching events and timers.  False when an open
+    // message failed while its card was current (the window then shows).
+    // Runs scripts.
     bool openInMode(const CXRect &rect, int32_t mode);
     // STAND-IN: the stack shows in the window of owner; false when it
     // cannot.  Minimal form: stacks have no windows to give, so false.
@@ -361,14 +366,17 @@ public:
     void updateRect(const CXRect &) {}
     // 0 closed, 1 toplevel ... 4 palette, 5 modal, 12 iconic.  The window
     // code sets the mode it shows the stack in.
+    static constexpr uint16_t modeModal = 5;
+    static constexpr uint16_t modeIconic = 12;
     uint16_t getMode() const { return mode; }
     void setMode(uint16_t newMode) { mode = newMode; }
 
-    // Headless opening (CXStack_open.cpp): a closed stack becomes toplevel,
-    // the default and saved default stack, and its current card (the first
+    // Opening as toplevel (CXStack_open.cpp): a closed stack becomes the
+    // default and saved default stack, and its current card (the first
     // when none) opens, hearing "preOpenStack", "preOpenBackground",
-    // "preOpenCard", "openStack", "openBackground" and "openCard".  False
-    // when one of them failed while its card was current.  Runs scripts.
+    // "preOpenCard", "openStack", "openBackground" and "openCard", with or
+    // without a window.  False when one of them failed while its card was
+    // current.  Runs scripts.
     bool openWithMessages();
     // Headless closing: "closeCard", "closeBackground" and "closeStack" to
     // the current card, which closes; the stack leaves the open stacks.
@@ -486,6 +494,12 @@ public:
 private:
     friend struct CXStackProps;
     bool stackKeyDown(CXTextSpan keyText, uint32_t keysym);
+    // The steps of openInMode.
+    uint16_t modeFor(int32_t requested) const;
+    void reopen();
+    void placeForMode(const CXRect &over);
+    bool sendOpeningMessages();
+    void runModalLoop();
     bool hasSubstack(const CXStack *stack) const;
     bool hasOpenSubstack() const;
     bool isTopLevelControl(const CXObject *control) const;

@@ -196,3 +196,45 @@ TEST(CXScreenDCInput, KeysymsAreTranslatedBeforeTheEngineSeesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modal dialog keeps its opener's handler waiting while the engine goes
+// on answering events: a click in the dialog closes it, and only then does
+// the handler go on.  The dialog is centred on its opener.
+TEST(CXScreenDCInput, AModalDialogWaitsForItsCloseWhileEventsGoOn) {
+    NEED_X_INPUT_TOOLS();
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxmodal");
+    const std::string log = "on logIt what\n  open file \"log.txt\" for append\n"
+                            "  write what & return to file \"log.txt\"\n  close file \"log.txt\"\nend logIt\n";
+    ASSERT_TRUE(makeStack(dir.path, "Dialog", {"set the rect of stack \"Dialog\" to \"0,0,100,80\""},
+                          log + "on openStack\n  logIt \"dialog open\"\nend openStack\n"
+                                "on mouseUp\n  logIt \"dialog clicked\"\n  close this stack\nend mouseUp\n"))
+        << readFile(dir.path + "/err");
+    ASSERT_TRUE(makeStack(dir.path, "Opener", {"set the rect of stack \"Opener\" to \"20,40,420,340\""},
+                          log + "on mouseUp\n  go stack \"Dialog.cx\" as modal\n  logIt \"after modal\"\nend mouseUp\n"))
+        << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Opener.cx"}, dir.path);
+    const std::string opener = waitForWindow(server.display, "Opener *");
+    ASSERT_FALSE(opener.empty()) << readFile(dir.path + "/engine.err");
+    auto xdotool = [&](const std::string &arguments) {
+        return std::system(("DISPLAY=" + server.display + " timeout 10 xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
+    };
+    ASSERT_TRUE(xdotool("mousemove --window " + windowId(opener) + " 50 50 sleep 0.3 click 1"));
+    const std::string dialog = waitForWindow(server.display, "Dialog");
+    ASSERT_FALSE(dialog.empty()) << readFile(dir.path + "/engine.err");
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "dialog open\n")) << readFile(dir.path + "/log.txt");
+    const int openerX = infoNumber(opener, "Absolute upper-left X:"), openerY = infoNumber(opener, "Absolute upper-left Y:");
+    EXPECT_EQ(infoNumber(dialog, "Absolute upper-left X:"), openerX + (400 - 100) / 2);
+    EXPECT_EQ(infoNumber(dialog, "Absolute upper-left Y:"), openerY + (300 - 80) / 2);
+    // Still waiting: nothing after the open.
+    usleep(300000);
+    EXPECT_EQ(readFile(dir.path + "/log.txt"), "dialog open\n");
+    ASSERT_TRUE(xdotool("mousemove --window " + windowId(dialog) + " 30 30 sleep 0.3 click 1"));
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "dialog open\ndialog clicked\nafter modal\n"))
+        << readFile(dir.path + "/log.txt") << readFile(dir.path + "/engine.err");
+}
+
+}  // namespace
