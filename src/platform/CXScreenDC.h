@@ -119,7 +119,21 @@ public:
     bool getMouseButton(uint16_t button, bool currentState) override;
     void flushEvents(uint16_t kind) override;
 
+    // --- Selection texts (CXScreenDC_selection.cpp)
+
+    // UTF-8 to the engine's character set (ISO 8859-1): characters it lacks,
+    // and broken sequences, become '?'.  And back.
+    static std::string utf8ToLatin1(const std::string &text);
+    static std::string latin1ToUtf8(const std::string &text);
+
 private:
+    bool convertSelection(CXWindow window, unsigned long selection, unsigned long target, std::string &text,
+                          unsigned long &type, bool &answered);
+    bool readIncrementally(CXWindow window, std::string &text, unsigned long &type);
+    bool offerText(unsigned long requestor, unsigned long property, unsigned long type, std::string text);
+    size_t incrementLimit() const;
+    void continueTransfer(unsigned long window, unsigned long property);
+
     // One event read or replayed; the input state, held-back queue and the
     // dispatcher's entry points.  Answers whether it counts as processed.
     bool handleInputEvent(union _XEvent &event, bool dispatch, bool fromServer, bool &abort, bool &handled);

@@ -102,7 +102,10 @@ bool CXScreenDC::handleEvent(XEvent &event) {
         return false;
     case PropertyNotify:
         eventTime = uint32_t(event.xproperty.time);
-        if (event.xproperty.state != PropertyNewValue) return true;
+        if (event.xproperty.state == PropertyDelete) {
+            if (!s.transfers.empty()) continueTransfer(event.xproperty.window, event.xproperty.atom);
+            return true;
+        }
         if (event.xproperty.atom == s.atom(ATOM_WM_STATE))
             handleWmState(CXWindow(event.xproperty.window));
         else if (dispatcher)

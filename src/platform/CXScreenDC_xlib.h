@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include <string>
 
@@ -47,6 +48,8 @@ enum CXAtomIndex : int {
     ATOM_OL_DECOR_CLOSE,
     ATOM_CLIPBOARD,
     ATOM_TARGETS,
+    ATOM_UTF8_STRING,
+    ATOM_INCR,
     ATOM_COUNT                  // keep last
 };
 
@@ -108,6 +111,18 @@ struct CXScreenDC::XState {
     std::string offeredPrimary;
     std::string offeredClipboard;
     bool ownsPrimary = false;
+
+    // Selections sent to other clients in increments (INCR), one per
+    // requestor and property, until the empty piece is written.
+    struct Transfer {
+        Window requestor;
+        Atom property;
+        Atom type;
+        std::string text;
+        size_t sent;
+        double lastActivity;
+    };
+    std::vector<Transfer> transfers;
 
     // --- Input (CXScreenDC_input.cpp)
     std::deque<CXEventnode> heldEvents;
