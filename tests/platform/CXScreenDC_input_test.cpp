@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "CXScreenDC.h"
+#include "CXScreenDC_xlib.h"
+#include "CXGlobals.h"
+#include "CXStartup.h"
 #include "CXWindowTestSupport.h"
 
 #include <X11/X.h>
@@ -235,6 +238,96 @@ TEST(CXScreenDCInput, AModalDialogWaitsForItsCloseWhileEventsGoOn) {
     ASSERT_TRUE(xdotool("mousemove --window " + windowId(dialog) + " 30 30 sleep 0.3 click 1"));
     EXPECT_TRUE(waitForText(dir.path + "/log.txt", "dialog open\ndialog clicked\nafter modal\n"))
         << readFile(dir.path + "/log.txt") << readFile(dir.path + "/engine.err");
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's display on a private server with a window of its own, and a
+// second client that sends input events to that window.
+class HeldInput : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+        ASSERT_TRUE(xvfb.running());
+        programPath = "cx";
+        displayName = xvfb.display.c_str();
+        ASSERT_TRUE(dc.openDisplay());
+        Display *display = dc.x().display;
+        own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        XSelectInput(display, own, inputMask);
+        XSync(display, False);
+        other = XOpenDisplay(xvfb.display.c_str());
+        ASSERT_NE(other, nullptr);
+    }
+    void TearDown() override {
+        if (other) XCloseDisplay(other);
+        displayName = nullptr;
+    }
+    // Sends the events to the engine's window, in order, and lets them
+    // arrive.  Press and release carry the button (releases at x 7, presses
+    // at 3), keys a keycode.
+    void send(std::initializer_list<std::pair<int, unsigned int>> events) {
+        for (const auto &[type, detail] : events) {
+            XEvent event{};
+            event.type = type;
+            event.xany.window = own;
+            if (type == ButtonPress || type == ButtonRelease) {
+                event.xbutton.button = detail;
+                event.xbutton.state = type == ButtonRelease ? (Button1Mask << (detail - 1)) : 0;
+                event.xbutton.x = type == ButtonRelease ? 7 : 3;
+            } else if (type == KeyPress || type == KeyRelease) {
+                event.xkey.keycode = detail;
+            } else {
+                event.xfocus.mode = NotifyNormal;
+                event.xfocus.detail = NotifyAncestor;
+            }
+            XSendEvent(other, own, False, inputMask, &event);
+        }
+        XSync(other, False);
+        XSync(dc.x().display, False);
+    }
+    size_t held() { return dc.x().heldEvents.size(); }
+
+    static constexpr long inputMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                                      FocusChangeMask;
+    CXXvfb xvfb{"320x200x24"};
+    CXScreenDC dc;
+    Display *other = nullptr;
+    Window own = 0;
+};
+
+// flushEvents takes the events of its kind from what is held back and
+// leaves the rest in order.
+TEST_F(HeldInput, FlushEventsDeletesTheHeldEventsOfItsKind) {
+    // kind: 0 all, 1 mouseDown, 2 mouseUp, 3 keyDown, 4 keyUp, 5 autoKey,
+    // 6 disk, 7 activate, 8 highLevel, 9 system.
+    const size_t left[10] = {0, 4, 4, 4, 4, 5, 5, 4, 5, 5};
+    for (uint16_t kind = 0; kind < 10; ++kind) {
+        SCOPED_TRACE(kind);
+        dc.flushEvents(0);
+        send({{ButtonPress, 1}, {ButtonRelease, 1}, {KeyPress, 38}, {KeyRelease, 38}, {FocusIn, 0}});
+        dc.flushEvents(kind);
+        EXPECT_EQ(held(), left[kind]);
+    }
+}
+
+// A queued click of the button is found and taken, press and release
+// together; a press without its release is no click and stays.
+TEST_F(HeldInput, GetMouseButtonTakesAWholeQueuedClick) {
+    send({{ButtonPress, 3}, {ButtonPress, 1}, {KeyPress, 38}, {ButtonRelease, 1}});
+    EXPECT_FALSE(dc.getMouseButton(2, false));
+    EXPECT_EQ(held(), 4u);
+    EXPECT_TRUE(dc.getMouseButton(1, false));
+    EXPECT_EQ(held(), 2u) << "the press of 3 and the key stay";
+    EXPECT_EQ(clickX, 7) << "the release gives the click's place";
+    EXPECT_FALSE(dc.getMouseButton(0, false)) << "button 3 was never released";
+    EXPECT_EQ(held(), 2u);
+    send({{ButtonRelease, 3}});
+    EXPECT_TRUE(dc.getMouseButton(0, false));
+    EXPECT_EQ(held(), 1u);
+    dc.flushEvents(0);
 }
 
 }  // namespace
