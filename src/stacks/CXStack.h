@@ -67,6 +67,9 @@ constexpr uint32_t SS_EDIT_MENUS = 0x08000000;
 constexpr uint32_t SS_MAC_CHARSET = 0x10000000;
 constexpr uint32_t SS_EFFECTS_RUNNING = 0x20000000;
 
+// The stack whose window has the keyboard focus, or null.
+extern CXStack *focusedStack;
+
 // Find modes of the find command.
 enum FindMode : uint16_t { FIND_NORMAL = 1, FIND_WHOLE = 2, FIND_WORDS = 3, FIND_CHARS = 4, FIND_STRING = 5 };
 
@@ -451,6 +454,12 @@ public:
     // control (or none).  Minimal form: the stack's window gets the X input
     // focus.
     void setKeyFocus(CXControl *control);
+    // The window took the keyboard focus: the stack comes to the front,
+    // a suspended one hears "resumeStack", and the card takes the focus in
+    // the browse tool.  Dropping it: "suspendStack", and the card drops it.
+    // Both run scripts.
+    void takeKeyFocus() override;
+    void dropKeyFocus() override;
     // Keys and the pointer from the window go to the current card while
     // the stack is open (false when closed).  A key the card leaves: the
     // arrows move between cards with navigationArrows, and a button whose

@@ -4,6 +4,7 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXControl.h"
 #include "CXGlobals.h"
 #include "CXLockState.h"
 #include "CXStackRing.h"
@@ -222,6 +223,9 @@ void CXStack::closeWithMessages() {
         sendMessage("closeStack");
     }
     forgetIconified();
+    if (mouseStack == this) mouseStack = nullptr;
+    if (clickStack == this) clickStack = nullptr;
+    if (focusedStack == this) focusedStack = nullptr;
     if (openStacks) openStacks->remove(this);
     hideWindow();
     // Closing a modal stack ends the wait of its modal loop at once.

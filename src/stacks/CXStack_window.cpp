@@ -4,6 +4,7 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXCardHistory.h"
 #include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXGlobalProperties.h"
@@ -121,6 +122,8 @@ bool CXStack::setGeometry(const char *geometry) {
 // --- Events from the window: each goes to the current card while the stack
 // is open; keys the card leaves are the stack's own.
 
+CXStack *focusedStack = nullptr;
+
 namespace {
 
 constexpr uint32_t keyLeft = 0xff51, keyUp = 0xff52, keyRight = 0xff53, keyDown = 0xff54;
@@ -134,6 +137,29 @@ CXCard *arrowTarget(CXStack *stack, uint32_t keysym, bool control) {
 }
 
 }  // namespace
+
+void CXStack::takeKeyFocus() {
+    if (mode == 0) return;
+    if (openStacks) openStacks->bringToTop(this);
+    focusedStack = this;
+    if (mode <= 2 && !lockRecent && !editedBackground && recentCards && currentCard) recentCards->addCard(currentCard);
+    if (getStateBit(SS_SUSPENDED)) {
+        setState(false, SS_SUSPENDED);
+        if (currentCard) currentCard->sendMessage("resumeStack");
+    }
+    if (getStateBit(SS_KEY_FOCUS) || mode == 0) return;
+    setState(true, SS_KEY_FOCUS);
+    if (currentCard && stackEffectiveTool(this) == T_BROWSE) currentCard->takeKeyFocus();
+}
+
+void CXStack::dropKeyFocus() {
+    if (!getStateBit(SS_KEY_FOCUS)) return;
+    if (focusedStack == this) focusedStack = nullptr;
+    setState(false, SS_KEY_FOCUS);
+    if (currentCard) currentCard->sendMessage("suspendStack");
+    setState(true, SS_SUSPENDED);
+    if (currentCard) currentCard->dropKeyFocus();
+}
 
 bool CXStack::stackKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (navigationArrows && mode <= 5 && (keysym == keyLeft || keysym == keyRight)) {

@@ -331,3 +331,44 @@ TEST_F(HeldInput, GetMouseButtonTakesAWholeQueuedClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard focus leaving the stack's window suspends the stack and its
+// return resumes it, once each however often the focus is given.
+TEST(CXScreenDCInput, TheFocusLeavingAndComingBackSuspendsAndResumes) {
+    NEED_X_INPUT_TOOLS();
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxfocus");
+    const std::string script =
+        "on logIt what\n  open file \"log.txt\" for append\n"
+        "  write what & return to file \"log.txt\"\n  close file \"log.txt\"\nend logIt\n"
+        "on suspendStack\n  logIt \"suspend\"\nend suspendStack\n"
+        "on resumeStack\n  logIt \"resume\"\nend resumeStack\n";
+    ASSERT_TRUE(makeStack(dir.path, "Focused", {}, script)) << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Focused.cx"}, dir.path);
+    const std::string info = waitForWindow(server.display, "Focused *");
+    ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+    const Window stackWindow = Window(std::strtoul(windowId(info).c_str(), nullptr, 16));
+    Display *x = XOpenDisplay(server.display.c_str());
+    ASSERT_NE(x, nullptr);
+    const Window elsewhere = XCreateSimpleWindow(x, DefaultRootWindow(x), 400, 300, 50, 50, 0, 0, 0);
+    XMapWindow(x, elsewhere);
+    XSync(x, False);
+    auto focus = [&](Window w) {
+        XSetInputFocus(x, w, RevertToParent, CurrentTime);
+        XSync(x, False);
+        usleep(200000);
+    };
+    focus(stackWindow);
+    focus(stackWindow);
+    focus(elsewhere);
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "suspend\n")) << readFile(dir.path + "/log.txt");
+    focus(elsewhere);
+    focus(stackWindow);
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "suspend\nresume\n")) << readFile(dir.path + "/log.txt");
+    XCloseDisplay(x);
+}
+
+}  // namespace
