@@ -86,6 +86,13 @@ public:
     bool onMouseUp(uint16_t button) override;
     bool onDoubleDown(uint16_t button) override;
     bool onDoubleUp(uint16_t button) override;
+    // "idle": "mouseStillDown" while a button is down on the card itself
+    // and "idle" for an idle handler, in the browse tool, re-armed after
+    // idleRate while it sends; other timers go to the object.  Runs
+    // scripts.
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+    // Schedules the card's "idle" timer after idleRate (one per card).
+    void armIdleTimer();
     // One control against the pointer tool's marquee moving from old to
     // new: it joins or leaves the selection when its inside-ness changed,
     // and dirty grows by its rectangle then.  Groups stand for their

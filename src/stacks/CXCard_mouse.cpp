@@ -26,6 +26,8 @@ bool selectionModeIntersect = false;
 
 namespace {
 
+const char cardIdleTimerName[] = "idle";
+
 CXObject *controlOf(CXObjptr *reference) { return reference ? reference->getObject() : nullptr; }
 
 bool buttonDown(uint16_t button) {
@@ -215,6 +217,8 @@ bool CXCard::pressOnCard(uint32_t tool, uint16_t button) {
     switch (tool) {
     case T_BROWSE:
         dropKeyFocus();
+        // The timer sends "mouseStillDown" while the button stays down.
+        armIdleTimer();
         sendMessageWithText("mouseDown", "1");
         if (!buttonDown(1)) releaseSilently(this, 1);
         return true;
@@ -299,4 +303,29 @@ bool CXCard::onDoubleUp(uint16_t button) {
         }
     }
     return false;
+}
+
+void CXCard::armIdleTimer() {
+    if (screen) screen->addTimer(this, cardIdleTimerName, idleRate);
+}
+
+ExecStatus CXCard::onTimer(CXTextSpan message, CXArgNode *parameters) {
+    if (message.view() != "idle") return CXObject::onTimer(message, parameters);
+    if (openCount == 0) return ES_NORMAL;
+    const bool browse = stackEffectiveTool(getStack()) == T_BROWSE;
+    if (!browse) return ES_NORMAL;
+    bool sent = false;
+    ExecStatus status = ES_NORMAL;
+    if (!mouseFocus && buttonState != 0) {
+        status = sendMessage("mouseStillDown");
+        sent = true;
+    }
+    if ((handlerBits & HB_IDLE) && status != ES_ERROR) {
+        status = sendMessage("idle");
+        sent = true;
+    }
+    // A handler that failed stops the timer rather than failing again at
+    // every tick; a closed card lets it lapse.
+    if (sent && status != ES_ERROR && openCount != 0) armIdleTimer();
+    return ES_NORMAL;
 }

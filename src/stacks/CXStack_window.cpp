@@ -150,6 +150,7 @@ void CXStack::takeKeyFocus() {
     if (getStateBit(SS_KEY_FOCUS) || mode == 0) return;
     setState(true, SS_KEY_FOCUS);
     if (currentCard && stackEffectiveTool(this) == T_BROWSE) currentCard->takeKeyFocus();
+    if (currentCard && (currentCard->getHandlerBits() & HB_IDLE)) currentCard->armIdleTimer();
 }
 
 void CXStack::dropKeyFocus() {

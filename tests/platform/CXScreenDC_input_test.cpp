@@ -14,6 +14,7 @@
 #include <X11/X.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -369,6 +370,41 @@ TEST(CXScreenDCInput, TheFocusLeavingAndComingBackSuspendsAndResumes) {
     focus(stackWindow);
     EXPECT_TRUE(waitForText(dir.path + "/log.txt", "suspend\nresume\n")) << readFile(dir.path + "/log.txt");
     XCloseDisplay(x);
+}
+
+}  // namespace
+
+namespace {
+
+// While the button stays down on the card, the card hears mouseStillDown
+// again and again; after the release, no more.
+TEST(CXScreenDCInput, AHeldButtonSendsMouseStillDownUntilItIsReleased) {
+    NEED_X_INPUT_TOOLS();
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxstill");
+    const std::string script =
+        "on logIt what\n  open file \"log.txt\" for append\n"
+        "  write what & return to file \"log.txt\"\n  close file \"log.txt\"\nend logIt\n"
+        "on mouseDown\n  logIt \"down\"\nend mouseDown\n"
+        "on mouseStillDown\n  logIt \"still\"\nend mouseStillDown\n"
+        "on mouseUp\n  logIt \"up\"\nend mouseUp\n";
+    ASSERT_TRUE(makeStack(dir.path, "Held", {}, script)) << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Held.cx"}, dir.path);
+    const std::string info = waitForWindow(server.display, "Held *");
+    ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+    const std::string xdotool = "DISPLAY=" + server.display + " timeout 10 xdotool ";
+    ASSERT_EQ(std::system((xdotool + "mousemove --window " + windowId(info) + " 40 40 sleep 0.3 mousedown 1 sleep 1.2 "
+                           "mouseup 1 2>/dev/null").c_str()), 0);
+    const double deadline = xvfbSecondsNow() + 10.0;
+    while (readFile(dir.path + "/log.txt").find("up\n") == std::string::npos && xvfbSecondsNow() < deadline)
+        usleep(20000);
+    usleep(500000);
+    const std::string log = readFile(dir.path + "/log.txt");
+    // idleRate is 200 ms: a second and more held gives a few.
+    EXPECT_EQ(log.substr(0, 11), "down\nstill\n") << log;
+    EXPECT_GE(std::count(log.begin(), log.end(), 's'), 3) << log;
+    EXPECT_EQ(log.substr(log.size() - 3), "up\n") << log;
 }
 
 }  // namespace
