@@ -26,15 +26,15 @@ namespace {
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";     \
     if (std::system("command -v xwininfo >/dev/null") != 0) GTEST_SKIP() << "no xwininfo"
 
-// Every handler appends one line to log.txt.  Button 3's release waits a
-// second without messages (input typed meanwhile is held back); button 2's
-// runs a loop the abort keys end.
-const char *const stackScript =
-    "on logIt what\n"
-    "  open file \"log.txt\" for append\n"
-    "  write what & return to file \"log.txt\"\n"
-    "  close file \"log.txt\"\n"
-    "end logIt\n"
+// A handler that appends one line to log.txt, which the tests read.
+const std::string logHandler =
+    "on logIt what\n  open file \"log.txt\" for append\n"
+    "  write what & return to file \"log.txt\"\n  close file \"log.txt\"\nend logIt\n";
+
+// Every handler logs one line.  Button 3's release waits a second without
+// messages (input typed meanwhile is held back); button 2's runs a loop the
+// abort keys end.
+const std::string stackScript = logHandler +
     "on mouseDown b\n  logIt \"down\" && b\nend mouseDown\n"
     "on mouseUp b\n"
     "  logIt \"up\" && b\n"
@@ -49,16 +49,14 @@ const char *const stackScript =
     "on keyDown k\n  logIt \"key\" && k\nend keyDown\n"
     "on signal n\n  logIt \"signal\" && n\nend signal\n";
 
-// The engine showing the stack Input (300 x 200 at the top left) on its
-// own server.
-struct InputRun {
-    InputRun() : server("640x480x24") {
-        if (!server.running()) return;
-        if (!makeStack(dir.path, "Input", {"set the rect of stack \"Input\" to \"0,0,300,200\""}, stackScript))
-            return;
-        engine = std::make_unique<CXEngineRun>(std::vector<std::string>{"-d", server.display, "Input.cx"}, dir.path);
-        const std::string info = waitForWindow(server.display, "Input *");
-        window = windowId(info);
+// The engine showing one stack, made with the setup lines and the script
+// (its title NAME *), on its own server.
+struct StackRun {
+    StackRun(const std::string &name, const std::string &script, const std::vector<std::string> &setup = {})
+        : server("640x480x24") {
+        if (!server.running() || !makeStack(dir.path, name, setup, script)) return;
+        engine = std::make_unique<CXEngineRun>(std::vector<std::string>{"-d", server.display, name + ".cx"}, dir.path);
+        window = windowId(waitForWindow(server.display, name + " *"));
     }
     bool ready() const { return !window.empty(); }
     // Runs xdotool with the arguments; %W stands for the stack window.
@@ -68,6 +66,7 @@ struct InputRun {
         return std::system(("DISPLAY=" + server.display + " timeout 10 xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
     }
     std::string log() { return readFile(dir.path + "/log.txt"); }
+    bool logIs(const std::string &text) { return waitForText(dir.path + "/log.txt", text); }
     void clearLog() { std::remove((dir.path + "/log.txt").c_str()); }
     std::string errors() { return readFile(dir.path + "/engine.err"); }
 
@@ -75,6 +74,11 @@ struct InputRun {
     CXTempDir dir{"cxinput"};
     std::unique_ptr<CXEngineRun> engine;
     std::string window;
+};
+
+// The stack Input, 300 x 200 at the top left.
+struct InputRun : StackRun {
+    InputRun() : StackRun("Input", stackScript, {"set the rect of stack \"Input\" to \"0,0,300,200\""}) {}
 };
 
 // Each action starts with the pointer resting at 200,150 of the window, so
@@ -211,8 +215,7 @@ TEST(CXScreenDCInput, AModalDialogWaitsForItsCloseWhileEventsGoOn) {
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
     CXTempDir dir("cxmodal");
-    const std::string log = "on logIt what\n  open file \"log.txt\" for append\n"
-                            "  write what & return to file \"log.txt\"\n  close file \"log.txt\"\nend logIt\n";
+    const std::string &log = logHandler;
     ASSERT_TRUE(makeStack(dir.path, "Dialog", {"set the rect of stack \"Dialog\" to \"0,0,100,80\""},
                           log + "on openStack\n  logIt \"dialog open\"\nend openStack\n"
                                 "on mouseUp\n  logIt \"dialog clicked\"\n  close this stack\nend mouseUp\n"))
@@ -339,20 +342,11 @@ namespace {
 // return resumes it, once each however often the focus is given.
 TEST(CXScreenDCInput, TheFocusLeavingAndComingBackSuspendsAndResumes) {
     NEED_X_INPUT_TOOLS();
-    CXXvfb server("640x480x24");
-    ASSERT_TRUE(server.running());
-    CXTempDir dir("cxfocus");
-    const std::string script =
-        "on logIt what\n  open file \"log.txt\" for append\n"
-        "  write what & return to file \"log.txt\"\n  close file \"log.txt\"\nend logIt\n"
-        "on suspendStack\n  logIt \"suspend\"\nend suspendStack\n"
-        "on resumeStack\n  logIt \"resume\"\nend resumeStack\n";
-    ASSERT_TRUE(makeStack(dir.path, "Focused", {}, script)) << readFile(dir.path + "/err");
-    CXEngineRun engine({"-d", server.display, "Focused.cx"}, dir.path);
-    const std::string info = waitForWindow(server.display, "Focused *");
-    ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
-    const Window stackWindow = Window(std::strtoul(windowId(info).c_str(), nullptr, 16));
-    Display *x = XOpenDisplay(server.display.c_str());
+    StackRun run("Focused", logHandler + "on suspendStack\n  logIt \"suspend\"\nend suspendStack\n"
+                                         "on resumeStack\n  logIt \"resume\"\nend resumeStack\n");
+    ASSERT_TRUE(run.ready()) << run.errors();
+    const Window stackWindow = Window(std::strtoul(run.window.c_str(), nullptr, 16));
+    Display *x = XOpenDisplay(run.server.display.c_str());
     ASSERT_NE(x, nullptr);
     const Window elsewhere = XCreateSimpleWindow(x, DefaultRootWindow(x), 400, 300, 50, 50, 0, 0, 0);
     XMapWindow(x, elsewhere);
@@ -365,10 +359,10 @@ TEST(CXScreenDCInput, TheFocusLeavingAndComingBackSuspendsAndResumes) {
     focus(stackWindow);
     focus(stackWindow);
     focus(elsewhere);
-    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "suspend\n")) << readFile(dir.path + "/log.txt");
+    EXPECT_TRUE(run.logIs("suspend\n")) << run.log();
     focus(elsewhere);
     focus(stackWindow);
-    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "suspend\nresume\n")) << readFile(dir.path + "/log.txt");
+    EXPECT_TRUE(run.logIs("suspend\nresume\n")) << run.log();
     XCloseDisplay(x);
 }
 
@@ -380,27 +374,15 @@ namespace {
 // again and again; after the release, no more.
 TEST(CXScreenDCInput, AHeldButtonSendsMouseStillDownUntilItIsReleased) {
     NEED_X_INPUT_TOOLS();
-    CXXvfb server("640x480x24");
-    ASSERT_TRUE(server.running());
-    CXTempDir dir("cxstill");
-    const std::string script =
-        "on logIt what\n  open file \"log.txt\" for append\n"
-        "  write what & return to file \"log.txt\"\n  close file \"log.txt\"\nend logIt\n"
-        "on mouseDown\n  logIt \"down\"\nend mouseDown\n"
-        "on mouseStillDown\n  logIt \"still\"\nend mouseStillDown\n"
-        "on mouseUp\n  logIt \"up\"\nend mouseUp\n";
-    ASSERT_TRUE(makeStack(dir.path, "Held", {}, script)) << readFile(dir.path + "/err");
-    CXEngineRun engine({"-d", server.display, "Held.cx"}, dir.path);
-    const std::string info = waitForWindow(server.display, "Held *");
-    ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
-    const std::string xdotool = "DISPLAY=" + server.display + " timeout 10 xdotool ";
-    ASSERT_EQ(std::system((xdotool + "mousemove --window " + windowId(info) + " 40 40 sleep 0.3 mousedown 1 sleep 1.2 "
-                           "mouseup 1 2>/dev/null").c_str()), 0);
+    StackRun run("Held", logHandler + "on mouseDown\n  logIt \"down\"\nend mouseDown\n"
+                                      "on mouseStillDown\n  logIt \"still\"\nend mouseStillDown\n"
+                                      "on mouseUp\n  logIt \"up\"\nend mouseUp\n");
+    ASSERT_TRUE(run.ready()) << run.errors();
+    ASSERT_TRUE(run.xdotool("mousemove --window %W 40 40 sleep 0.3 mousedown 1 sleep 1.2 mouseup 1"));
     const double deadline = xvfbSecondsNow() + 10.0;
-    while (readFile(dir.path + "/log.txt").find("up\n") == std::string::npos && xvfbSecondsNow() < deadline)
-        usleep(20000);
+    while (run.log().find("up\n") == std::string::npos && xvfbSecondsNow() < deadline) usleep(20000);
     usleep(500000);
-    const std::string log = readFile(dir.path + "/log.txt");
+    const std::string log = run.log();
     // idleRate is 200 ms: a second and more held gives a few.
     EXPECT_EQ(log.substr(0, 11), "down\nstill\n") << log;
     EXPECT_GE(std::count(log.begin(), log.end(), 's'), 3) << log;
