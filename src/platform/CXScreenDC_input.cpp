@@ -14,6 +14,7 @@
 
 #include <X11/keysym.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -134,7 +135,8 @@ void CXScreenDC::handleButtonPress(XEvent &event) {
     const CXWindow w = CXWindow(b.window);
     eventTime = uint32_t(b.time);
     // The server's times wrap at 32 bits; their difference stays right.
-    const uint32_t elapsed = uint32_t(b.time) - lastPressTime;
+    // No press yet: nothing to pair with, however early the server's clock.
+    const uint32_t elapsed = lastPressTime == 0 ? UINT32_MAX : uint32_t(b.time) - lastPressTime;
     const bool near = std::abs(int(clickX) - b.x) < doubleClickDelta && std::abs(int(clickY) - b.y) < doubleClickDelta;
     if (elapsed < doubleClickInterval && near) {
         s.doubleClick = true;
@@ -250,6 +252,9 @@ bool CXScreenDC::dispatchEvents(bool dispatch, bool anyEvent, bool &abort, bool 
     abort = false;
     handled = false;
     bool processed = false;
+    // Held events name the connection they came on; without it they are
+    // stale.
+    if (!s.display) s.heldEvents.clear();
     for (;;) {
         XEvent event;
         bool fromServer = false;

@@ -252,7 +252,7 @@ private:
     friend struct CXCardProps;
     // The pointer steps of CXCard_mouse.cpp.
     std::vector<CXObject *> controlsBottomUp();
-    bool hitTest(int16_t x, int16_t y);
+    bool hitTest(int16_t x, int16_t y, bool again = false);
     void extendMarquee(int16_t x, int16_t y);
     bool pressOnCard(uint32_t tool, uint16_t button);
     // Whether a handler of a control on the card runs.

@@ -77,7 +77,7 @@ std::vector<CXObject *> CXCard::controlsBottomUp() {
     return list;
 }
 
-bool CXCard::hitTest(int16_t x, int16_t y) {
+bool CXCard::hitTest(int16_t x, int16_t y, bool again) {
     mouseHeld = 0;
     // Gathered first: handlers may change the references.  A control whose
     // reference went meanwhile is passed over.
@@ -97,10 +97,11 @@ bool CXCard::hitTest(int16_t x, int16_t y) {
         }
         if (mouseFocus && controlOf(mouseFocus) == control) {
             // It let go of the pointer: the controls below it get their turn,
-            // from the top again.
+            // from the top again (once: a handler that keeps handing the
+            // focus back cannot loop here).
             mouseFocus = nullptr;
             if (control->getType() != CT_GROUP) control->onMouseLeave();
-            return hitTest(x, y);
+            if (!again) return hitTest(x, y, true);
         }
     }
     setNoTip();

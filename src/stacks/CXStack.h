@@ -462,8 +462,9 @@ public:
     void dropKeyFocus() override;
     // Keys and the pointer from the window go to the current card while
     // the stack is open (false when closed).  A key the card leaves: the
-    // arrows move between cards with navigationArrows, and a button whose
-    // mnemonic it is acts.  After a release the card sees the pointer's
+    // arrows move between cards (Left, Right) and through the recent cards
+    // (Up, Down) with navigationArrows, Return and Enter activate the
+    // default button, and a button whose mnemonic it is acts.  After a release the card sees the pointer's
     // place again.  All run handlers.
     bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
     bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;

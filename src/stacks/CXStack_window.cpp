@@ -127,6 +127,7 @@ CXStack *focusedStack = nullptr;
 namespace {
 
 constexpr uint32_t keyLeft = 0xff51, keyUp = 0xff52, keyRight = 0xff53, keyDown = 0xff54;
+constexpr uint32_t keyReturn = 0xff0d, keyEnter = 0xff8d;
 
 // The card the arrow keys go to with navigationArrows: Left and Right step
 // through the cards (to the first or last with Control).
@@ -168,7 +169,22 @@ bool CXStack::stackKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (target && target != currentCard) setCurrentCard(target, true, true);
         return true;
     }
-    if (keysym == keyUp || keysym == keyDown) return navigationArrows && mode <= 5;
+    if (keysym == keyUp || keysym == keyDown) {
+        if (!navigationArrows || mode > 5) return false;
+        // Back and forth in the recent cards; with Control to either end.
+        if (recentCards && (modifierState & MS_CONTROL))
+            recentCards->goToEnd(keysym == keyUp);
+        else if (recentCards)
+            recentCards->goRelative(keysym == keyUp ? -1 : 1);
+        return true;
+    }
+    if ((keysym == keyReturn || keysym == keyEnter) && !(modifierState & (MS_CONTROL | MS_ALT))) {
+        CXObject *button = currentCard ? currentCard->getActiveDefaultButton() : nullptr;
+        if (!button && currentCard) button = currentCard->getDefaultButton();
+        if (!button || button->getFlag(OF_DISABLED)) return false;
+        button->sendMessageWithText("mouseUp", "1");
+        return true;
+    }
     if (keyText.empty()) return false;
     CXButton *button = findMnemonic(keyText.text[0]);
     if (!button) return false;

@@ -609,3 +609,41 @@ TEST_F(Navigation, TheIconicPropertyCountsIconifiedStacks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Up and Down move through the recent cards (Control: to either end), and
+// Return gives the default button its mouseUp, when the card leaves them.
+TEST_F(Navigation, UpDownAndReturnTheCardLeavesGoToTheStack) {
+    const bool savedArrows = navigationArrows;
+    navigationArrows = true;
+    for (int i : {1, 2, 3}) ASSERT_TRUE(stack->setCurrentCard(cards[i], true, false));
+    const struct Step {
+        uint32_t keysym;
+        bool control;
+        const char *current;
+    } steps[] = {{0xff52, false, "C"}, {0xff52, false, "B"}, {0xff54, false, "C"}, {0xff54, true, "D"}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << std::hex << step.keysym << " " << step.control);
+        modifierState = step.control ? MS_CONTROL : 0;
+        EXPECT_TRUE(stack->onKeyDown(CXTextSpan(""), step.keysym));
+        EXPECT_EQ(currentName(), step.current);
+    }
+    modifierState = 0;
+    navigationArrows = false;
+    EXPECT_FALSE(stack->onKeyDown(CXTextSpan(""), 0xff52)) << "without navigationArrows the stack leaves Up";
+
+    CXGroup *button = groups[1];
+    button->setScript(recorder("default", {"mouseUp"}));
+    stack->getCurrentCard()->setActiveDefaultButton(button);
+    takeLog();
+    EXPECT_TRUE(stack->onKeyDown(CXTextSpan("\r"), 0xff0d));
+    EXPECT_EQ(takeLog(), "mouseUp default,");
+    modifierState = MS_CONTROL;
+    EXPECT_FALSE(stack->onKeyDown(CXTextSpan("\r"), 0xff0d)) << "Control-Return is no default button press";
+    modifierState = 0;
+    stack->getCurrentCard()->setActiveDefaultButton(nullptr);
+    navigationArrows = savedArrows;
+}
+
+}  // namespace
