@@ -133,6 +133,8 @@ private:
     bool offerText(unsigned long requestor, unsigned long property, unsigned long type, std::string text);
     size_t incrementLimit() const;
     void continueTransfer(unsigned long window, unsigned long property);
+    void takeClipboardText();
+    void loseSelection(union _XEvent &event);
 
     // One event read or replayed; the input state, held-back queue and the
     // dispatcher's entry points.  Answers whether it counts as processed.

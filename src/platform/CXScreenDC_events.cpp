@@ -113,12 +113,7 @@ bool CXScreenDC::handleEvent(XEvent &event) {
         return true;
     case ClientMessage: handleClientMessage(event); return true;
     case SelectionRequest: answerSelectionRequest(event); return false;
-    case SelectionClear:
-        if (event.xselectionclear.selection == XA_PRIMARY) {
-            s.ownsPrimary = false;
-            s.offeredPrimary.clear();
-        }
-        return false;
+    case SelectionClear: loseSelection(event); return false;
     case DestroyNotify:
         if (watchWindow != 0 && event.xdestroywindow.window == watchWindow) {
             watchWindow = 0;

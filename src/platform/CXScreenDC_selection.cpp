@@ -232,6 +232,7 @@ void CXScreenDC::answerSelectionRequest(XEvent &event) {
     reply.xselection.property = None;
     const Atom property = request.property != None ? request.property : request.target;
     const bool primary = request.selection == XA_PRIMARY;
+    if (request.selection == s.atom(ATOM_CLIPBOARD)) takeClipboardText();
     const std::string *text = primary ? (s.ownsPrimary ? &s.offeredPrimary : nullptr)
                                       : (request.selection == s.atom(ATOM_CLIPBOARD) ? &s.offeredClipboard : nullptr);
     const Atom utf8 = s.atom(ATOM_UTF8_STRING);
@@ -298,5 +299,26 @@ void CXScreenDC::continueTransfer(unsigned long window, unsigned long property) 
             continue;
         }
         ++it;
+    }
+}
+
+// Another client pastes the CLIPBOARD: what it gets is the internal
+// clipboard's text.
+void CXScreenDC::takeClipboardText() {
+    std::string text;
+    if (dispatcher && dispatcher->clipboardTextForRequest(text)) state->offeredClipboard = std::move(text);
+}
+
+// Another client took a selection: PRIMARY takes the field's highlight
+// with it, CLIPBOARD empties the internal clipboard.
+void CXScreenDC::loseSelection(XEvent &event) {
+    XState &s = *state;
+    if (event.xselectionclear.selection == XA_PRIMARY) {
+        s.ownsPrimary = false;
+        s.offeredPrimary.clear();
+        if (dispatcher) dispatcher->onSelectionLost(false);
+    } else if (event.xselectionclear.selection == s.atom(ATOM_CLIPBOARD)) {
+        s.offeredClipboard.clear();
+        if (dispatcher) dispatcher->onSelectionLost(true);
     }
 }

@@ -390,3 +390,48 @@ TEST(CXScreenDCInput, AHeldButtonSendsMouseStillDownUntilItIsReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's copy claims the CLIPBOARD; another client taking it over
+// empties the internal clipboard, so that a paste finds nothing.
+TEST(CXScreenDCInput, AnotherClientTakingTheClipboardEmptiesTheInternalOne) {
+    NEED_X_INPUT_TOOLS();
+    if (std::system("command -v xclip >/dev/null") != 0) GTEST_SKIP() << "no xclip";
+    const std::string script = logHandler +
+                               "on openStack\n  create group \"G\"\n  copy group \"G\"\n"
+                               "  logIt \"copied\" && the number of groups\nend openStack\n"
+                               "on mouseUp\n  paste\n  logIt \"pasted\" && the number of groups\nend mouseUp\n";
+    for (const bool takenOver : {false, true}) {
+        SCOPED_TRACE(takenOver);
+        StackRun run("Clip", script);
+        ASSERT_TRUE(run.ready()) << run.errors();
+        ASSERT_TRUE(run.logIs("copied 1\n")) << run.log() << run.errors();
+        Display *x = XOpenDisplay(run.server.display.c_str());
+        ASSERT_NE(x, nullptr);
+        const Atom clipboardAtom = XInternAtom(x, "CLIPBOARD", False);
+        const Window engineOwner = XGetSelectionOwner(x, clipboardAtom);
+        EXPECT_NE(engineOwner, Window(None)) << "the copy claims the CLIPBOARD";
+        pid_t owner = -1;
+        if (takenOver) {
+            owner = fork();
+            if (owner == 0) {
+                const int null = open("/dev/null", O_RDWR);
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+                execlp("xclip", "xclip", "-display", run.server.display.c_str(), "-i", "-selection", "clipboard",
+                       "-quiet", static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            const double deadline = xvfbSecondsNow() + 10.0;
+            while (XGetSelectionOwner(x, clipboardAtom) == engineOwner && xvfbSecondsNow() < deadline) usleep(10000);
+        }
+        ASSERT_TRUE(run.xdotool("mousemove --window %W 40 40 sleep 0.3 click 1"));
+        EXPECT_TRUE(run.logIs(takenOver ? "copied 1\npasted 1\n" : "copied 1\npasted 2\n")) << run.log() << run.errors();
+        endChild(owner);
+        XCloseDisplay(x);
+    }
+}
+
+}  // namespace
