@@ -118,6 +118,9 @@ public:
     void handleFocusOut() override;
     bool getMouseButton(uint16_t button, bool currentState) override;
     void flushEvents(uint16_t kind) override;
+    // A pending abort, or, once the half-second alarm fired, the abort keys
+    // among the events the server sent (which are held back).
+    bool checkAbortKey() override;
 
     // --- Selection texts (CXScreenDC_selection.cpp)
 
@@ -143,8 +146,9 @@ private:
     bool handleKey(union _XEvent &event, bool dispatch, bool &abort);
     void handleButtonPress(union _XEvent &event);
     void handleWheel(unsigned int button);
-    // Reads what the server sent into the held-back queue.
-    void holdPendingEvents();
+    // Reads what the server sent into the held-back queue; true when the
+    // abort keys were among it (and interrupts are allowed).
+    bool holdPendingEvents();
 
     void chooseVisual();
     void initAtoms();

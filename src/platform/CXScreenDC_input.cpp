@@ -10,6 +10,7 @@
 #include "CXDispatch.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
+#include "CXOsProcess.h"
 #include "CXStack.h"
 
 #include <X11/keysym.h>
@@ -104,6 +105,9 @@ bool CXScreenDC::handleKey(XEvent &event, bool dispatch, bool &abort) {
             abort = true;
         else
             interruptPending = true;
+        // Taken as the abort key: held back, it would abort again at the
+        // next check, after the script it stopped.
+        if (!dispatch) return false;
     }
     if (!dispatch) {
         state->heldEvents.push_back(CXEventnode{event});
@@ -276,9 +280,20 @@ bool CXScreenDC::dispatchEvents(bool dispatch, bool anyEvent, bool &abort, bool 
     }
 }
 
-void CXScreenDC::holdPendingEvents() {
+bool CXScreenDC::holdPendingEvents() {
     bool abort = false, handled = false;
     dispatchEvents(false, false, abort, handled);
+    return abort;
+}
+
+// Polled by running scripts: every half second (the alarm) the events the
+// server sent are read into the held-back queue, which notes the abort keys.
+bool CXScreenDC::checkAbortKey() {
+    if (abortPending) return true;
+    if (!state->display || !alarmFired) return false;
+    alarmFired = 0;
+    XFlush(state->display);
+    return holdPendingEvents();
 }
 
 void CXScreenDC::handleFocusOut() {
