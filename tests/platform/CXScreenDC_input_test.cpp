@@ -32,8 +32,8 @@ const std::string logHandler =
     "  write what & return to file \"log.txt\"\n  close file \"log.txt\"\nend logIt\n";
 
 // Every handler logs one line.  Button 3's release waits a second without
-// messages (input typed meanwhile is held back); button 2's runs a loop the
-// abort keys end.
+// messages (input typed meanwhile is held back); button 2's runs a loop of
+// waits, and the key L a loop that never waits, which the abort keys end.
 const std::string stackScript = logHandler +
     "on mouseDown b\n  logIt \"down\" && b\nend mouseDown\n"
     "on mouseUp b\n"
@@ -46,7 +46,13 @@ const std::string stackScript = logHandler +
     "end mouseUp\n"
     "on mouseDoubleDown b\n  logIt \"double down\" && b\nend mouseDoubleDown\n"
     "on mouseDoubleUp b\n  logIt \"double up\" && b\nend mouseDoubleUp\n"
-    "on keyDown k\n  logIt \"key\" && k\nend keyDown\n"
+    "on keyDown k\n"
+    "  logIt \"key\" && k\n"
+    "  if k is \"L\" then\n"
+    "    put the seconds into t\n    repeat until the seconds > t + 3\n    end repeat\n"
+    "    logIt \"finished\"\n"
+    "  end if\n"
+    "end keyDown\n"
     "on signal n\n  logIt \"signal\" && n\nend signal\n";
 
 // The engine showing one stack, made with the setup lines and the script
@@ -126,15 +132,29 @@ TEST(CXScreenDCInput, ControlPeriodAbortsARunningHandler) {
     NEED_X_INPUT_TOOLS();
     InputRun run;
     ASSERT_TRUE(run.ready()) << run.errors();
-    ASSERT_TRUE(run.xdotool("mousemove --window %W 200 150 click 2"));
-    ASSERT_TRUE(waitForText(run.dir.path + "/log.txt", "down 2\nup 2\n")) << run.log();
-    ASSERT_TRUE(run.xdotool("key --window %W ctrl+period"));
-    // The loop takes at least 3 s when not stopped.
-    usleep(3500000);
-    EXPECT_EQ(run.log(), "down 2\nup 2\n") << run.errors();
-    run.clearLog();
-    ASSERT_TRUE(run.xdotool("mousemove --window %W 100 100 sleep 0.4 click 1"));
-    EXPECT_TRUE(waitForText(run.dir.path + "/log.txt", "down 1\nup 1\n")) << run.log() << run.errors();
+    struct Case {
+        const char *what;
+        const char *start;
+        const char *started;
+    } cases[] = {
+        {"a loop of waits", "mousemove --window %W 200 150 click 2", "down 2\nup 2\n"},
+        {"a loop that never waits", "key --window %W shift+l", "key L\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run.clearLog();
+        ASSERT_TRUE(run.xdotool(c.start));
+        ASSERT_TRUE(run.logIs(c.started)) << run.log();
+        ASSERT_TRUE(run.xdotool("key --window %W ctrl+period"));
+        // Either loop takes at least 3 s when not stopped.
+        usleep(3500000);
+        EXPECT_EQ(run.log(), c.started) << run.errors();
+        // The engine goes on, and the abort key is not kept to stop the next
+        // handler.
+        run.clearLog();
+        ASSERT_TRUE(run.xdotool("mousemove --window %W 100 100 sleep 0.4 click 1"));
+        EXPECT_TRUE(run.logIs("down 1\nup 1\n")) << run.log() << run.errors();
+    }
 }
 
 // Signals sent by pid reach the current card of the default stack, one
