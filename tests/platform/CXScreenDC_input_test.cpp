@@ -56,11 +56,19 @@ const std::string stackScript = logHandler +
     "on signal n\n  logIt \"signal\" && n\nend signal\n";
 
 // The engine showing one stack, made with the setup lines and the script
-// (its title NAME *), on its own server.
+// (its title NAME *), on its own server; managed: under twm.
 struct StackRun {
-    StackRun(const std::string &name, const std::string &script, const std::vector<std::string> &setup = {})
+    StackRun(const std::string &name, const std::string &script, const std::vector<std::string> &setup = {},
+             bool managed = false)
         : server("640x480x24") {
         if (!server.running() || !makeStack(dir.path, name, setup, script)) return;
+        if (managed) {
+            twm = std::make_unique<Twm>(server.display, dir.path);
+            Display *x = XOpenDisplay(server.display.c_str());
+            const bool running = x && managerRunning(x);
+            if (x) XCloseDisplay(x);
+            if (!running) return;
+        }
         engine = std::make_unique<CXEngineRun>(std::vector<std::string>{"-d", server.display, name + ".cx"}, dir.path);
         window = windowId(waitForWindow(server.display, name + " *"));
     }
@@ -78,21 +86,34 @@ struct StackRun {
 
     CXXvfb server;
     CXTempDir dir{"cxinput"};
+    std::unique_ptr<Twm> twm;
     std::unique_ptr<CXEngineRun> engine;
     std::string window;
 };
 
 // The stack Input, 300 x 200 at the top left.
 struct InputRun : StackRun {
-    InputRun() : StackRun("Input", stackScript, {"set the rect of stack \"Input\" to \"0,0,300,200\""}) {}
+    explicit InputRun(bool managed = false)
+        : StackRun("Input", stackScript, {"set the rect of stack \"Input\" to \"0,0,300,200\""}, managed) {}
 };
 
 // Each action starts with the pointer resting at 200,150 of the window, so
 // that the first press is never near the previous one in time or place.
+void runClickCases(InputRun &run);
+
+// Without a window manager and under twm, which frames the window.
 TEST(CXScreenDCInput, ClicksDoubleClicksAndKeysReachTheHandlers) {
     NEED_X_INPUT_TOOLS();
-    InputRun run;
-    ASSERT_TRUE(run.ready()) << run.errors();
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under twm" : "no window manager");
+        if (managed && std::system("command -v twm >/dev/null") != 0) GTEST_SKIP() << "twm not installed";
+        InputRun run(managed);
+        ASSERT_TRUE(run.ready()) << run.errors();
+        runClickCases(run);
+    }
+}
+
+void runClickCases(InputRun &run) {
     struct Case {
         const char *what;
         const char *actions;
