@@ -464,7 +464,10 @@ public:
     // the stack is open (false when closed).  A key the card leaves: the
     // arrows move between cards (Left, Right) and through the recent cards
     // (Up, Down) with navigationArrows, Return and Enter activate the
-    // default button, and a button whose mnemonic it is acts.  After a release the card sees the pointer's
+    // default button, the editing keys (BackSpace, Delete, Insert, the OSF
+    // keys, Control-C, V, X and Z outside the Motif look) copy, cut, paste,
+    // delete or undo the selected objects, and a button whose mnemonic it
+    // is acts.  After a release the card sees the pointer's
     // place again.  All run handlers.
     bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
     bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;

@@ -4,6 +4,7 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXClipStore.h"
 #include "CXCardHistory.h"
 #include "CXControl.h"
 #include "CXDispatch.h"
@@ -11,10 +12,14 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXSelection.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
+#include "CXUndoLog.h"
+
+#include <cctype>
 
 
 std::string CXStack::makeTitle() const {
@@ -137,6 +142,62 @@ CXCard *arrowTarget(CXStack *stack, uint32_t keysym, bool control) {
     return nullptr;
 }
 
+// The editing keys the stack answers for the selected objects.
+enum class EditKey { none, copy, cut, paste, undo, remove };
+
+constexpr uint32_t keyBackSpace = 0xff08, keyInsert = 0xff63, keyDelete = 0xffff;
+constexpr uint32_t osfCopy = 0x1004ff02, osfCut = 0x1004ff03, osfPaste = 0x1004ff04, osfUndo = 0x1004ff65;
+constexpr uint16_t lookMotif = 1;
+
+EditKey editKeyFor(CXTextSpan keyText, uint32_t keysym, uint16_t modifiers) {
+    const bool shift = modifiers & MS_SHIFT, alt = modifiers & MS_ALT;
+    switch (keysym) {
+    case keyBackSpace: return alt ? EditKey::undo : EditKey::remove;
+    case keyInsert: return shift ? EditKey::paste : EditKey::copy;
+    case keyDelete: return alt ? EditKey::undo : shift ? EditKey::cut : EditKey::remove;
+    case osfCopy: return EditKey::copy;
+    case osfCut: return EditKey::cut;
+    case osfPaste: return EditKey::paste;
+    case osfUndo: return EditKey::undo;
+    default: break;
+    }
+    // Control with C, V, X or Z, in every look but Motif.
+    if (lookAndFeel == lookMotif || !(modifiers & MS_CONTROL) || keyText.empty()) return EditKey::none;
+    switch (std::tolower(static_cast<unsigned char>(keysym <= 0xff ? char(keysym) : keyText.text[0]))) {
+    case 'c': return EditKey::copy;
+    case 'v': return EditKey::paste;
+    case 'x': return EditKey::cut;
+    case 'z': return EditKey::undo;
+    default: return EditKey::none;
+    }
+}
+
+// Runs scripts: copying, pasting and deleting send messages.
+void runEditKey(EditKey key) {
+    switch (key) {
+    case EditKey::copy:
+        if (selection) selection->copy();
+        break;
+    case EditKey::cut:
+        if (selection) selection->cut();
+        break;
+    case EditKey::remove:
+        if (selection) selection->deleteObjects();
+        break;
+    case EditKey::paste:
+        if (topStack) defaultStack = topStack;
+        if (clipboard) {
+            CXObject *pasted = nullptr;
+            clipboard->paste(pasted);
+        }
+        break;
+    case EditKey::undo:
+        if (undoLog) undoLog->undo();
+        break;
+    case EditKey::none: break;
+    }
+}
+
 }  // namespace
 
 void CXStack::takeKeyFocus() {
@@ -183,6 +244,11 @@ bool CXStack::stackKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (!button && currentCard) button = currentCard->getDefaultButton();
         if (!button || button->getFlag(OF_DISABLED)) return false;
         button->sendMessageWithText("mouseUp", "1");
+        return true;
+    }
+    const EditKey edit = editKeyFor(keyText, keysym, modifierState);
+    if (edit != EditKey::none) {
+        runEditKey(edit);
         return true;
     }
     if (keyText.empty()) return false;

@@ -5,6 +5,9 @@
 
 #include "CXCard.h"
 #include "CXCardHistory.h"
+#include "CXClipStore.h"
+#include "CXControl.h"
+#include "CXSelection.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
 #include "CXGlobalProperties.h"
@@ -644,6 +647,51 @@ TEST_F(Navigation, UpDownAndReturnTheCardLeavesGoToTheStack) {
     modifierState = 0;
     stack->getCurrentCard()->setActiveDefaultButton(nullptr);
     navigationArrows = savedArrows;
+}
+
+}  // namespace
+
+namespace {
+
+// The editing keys the card leaves act on the selected objects: copies go
+// to the clipboard, and the Motif look keeps Control-C for itself.
+TEST_F(Navigation, EditingKeysTheCardLeavesActOnTheSelection) {
+    CXSelection chosen;
+    CXClipStore clip;
+    selection = &chosen;
+    clipboard = &clip;
+    const uint16_t savedLook = lookAndFeel;
+    const struct Case {
+        uint16_t look;
+        uint32_t keysym;
+        const char *text;
+        uint16_t modifiers;
+        bool handled;
+        bool copied;
+    } cases[] = {
+        {4, 'c', "\x03", MS_CONTROL, true, true},
+        {4, 'C', "\x03", MS_CONTROL | MS_SHIFT, true, true},
+        {1, 'c', "\x03", MS_CONTROL, false, false},
+        {4, 0xff63, "", 0, true, true},          // Insert
+        {4, 0x1004ff02, "", 0, true, true},      // osfCopy
+        {4, 'c', "c", 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.look << " " << std::hex << c.keysym << " " << c.modifiers);
+        clip.clear();
+        chosen.clear(false);
+        chosen.add(groups[0]);
+        lookAndFeel = c.look;
+        modifierState = c.modifiers;
+        EXPECT_EQ(stack->onKeyDown(CXTextSpan(c.text), c.keysym), c.handled);
+        EXPECT_EQ(clip.getKind() != CK_EMPTY, c.copied);
+    }
+    modifierState = 0;
+    lookAndFeel = savedLook;
+    clip.clear();
+    chosen.clear(false);
+    selection = nullptr;
+    clipboard = nullptr;
 }
 
 }  // namespace
