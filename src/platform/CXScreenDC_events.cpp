@@ -79,7 +79,11 @@ void CXScreenDC::handleClientMessage(XEvent &message) {
         if (event.data.l[1] != CurrentTime) eventTime = uint32_t(event.data.l[1]);
         dispatcher->onTakeFocus(CXWindow(event.window));
     } else if (protocol == s.atom(ATOM_WM_DELETE_WINDOW)) {
+        // The pointer stays with the window until the buttons are up, so
+        // the release does not reach the window below once this one goes.
+        grabPointer(CXWindow(event.window));
         waitButtonsReleased();
+        ungrabPointer();
         dispatcher->onCloseRequest(CXWindow(event.window));
     }
 }

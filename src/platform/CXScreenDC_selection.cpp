@@ -177,6 +177,7 @@ bool CXScreenDC::setSelection(CXWindow window, bool clipboard, std::unique_ptr<c
     const Atom selection = clipboard ? s.atom(ATOM_CLIPBOARD) : XA_PRIMARY;
     (clipboard ? s.offeredClipboard : s.offeredPrimary) = text ? text.get() : "";
     XSetSelectionOwner(s.display, selection, window, Time(eventTime));
+    (clipboard ? s.clipboardOwner : s.primaryOwner) = Window(window);
     if (!clipboard) s.ownsPrimary = XGetSelectionOwner(s.display, XA_PRIMARY) == window;
     return s.ownsPrimary;
 }
@@ -184,13 +185,16 @@ bool CXScreenDC::setSelection(CXWindow window, bool clipboard, std::unique_ptr<c
 void CXScreenDC::clearSelection(bool clipboard) {
     XState &s = *state;
     if (!s.display) return;
+    // The clear the server sends back for this is the engine's own doing.
     if (clipboard) {
         XSetSelectionOwner(s.display, s.atom(ATOM_CLIPBOARD), None, Time(eventTime));
+        s.clipboardOwner = 0;
         s.offeredClipboard.clear();
         return;
     }
     if (!s.ownsPrimary) return;
     XSetSelectionOwner(s.display, XA_PRIMARY, None, Time(eventTime));
+    s.primaryOwner = 0;
     s.ownsPrimary = false;
     s.offeredPrimary.clear();
 }
@@ -310,14 +314,18 @@ void CXScreenDC::takeClipboardText() {
 }
 
 // Another client took a selection: PRIMARY takes the field's highlight
-// with it, CLIPBOARD empties the internal clipboard.
+// with it, CLIPBOARD empties the internal clipboard.  The clear that follows
+// the engine moving a selection between its own windows changes nothing.
 void CXScreenDC::loseSelection(XEvent &event) {
     XState &s = *state;
-    if (event.xselectionclear.selection == XA_PRIMARY) {
+    const XSelectionClearEvent &clear = event.xselectionclear;
+    if (clear.selection == XA_PRIMARY) {
+        if (clear.window != s.primaryOwner) return;
         s.ownsPrimary = false;
         s.offeredPrimary.clear();
         if (dispatcher) dispatcher->onSelectionLost(false);
-    } else if (event.xselectionclear.selection == s.atom(ATOM_CLIPBOARD)) {
+    } else if (clear.selection == s.atom(ATOM_CLIPBOARD)) {
+        if (clear.window != s.clipboardOwner) return;
         s.offeredClipboard.clear();
         if (dispatcher) dispatcher->onSelectionLost(true);
     }

@@ -111,6 +111,10 @@ struct CXScreenDC::XState {
     std::string offeredPrimary;
     std::string offeredClipboard;
     bool ownsPrimary = false;
+    // The windows the engine last made owners: a SelectionClear for any
+    // other of its windows is its own change of owner, not a loss.
+    Window primaryOwner = 0;
+    Window clipboardOwner = 0;
 
     // Selections sent to other clients in increments (INCR), one per
     // requestor and property, until the empty piece is written.

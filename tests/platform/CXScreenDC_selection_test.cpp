@@ -113,6 +113,22 @@ TEST_F(CXScreenDCSelection, OffersPrimaryAsTargetsAndString) {
     EXPECT_EQ(XGetSelectionOwner(display, XA_PRIMARY), Window(None));
 }
 
+// Moving PRIMARY from one of the engine's windows to another is no loss:
+// the clear the first window hears leaves the new text offered.
+TEST_F(CXScreenDCSelection, MovingPrimaryBetweenOwnWindowsKeepsIt) {
+    const Window second = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    ASSERT_TRUE(dc.setSelection(CXWindow(own), false, text("first")));
+    ASSERT_TRUE(dc.setSelection(CXWindow(second), false, text("second")));
+    Display *other = XOpenDisplay(xvfb.display.c_str());
+    ASSERT_NE(other, nullptr);
+    const Window requestor = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    // Asking lets the engine read its events, the clear among them.
+    EXPECT_EQ(askEngine(dc, other, requestor, XA_STRING), "second");
+    EXPECT_TRUE(dc.ownsSelection());
+    EXPECT_STREQ(dc.getSelection(CXWindow(second), false).get(), "second");
+    XCloseDisplay(other);
+}
+
 // How another client acts as PRIMARY's owner, in a child process.
 enum class Owner { answers, refuses, silent };
 
