@@ -695,3 +695,41 @@ TEST_F(Navigation, EditingKeysTheCardLeavesActOnTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mode a stack opens in: its style's mode unless toplevel, 2 for a
+// cantModify toplevel, 13 keeping the mode it has; a second open in the
+// same mode sends nothing again, in another it closes first.
+TEST_F(Navigation, StacksOpenInTheModeTheirStyleAndRequestGive) {
+    const struct Case {
+        uint32_t style;
+        bool cantModify;
+        int32_t requested;
+        uint16_t mode;
+    } cases[] = {
+        {0, false, 1, 1}, {0, true, 1, 2}, {0, false, 3, 3}, {0, false, 13, 1},
+        {1, false, 1, 3}, {2, false, 5, 4}, {3, false, 1, 5}, {0, false, 99, 1},
+    };
+    const std::string opened = "preOpenBackground 1001,preOpenCard A,openBackground 1001,openCard A,";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.style << " " << c.cantModify << " " << c.requested);
+        stack->close();
+        stack->setFlag(false, SF_STYLE_MASK);
+        stack->setFlag(c.style != 0, c.style);
+        stack->setFlag(c.cantModify, SF_CANT_MODIFY);
+        takeLog();
+        EXPECT_TRUE(stack->openInMode(stack->getRect(), c.requested));
+        EXPECT_EQ(stack->getMode(), c.mode);
+        EXPECT_EQ(takeLog(), opened);
+        EXPECT_TRUE(stack->openInMode(stack->getRect(), 13));
+        EXPECT_EQ(stack->getMode(), c.mode);
+        EXPECT_EQ(takeLog(), "") << "open already: nothing is sent again";
+    }
+    stack->setFlag(false, SF_STYLE_MASK | SF_CANT_MODIFY);
+    EXPECT_TRUE(stack->openInMode(stack->getRect(), 3));
+    EXPECT_EQ(stack->getMode(), 3);
+    EXPECT_EQ(takeLog(), "closeCard A,closeBackground 1001," + opened) << "another mode closes first";
+}
+
+}  // namespace
