@@ -1,6 +1,7 @@
-// The portable half of the stack window: its title and taking the geometry
-// the window manager gave it.  Both reach the window through `screen`; a
-// stack without a window (no display) has nothing to do here.
+// The portable half of the stack window: its title, taking the geometry the
+// window manager gave it, the iconified state, and the keys, pointer and
+// focus the window hands the stack.  The window itself is reached through
+// `screen`; a stack without a window (no display) has nothing to draw.
 #include "CXStack.h"
 
 #include "CXCard.h"
