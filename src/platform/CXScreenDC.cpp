@@ -36,7 +36,7 @@ const char *const atomNames[] = {
     "_MOTIF_WM_MESSAGES", "_MOTIF_WM_HINTS",
     "_OL_WIN_ATTR", "_OL_WT_OTHER", "_OL_WT_PROP", "_OL_DECOR_ADD", "_OL_DECOR_DEL",
     "_OL_DECOR_RESIZE", "_OL_DECOR_HEADER", "_OL_DECOR_CLOSE",
-    "CLIPBOARD", "TARGETS",
+    "CLIPBOARD", "TARGETS", "UTF8_STRING", "INCR",
 };  // keep in the order of CXAtomIndex
 static_assert(sizeof atomNames / sizeof atomNames[0] == ATOM_COUNT, "one name per atom index");
 

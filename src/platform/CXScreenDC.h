@@ -82,10 +82,9 @@ public:
     void queryMouse(int16_t &x, int16_t &y) override;
     uint16_t queryModifiers() override;
     void setMouse(int16_t x, int16_t y) override;
-    // Reads every event the server sent and handles the window events of
-    // stacks (configure, expose, WM_STATE, the WM_PROTOCOLS messages, the
-    // end of the -w window).  Answers how many events were read.  Runs
-    // scripts.
+    // Reads every event the server sent and the held-back ones, and
+    // dispatches them all (dispatchEvents below).  Answers how many input or
+    // window-manager events were processed.  Runs scripts.
     int dispatchEvents();
 
     // Whether an event of the X type for the window is queued, or arrives
@@ -211,16 +210,66 @@ public:
 protected:
     // The wait (CXUIDC::wait) hands the X events over between its timer
     // passes and blocks on the connection too.
-    int dispatchPendingEvents() override;
+    int dispatchPendingEvents(bool dispatch, bool anyEvent, bool &abort) override;
     int connectionDescriptor() override { return connectionFd(); }
 
+public:
+    // --- Input events (CXScreenDC_input.cpp)
+
+    // The one reader of X events.  Dispatching, the held-back events are
+    // replayed first, then what the server sent; keys, buttons, motion,
+    // crossings and focus go to the dispatcher (which runs scripts).
+    // Without dispatch those are held back in arrival order; window events
+    // are acted on at once either way.  abort: the abort keys were pressed
+    // and interrupts are allowed; handled: a key or button reached the
+    // dispatcher.  With anyEvent it returns after the first event processed.
+    // True when an input or window-manager event was processed.
+    bool dispatchEvents(bool dispatch, bool anyEvent, bool &abort, bool &handled);
+    // The keysym the engine sees for one the server reported.
+    static uint32_t translateKeysym(uint32_t keysym, uint32_t keycode);
+    // Takes a queued FocusOut to the dispatcher after a sync.
+    void handleFocusOut() override;
+    bool getMouseButton(uint16_t button, bool currentState) override;
+    void flushEvents(uint16_t kind) override;
+    // A pending abort, or, once the half-second alarm fired, the abort keys
+    // among the events the server sent (which are held back).
+    bool checkAbortKey() override;
+
+    // --- Selection texts (CXScreenDC_selection.cpp)
+
+    // UTF-8 to the engine's character set (ISO 8859-1): characters it lacks,
+    // and broken sequences, become '?'.  And back.
+    static std::string utf8ToLatin1(const std::string &text);
+    static std::string latin1ToUtf8(const std::string &text);
+
 private:
+    bool convertSelection(CXWindow window, unsigned long selection, unsigned long target, std::string &text,
+                          unsigned long &type, bool &answered);
+    bool readIncrementally(CXWindow window, std::string &text, unsigned long &type);
+    bool offerText(unsigned long requestor, unsigned long property, unsigned long type, std::string text);
+    size_t incrementLimit() const;
+    void continueTransfer(unsigned long window, unsigned long property);
+    void takeClipboardText();
+    void loseSelection(union _XEvent &event);
+
+    // One event read or replayed; the input state, held-back queue and the
+    // dispatcher's entry points.  Answers whether it counts as processed.
+    bool handleInputEvent(union _XEvent &event, bool dispatch, bool fromServer, bool &abort, bool &handled);
+    void updateInputState(unsigned int state, uint32_t keysym, unsigned int button, bool release);
+    bool handleKey(union _XEvent &event, bool dispatch, bool &abort);
+    void handleButtonPress(union _XEvent &event);
+    void handleWheel(unsigned int button);
+    // Reads what the server sent into the held-back queue; true when the
+    // abort keys were among it (and interrupts are allowed).
+    bool holdPendingEvents();
+
     void chooseVisual();
     void initAtoms();
     void watchStartupWindow();
     void makeInvisibleCursor();
     void allocateDefaultColours();
-    void handleEvent(union _XEvent &event);
+    // A window event (not input); whether it counts as processed.
+    bool handleEvent(union _XEvent &event);
     void handleClientMessage(union _XEvent &event);
     void handleWmState(CXWindow window);
     void answerSelectionRequest(union _XEvent &event);

@@ -75,67 +75,65 @@ void CXScreenDC::handleClientMessage(XEvent &message) {
     if (event.message_type != s.atom(ATOM_WM_PROTOCOLS) || event.format != 32 || !dispatcher) return;
     const Atom protocol = Atom(event.data.l[0]);
     if (protocol == s.atom(ATOM_WM_TAKE_FOCUS)) {
+        // The focus is set at the message's own time, as the manager asks.
+        if (event.data.l[1] != CurrentTime) eventTime = uint32_t(event.data.l[1]);
         dispatcher->onTakeFocus(CXWindow(event.window));
     } else if (protocol == s.atom(ATOM_WM_DELETE_WINDOW)) {
+        // The pointer stays with the window until the buttons are up, so
+        // the release does not reach the window below once this one goes.
+        grabPointer(CXWindow(event.window));
         waitButtonsReleased();
+        ungrabPointer();
         dispatcher->onCloseRequest(CXWindow(event.window));
     }
 }
 
-// One event; the window events of stacks go to the dispatcher, which runs
-// scripts.  Input events wait for the input dispatch and are dropped here.
-void CXScreenDC::handleEvent(XEvent &event) {
+// One window event: the window events of stacks go to the dispatcher, which
+// runs scripts.  Property changes and client messages count as processed.
+bool CXScreenDC::handleEvent(XEvent &event) {
     XState &s = *state;
     switch (event.type) {
     case ConfigureNotify:
         if (event.xconfigure.event == event.xconfigure.window && dispatcher)
             dispatcher->onConfigure(CXWindow(event.xconfigure.window));
-        break;
+        return false;
     case Expose:
         if (dispatcher) {
             const XExposeEvent &e = event.xexpose;
             dispatcher->onExpose(CXWindow(e.window), CXRect{int16_t(e.x), int16_t(e.y), uint16_t(e.width),
                                                              uint16_t(e.height)});
         }
-        break;
+        return false;
     case PropertyNotify:
-        if (event.xproperty.state != PropertyNewValue) break;
+        eventTime = uint32_t(event.xproperty.time);
+        if (event.xproperty.state == PropertyDelete) {
+            if (!s.transfers.empty()) continueTransfer(event.xproperty.window, event.xproperty.atom);
+            return true;
+        }
         if (event.xproperty.atom == s.atom(ATOM_WM_STATE))
             handleWmState(CXWindow(event.xproperty.window));
         else if (dispatcher)
             dispatcher->onPropertyChange(CXWindow(event.xproperty.window), uint32_t(event.xproperty.atom));
-        break;
-    case ClientMessage: handleClientMessage(event); break;
-    case SelectionRequest: answerSelectionRequest(event); break;
-    case SelectionClear:
-        if (event.xselectionclear.selection == XA_PRIMARY) {
-            s.ownsPrimary = false;
-            s.offeredPrimary.clear();
-        }
-        break;
+        return true;
+    case ClientMessage: handleClientMessage(event); return true;
+    case SelectionRequest: answerSelectionRequest(event); return false;
+    case SelectionClear: loseSelection(event); return false;
     case DestroyNotify:
         if (watchWindow != 0 && event.xdestroywindow.window == watchWindow) {
             watchWindow = 0;
             quitRequested = true;
         }
-        break;
-    default: break;
+        return false;
+    default: return false;
     }
 }
 
-int CXScreenDC::dispatchPendingEvents() { return dispatchEvents(); }
+int CXScreenDC::dispatchPendingEvents(bool dispatch, bool anyEvent, bool &abort) {
+    bool handled = false;
+    return dispatchEvents(dispatch, anyEvent, abort, handled) ? 1 : 0;
+}
 
 int CXScreenDC::dispatchEvents() {
-    XState &s = *state;
-    if (!s.display) return 0;
-    int handled = 0;
-    // XPending flushes and reads what the server sent; a handler may close
-    // the display, so the connection is asked again each time.
-    while (s.display && XPending(s.display) > 0) {
-        XEvent event;
-        XNextEvent(s.display, &event);
-        handleEvent(event);
-        ++handled;
-    }
-    return handled;
+    bool abort = false, handled = false;
+    return dispatchEvents(true, false, abort, handled) ? 1 : 0;
 }

@@ -40,19 +40,6 @@ Bool noteMatch(Display *, XEvent *event, XPointer argument) {
     return False;
 }
 
-uint16_t modifierBits(unsigned int mask) {
-    uint16_t bits = 0;
-    if (mask & ShiftMask) bits |= 1;
-    if (mask & ControlMask) bits |= 2;
-    if (mask & Mod1Mask) bits |= 4;
-    if (mask & Mod2Mask) bits |= 8;
-    if (mask & Mod3Mask) bits |= 16;
-    if (mask & Mod4Mask) bits |= 32;
-    if (mask & Mod5Mask) bits |= 64;
-    if (mask & LockMask) bits |= 128;
-    return bits;
-}
-
 }  // namespace
 
 bool CXScreenDC::waitWindowEvent(CXWindow window, int type, double seconds) {
@@ -91,11 +78,11 @@ void CXScreenDC::setCursor(CXWindow window, CXCursor cursor) {
 void CXScreenDC::grabPointer(CXWindow window) {
     if (!state->display) return;
     XGrabPointer(state->display, window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+                 GrabModeAsync, GrabModeAsync, None, None, Time(eventTime));
 }
 
 void CXScreenDC::ungrabPointer() {
-    if (state->display) XUngrabPointer(state->display, CurrentTime);
+    if (state->display) XUngrabPointer(state->display, Time(eventTime));
 }
 
 uint16_t CXScreenDC::getWidth() {
@@ -165,7 +152,7 @@ void CXScreenDC::beep() {
 }
 
 void CXScreenDC::setInputFocus(CXWindow window) {
-    if (state->display && window != 0) XSetInputFocus(state->display, window, RevertToParent, CurrentTime);
+    if (state->display && window != 0) XSetInputFocus(state->display, window, RevertToParent, Time(eventTime));
 }
 
 bool CXScreenDC::getWindowGeometry(CXWindow window, CXRect &rect) {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 #include <string>
 #include <unordered_map>
@@ -49,6 +51,8 @@ enum CXAtomIndex : int {
     ATOM_OL_DECOR_CLOSE,
     ATOM_CLIPBOARD,
     ATOM_TARGETS,
+    ATOM_UTF8_STRING,
+    ATOM_INCR,
     ATOM_COUNT                  // keep last
 };
 
@@ -72,6 +76,27 @@ inline void pollConnection(Display *display, double seconds) {
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     poll(&connection, 1, std::max(1, int(std::ceil(seconds * 1000.0))));
 }
+
+// The engine's modifier bits (modifierState) of an X event state or pointer
+// mask: Shift 1, Control 2, Mod1 to Mod5 4 to 64, Lock 128.
+inline uint16_t modifierBits(unsigned int mask) {
+    uint16_t bits = 0;
+    if (mask & ShiftMask) bits |= 1;
+    if (mask & ControlMask) bits |= 2;
+    if (mask & Mod1Mask) bits |= 4;
+    if (mask & Mod2Mask) bits |= 8;
+    if (mask & Mod3Mask) bits |= 16;
+    if (mask & Mod4Mask) bits |= 32;
+    if (mask & Mod5Mask) bits |= 64;
+    if (mask & LockMask) bits |= 128;
+    return bits;
+}
+
+// One input event held back while a script runs, replayed in arrival order
+// at the next dispatching wait.
+struct CXEventnode {
+    XEvent event;
+};
 
 // Standard cursors 0 (invisible) to 23.
 constexpr int cursorCount = 24;
@@ -103,6 +128,26 @@ struct CXScreenDC::XState {
     std::string offeredPrimary;
     std::string offeredClipboard;
     bool ownsPrimary = false;
+    // The windows the engine last made owners: a SelectionClear for any
+    // other of its windows is its own change of owner, not a loss.
+    Window primaryOwner = 0;
+    Window clipboardOwner = 0;
+
+    // Selections sent to other clients in increments (INCR), one per
+    // requestor and property, until the empty piece is written.
+    struct Transfer {
+        Window requestor;
+        Atom property;
+        Atom type;
+        std::string text;
+        size_t sent;
+        double lastActivity;
+    };
+    std::vector<Transfer> transfers;
+
+    // --- Input (CXScreenDC_input.cpp)
+    std::deque<CXEventnode> heldEvents;
+    bool doubleClick = false;    // the last press was a double press
 
     // Drawing state (CXScreenDC_draw.cpp).
     XRectangle clip = {0, 0, 0, 0};  // the last setClip

@@ -24,7 +24,6 @@ constexpr long stackEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask 
 constexpr double mapWaitSeconds = 2.0;
 
 constexpr uint16_t modePalette = 4;
-constexpr uint16_t modeModal = 5;
 constexpr uint16_t modeCentred = 11;
 
 // The open X display, unless the engine runs without a user interface.

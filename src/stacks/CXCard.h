@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CXCdata;
 class CXControl;
@@ -75,6 +76,29 @@ public:
     void dropKeyFocus() override;
     bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
     bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;
+    // The pointer (CXCard_mouse.cpp): each goes to the control holding the
+    // mouse focus, which a move finds from the top down; without one the
+    // card acts by the tool in effect.  x and y are in the stack window.
+    // All run handlers.
+    bool onMouseMove(int16_t x, int16_t y) override;
+    void giveMouseFocus(CXObject *child) override;
+    void onMouseLeave() override;
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
+    // "idle": "mouseStillDown" while a button is down on the card itself
+    // and "idle" for an idle handler, in the browse tool, re-armed after
+    // idleRate while it sends; other timers go to the object.  Runs
+    // scripts.
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+    // Schedules the card's "idle" timer after idleRate (one per card).
+    void armIdleTimer();
+    // One control against the pointer tool's marquee moving from old to
+    // new: it joins or leaves the selection when its inside-ness changed,
+    // and dirty grows by its rectangle then.  Groups stand for their
+    // children with selectGroupedControls.
+    void selectByMarquee(CXObject *control, const CXRect &oldMarquee, const CXRect &newMarquee, CXRect &dirty);
     // False when a visible control above child overlaps the rectangle.
     bool isUncovered(CXObject *child, const CXRect &area) override;
     // Asks the stack to update the rectangle.
@@ -236,6 +260,11 @@ private:
     void showDefaultButton();
     // The rows of the card's property table (CXCard_props.cpp).
     friend struct CXCardProps;
+    // The pointer steps of CXCard_mouse.cpp.
+    std::vector<CXObject *> controlsBottomUp();
+    bool hitTest(int16_t x, int16_t y, bool again = false);
+    void extendMarquee(int16_t x, int16_t y);
+    bool pressOnCard(uint32_t tool, uint16_t button);
     // Whether a handler of a control on the card runs.
     bool controlRunning();
     // A detached card keeps only the ids of its groups, which the stack

@@ -7,8 +7,6 @@
 #include "CXGeometry.h"
 #include "CXStack.h"
 
-CXRect marqueeRect;
-
 namespace {
 
 constexpr uint16_t SLOT_BACK_COLOR = 1;

@@ -52,7 +52,11 @@ bool CXGroup::onMouseMove(int16_t x, int16_t y) {
             if (child->getType() != CT_GROUP) child->onMouseEnter();
             return true;
         }
-        if (child == mouseFocus) mouseFocus = nullptr;
+        // A child that lets go of the pointer hears that it left.
+        if (child == mouseFocus) {
+            mouseFocus = nullptr;
+            child->onMouseLeave();
+        }
     }
     return (state & CS_SELECTED) != 0;
 }

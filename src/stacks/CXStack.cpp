@@ -324,28 +324,9 @@ bool CXStack::remove() {
 
 // --- Opening, closing, messages
 
-void CXStack::open() {
-    if (mode == 0) {
-        mode = 1;
-        if (openStacks) openStacks->add(this);
-        createWindow();
-        setWindowHints();
-        placeWindow();
-    }
-}
+void CXStack::open() { openInMode(rect, 1); }
 
-void CXStack::close() {
-    if (mode == 0) return;
-    forgetIconified();
-    mode = 0;
-    if (openStacks) openStacks->remove(this);
-    hideWindow();
-}
-
-bool CXStack::openInMode(const CXRect &, int32_t) {
-    open();
-    return true;
-}
+void CXStack::close() { closeWithMessages(); }
 
 bool CXStack::takeWindow(CXStack *) { return false; }
 

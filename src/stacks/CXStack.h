@@ -3,7 +3,7 @@
 // substacks; it hands out the object ids of everything in it, keeps the
 // tables its record stores (fonts, stackFiles, size limits, password), reads
 // and writes its record in stack files and finds objects, clips and stacks
-// in itself and in its family.  Windows, modes and events are still in their
+// in itself and in its family.  Some window operations are still in their
 // minimal forms here (the operations marked STAND-IN).
 #pragma once
 
@@ -66,6 +66,9 @@ constexpr uint32_t SS_TITLE_CHANGED = 0x04000000;
 constexpr uint32_t SS_EDIT_MENUS = 0x08000000;
 constexpr uint32_t SS_MAC_CHARSET = 0x10000000;
 constexpr uint32_t SS_EFFECTS_RUNNING = 0x20000000;
+
+// The stack whose window has the keyboard focus, or null.
+extern CXStack *focusedStack;
 
 // Find modes of the find command.
 enum FindMode : uint16_t { FIND_NORMAL = 1, FIND_WHOLE = 2, FIND_WORDS = 3, FIND_CHARS = 4, FIND_STRING = 5 };
@@ -336,23 +339,31 @@ public:
     // substacks drops the per-card data of cards that no longer exist.
     void purgeCardData();
     const std::string &getFileName() const { return fileName; }
-    // Takes an X geometry text (the -g option) for the window's position.
-    void setGeometry(const char *geometry) { geometryText = geometry ? geometry : ""; }
+    // Takes an X geometry text (the -g option) into the rectangle, against
+    // the screen's size; a text that parses marks the position as given by
+    // the user.  False (the rectangle unchanged) when it does not parse;
+    // the text is kept either way.
+    bool setGeometry(const char *geometry);
     const std::string &getGeometry() const { return geometryText; }
     // The point given in this stack's window in other's window.
     CXPoint mapPointTo(const CXStack *other, CXPoint point) const;
 
     // --- Opening and closing (minimal forms of the window code)
 
-    // STAND-IN: the stack window's opening and closing, until the window
-    // code lands.  Opens the stack as a toplevel stack: it joins the open
-    // stacks.
+    // Opens the stack as a toplevel stack over its own rectangle
+    // (openInMode with mode 1).  Runs scripts.
     void open() override;
-    // STAND-IN: closes the stack: it leaves the open stacks.
+    // Closes the stack with its messages (closeWithMessages).  Runs scripts.
     void close() override;
-    // STAND-IN: opens (or re-opens) the stack in the window mode (13: its
-    // own) over the rectangle; false when it could not open.  Minimal form:
-    // open, in any mode.  Runs scripts in the full form.
+    // Opens (or re-opens) the stack in the window mode (13: the one it has,
+    // 1 when closed) over the rectangle, in screen coordinates, that
+    // dialogs centre on and menus drop from; a stack of another style than
+    // toplevel takes its style's mode.  Open in the same mode: it only comes
+    // to the front; in another: it closes first.  Dialogs and menus open
+    // with fresh locks.  A modal stack with a window keeps the caller here
+    // until it closes, dispatching events and timers.  False when an open
+    // message failed while its card was current (the window then shows).
+    // Runs scripts.
     bool openInMode(const CXRect &rect, int32_t mode);
     // STAND-IN: the stack shows in the window of owner; false when it
     // cannot.  Minimal form: stacks have no windows to give, so false.
@@ -362,14 +373,17 @@ public:
     void updateRect(const CXRect &) {}
     // 0 closed, 1 toplevel ... 4 palette, 5 modal, 12 iconic.  The window
     // code sets the mode it shows the stack in.
+    static constexpr uint16_t modeModal = 5;
+    static constexpr uint16_t modeIconic = 12;
     uint16_t getMode() const { return mode; }
     void setMode(uint16_t newMode) { mode = newMode; }
 
-    // Headless opening (CXStack_open.cpp): a closed stack becomes toplevel,
-    // the default and saved default stack, and its current card (the first
+    // Opening as toplevel (CXStack_open.cpp): a closed stack becomes the
+    // default and saved default stack, and its current card (the first
     // when none) opens, hearing "preOpenStack", "preOpenBackground",
-    // "preOpenCard", "openStack", "openBackground" and "openCard".  False
-    // when one of them failed while its card was current.  Runs scripts.
+    // "preOpenCard", "openStack", "openBackground" and "openCard", with or
+    // without a window.  False when one of them failed while its card was
+    // current.  Runs scripts.
     bool openWithMessages();
     // Headless closing: "closeCard", "closeBackground" and "closeStack" to
     // the current card, which closes; the stack leaves the open stacks.
@@ -408,6 +422,10 @@ public:
     void uniconify();
     // A closing stack stops counting as iconified.
     void forgetIconified();
+    // The iconic property: an open stack's window is iconified (or shown
+    // again) and counted at once; the manager's later WM_STATE is then no
+    // change.  A closed stack has no window and nothing changes.
+    void setIconic(bool on);
     // Withdraws the stack's own window (and destroys it with destroyWindow).
     void hideWindow();
 
@@ -440,6 +458,30 @@ public:
     // control (or none).  Minimal form: the stack's window gets the X input
     // focus.
     void setKeyFocus(CXControl *control);
+    // The window took the keyboard focus: the stack comes to the front,
+    // a suspended one hears "resumeStack", and the card takes the focus in
+    // the browse tool.  Dropping it: "suspendStack", and the card drops it.
+    // Both run scripts.
+    void takeKeyFocus() override;
+    void dropKeyFocus() override;
+    // Keys and the pointer from the window go to the current card while
+    // the stack is open (false when closed).  A key the card leaves: the
+    // arrows move between cards (Left, Right) and through the recent cards
+    // (Up, Down) with navigationArrows, Return and Enter activate the
+    // default button, the editing keys (BackSpace, Delete, Insert, the OSF
+    // keys, Control-C, V, X and Z outside the Motif look) copy, cut, paste,
+    // delete or undo the selected objects, and a button whose mnemonic it
+    // is acts.  After a release the card sees the pointer's
+    // place again.  All run handlers.
+    bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
+    bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;
+    bool onMouseMove(int16_t x, int16_t y) override;
+    void giveMouseFocus(CXObject *child) override;
+    void onMouseLeave() override;
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
     // The pointer came into the window: "mouseEnter" goes to the current
     // card, which runs scripts.
     void pointerEntered();
@@ -468,6 +510,13 @@ public:
 
 private:
     friend struct CXStackProps;
+    bool stackKeyDown(CXTextSpan keyText, uint32_t keysym);
+    // The steps of openInMode.
+    uint16_t modeFor(int32_t requested) const;
+    void reopen();
+    void placeForMode(const CXRect &over);
+    bool sendOpeningMessages();
+    void runModalLoop();
     bool hasSubstack(const CXStack *stack) const;
     bool hasOpenSubstack() const;
     bool isTopLevelControl(const CXObject *control) const;

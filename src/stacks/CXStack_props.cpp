@@ -322,6 +322,12 @@ struct CXStackProps {
         return 1;
     }
     static int getIconic(CXStack &s, Call &c) { return putPropertyBoolean(c.context, s.getStateBit(SS_ICONIC)); }
+    static int setIconic(CXStack &s, Call &c) {
+        bool value = false;
+        if (!readPropertyBoolean(c.context, value, 318)) return 0;
+        s.setIconic(value);
+        return 1;
+    }
     static int getIcon(CXStack &s, Call &c) {
         c.context.setInteger(int32_t(s.icon));
         return 1;
@@ -423,7 +429,7 @@ const Row stackRows[] = {
     {"minheight", P_MINHEIGHT, PT_INTEGER, "32", S::getLimit, S::setLimit},
     {"maxwidth", P_MAXWIDTH, PT_INTEGER, "65535", S::getLimit, S::setLimit},
     {"maxheight", P_MAXHEIGHT, PT_INTEGER, "65535", S::getLimit, S::setLimit},
-    {"iconic", P_ICONIC, PT_BOOLEAN, "false", S::getIconic, S::setState, SS_ICONIC},
+    {"iconic", P_ICONIC, PT_BOOLEAN, "false", S::getIconic, S::setIconic, SS_ICONIC},
     {"startupiconic", P_STARTUPICONIC, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_START_UP_ICONIC},
     {"icon", P_ICON, PT_INTEGER, "0", S::getIcon, S::setIcon},
     {"recentcards", P_RECENTCARDS, PT_LINES, "", S::getRecentCards, nullptr},

@@ -1,14 +1,26 @@
-// The portable half of the stack window: its title and taking the geometry
-// the window manager gave it.  Both reach the window through `screen`; a
-// stack without a window (no display) has nothing to do here.
+// The portable half of the stack window: its title, taking the geometry the
+// window manager gave it, the iconified state, and the keys, pointer and
+// focus the window hands the stack.  The window itself is reached through
+// `screen`; a stack without a window (no display) has nothing to draw.
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXClipStore.h"
+#include "CXCardHistory.h"
+#include "CXControl.h"
+#include "CXDispatch.h"
+#include "CXGlobalProperties.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXSelection.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
+#include "CXTools.h"
 #include "CXUIDC.h"
+#include "CXUndoLog.h"
+
+#include <cctype>
 
 
 std::string CXStack::makeTitle() const {
@@ -87,4 +99,206 @@ void CXStack::hideWindow() {
         screen->destroyWindow(window);
         windowTitle.clear();
     }
+}
+
+void CXStack::setIconic(bool on) {
+    if (mode == 0 || on == getStateBit(SS_ICONIC)) return;
+    if (on) {
+        setWindowHints();
+        if (window != 0 && screen) screen->iconifyWindow(window);
+        iconify();
+    } else {
+        if (window != 0 && screen) screen->uniconifyWindow(window);
+        uniconify();
+    }
+}
+
+bool CXStack::setGeometry(const char *geometry) {
+    if (!geometry) return false;
+    geometryText = geometry;
+    CXRect placed = rect;
+    const uint16_t width = screen ? screen->getWidth() : 0;
+    const uint16_t height = screen ? screen->getHeight() : 0;
+    if (!parseGeometry(CXTextSpan(geometry), placed, width, height)) return false;
+    rect = placed;
+    setState(true, SS_POSITION_CHANGED);
+    return true;
+}
+
+// --- Events from the window: each goes to the current card while the stack
+// is open; keys the card leaves are the stack's own.
+
+CXStack *focusedStack = nullptr;
+
+namespace {
+
+constexpr uint32_t keyLeft = 0xff51, keyUp = 0xff52, keyRight = 0xff53, keyDown = 0xff54;
+constexpr uint32_t keyReturn = 0xff0d, keyEnter = 0xff8d;
+
+// The card the arrow keys go to with navigationArrows: Left and Right step
+// through the cards (to the first or last with Control).
+CXCard *arrowTarget(CXStack *stack, uint32_t keysym, bool control) {
+    if (keysym == keyLeft) return stack->findCard(control ? CT_FIRST : CT_PREV, CXTextSpan(""));
+    if (keysym == keyRight) return stack->findCard(control ? CT_LAST : CT_NEXT, CXTextSpan(""));
+    return nullptr;
+}
+
+// The editing keys the stack answers for the selected objects.
+enum class EditKey { none, copy, cut, paste, undo, remove };
+
+constexpr uint32_t keyBackSpace = 0xff08, keyInsert = 0xff63, keyDelete = 0xffff;
+constexpr uint32_t osfCopy = 0x1004ff02, osfCut = 0x1004ff03, osfPaste = 0x1004ff04, osfUndo = 0x1004ff65;
+constexpr uint16_t lookMotif = 1;
+
+EditKey editKeyFor(CXTextSpan keyText, uint32_t keysym, uint16_t modifiers) {
+    const bool shift = modifiers & MS_SHIFT, alt = modifiers & MS_ALT;
+    switch (keysym) {
+    case keyBackSpace: return alt ? EditKey::undo : EditKey::remove;
+    case keyInsert: return shift ? EditKey::paste : EditKey::copy;
+    case keyDelete: return alt ? EditKey::undo : shift ? EditKey::cut : EditKey::remove;
+    case osfCopy: return EditKey::copy;
+    case osfCut: return EditKey::cut;
+    case osfPaste: return EditKey::paste;
+    case osfUndo: return EditKey::undo;
+    default: break;
+    }
+    // Control with C, V, X or Z, in every look but Motif.
+    if (lookAndFeel == lookMotif || !(modifiers & MS_CONTROL) || keyText.empty()) return EditKey::none;
+    switch (std::tolower(static_cast<unsigned char>(keysym <= 0xff ? char(keysym) : keyText.text[0]))) {
+    case 'c': return EditKey::copy;
+    case 'v': return EditKey::paste;
+    case 'x': return EditKey::cut;
+    case 'z': return EditKey::undo;
+    default: return EditKey::none;
+    }
+}
+
+// Runs scripts: copying, pasting and deleting send messages.
+void runEditKey(EditKey key) {
+    switch (key) {
+    case EditKey::copy:
+        if (selection) selection->copy();
+        break;
+    case EditKey::cut:
+        if (selection) selection->cut();
+        break;
+    case EditKey::remove:
+        if (selection) selection->deleteObjects();
+        break;
+    case EditKey::paste:
+        if (topStack) defaultStack = topStack;
+        if (clipboard) {
+            CXObject *pasted = nullptr;
+            clipboard->paste(pasted);
+        }
+        break;
+    case EditKey::undo:
+        if (undoLog) undoLog->undo();
+        break;
+    case EditKey::none: break;
+    }
+}
+
+}  // namespace
+
+void CXStack::takeKeyFocus() {
+    if (mode == 0) return;
+    if (openStacks) openStacks->bringToTop(this);
+    focusedStack = this;
+    if (mode <= 2 && !lockRecent && !editedBackground && recentCards && currentCard) recentCards->addCard(currentCard);
+    if (getStateBit(SS_SUSPENDED)) {
+        setState(false, SS_SUSPENDED);
+        if (currentCard) currentCard->sendMessage("resumeStack");
+    }
+    if (getStateBit(SS_KEY_FOCUS) || mode == 0) return;
+    setState(true, SS_KEY_FOCUS);
+    if (currentCard && stackEffectiveTool(this) == T_BROWSE) currentCard->takeKeyFocus();
+    if (currentCard && (currentCard->getHandlerBits() & HB_IDLE)) currentCard->armIdleTimer();
+}
+
+void CXStack::dropKeyFocus() {
+    if (!getStateBit(SS_KEY_FOCUS)) return;
+    if (focusedStack == this) focusedStack = nullptr;
+    setState(false, SS_KEY_FOCUS);
+    if (currentCard) currentCard->sendMessage("suspendStack");
+    setState(true, SS_SUSPENDED);
+    if (currentCard) currentCard->dropKeyFocus();
+}
+
+bool CXStack::stackKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    if (navigationArrows && mode <= 5 && (keysym == keyLeft || keysym == keyRight)) {
+        CXCard *target = arrowTarget(this, keysym, (modifierState & MS_CONTROL) != 0);
+        if (target && target != currentCard) setCurrentCard(target, true, true);
+        return true;
+    }
+    if (keysym == keyUp || keysym == keyDown) {
+        if (!navigationArrows || mode > 5) return false;
+        // Back and forth in the recent cards; with Control to either end.
+        if (recentCards && (modifierState & MS_CONTROL))
+            recentCards->goToEnd(keysym == keyUp);
+        else if (recentCards)
+            recentCards->goRelative(keysym == keyUp ? -1 : 1);
+        return true;
+    }
+    if ((keysym == keyReturn || keysym == keyEnter) && !(modifierState & (MS_CONTROL | MS_ALT))) {
+        CXObject *button = currentCard ? currentCard->getActiveDefaultButton() : nullptr;
+        if (!button && currentCard) button = currentCard->getDefaultButton();
+        if (!button || button->getFlag(OF_DISABLED)) return false;
+        button->sendMessageWithText("mouseUp", "1");
+        return true;
+    }
+    const EditKey edit = editKeyFor(keyText, keysym, modifierState);
+    if (edit != EditKey::none) {
+        runEditKey(edit);
+        return true;
+    }
+    if (keyText.empty()) return false;
+    CXButton *button = findMnemonic(keyText.text[0]);
+    if (!button) return false;
+    activateButtonFromKey(button, keysym);
+    return true;
+}
+
+bool CXStack::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    if (mode == 0 || !currentCard) return false;
+    if (currentCard->onKeyDown(keyText, keysym)) return true;
+    return stackKeyDown(keyText, keysym);
+}
+
+bool CXStack::onKeyUp(CXTextSpan keyText, uint32_t keysym) {
+    return mode != 0 && currentCard && currentCard->onKeyUp(keyText, keysym);
+}
+
+bool CXStack::onMouseMove(int16_t x, int16_t y) {
+    return mode != 0 && currentCard && currentCard->onMouseMove(x, y);
+}
+
+void CXStack::giveMouseFocus(CXObject *child) {
+    if (mode != 0 && currentCard) currentCard->giveMouseFocus(child);
+}
+
+void CXStack::onMouseLeave() {
+    if (mode == 0) return;
+    if (mouseStack == this) mouseStack = nullptr;
+    if (currentCard && stackEffectiveTool(this) != T_SELECT) currentCard->onMouseLeave();
+}
+
+bool CXStack::onMouseDown(uint16_t button) {
+    return mode != 0 && currentCard && currentCard->onMouseDown(button);
+}
+
+bool CXStack::onMouseUp(uint16_t button) {
+    if (mode == 0 || !currentCard) return false;
+    const bool handled = currentCard->onMouseUp(button);
+    // The pointer may stand over another control now that the press ended.
+    if (mode != 0 && mode <= 5 && currentCard && window != 0) currentCard->onMouseMove(mouseX, mouseY);
+    return handled;
+}
+
+bool CXStack::onDoubleDown(uint16_t button) {
+    return mode != 0 && currentCard && currentCard->onDoubleDown(button);
+}
+
+bool CXStack::onDoubleUp(uint16_t button) {
+    return mode != 0 && currentCard && currentCard->onDoubleUp(button);
 }

@@ -69,13 +69,18 @@ const char *const expectedOpen =
     "card openCard\n"
     "stack openCard\n";
 
+// The shutdown closes the open stacks, with their messages.
+const char *const expectedClose =
+    "stack closeCard\n"
+    "stack closeStack\n";
+
 TEST(CxStartup, StackFileHearsStartUpThenItsOpenMessages) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
     ASSERT_TRUE(writeTwoCardStack(dir.path + "/opened.cx"));
     const std::string cx = std::string("'") + CX_BINARY + "'";
     EXPECT_EQ(runCommandIn(dir.path, cx + " -u opened.cx"), 0) << readFile(dir.path + "/err");
-    EXPECT_EQ(readFile(dir.path + "/out"), expectedOpen);
+    EXPECT_EQ(readFile(dir.path + "/out"), std::string(expectedOpen) + expectedClose);
     EXPECT_EQ(readFile(dir.path + "/err"), "");
 }
 

@@ -53,41 +53,6 @@ struct FakeManager {
     Display *x;
 };
 
-// twm on the server, placing windows without asking; ended by its pid.
-struct Twm {
-    Twm(const std::string &display, const std::string &dir) {
-        const std::string rc = dir + "/twmrc";
-        FILE *file = std::fopen(rc.c_str(), "w");
-        if (!file) return;
-        std::fputs("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n", file);
-        std::fclose(file);
-        pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("twm", "twm", "-display", display.c_str(), "-f", rc.c_str(), static_cast<char *>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Twm() { endChild(pid); }
-    pid_t pid = -1;
-};
-
-// Whether a window manager holds the root's substructure redirect within
-// 10 seconds (the root's event masks of all clients show it).
-bool managerRunning(Display *x) {
-    const double deadline = xvfbSecondsNow() + 10.0;
-    while (xvfbSecondsNow() < deadline) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(x, DefaultRootWindow(x), &attributes) &&
-            (attributes.all_event_masks & SubstructureRedirectMask))
-            return true;
-        usleep(50000);
-    }
-    return false;
-}
-
 // A timer message sent from openStack fires while the engine waits with the
 // X connection in its select set; the stack closes, its window is withdrawn
 // and, with no stack left, the engine ends by itself.

@@ -15,10 +15,13 @@
 #include "CXEvalContext.h"
 #include "CXField_standin.h"
 #include "CXFontAttributes_standin.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStartup.h"
 #include "CXScriptHandler.h"
+#include "CXSelection.h"
+#include "CXTools.h"
 #include "CXStack.h"
 #include "CXStream.h"
 #include "CXVarCell.h"
@@ -884,6 +887,189 @@ TEST_F(Cards, FindTextAsksTheFieldsInNumberOrderAndResumesAtTheLastFound) {
         for (const std::string &name : searched) got += name + " ";
         EXPECT_EQ(got, c.visited);
     }
+}
+
+// --- The pointer
+
+// A control that claims the pointer inside its rectangle and notes what it
+// hears as "name:what" in the shared log.
+struct Pointed : CXControl {
+    Pointed(uint32_t controlId, const char *controlName, CXRect where, std::vector<std::string> &log)
+        : log(log) {
+        id = controlId;
+        name = controlName;
+        rect = where;
+    }
+    ChunkType getType() const override { return CT_BUTTON; }
+    CXControl *clone(bool, uint16_t) override { return nullptr; }
+    bool onMouseMove(int16_t x, int16_t y) override { return rectContainsPoint(rect, x, y); }
+    bool onMouseDown(uint16_t) override {
+        log.push_back(name + ":down");
+        if (releaseWhilePressed) buttonState = 0;
+        return takesPress;
+    }
+    bool onMouseUp(uint16_t) override {
+        log.push_back(name + ":up");
+        return true;
+    }
+    ExecStatus handleMessage(uint16_t, CXTextSpan message, CXArgNode *, bool, bool) override {
+        log.push_back(name + ":" + std::string(message.view()));
+        return ES_NOT_HANDLED;
+    }
+    std::vector<std::string> &log;
+    bool takesPress = true;
+    bool releaseWhilePressed = false;
+};
+
+class CardPointer : public Cards {
+protected:
+    void SetUp() override {
+        Cards::SetUp();
+        savedTool = currentTool;
+        currentTool = T_BROWSE;
+        selection = &chosen;
+        card.open();
+    }
+    void TearDown() override {
+        chosen.clear(false);
+        selection = nullptr;
+        currentTool = savedTool;
+        buttonState = 0;
+        mouseX = mouseY = 0;
+        Cards::TearDown();
+    }
+    Pointed *place(uint32_t id, const char *name, CXRect where) {
+        Pointed *c = new Pointed(id, name, where, log);
+        stack->appendControl(c);
+        card.appendControl(c, false);
+        return c;
+    }
+    // A press of button 1 at x, y (the dispatcher's move comes first).
+    bool press(int16_t x, int16_t y, bool held = true) {
+        mouseX = x;
+        mouseY = y;
+        card.onMouseMove(x, y);
+        buttonState = held ? 1 : 0;
+        return card.onMouseDown(1);
+    }
+    std::vector<std::string> log;
+    CXSelection chosen;
+    uint32_t savedTool = T_BROWSE;
+};
+
+TEST_F(CardPointer, TheTopControlTakesThePointerAndALowerOneTakesOverWhenItLetsGo) {
+    Pointed *lower = place(2001, "L", {0, 0, 100, 100});
+    place(2002, "T", {50, 50, 100, 100});
+    EXPECT_TRUE(card.onMouseMove(60, 60));
+    EXPECT_EQ(log, (std::vector<std::string>{"T:mouseEnter"}));
+    // Outside the top control, inside the lower one, in one move.
+    EXPECT_TRUE(card.onMouseMove(20, 20));
+    EXPECT_EQ(log, (std::vector<std::string>{"T:mouseEnter", "T:mouseLeave", "L:mouseEnter"}));
+    EXPECT_EQ(card.getMouseFocusControl(), lower);
+    card.seen.clear();
+    EXPECT_FALSE(card.onMouseMove(300, 250));
+    EXPECT_EQ(log.back(), "L:mouseLeave");
+    EXPECT_EQ(card.getMouseFocusControl(), nullptr);
+    EXPECT_EQ(card.seen, (std::vector<std::string>{"mouseMove"}));
+}
+
+TEST_F(CardPointer, ACardWithoutControlsHearsTheMoves) {
+    EXPECT_FALSE(card.onMouseMove(10, 10));
+    EXPECT_EQ(card.seen, (std::vector<std::string>{"mouseMove"}));
+}
+
+// A press on the card's own background acts by the tool in effect.
+TEST_F(CardPointer, APressOnTheCardActsByTheTool) {
+    struct Case {
+        uint32_t tool;
+        uint16_t button;
+        bool held;
+        bool result;
+        std::vector<std::string> messages;
+        bool marquee;
+    } cases[] = {
+        {T_BROWSE, 1, true, true, {"focusOut", "mouseDown"}, false},
+        // Released while the handlers ran: the release is handled without
+        // its message.
+        {T_BROWSE, 1, false, true, {"focusOut", "mouseDown"}, false},
+        {T_BROWSE, 3, true, false, {"mouseDown"}, false},
+        {T_BROWSE, 7, true, true, {}, false},
+        {T_HELP, 1, true, true, {}, false},
+        {T_ERASER, 1, true, false, {}, false},
+        {T_POINTER, 1, true, true, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << toolName(c.tool) << " " << c.button << " " << c.held);
+        currentTool = c.tool;
+        card.onMouseMove(10, 10);
+        card.seen.clear();
+        buttonState = c.held ? uint16_t(1u << ((c.button - 1) & 7)) : 0;
+        EXPECT_EQ(card.onMouseDown(c.button), c.result);
+        EXPECT_EQ(card.seen, c.messages);
+        EXPECT_EQ(card.getStateBit(CS_MARQUEE), c.marquee);
+        EXPECT_EQ(card.isMouseHeld(), c.held) << "a silent release ends the press";
+        card.onMouseUp(c.button);
+        card.setState(false, CS_MARQUEE);
+    }
+}
+
+// A control that does not take a press in the browse tool leaves it to the
+// card; a release during the control's handler follows silently.
+TEST_F(CardPointer, APressTheControlLeavesGoesToTheCard) {
+    Pointed *button = place(2001, "B", {0, 0, 50, 50});
+    button->takesPress = false;
+    button->releaseWhilePressed = true;
+    card.seen.clear();
+    EXPECT_TRUE(press(10, 10));
+    EXPECT_EQ(card.seen, (std::vector<std::string>{"mouseDown"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"B:mouseEnter", "B:down", "B:up"}));
+    EXPECT_FALSE(card.isMouseHeld());
+}
+
+// The pointer tool's marquee selects what it encloses, and lets go of what
+// it no longer encloses as it shrinks; the release ends it.
+TEST_F(CardPointer, TheMarqueeSelectsWhatItEncloses) {
+    currentTool = T_POINTER;
+    Pointed *inside = place(2001, "A", {10, 10, 20, 20});
+    Pointed *far = place(2002, "F", {200, 200, 20, 20});
+    ASSERT_TRUE(press(0, 0));
+    struct Step {
+        int16_t x, y;
+        bool aSelected;
+    } steps[] = {{50, 50, true}, {15, 15, false}, {40, 40, true}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << step.x << "," << step.y);
+        EXPECT_TRUE(card.onMouseMove(step.x, step.y));
+        EXPECT_EQ(chosen.contains(inside), step.aSelected);
+        EXPECT_EQ(inside->getStateBit(CS_SELECTED), step.aSelected);
+        EXPECT_FALSE(chosen.contains(far));
+    }
+    EXPECT_EQ(marqueeRect, (CXRect{0, 0, 40, 40}));
+    EXPECT_TRUE(card.onMouseUp(1));
+    EXPECT_FALSE(card.getStateBit(CS_MARQUEE));
+    EXPECT_TRUE(chosen.contains(inside)) << "the selection stays after the release";
+}
+
+TEST_F(CardPointer, DoubleClicksOnTheCardByTool) {
+    struct Case {
+        uint32_t tool;
+        uint16_t button;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {T_BROWSE, 1, {"mouseDoubleDown", "mouseDoubleUp"}},
+        {T_BROWSE, 2, {"mouseDoubleDown", "mouseDoubleUp"}},
+        {T_HELP, 1, {}},
+        {T_POINTER, 1, {"mouseDoubleDown", "selectedObjectChanged", "mouseDoubleUp"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << toolName(c.tool) << " " << c.button);
+        currentTool = c.tool;
+        card.seen.clear();
+        EXPECT_FALSE(card.onDoubleDown(c.button));
+        EXPECT_FALSE(card.onDoubleUp(c.button));
+        EXPECT_EQ(card.seen, c.messages);
+    }
+    EXPECT_TRUE(chosen.contains(&card)) << "the pointer tool's double click selects the card";
 }
 
 }  // namespace

@@ -114,9 +114,11 @@ public:
         setState(false, CS_PRESSED);
         return true;
     }
+    void onMouseLeave() override { ++leaves; }
     CXControl *clone(bool, uint16_t) override { return new Child(*this); }
 
     ChunkType type;
+    int leaves = 0;
 };
 
 // A group whose pointer position and pressed state tests may set.
@@ -471,6 +473,23 @@ TEST_F(Groups, ClickingARadioButtonUnhilitesTheOthersAndIsNotCountedWhileHeld) {
 
     EXPECT_FALSE(group.onMouseMove(500, 500));
     EXPECT_EQ(group.getMouseFocusChild(), nullptr);
+    currentTool = savedTool;
+}
+
+// The pointer leaves the top child for a lower one: the top child, asked
+// first, lets go of the focus and hears that it left, once.
+TEST_F(Groups, AChildThatLetsGoOfThePointerHearsItLeft) {
+    const uint32_t savedTool = currentTool;
+    currentTool = T_BROWSE;
+    CXGroup group;
+    Child *lower = add(group, CT_BUTTON, 1, "Lower", {30, 0, 20, 20});
+    Child *top = add(group, CT_BUTTON, 2, "Top", {0, 0, 20, 20});
+    EXPECT_TRUE(group.onMouseMove(5, 5));
+    EXPECT_EQ(group.getMouseFocusChild(), top);
+    EXPECT_TRUE(group.onMouseMove(35, 5));
+    EXPECT_EQ(group.getMouseFocusChild(), lower);
+    EXPECT_EQ(top->leaves, 1);
+    EXPECT_EQ(lower->leaves, 0);
     currentTool = savedTool;
 }
 

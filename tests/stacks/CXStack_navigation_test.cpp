@@ -5,9 +5,15 @@
 
 #include "CXCard.h"
 #include "CXCardHistory.h"
+#include "CXClipStore.h"
+#include "CXControl.h"
+#include "CXSelection.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
+#include "CXGlobalProperties.h"
+#include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXPropertyCodes.h"
 #include "CXObject_messages_testsupport.h"
 #include "CXField_standin.h"
 #include "CXStartup.h"
@@ -544,6 +550,186 @@ TEST(FindTextSplit, NormalWordsAndCharsSplitAtBlanksWholeAndStringKeepOnePiece) 
         for (const CXTextSpan &s : spans) got.emplace_back(s.view());
         EXPECT_EQ(got, c.pieces) << c.mode << " '" << c.text << "'";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Arrow keys the card leaves move between cards while navigationArrows is
+// set, Control going to the ends.
+TEST_F(Navigation, ArrowKeysTheCardLeavesMoveBetweenCards) {
+    const bool savedArrows = navigationArrows;
+    const struct Case {
+        bool arrows;
+        int from;
+        uint32_t keysym;
+        bool control;
+        int to;
+    } cases[] = {
+        {true, 0, 0xff53, false, 1}, {true, 0, 0xff53, true, 4}, {true, 2, 0xff51, false, 1},
+        {true, 2, 0xff51, true, 0},  {false, 0, 0xff53, false, 0}, {false, 2, 0xff51, true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.arrows << " " << c.from << " " << std::hex << c.keysym << " " << c.control);
+        ASSERT_TRUE(stack->setCurrentCard(cards[c.from], false, false));
+        navigationArrows = c.arrows;
+        modifierState = c.control ? MS_CONTROL : 0;
+        EXPECT_EQ(stack->onKeyDown(CXTextSpan(""), c.keysym), c.arrows);
+        EXPECT_EQ(currentName(), cards[c.to]->getName());
+    }
+    modifierState = 0;
+    navigationArrows = savedArrows;
+}
+
+// Setting iconic counts the stack as iconified once, however often it is
+// set; a close uncounts it, and a closed stack has no window to iconify.
+TEST_F(Navigation, TheIconicPropertyCountsIconifiedStacks) {
+    auto setIconic = [this](const char *value) {
+        CXEvalContext context;
+        context.setText(value);
+        return stack->setProperty(0, P_ICONIC, context, CXTextSpan(""), CXTextSpan(""));
+    };
+    const uint16_t before = iconifiedStackCount;
+    const struct Step {
+        const char *value;
+        bool close;
+        bool iconic;
+        int counted;
+    } steps[] = {
+        {"true", false, true, 1}, {"true", false, true, 1}, {"false", false, false, 0},
+        {"true", false, true, 1}, {nullptr, true, false, 0}, {"true", false, false, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.value ? step.value : "close"));
+        if (step.close)
+            stack->close();
+        else
+            EXPECT_EQ(setIconic(step.value), 1);
+        EXPECT_EQ(stack->getStateBit(SS_ICONIC), step.iconic);
+        EXPECT_EQ(iconifiedStackCount, before + step.counted);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Up and Down move through the recent cards (Control: to either end), and
+// Return gives the default button its mouseUp, when the card leaves them.
+TEST_F(Navigation, UpDownAndReturnTheCardLeavesGoToTheStack) {
+    const bool savedArrows = navigationArrows;
+    navigationArrows = true;
+    for (int i : {1, 2, 3}) ASSERT_TRUE(stack->setCurrentCard(cards[i], true, false));
+    const struct Step {
+        uint32_t keysym;
+        bool control;
+        const char *current;
+    } steps[] = {{0xff52, false, "C"}, {0xff52, false, "B"}, {0xff54, false, "C"}, {0xff54, true, "D"}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << std::hex << step.keysym << " " << step.control);
+        modifierState = step.control ? MS_CONTROL : 0;
+        EXPECT_TRUE(stack->onKeyDown(CXTextSpan(""), step.keysym));
+        EXPECT_EQ(currentName(), step.current);
+    }
+    modifierState = 0;
+    navigationArrows = false;
+    EXPECT_FALSE(stack->onKeyDown(CXTextSpan(""), 0xff52)) << "without navigationArrows the stack leaves Up";
+
+    CXGroup *button = groups[1];
+    button->setScript(recorder("default", {"mouseUp"}));
+    stack->getCurrentCard()->setActiveDefaultButton(button);
+    takeLog();
+    EXPECT_TRUE(stack->onKeyDown(CXTextSpan("\r"), 0xff0d));
+    EXPECT_EQ(takeLog(), "mouseUp default,");
+    modifierState = MS_CONTROL;
+    EXPECT_FALSE(stack->onKeyDown(CXTextSpan("\r"), 0xff0d)) << "Control-Return is no default button press";
+    modifierState = 0;
+    stack->getCurrentCard()->setActiveDefaultButton(nullptr);
+    navigationArrows = savedArrows;
+}
+
+}  // namespace
+
+namespace {
+
+// The editing keys the card leaves act on the selected objects: copies go
+// to the clipboard, and the Motif look keeps Control-C for itself.
+TEST_F(Navigation, EditingKeysTheCardLeavesActOnTheSelection) {
+    CXSelection chosen;
+    CXClipStore clip;
+    selection = &chosen;
+    clipboard = &clip;
+    const uint16_t savedLook = lookAndFeel;
+    const struct Case {
+        uint16_t look;
+        uint32_t keysym;
+        const char *text;
+        uint16_t modifiers;
+        bool handled;
+        bool copied;
+    } cases[] = {
+        {4, 'c', "\x03", MS_CONTROL, true, true},
+        {4, 'C', "\x03", MS_CONTROL | MS_SHIFT, true, true},
+        {1, 'c', "\x03", MS_CONTROL, false, false},
+        {4, 0xff63, "", 0, true, true},          // Insert
+        {4, 0x1004ff02, "", 0, true, true},      // osfCopy
+        {4, 'c', "c", 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.look << " " << std::hex << c.keysym << " " << c.modifiers);
+        clip.clear();
+        chosen.clear(false);
+        chosen.add(groups[0]);
+        lookAndFeel = c.look;
+        modifierState = c.modifiers;
+        EXPECT_EQ(stack->onKeyDown(CXTextSpan(c.text), c.keysym), c.handled);
+        EXPECT_EQ(clip.getKind() != CK_EMPTY, c.copied);
+    }
+    modifierState = 0;
+    lookAndFeel = savedLook;
+    clip.clear();
+    chosen.clear(false);
+    selection = nullptr;
+    clipboard = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The mode a stack opens in: its style's mode unless toplevel, 2 for a
+// cantModify toplevel, 13 keeping the mode it has; a second open in the
+// same mode sends nothing again, in another it closes first.
+TEST_F(Navigation, StacksOpenInTheModeTheirStyleAndRequestGive) {
+    const struct Case {
+        uint32_t style;
+        bool cantModify;
+        int32_t requested;
+        uint16_t mode;
+    } cases[] = {
+        {0, false, 1, 1}, {0, true, 1, 2}, {0, false, 3, 3}, {0, false, 13, 1},
+        {1, false, 1, 3}, {2, false, 5, 4}, {3, false, 1, 5}, {0, false, 99, 1},
+    };
+    const std::string opened = "preOpenBackground 1001,preOpenCard A,openBackground 1001,openCard A,";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.style << " " << c.cantModify << " " << c.requested);
+        stack->close();
+        stack->setFlag(false, SF_STYLE_MASK);
+        stack->setFlag(c.style != 0, c.style);
+        stack->setFlag(c.cantModify, SF_CANT_MODIFY);
+        takeLog();
+        EXPECT_TRUE(stack->openInMode(stack->getRect(), c.requested));
+        EXPECT_EQ(stack->getMode(), c.mode);
+        EXPECT_EQ(takeLog(), opened);
+        EXPECT_TRUE(stack->openInMode(stack->getRect(), 13));
+        EXPECT_EQ(stack->getMode(), c.mode);
+        EXPECT_EQ(takeLog(), "") << "open already: nothing is sent again";
+    }
+    stack->setFlag(false, SF_STYLE_MASK | SF_CANT_MODIFY);
+    EXPECT_TRUE(stack->openInMode(stack->getRect(), 3));
+    EXPECT_EQ(stack->getMode(), 3);
+    EXPECT_EQ(takeLog(), "closeCard A,closeBackground 1001," + opened) << "another mode closes first";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "CXTestFiles.h"
 #include "CXXvfb.h"
 
+#include <X11/Xlib.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -115,6 +117,41 @@ inline bool waitForText(const std::string &path, const std::string &text) {
     while (xvfbSecondsNow() < deadline) {
         if (readFile(path) == text) return true;
         usleep(20000);
+    }
+    return false;
+}
+
+// twm on the server, placing windows without asking; ended by its pid.
+struct Twm {
+    Twm(const std::string &display, const std::string &dir) {
+        const std::string rc = dir + "/twmrc";
+        FILE *file = std::fopen(rc.c_str(), "w");
+        if (!file) return;
+        std::fputs("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n", file);
+        std::fclose(file);
+        pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("twm", "twm", "-display", display.c_str(), "-f", rc.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Twm() { endChild(pid); }
+    pid_t pid = -1;
+};
+
+// Whether a window manager holds the root's substructure redirect within
+// 10 seconds (the root's event masks of all clients show it).
+inline bool managerRunning(Display *x) {
+    const double deadline = xvfbSecondsNow() + 10.0;
+    while (xvfbSecondsNow() < deadline) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, DefaultRootWindow(x), &attributes) &&
+            (attributes.all_event_masks & SubstructureRedirectMask))
+            return true;
+        usleep(50000);
     }
     return false;
 }

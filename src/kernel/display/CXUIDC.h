@@ -451,10 +451,18 @@ public:
     bool pickScreenColor(CXWindow window, int16_t x, int16_t y, CXColor *colour);
 
 protected:
-    // The wait's window-system steps: handle the events that arrived
-    // (answering how many; may run scripts), and the descriptor of the
-    // connection to block on (-1: none).  The plain device has neither.
-    virtual int dispatchPendingEvents() { return 0; }
+    // The wait's window-system steps: handle the events that arrived, and
+    // the descriptor of the connection to block on (-1: none).  The plain
+    // device has neither.  Without dispatch, input events are held back for
+    // a later dispatching wait; abort is set when the abort keys were
+    // pressed.  Answers how many input or window-manager events were
+    // processed (with anyEvent it stops after the first).  May run scripts.
+    virtual int dispatchPendingEvents(bool dispatch, bool anyEvent, bool &abort) {
+        (void)dispatch;
+        (void)anyEvent;
+        abort = false;
+        return 0;
+    }
     virtual int connectionDescriptor() { return -1; }
     // Moves the entry out of the queue; the entries after it keep their order.
     CXPendingMessage takePendingMessage(size_t index);

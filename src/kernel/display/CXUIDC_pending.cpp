@@ -249,7 +249,9 @@ bool CXUIDC::wait(double seconds, bool dispatch, bool anyEvent) {
         handleSignals();
         osProcessesReap();
         if (waitBreak) return false;
-        if (dispatchPendingEvents() > 0 && anyEvent) return false;
+        bool abort = false;
+        if (dispatchPendingEvents(dispatch, anyEvent, abort) > 0 && anyEvent) return abort;
+        if (abort) return true;
         if (quitRequested) return true;
         if (now < wake) {
             if (pollIO(wake - now, connectionDescriptor()) > 0 && anyEvent) return false;

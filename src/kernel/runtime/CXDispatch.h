@@ -152,6 +152,13 @@ public:
     // An externals request or reply on the window; a window no stack owns
     // that is the -w window is served by the default stack.
     void onPropertyChange(CXWindow w, uint32_t atom);
+    // Another client took the X selection: PRIMARY ends the field's text
+    // selection, CLIPBOARD empties the internal clipboard.
+    void onSelectionLost(bool clipboardSelection);
+    // Another client asks for the CLIPBOARD: the field's text selection
+    // goes, and text becomes the internal clipboard's text (empty when it
+    // holds none).  False when there is no internal clipboard.
+    bool clipboardTextForRequest(std::string &text);
     void onConfigure(CXWindow w);
     void onMouseEnter(CXWindow w);
     // A stack window copies the area from its back buffer; the tool-tip

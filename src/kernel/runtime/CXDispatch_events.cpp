@@ -5,6 +5,8 @@
 
 #include "CXButton.h"
 #include "CXCard.h"
+#include "CXClipStore.h"
+#include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
@@ -167,4 +169,21 @@ void CXDispatch::onExpose(CXWindow w, const CXRect &rect) {
     } else if (CXStack *iconified = findStackByIconWindow(w)) {
         iconified->drawIcon();
     }
+}
+
+void CXDispatch::onSelectionLost(bool clipboardSelection) {
+    if (!clipboardSelection) {
+        if (selectedField) fieldStandin.unselectText(selectedField);
+    } else if (clipboard) {
+        clipboard->clear();
+    }
+}
+
+bool CXDispatch::clipboardTextForRequest(std::string &text) {
+    if (selectedField) fieldStandin.unselectText(selectedField);
+    if (!clipboard) return false;
+    uint32_t length = 0;
+    std::unique_ptr<char[]> clip = clipboard->getText(length);
+    text.assign(clip ? clip.get() : "", clip ? length : 0);
+    return true;
 }

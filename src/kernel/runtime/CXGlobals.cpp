@@ -47,6 +47,11 @@ uint32_t previousTool = 1;
 uint16_t modifierState = 0;
 int16_t mouseX = 0;
 int16_t mouseY = 0;
+uint16_t buttonState = 0;
+int16_t clickX = 0;
+int16_t clickY = 0;
+uint32_t lastPressTime = 0;
+uint32_t eventTime = 0;
 bool emacsKeyBindings = false;
 bool showInvisibles = false;
 

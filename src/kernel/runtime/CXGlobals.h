@@ -99,6 +99,14 @@ constexpr uint16_t MS_SHIFT = 1;
 constexpr uint16_t MS_CONTROL = 2;
 constexpr uint16_t MS_ALT = 4;
 constexpr uint16_t MS_MOD2 = 8; // the next modifier
+// The mouse buttons held (bit n-1 for button n, buttons 1 to 5), where the
+// last click ended (in its window) and the server times of the last press
+// that began a click and of the last input event dispatched.
+extern uint16_t buttonState;
+extern int16_t clickX;
+extern int16_t clickY;
+extern uint32_t lastPressTime;
+extern uint32_t eventTime;
 extern bool emacsKeyBindings;
 extern bool showInvisibles;
 

@@ -137,6 +137,10 @@ void openQueuedStacks() {
     execErrors->clear();
 }
 
+// Where SIGUSR1 and SIGUSR2 arrive as "signal": asked at each delivery, so a
+// handler that changes the default stack or its card moves the next one.
+CXObject *currentCardOfDefaultStack() { return defaultStack ? defaultStack->getCurrentCard() : nullptr; }
+
 }  // namespace
 
 bool hostByteSwapNeeded() {
@@ -176,6 +180,7 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
     makeListHolders();
     makePropertyDefaults();
     dispatcher = new CXDispatch;
+    signalTarget = currentCardOfDefaultStack;
 
     const char *startName = !isStandalone() && !startupStackNames.empty() ? startupStackNames[0] : nullptr;
     if (dispatcher->openStartupStack(startName, startupGeometry) != 0) return false;

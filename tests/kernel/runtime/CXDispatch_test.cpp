@@ -456,7 +456,11 @@ TEST_F(Dispatch, CloseRequestClosesUnlessTheCardHandlesIt) {
         stack->open();
         calls.clear();
         dispatcher->onCloseRequest(10);
-        EXPECT_EQ(joined(), c.closes ? "C message closeStackRequest; S dropKeyFocus" : "C message closeStackRequest");
+        // A close sends the card its close messages; the card then drops
+        // its focus as it closes.
+        EXPECT_EQ(joined(), c.closes ? "C message closeStackRequest; S dropKeyFocus; C message closeCard; "
+                                       "C message closeStack; C dropKeyFocus"
+                                     : "C message closeStackRequest");
         EXPECT_EQ(stack->getMode() != 0, !c.closes);
         EXPECT_EQ(openStacks->contains(stack), !c.closes);
         dispatcher->destroyStack(stack, true);
