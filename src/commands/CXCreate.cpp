@@ -9,6 +9,7 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
+#include "CXField.h"
 #include "CXGroup.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
@@ -160,13 +161,14 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_STACK) return createStack(context);
     if (defaultStack && defaultStack->getCantModify()) return execFailed(127, getLine(), getColumn());
     if (type == CT_CARD) return createCard(context);
-    if (type == CT_BACKGROUND || type == CT_GROUP) return createGroup(context);
-    // Controls copy their template objects, which cannot copy themselves
-    // yet: refused before anything is made.
+    if (type == CT_BACKGROUND || type == CT_GROUP) return createControl(context, templateGroup);
+    if (type == CT_FIELD) return createControl(context, templateField);
+    // The other controls copy their template objects, which cannot copy
+    // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
 }
 
-ExecStatus CXCreate::createGroup(CXEvalContext &context) {
+ExecStatus CXCreate::createControl(CXEvalContext &context, CXControl *templateObject) {
     CXObject *holder = nullptr;
     if (container) {
         uint32_t cardId = 0;
@@ -179,7 +181,7 @@ ExecStatus CXCreate::createGroup(CXEvalContext &context) {
             return execFailed(125, getLine(), getColumn());
         }
     }
-    if (!templateGroup || !defaultStack) {
+    if (!templateObject || !defaultStack) {
         return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
     }
     // The group goes onto the current card, which a stack without cards
@@ -187,13 +189,13 @@ ExecStatus CXCreate::createGroup(CXEvalContext &context) {
     if (!holder && !defaultStack->findCard(CT_THIS, CXTextSpan())) {
         return execFailed(125, getLine(), getColumn());
     }
-    CXObject *const savedOwner = templateGroup->getOwner();
-    const bool wasVisible = templateGroup->getFlag(OF_VISIBLE);
-    templateGroup->setOwner(holder ? holder : defaultStack);
-    if (!visible) templateGroup->setFlag(false, OF_VISIBLE);
-    CXControl *made = templateGroup->clone(false, PLACE_CENTERED);
-    templateGroup->setFlag(wasVisible, OF_VISIBLE);
-    templateGroup->setOwner(savedOwner);
+    CXObject *const savedOwner = templateObject->getOwner();
+    const bool wasVisible = templateObject->getFlag(OF_VISIBLE);
+    templateObject->setOwner(holder ? holder : defaultStack);
+    if (!visible) templateObject->setFlag(false, OF_VISIBLE);
+    CXControl *made = templateObject->clone(false, PLACE_CENTERED);
+    templateObject->setFlag(wasVisible, OF_VISIBLE);
+    templateObject->setOwner(savedOwner);
     if (!made) return execFailed(125, getLine(), getColumn());
     giveNewIds(made, defaultStack);
     made->attach(holder ? 0 : PLACE_CENTERED);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CXChunk;
+class CXControl;
 class CXEvalContext;
 class CXExpression;
 class CXObject;
@@ -35,7 +36,9 @@ private:
     ExecStatus createDirectory(CXEvalContext &context);
     ExecStatus createStack(CXEvalContext &context);
     ExecStatus createCard(CXEvalContext &context);
-    ExecStatus createGroup(CXEvalContext &context);
+    // A group or field: a copy of its template object on the current card
+    // (or in the named group).
+    ExecStatus createControl(CXEvalContext &context, CXControl *templateObject);
     // Names the new object and puts its long id into "it".
     ExecStatus finish(CXEvalContext &context, CXObject *made);
 

@@ -9,6 +9,8 @@
 //   end                                tag 6
 #include "CXGroup.h"
 
+#include "CXField.h"
+
 #include "CXGeometry.h"
 #include "CXStream.h"
 
@@ -102,6 +104,13 @@ int CXGroup::loadNested(CXStream *stream, const char *version, unsigned depth) {
 }
 
 int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsigned depth) {
+    if (tag == TAG_FIELD) {
+        auto field = std::make_unique<CXField>();
+        field->setOwner(this);
+        if (int s = field->load(stream, version)) return s;
+        listAppend(controls, static_cast<CXControl *>(field.release()));
+        return 0;
+    }
     if (tag != TAG_GROUP) {
         std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);
         return 2;

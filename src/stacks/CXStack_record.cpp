@@ -14,12 +14,13 @@
 //   [version > 1.3] font count 2, then per font: size 2, style 2, name string
 //   [flags & 0x80000000] stackFiles string   [flags & 0x20000] menubar string
 //   custom property sets (tag 24 records)
-//   objects: 4 card, 5 group, 20 audio clip, 21 video clip (each with its
+//   objects: 4 card, 5 group, 10 field, 20 audio clip, 21 video clip (each with its
 //   tag); any other tag ends the record and is left in the stream.
 #include "CXStack.h"
 
 #include "CXAudioClip_standin.h"
 #include "CXCard.h"
+#include "CXField.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXScrambler.h"
@@ -56,7 +57,7 @@ struct UnreadableRecord {
     const char *name;
 };
 constexpr UnreadableRecord unreadableRecords[] = {
-    {8, "button"},   {10, "field"},         {14, "image"},   {15, "scrollbar"}, {16, "magnifier"},
+    {8, "button"},   {14, "image"},   {15, "scrollbar"}, {16, "magnifier"},
     {17, "colour palette"}, {18, "graphic"}, {19, "EPS"},    {23, "player"},
 };
 
@@ -264,6 +265,11 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             group->setOwner(this);
             if ((status = group->load(stream, version)) != 0) return status;
             listAppend(controls, static_cast<CXObject *>(group.release()));
+        } else if (tag == TAG_FIELD) {
+            auto field = std::make_unique<CXField>();
+            field->setOwner(this);
+            if ((status = field->load(stream, version)) != 0) return status;
+            listAppend(controls, static_cast<CXObject *>(field.release()));
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
             const bool audio = tag == AUDIO_CLIP_TAG;
             std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());

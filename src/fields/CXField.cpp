@@ -1,0 +1,314 @@
+// The field's text on each card: construction and copying, opening and
+// closing with the card shown, the card-data operations cards and groups
+// call, and the layout of the open text.
+#include "CXField.h"
+
+#include "CXCard.h"
+#include "CXCdata.h"
+#include "CXDispatch.h"
+#include "CXFontList_standin.h"
+#include "CXGlobals.h"
+#include "CXParagraph.h"
+#include "CXStack.h"
+#include "CXUIDC.h"
+
+#include <algorithm>
+#include <cstring>
+
+CXDC *CXField::measuringDC = nullptr;
+
+namespace {
+
+// A ring of paragraphs, one per line of text.
+CXParagraph *paragraphsOf(CXTextSpan text) {
+    CXParagraph *ring = new CXParagraph;
+    ring->setText(CXTextSpan());
+    // Insertion splits at line feeds and at the size limit, losing nothing.
+    ring->insertText(text);
+    return ring;
+}
+
+}  // namespace
+
+CXField::CXField() {
+    flags |= OF_TRAVERSAL | FF_FIXED_LINE_HEIGHT;
+    leftMargin = rightMargin = topMargin = bottomMargin = FIELD_MARGIN;
+}
+
+CXField::CXField(const CXField &other)
+    : CXControl(other), firstIndent(other.firstIndent), scrollbarWidth(other.scrollbarWidth),
+      tabStops(other.tabStops), label(other.label), hasLabel(other.hasLabel) {
+    // The open text of the original is the front record's, stored back
+    // only on close: copy it from the paragraphs themselves.
+    for (CXCdata *d : ringOf(other.cardTexts)) {
+        CXCdata *copy = new CXCdata(*d);
+        if (d == other.cardTexts && other.paragraphs) {
+            CXParagraph *ring = nullptr;
+            for (const CXParagraph *p : ringOf<const CXParagraph>(other.paragraphs))
+                listAppend(ring, new CXParagraph(*p));
+            delete copy;
+            copy = new CXCdata(d->getId());
+            copy->setParagraphs(ring);
+        }
+        listAppend(cardTexts, copy);
+    }
+}
+
+CXField::~CXField() {
+    if (paragraphs) storeText();
+    destroyList(cardTexts);
+    delete savedText;  // only a record that left the ring
+}
+
+CXControl *CXField::clone(bool attachIt, uint16_t placement) {
+    CXField *copy = new CXField(*this);
+    copy->setOwner(owner);
+    if (attachIt) copy->attach(placement);
+    return copy;
+}
+
+// --- Card text
+
+CXCdata *CXField::findCardData(uint32_t cardId, bool create) {
+    if (flags & FF_SHARED_TEXT) cardId = 0;
+    for (CXCdata *d : ringOf(cardTexts))
+        if (d->getId() == cardId) return d;
+    if (!create) return nullptr;
+    CXCdata *d = new CXCdata(cardId);
+    listAppend(cardTexts, d);
+    return d;
+}
+
+// The card id the field shows: its stack's current card.
+static uint32_t shownCardId(CXField &field) {
+    CXCard *card = field.getCard(0);
+    return card ? card->getId() : 0;
+}
+
+CXParagraph *CXField::getParagraphs(uint32_t cardId) {
+    if (cardId == 0) cardId = shownCardId(*this);
+    if (flags & FF_SHARED_TEXT) cardId = 0;
+    if (paragraphs && cardTexts && cardTexts->getId() == cardId) return paragraphs;
+    return findCardData(cardId, true)->getParagraphs();
+}
+
+std::string CXField::getText(uint32_t cardId) {
+    std::string out;
+    CXParagraph *ring = getParagraphs(cardId);
+    for (CXParagraph *p : ringOf(ring)) {
+        if (p != ring) out += '\n';
+        out.append(p->getText(), p->getLength());
+    }
+    return out;
+}
+
+void CXField::setText(uint32_t cardId, CXTextSpan text, bool) {
+    if (cardId == 0) cardId = shownCardId(*this);
+    if (flags & FF_SHARED_TEXT) cardId = 0;
+    CXParagraph *ring = paragraphsOf(text);
+    const bool shown = paragraphs && cardTexts && cardTexts->getId() == cardId;
+    CXCdata *d = findCardData(cardId, true);
+    if (shown) {
+        destroyList(paragraphs);
+        paragraphs = ring;
+        for (CXParagraph *p : ringOf(paragraphs)) {
+            p->setParent(this);
+            p->open();
+        }
+        d->setParagraphs(paragraphs);
+        layout();
+        redrawIfOpen(rect);
+        return;
+    }
+    CXParagraph *old = d->getParagraphs();
+    destroyList(old);
+    d->setParagraphs(ring);
+}
+
+void CXField::openText() {
+    const uint32_t cardId = (flags & FF_SHARED_TEXT) ? 0 : shownCardId(*this);
+    CXCdata *d = findCardData(cardId, true);
+    CXParagraph *ring = d->getParagraphs();
+    listMoveToFront(cardTexts, d);
+    if (ring == paragraphs) {
+        savedParagraphs = nullptr;
+        savedText = nullptr;
+        return;
+    }
+    paragraphs = ring;
+    for (CXParagraph *p : ringOf(paragraphs)) {
+        p->setParent(this);
+        p->open();
+    }
+    hScroll = vScroll = 0;
+    layout();
+}
+
+void CXField::storeText() {
+    if (!paragraphs) return;
+    for (CXParagraph *p : ringOf(paragraphs)) p->close();
+    if (cardTexts) cardTexts->setParagraphs(paragraphs);
+    paragraphs = nullptr;
+}
+
+void CXField::open() {
+    CXControl::open();
+    if (getOpenCount() > 1 && paragraphs) {
+        savedText = cardTexts;
+        savedParagraphs = paragraphs;
+        paragraphs = nullptr;
+        openText();
+        if (savedParagraphs == paragraphs) savedParagraphs = nullptr;
+        else if (!savedParagraphs) savedText = nullptr;
+        return;
+    }
+    openText();
+}
+
+void CXField::close() {
+    if (getOpenCount() == 0) return;
+    if (selectedField == this) selectedField = nullptr;
+    CXControl::close();
+    if (getOpenCount() > 0) {
+        // The outer open's text goes back into its own record.
+        if (savedParagraphs && savedText) {
+            for (CXParagraph *p : ringOf(savedParagraphs)) p->close();
+            for (CXCdata *d : ringOf(cardTexts))
+                if (d == savedText) d->setParagraphs(savedParagraphs);
+        }
+        savedParagraphs = nullptr;
+        savedText = nullptr;
+        return;
+    }
+    storeText();
+}
+
+CXCdata *CXField::takeCardData(uint32_t cardId, bool copyIt) {
+    if (paragraphs && cardTexts) storeText();
+    CXCdata *d = findCardData(cardId, false);
+    CXCdata *out = nullptr;
+    if (!d) out = new CXCdata(cardId);
+    else if (copyIt || (flags & FF_SHARED_TEXT)) out = new CXCdata(*d);
+    else out = listRemove(cardTexts, d);
+    if (getOpenCount() > 0) openText();
+    return out;
+}
+
+void CXField::restoreCardData(CXCdata *data) {
+    if (!data) return;
+    if ((flags & FF_SHARED_TEXT) && data->getId() != 0) {
+        delete data;
+        return;
+    }
+    const bool wasOpen = paragraphs != nullptr;
+    if (wasOpen) storeText();
+    if (CXCdata *old = findCardData(data->getId(), false)) delete listRemove(cardTexts, old);
+    listPrepend(cardTexts, data);
+    if (wasOpen) {
+        openText();
+        redrawIfOpen(rect);
+    }
+}
+
+void CXField::purgeCardData() {
+    CXStack *stack = getStack();
+    // The outermost group decides which cards show the field.
+    CXObject *top = this;
+    while (top->getOwner() && top->getOwner()->getType() == CT_GROUP) top = top->getOwner();
+    for (CXCdata *d : ringSnapshot(cardTexts)) {
+        if (d->getId() == 0 || (paragraphs && d == cardTexts)) continue;
+        if ((flags & FF_SHARED_TEXT) || !stack || !stack->cardHasObject(d->getId(), top->getId()))
+            delete listRemove(cardTexts, d);
+    }
+}
+
+void CXField::remapFromStack(CXStack *oldStack) {
+    if (paragraphs) storeText();
+    CXStack *stack = getStack();
+    if (cardTexts) {
+        for (CXCdata *d : ringSnapshot(cardTexts))
+            if (d != cardTexts) delete listRemove(cardTexts, d);
+        for (CXParagraph *p : ringOf(cardTexts->getParagraphs()))
+            for (CXBlock *b : ringOf(p->getBlocks())) b->remapFonts(oldStack, stack);
+        if (!(flags & FF_SHARED_TEXT) && stack && stack->getCurrentCard())
+            cardTexts->setId(stack->getCurrentCard()->getId());
+    }
+    CXControl::remapFromStack(oldStack);
+    if (getOpenCount() > 0) openText();
+}
+
+// --- Layout
+
+int32_t CXField::getContentWidth() const {
+    int32_t w = int32_t(rect.width) - 2 * int32_t(borderWidth);
+    if (flags & FF_VSCROLLBAR) w -= scrollbarWidth;
+    return std::max<int32_t>(0, w);
+}
+
+int32_t CXField::getContentHeight() const {
+    int32_t h = int32_t(rect.height) - 2 * int32_t(borderWidth);
+    if (flags & FF_HSCROLLBAR) h -= scrollbarWidth;
+    return std::max<int32_t>(0, h);
+}
+
+CXTextFont CXField::textFont() {
+    CXTextFont f;
+    effectiveFont(f.name, f.size, f.style);
+    f.stack = getStack();
+    return f;
+}
+
+CXLayoutContext CXField::layoutContext(CXDC *dc) {
+    CXLayoutContext c;
+    c.dc = dc ? dc : (measuringDC ? measuringDC : static_cast<CXDC *>(screen));
+    const CXTextFont f = textFont();
+    CXFontList *fonts = dispatcher ? dispatcher->getFontList() : nullptr;
+    uint16_t size = f.size;
+    c.fieldFont = fonts ? fonts->getFont(CXTextSpan(f.name.data(), uint32_t(f.name.size())), size, f.style) : nullptr;
+    CXStack *stack = f.stack;
+    c.blockFont = [stack](uint16_t index) { return stack ? stack->getFont(index) : nullptr; };
+    for (int16_t stop : tabStops) c.tabStops.push_back(stop);
+    if (c.tabStops.empty()) {
+        const int32_t space = c.dc ? c.dc->textWidth(c.fieldFont, " ", 1) : 1;
+        c.tabStops.push_back(std::max<int32_t>(1, 8 * space));
+    }
+    c.contentWidth = getContentWidth();
+    c.leftMargin = leftMargin;
+    c.rightMargin = rightMargin;
+    c.wrap = !(flags & FF_DONT_WRAP);
+    c.firstIndent = c.wrap ? firstIndent : 0;
+    return c;
+}
+
+void CXField::layout() {
+    if (!paragraphs) return;
+    const CXLayoutContext c = layoutContext(nullptr);
+    widestLine = 0;
+    int32_t ascent = 0;
+    largestDescent = 0;
+    for (CXParagraph *p : ringOf(paragraphs)) {
+        if (p->needsLayout()) p->layout(c);
+        int32_t w = 0, a = 0, d = 0;
+        p->getMaxLineMetrics(w, a, d);
+        widestLine = std::max(widestLine, w);
+        ascent = std::max(ascent, a);
+        largestDescent = std::max(largestDescent, d);
+    }
+    fixedLineHeight = 0;
+    fixedAscent = 0;
+    if (flags & FF_FIXED_LINE_HEIGHT) {
+        const CXTextFont f = textFont();
+        // At least 1: a line height of 0 or less would never advance.
+        fixedLineHeight = std::max<int32_t>(1, textHeight > 0 ? textHeight : int32_t(f.size) * 4 / 3);
+        fixedAscent = fixedLineHeight - largestDescent;
+    }
+    totalHeight = 0;
+    for (CXParagraph *p : ringOf(paragraphs)) totalHeight += p->getHeight(fixedLineHeight);
+}
+
+void CXField::relayout() {
+    if (!paragraphs) return;
+    for (CXParagraph *p : ringOf(paragraphs)) p->markNeedsLayout();
+    layout();
+    redrawIfOpen(rect);
+}
