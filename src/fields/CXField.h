@@ -91,6 +91,8 @@ public:
     // The paragraphs of a card's text (the open ones for the card shown).
     CXParagraph *getParagraphs(uint32_t cardId);
     bool isOpen() const { return paragraphs != nullptr; }
+    // The ring of per-card text records.
+    CXCdata *getCardTexts() const { return cardTexts; }
 
     // --- Layout
 
