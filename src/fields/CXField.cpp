@@ -111,18 +111,70 @@ void CXField::setText(uint32_t cardId, CXTextSpan text, bool) {
     if (shown) {
         destroyList(paragraphs);
         paragraphs = ring;
-        for (CXParagraph *p : ringOf(paragraphs)) {
-            p->setParent(this);
-            p->open();
-        }
         d->setParagraphs(paragraphs);
-        layout();
-        redrawIfOpen(rect);
+        textChanged(cardId);
         return;
     }
     CXParagraph *old = d->getParagraphs();
     destroyList(old);
     d->setParagraphs(ring);
+}
+
+void CXField::setRangeText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text) {
+    CXParagraph *ring = getParagraphs(cardId);
+    // The paragraph holding an offset, and the offset within it; past the
+    // end, the end of the last paragraph (never the start of the first).
+    const auto locate = [ring](uint32_t offset, uint32_t &inside) {
+        for (CXParagraph *p : ringOf(ring)) {
+            if (offset <= p->getLength() || listNext(p) == ring) {
+                inside = std::min(offset, p->getLength());
+                return p;
+            }
+            offset -= p->getTextSize();
+        }
+        inside = 0;
+        return ring;
+    };
+    if (end < start) end = start;
+    uint32_t from = 0, to = 0;
+    CXParagraph *first = locate(start, from);
+    CXParagraph *last = locate(end, to);
+    if (first == last) {
+        first->deleteRange(from, std::max(from, to));
+    } else {
+        first->deleteRange(from, first->getLength());
+        last->deleteRange(0, to);
+        while (listNext(first) != last) {
+            CXParagraph *gone = listNext(first);
+            CXDLlist *head = ring;
+            gone->removeFromList(head);
+            delete gone;
+        }
+        // Joined when the two halves fit one paragraph; else they stay two.
+        first->joinNext(ring);
+    }
+    first->setCaret(from);
+    first->insertText(text);
+    textChanged(cardId);
+}
+
+void CXField::appendText(uint32_t cardId, CXTextSpan text) {
+    CXParagraph *last = listPrev(getParagraphs(cardId));
+    last->setCaret(last->getLength());
+    last->insertText(text);
+    textChanged(cardId);
+}
+
+void CXField::textChanged(uint32_t cardId) {
+    if (cardId == 0) cardId = shownCardId(*this);
+    if (flags & FF_SHARED_TEXT) cardId = 0;
+    if (!paragraphs || !cardTexts || cardTexts->getId() != cardId) return;
+    for (CXParagraph *p : ringOf(paragraphs)) {
+        if (p->getOwner() != this) p->setParent(this);
+        if (!p->isOpen()) p->open();
+    }
+    layout();
+    redrawIfOpen(rect);
 }
 
 void CXField::openText() {

@@ -88,6 +88,12 @@ public:
     // Replaces the text on a card; split at line feeds (formatted: soft
     // breaks are line feeds too, and go).
     void setText(uint32_t cardId, CXTextSpan text, bool formatted);
+    // Replaces the characters [start, end) of a card's text (offsets count
+    // a line end after each paragraph but the last, and are clamped to the
+    // text's length) with text, line feeds making paragraphs.  Redraws.
+    void setRangeText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text);
+    // Adds text at the end of a card's text.  Redraws.
+    void appendText(uint32_t cardId, CXTextSpan text);
     // The paragraphs of a card's text (the open ones for the card shown).
     CXParagraph *getParagraphs(uint32_t cardId);
     bool isOpen() const { return paragraphs != nullptr; }
@@ -123,6 +129,9 @@ private:
     void storeText();
     // After a change of layout-relevant properties: a fresh layout.
     void relayout();
+    // After an edit of a card's text: the shown text is laid out again and
+    // redrawn.
+    void textChanged(uint32_t cardId);
     int setFlagProperty(CXEvalContext &context, uint32_t mask, bool inverted);
     // Parses "a,b,c" into increasing stops; false (error 185) on a bad one.
     static bool parseTabStops(CXTextSpan text, std::vector<int16_t> &stops);

@@ -16,6 +16,7 @@
 
 class CXCard;
 class CXEvalContext;
+class CXField;
 class CXGroup;
 class CXObject;
 class CXStack;
@@ -176,6 +177,10 @@ private:
     int getPropertyTarget(CXEvalContext &context, CXObject *&found, uint32_t &cardId);
     // set for a text chunk of the variable or a preposition other than into.
     int setInText(CXEvalContext &context, int preposition);
+    // Puts the value into, after or before the field's text or a chunk of it.
+    int setInField(CXEvalContext &context, int preposition, CXField *field, uint32_t cardId);
+    // Deletes a chunk of the field's text.
+    int removeInField(CXEvalContext &context, CXField *field, uint32_t cardId);
     // Parse steps; each returns the parse status (1, or 0 after an error).
     int parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind);
     int parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,

@@ -8,6 +8,7 @@
 #include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXField.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXHttpURL.h"
@@ -703,8 +704,10 @@ int CXChunk::eval(CXEvalContext &context) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
         if (!getObject(context, found, cardId, true)) return execError(73);
-        // No object holds text the script engine can read yet.
-        return execError(89);
+        // Fields are the objects that hold text.
+        if (found->getType() != CT_FIELD) return execError(89);
+        const std::string text = static_cast<CXField *>(found)->getText(cardId);
+        if (!context.copyText(text.data(), uint32_t(text.size()))) return execError(89);
     }
     if (!narrowed) return 1;
     prepareText(context);
@@ -732,8 +735,11 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
         if (!getObject(context, found, cardId, true)) return execError(90);
-        execError(92);  // no object takes text yet
-        return 0;
+        if (found->getType() != CT_FIELD) {
+            execError(92);  // only fields take text
+            return 0;
+        }
+        return setInField(context, preposition, static_cast<CXField *>(found), cardId);
     }
     const bool narrowed = hasTextClause();
     if (!narrowed && preposition == PREP_INTO) {
@@ -747,6 +753,40 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
         return execError(81);
     }
     return setInText(context, preposition);
+}
+
+int CXChunk::setInField(CXEvalContext &context, int preposition, CXField *field, uint32_t cardId) {
+    if (context.kind == VK_ARRAY) return execError(81);
+    context.ensureText();
+    if (!hasTextClause()) {
+        if (preposition == PREP_INTO) field->setText(cardId, context.text, false);
+        else if (preposition == PREP_AFTER) field->appendText(cardId, context.text);
+        else field->setRangeText(cardId, 0, 0, context.text);
+        return 1;
+    }
+    ClauseValue values[TEXT_SLOTS];
+    if (!evalClauses(*this, context, values)) return execError(79);
+    CXEvalContext current(context);
+    const std::string text = field->getText(cardId);
+    if (!current.copyText(text.data(), uint32_t(text.size()))) return execError(81);
+    prepareText(current);
+    const char delimiter = context.itemDelimiter;
+    TextRange r;
+    const RangeRequest request{values, current.text, delimiter, nullptr, true, false};
+    if (!computeRange(*this, request, r)) return execError(79);
+    uint32_t a = preposition == PREP_AFTER ? r.end : r.start;
+    uint32_t b = preposition == PREP_BEFORE ? r.start : r.end;
+    if (!r.padTotal()) {
+        field->setRangeText(cardId, a, b, context.text);
+        return 1;
+    }
+    // A line or item past the end: the padding goes in with the text.
+    CXEvalContext padded(context);
+    padded.clear();
+    if (!appendPadding(padded, r, delimiter) || !padded.concat(context.text, CD_NONE, true)) return execError(81);
+    a = b = r.padAt;
+    field->setRangeText(cardId, a, b, padded.text);
+    return 1;
 }
 
 // Kept apart from set, so that a whole variable is set without this
@@ -827,7 +867,9 @@ int CXChunk::remove(CXEvalContext &context) {
         std::unique_ptr<CXChunk> textChunk;
         if (!getObject(context, found, cardId, true, &textChunk)) return execError(73);
         if (namesText(textChunk)) {
-            execError(61);  // no object holds text yet
+            if (found->getType() == CT_FIELD && hasTextClause())
+                return removeInField(context, static_cast<CXField *>(found), cardId);
+            execError(61);  // only fields hold text
             return 0;
         }
         if (beingRemoved(found)) {
@@ -881,6 +923,20 @@ int CXChunk::remove(CXEvalContext &context) {
         !variable->set(whole, false)) {
         return execError(81);
     }
+    return 1;
+}
+
+int CXChunk::removeInField(CXEvalContext &context, CXField *field, uint32_t cardId) {
+    ClauseValue values[TEXT_SLOTS];
+    if (!evalClauses(*this, context, values)) return execError(79);
+    CXEvalContext current(context);
+    const std::string text = field->getText(cardId);
+    if (!current.copyText(text.data(), uint32_t(text.size()))) return execError(81);
+    prepareText(current);
+    TextRange r;
+    const RangeRequest request{values, current.text, context.itemDelimiter, nullptr, false, true};
+    if (!computeRange(*this, request, r)) return execError(79);
+    if (r.end > r.start) field->setRangeText(cardId, r.start, r.end, CXTextSpan());
     return 1;
 }
 

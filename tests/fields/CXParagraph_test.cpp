@@ -189,7 +189,7 @@ TEST(Paragraph, InsertingSplitsAtLineFeedsAndMovesTheCaret) {
     const struct Case {
         const char *text;
         uint32_t caret;
-        const char *inserted;
+        std::string inserted;
         std::vector<std::string> paragraphs;
         size_t caretParagraph;
         uint32_t caretAfter;
@@ -200,7 +200,7 @@ TEST(Paragraph, InsertingSplitsAtLineFeedsAndMovesTheCaret) {
         {"hello", 5, "\n", {"hello", ""}, 1, 0},
         {"ab", 1, "\n\n", {"a", "", "b"}, 2, 0},
         {"", 0, "x\ny\nz", {"x", "y", "z"}, 2, 1},
-        {"ab", 1, std::string("1\0" "2", 3).c_str(), {"a1b"}, 0, 2},
+        {"ab", 1, std::string("1\0" "2", 3), {"a12b"}, 0, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " + " + c.inserted);
@@ -208,7 +208,8 @@ TEST(Paragraph, InsertingSplitsAtLineFeedsAndMovesTheCaret) {
         ring.head = paragraphWith(c.text);
         ring.head->setCaret(c.caret);
         CXParagraph *last = nullptr;
-        const bool split = ring.head->insertText(CXTextSpan(c.inserted), &last);
+        const bool split =
+            ring.head->insertText(CXTextSpan(c.inserted.data(), uint32_t(c.inserted.size())), &last);
         EXPECT_EQ(textsOf(ring.head), c.paragraphs);
         EXPECT_EQ(split, c.paragraphs.size() > 1);
         EXPECT_EQ(ringSnapshot(ring.head)[c.caretParagraph], last);
