@@ -755,6 +755,23 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
     return setInText(context, preposition);
 }
 
+namespace {
+
+// The range the chunk's clauses select in the field's text on the card:
+// padded for a put, or as a delete takes it.  0 after an error.
+int fieldRange(CXChunk &chunk, CXEvalContext &context, CXField *field, uint32_t cardId, bool pad, TextRange &r) {
+    ClauseValue values[TEXT_SLOTS];
+    if (!evalClauses(chunk, context, values)) return chunk.execError(79);
+    CXEvalContext current(context);
+    const std::string text = field->getText(cardId);
+    if (!current.copyText(text.data(), uint32_t(text.size()))) return chunk.execError(81);
+    prepareText(current);
+    const RangeRequest request{values, current.text, context.itemDelimiter, nullptr, pad, !pad};
+    return computeRange(chunk, request, r) ? 1 : chunk.execError(79);
+}
+
+}  // namespace
+
 int CXChunk::setInField(CXEvalContext &context, int preposition, CXField *field, uint32_t cardId) {
     if (context.kind == VK_ARRAY) return execError(81);
     context.ensureText();
@@ -764,16 +781,9 @@ int CXChunk::setInField(CXEvalContext &context, int preposition, CXField *field,
         else field->setRangeText(cardId, 0, 0, context.text);
         return 1;
     }
-    ClauseValue values[TEXT_SLOTS];
-    if (!evalClauses(*this, context, values)) return execError(79);
-    CXEvalContext current(context);
-    const std::string text = field->getText(cardId);
-    if (!current.copyText(text.data(), uint32_t(text.size()))) return execError(81);
-    prepareText(current);
     const char delimiter = context.itemDelimiter;
     TextRange r;
-    const RangeRequest request{values, current.text, delimiter, nullptr, true, false};
-    if (!computeRange(*this, request, r)) return execError(79);
+    if (!fieldRange(*this, context, field, cardId, true, r)) return 0;
     uint32_t a = preposition == PREP_AFTER ? r.end : r.start;
     uint32_t b = preposition == PREP_BEFORE ? r.start : r.end;
     if (!r.padTotal()) {
@@ -927,15 +937,8 @@ int CXChunk::remove(CXEvalContext &context) {
 }
 
 int CXChunk::removeInField(CXEvalContext &context, CXField *field, uint32_t cardId) {
-    ClauseValue values[TEXT_SLOTS];
-    if (!evalClauses(*this, context, values)) return execError(79);
-    CXEvalContext current(context);
-    const std::string text = field->getText(cardId);
-    if (!current.copyText(text.data(), uint32_t(text.size()))) return execError(81);
-    prepareText(current);
     TextRange r;
-    const RangeRequest request{values, current.text, context.itemDelimiter, nullptr, false, true};
-    if (!computeRange(*this, request, r)) return execError(79);
+    if (!fieldRange(*this, context, field, cardId, false, r)) return 0;
     if (r.end > r.start) field->setRangeText(cardId, r.start, r.end, CXTextSpan());
     return 1;
 }
