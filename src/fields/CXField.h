@@ -42,6 +42,7 @@ constexpr int16_t FIELD_WIDE_MARGIN = 14;
 constexpr uint16_t EE_FIELD_BAD_INDENT = 317;
 constexpr uint16_t EE_FIELD_NOT_BOOLEAN = 318;
 constexpr uint16_t EE_FIELD_BAD_TAB_STOP = 185;
+constexpr uint16_t EE_FIELD_BAD_LINE = 182;
 // Tab stops lie in 1..32767 (stored in 16 bits) and increase.
 constexpr int32_t TAB_STOP_MAX = 32767;
 

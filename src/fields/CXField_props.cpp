@@ -7,6 +7,7 @@
 #include "CXCard.h"
 #include "CXCdata.h"
 #include "CXEvalContext.h"
+#include "CXGlobals.h"
 #include "CXParagraph.h"
 #include "CXPropertyCodes.h"
 #include "CXPropertyTable.h"
@@ -214,6 +215,69 @@ struct CXFieldProps {
         c.context.setInteger(v);
         return 1;
     }
+    static int getHilitedLines(CXField &f, Call &c) {
+        std::string out;
+        if (f.paragraphs && ((f.flags & FF_LIST_BEHAVIOR) || selectedField == &f)) {
+            const bool list = (f.flags & FF_LIST_BEHAVIOR) != 0;
+            uint32_t n = 0, first = 0, last = 0;
+            for (CXParagraph *p : ringOf(f.paragraphs)) {
+                ++n;
+                if (list ? !p->isHilited() : !p->hasSelection()) continue;
+                if (list) out += (out.empty() ? "" : ",") + std::to_string(n);
+                if (!first) first = n;
+                last = n;
+            }
+            // Other fields: the lines the selection runs over.
+            if (!list)
+                for (uint32_t i = first; first && i <= last; ++i) out += (i > first ? "," : "") + std::to_string(i);
+        }
+        return putPropertyText(c.context, out);
+    }
+    static int setHilitedLines(CXField &f, Call &c) {
+        c.context.ensureText();
+        std::vector<uint32_t> numbers;
+        const std::string all(c.context.text.view());
+        size_t at = 0;
+        while (at <= all.size() && all.find_first_not_of(" ", at) != std::string::npos) {
+            const size_t comma = all.find(',', at);
+            const std::string item = all.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            uint32_t n = 0;
+            if (!textToUint32(CXTextSpan(item.data(), uint32_t(item.size())), n))
+                return propertyFailed(EE_FIELD_BAD_LINE, c.context.text);
+            numbers.push_back(n);
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        if (!f.paragraphs || !(f.flags & FF_LIST_BEHAVIOR)) return 1;
+        uint32_t n = 0;
+        for (CXParagraph *p : ringOf(f.paragraphs)) {
+            ++n;
+            p->setHilite(std::find(numbers.begin(), numbers.end(), n) != numbers.end());
+        }
+        f.redrawIfOpen(f.rect);
+        return 1;
+    }
+    // Pages filled with whole lines up to the content height; a line taller
+    // than a page is a page of its own.
+    static int getPageHeights(CXField &f, Call &c) {
+        std::string out;
+        if (f.paragraphs) {
+            const int32_t room = std::max<int32_t>(1, f.getContentHeight() - f.topMargin - f.bottomMargin);
+            int32_t page = 0;
+            for (CXParagraph *p : ringOf(f.paragraphs))
+                for (const CXLine &line : p->getLines()) {
+                    const int32_t h = f.fixedLineHeight > 0 ? f.fixedLineHeight : line.height();
+                    if (page > 0 && page + h > room) {
+                        out += (out.empty() ? "" : ",") + std::to_string(page);
+                        page = 0;
+                    }
+                    page += h;
+                }
+            if (page > 0) out += (out.empty() ? "" : ",") + std::to_string(page);
+        }
+        return putPropertyText(c.context, out);
+    }
+
     static int getScroll(CXField &f, Call &c) {
         c.context.setInteger(c.code == P_HSCROLL ? f.hScroll : f.vScroll);
         return 1;
@@ -301,6 +365,8 @@ const Row fieldRows[] = {
     {"multiplehilites", P_MULTIPLEHILITES, PT_BOOLEAN, "false", F::getFlag, F::setFlag, FF_MULTIPLE_HILITES},
     {"noncontiguoushilites", P_NONCONTIGUOUSHILITES, PT_BOOLEAN, "false", F::getFlag, F::setFlag,
      FF_NONCONTIGUOUS_HILITES},
+    {"hilitedlines", P_HILITEDLINES, PT_TEXT, "", F::getHilitedLines, F::setHilitedLines},
+    {"pageheights", P_PAGEHEIGHTS, PT_TEXT, "", F::getPageHeights, nullptr},
     {"tabstops", P_TABSTOPS, PT_TEXT, "", F::getTabStops, F::setTabStops},
     {"togglehilites", P_TOGGLEHILITES, PT_BOOLEAN, "false", F::getFlag, F::setToggleHilites, FF_TOGGLE_HILITES},
     {"threedhilite", P_THREEDHILITE, PT_BOOLEAN, "false", F::getFlag, F::setLayoutFlag, FF_3D_HILITE},

@@ -1,0 +1,107 @@
+// The properties of an open field that scripts cannot reach without a
+// display: hilited lines of lists and of a selection, page heights, the
+// formatted text and height, and the layout changes of properties.
+#include "CXField.h"
+
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXParagraph.h"
+#include "CXPropertyCodes.h"
+#include "CXRecordingDC.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// An open field of 116 by 100 pixels (a border of 2, margins 8), one pixel
+// a character, lines 20 high.
+struct OpenField {
+    CXRecordingDC dc;
+    CXField field;
+    explicit OpenField(const char *text) {
+        CXField::measuringDC = &dc;
+        set(P_TEXTHEIGHT, "20");
+        set(P_RECTANGLE, "0,0,116,100");
+        set(P_TEXT, text);
+        field.open();
+    }
+    ~OpenField() {
+        field.close();
+        CXField::measuringDC = nullptr;
+    }
+    int set(PropertyCode code, const char *value) {
+        CXEvalContext context;
+        context.setText(CXTextSpan(value));
+        return field.setProperty(0, code, context, CXTextSpan(), CXTextSpan());
+    }
+    std::string get(PropertyCode code) {
+        CXEvalContext context;
+        if (!field.getProperty(0, code, context, CXTextSpan(), false)) return "failed";
+        context.ensureText();
+        return std::string(context.text.view());
+    }
+};
+
+TEST(FieldProperties, ListFieldsHiliteTheLinesGiven) {
+    OpenField f("a\nb\nc\nd");
+    const struct Case {
+        const char *set;
+        const char *get;
+        bool accepted;
+    } cases[] = {
+        {"2,4", "2,4", true}, {"3", "3", true}, {"", "", true},
+        {"1,9", "1", true},   // no line 9: nothing to hilite there
+        {"1,x", "1", false},  // refused, the old hilites stay
+    };
+    ASSERT_EQ(f.set(P_HILITEDLINES, "2"), 1);
+    EXPECT_EQ(f.get(P_HILITEDLINES), "") << "not a list field";
+    f.set(P_LISTBEHAVIOR, "true");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.set);
+        ++errorSuppressCount;
+        EXPECT_EQ(f.set(P_HILITEDLINES, c.set), c.accepted ? 1 : 0);
+        --errorSuppressCount;
+        EXPECT_EQ(f.get(P_HILITEDLINES), c.get);
+    }
+    EXPECT_EQ(f.get(P_DONTWRAP), "false");
+    f.set(P_HILITEDLINES, "2,3");
+    f.set(P_LISTBEHAVIOR, "false");
+    f.set(P_LISTBEHAVIOR, "true");
+    EXPECT_EQ(f.get(P_HILITEDLINES), "") << "a change of listBehavior clears the hilites";
+}
+
+TEST(FieldProperties, LayoutFollowsTheWidthTheIndentAndDontWrap) {
+    // Content 112 (a border of 2), lines of 96 between the margins; 89
+    // characters in words of 9.
+    const std::string words = "aaaaaaaaa bbbbbbbbb ccccccccc ddddddddd eeeeeeeee fffffffff ggggggggg hhhhhhhhh iiiiiiiii";
+    OpenField f(words.c_str());
+    EXPECT_EQ(f.get(P_FORMATTEDTEXT), words);
+    EXPECT_EQ(f.get(P_PAGEHEIGHTS), "20");
+    // The first line is 76 wide: seven words and their space.
+    f.set(P_FIRSTINDENT, "20");
+    EXPECT_EQ(f.get(P_FORMATTEDTEXT),
+              "aaaaaaaaa bbbbbbbbb ccccccccc ddddddddd eeeeeeeee fffffffff ggggggggg\nhhhhhhhhh iiiiiiiii");
+    EXPECT_EQ(f.get(P_PAGEHEIGHTS), "40");
+    // Content 62: a first line of 26 and lines of 46.
+    f.set(P_WIDTH, "66");
+    EXPECT_EQ(f.get(P_FORMATTEDTEXT),
+              "aaaaaaaaa bbbbbbbbb\nccccccccc ddddddddd eeeeeeeee fffffffff\nggggggggg hhhhhhhhh iiiiiiiii");
+    f.set(P_DONTWRAP, "true");
+    EXPECT_EQ(f.get(P_FORMATTEDTEXT), words);
+    EXPECT_EQ(f.get(P_FORMATTEDWIDTH), std::to_string(8 + 89 + 66 + 8 - 62 - 2));
+}
+
+TEST(FieldProperties, PagesHoldWholeLines) {
+    OpenField f("1\n2\n3\n4\n5\n6\n7");
+    // Content height 100 less margins 16: four lines of 20 a page.
+    EXPECT_EQ(f.get(P_PAGEHEIGHTS), "80,60");
+    EXPECT_EQ(f.get(P_FORMATTEDHEIGHT), std::to_string(8 + 100 + 7 * 20 + 8 - 96 - 6));
+    f.field.close();
+    EXPECT_EQ(f.get(P_FORMATTEDHEIGHT), "0") << "closed";
+    EXPECT_EQ(f.get(P_PAGEHEIGHTS), "");
+    f.field.open();
+}
+
+}  // namespace
