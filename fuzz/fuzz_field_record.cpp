@@ -79,13 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkParagraphs(field);
     if (status != 0) return 0;
 
-    // What was read saves and reads back to the same bytes.
+    // What was read saves and reads back to the same bytes (followed, as in
+    // a file, by the tag of another record).
     const std::string first = savedBytes(field);
     if (first.size() < 1) __builtin_trap();
-    CXStream *again = osStreamOpenMemory(CXTextSpan(first.data() + 1, uint32_t(first.size() - 1)));
+    const std::string reread = first.substr(1) + char(4);
+    CXStream *again = osStreamOpenMemory(CXTextSpan(reread.data(), uint32_t(reread.size())));
     CXField copy;
     copy.setOwner(&stack);
-    copy.load(again, "2.3");
+    if (copy.load(again, "2.3") != 0) __builtin_trap();
     osStreamClose(again);
     if (savedBytes(copy) != first) __builtin_trap();
     return 0;
