@@ -7,6 +7,7 @@
 #include "CXCdata.h"
 #include "CXDispatch.h"
 #include "CXFontList_standin.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXParagraph.h"
 #include "CXStack.h"
@@ -103,6 +104,7 @@ std::string CXField::getText(uint32_t cardId) {
 }
 
 void CXField::setText(uint32_t cardId, CXTextSpan text, bool) {
+    setState(false, FS_CHANGED);
     if (cardId == 0) cardId = shownCardId(*this);
     if (flags & FF_SHARED_TEXT) cardId = 0;
     CXParagraph *ring = paragraphsOf(text);
@@ -121,6 +123,7 @@ void CXField::setText(uint32_t cardId, CXTextSpan text, bool) {
 }
 
 void CXField::setRangeText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text) {
+    setState(false, FS_CHANGED);
     CXParagraph *ring = getParagraphs(cardId);
     // The paragraph holding an offset, and the offset within it; past the
     // end, the end of the last paragraph (never the start of the first).
@@ -159,6 +162,7 @@ void CXField::setRangeText(uint32_t cardId, uint32_t start, uint32_t end, CXText
 }
 
 void CXField::appendText(uint32_t cardId, CXTextSpan text) {
+    setState(false, FS_CHANGED);
     CXParagraph *last = listPrev(getParagraphs(cardId));
     last->setCaret(last->getLength());
     last->insertText(text);
@@ -287,6 +291,80 @@ void CXField::remapFromStack(CXStack *oldStack) {
     }
     CXControl::remapFromStack(oldStack);
     if (getOpenCount() > 0) openText();
+}
+
+// --- Keyboard focus and selection
+
+void CXField::unselectText(CXObject *field, bool forget, bool) {
+    if (!field) return;
+    if (CXField *f = dynamic_cast<CXField *>(field)) {
+        // A list's hilited lines are its value, not a text selection.
+        if (f->paragraphs && !(f->flags & FF_LIST_BEHAVIOR))
+            for (CXParagraph *p : ringOf(f->paragraphs)) p->setHilite(false);
+        f->redrawIfOpen(f->rect);
+    }
+    if (forget || selectedField == field) selectedField = nullptr;
+}
+
+bool CXField::hasSelection() const {
+    if (!paragraphs) return false;
+    for (CXParagraph *p : ringOf(paragraphs))
+        if (p->hasSelection()) return true;
+    return false;
+}
+
+void CXField::takeKeyFocus() {
+    if (getOpenCount() == 0 || (state & CS_KEY_FOCUS) || !(flags & OF_TRAVERSAL)) return;
+    setState(true, CS_KEY_FOCUS);
+    if (flags & FF_LIST_BEHAVIOR) {
+        // A list shows where the keys act: its first line, unless one is
+        // hilited already.
+        if (!(flags & FF_TOGGLE_HILITES) && paragraphs && !(listNext(paragraphs) == paragraphs && paragraphs->getLength() == 0)) {
+            bool any = false;
+            for (CXParagraph *p : ringOf(paragraphs)) any = any || p->isHilited();
+            if (!any) {
+                paragraphs->setHilite(true);
+                redrawIfOpen(rect);
+            }
+        }
+        sendMessage("focusIn");
+        return;
+    }
+    if (selectedField && selectedField != this) unselectText(selectedField, false, false);
+    selectedField = this;
+    if (lookAndFeel == LF_MOTIF && !(flags & FF_LOCK_TEXT) && borderWidth != 0) {
+        rect = rectInset(rect, int16_t(-focusBorderWidth));
+        focusEnlarged = true;
+    }
+    redrawRect(rect, false);
+    sendMessage((flags & FF_LOCK_TEXT) ? "focusIn" : "openField");
+}
+
+void CXField::dropKeyFocus() {
+    if (!(state & CS_KEY_FOCUS)) return;
+    setState(false, CS_KEY_FOCUS);
+    if (flags & FF_LIST_BEHAVIOR) {
+        if (selectedField == this) unselectText(this, false, false);
+        redrawIfOpen(rect);
+        sendMessage("focusOut");
+        return;
+    }
+    const CXRect focused = rect;
+    if (focusEnlarged) {
+        rect = rectInset(rect, focusBorderWidth);
+        focusEnlarged = false;
+    }
+    redrawRect(focused, true);
+    if (flags & FF_LOCK_TEXT) {
+        sendMessage("focusOut");
+    } else if (state & FS_CHANGED) {
+        sendMessage("closeField");
+        // A handler that gave the focus back keeps the change pending.
+        if (!(state & CS_KEY_FOCUS)) setState(false, FS_CHANGED);
+    } else {
+        sendMessage("exitField");
+    }
+    if (!(state & CS_KEY_FOCUS) && selectedField == this && !hasSelection()) selectedField = nullptr;
 }
 
 // --- Layout

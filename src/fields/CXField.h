@@ -36,6 +36,9 @@ constexpr uint32_t FF_NO_AUTO_HILITE = 0x10000000;
 constexpr uint32_t FF_TOGGLE_HILITES = 0x20000000;
 constexpr uint32_t FF_3D_HILITE = 0x40000000;
 constexpr uint32_t FF_AUTO_ARM = 0x80000000;
+// State-word bits of a field (never saved): the text was changed by
+// editing since the focus came (chooses closeField over exitField).
+constexpr uint32_t FS_CHANGED = 0x00010000;
 constexpr int16_t FIELD_MARGIN = 8;
 constexpr int16_t FIELD_WIDE_MARGIN = 14;
 // Execution errors of field properties.
@@ -63,6 +66,14 @@ public:
     void open() override;
     // Puts the open text back into its card's record.
     void close() override;
+    // The focus comes: a list field sends "focusIn"; another field becomes
+    // the selected field and sends "openField" (editable) or "focusIn".
+    // Sends a message.
+    void takeKeyFocus() override;
+    // The focus goes: "focusOut" from list and locked fields, else
+    // "closeField" after the text was changed, "exitField" otherwise.
+    // Sends a message.
+    void dropKeyFocus() override;
     int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                     bool effective) override;
     int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
@@ -79,6 +90,13 @@ public:
     // tab stops, custom properties, then per-card text records.  0, or the
     // failing status.
     int load(CXStream *stream, const char *version);
+
+    // Removes the text selection of field (any control may be passed; only
+    // a field has one); it stops being selectedField with forget, or when
+    // it is the selected field.
+    static void unselectText(CXObject *field, bool forget, bool release);
+    // Whether the open text holds a selection.
+    bool hasSelection() const;
 
     // --- Text
 
@@ -153,4 +171,5 @@ private:
     std::vector<int16_t> tabStops;
     std::string label;
     bool hasLabel = false;
+    bool focusEnlarged = false;  // the rect holds the Motif focus border
 };

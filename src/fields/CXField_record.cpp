@@ -26,7 +26,13 @@ int compareVersion(const char *version, const char *other) {
 
 int CXField::save(CXStream *stream) {
     if (streamWriteUint8(TAG_FIELD, stream) != 0) return 2;
-    if (CXControl::save(stream) != 0) return 2;
+    // The record holds the rect without the focus border, which only an
+    // editable field's focus adds.
+    const bool focused = (state & CS_KEY_FOCUS) != 0;
+    if (!focusEnlarged) setState(false, CS_KEY_FOCUS);
+    const int status = CXControl::save(stream);
+    setState(focused, CS_KEY_FOCUS);
+    if (status != 0) return 2;
     for (int16_t v : {leftMargin, rightMargin, topMargin, bottomMargin, firstIndent})
         if (streamWriteInt16(v, stream) != 0) return 2;
     if (flags & FF_TAB_STOPS) {

@@ -4,6 +4,7 @@
 #include "CXCard.h"
 #include "CXParagraph.h"
 #include "CXErrorLog.h"
+#include "CXField.h"
 #include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
@@ -80,7 +81,7 @@ void CXClipStore::forgetObject(const CXObject *object) {
     if (head && object) {
         bool refers = false;
         if (head->kind == CK_TEXT)
-            refers = head->paragraphs && fieldStandin.paragraphField(head->paragraphs) == object;
+            refers = head->paragraphs && static_cast<const CXObject *>(head->paragraphs->getOwner()) == object;
         else
             refers = head->object == object || (head->object && head->object->getOwner() == object);
         if (refers) clear();
