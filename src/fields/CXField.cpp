@@ -57,8 +57,9 @@ CXField::CXField(const CXField &other)
 
 CXField::~CXField() {
     if (paragraphs) storeText();
+    if (savedParagraphs)
+        for (CXParagraph *p : ringOf(savedParagraphs)) p->close();
     destroyList(cardTexts);
-    delete savedText;  // only a record that left the ring
 }
 
 CXControl *CXField::clone(bool attachIt, uint16_t placement) {
@@ -186,11 +187,7 @@ void CXField::openText() {
     CXCdata *d = findCardData(cardId, true);
     CXParagraph *ring = d->getParagraphs();
     listMoveToFront(cardTexts, d);
-    if (ring == paragraphs) {
-        savedParagraphs = nullptr;
-        savedText = nullptr;
-        return;
-    }
+    if (ring == paragraphs) return;
     paragraphs = ring;
     for (CXParagraph *p : ringOf(paragraphs)) {
         p->setParent(this);
@@ -210,13 +207,14 @@ void CXField::storeText() {
 void CXField::open() {
     CXControl::open();
     if (getOpenCount() > 1 && paragraphs) {
+        // Opened again for another card (a background field while cards
+        // change): the outer text is kept aside until the outer close,
+        // unless it is the text this card shows too.
+        const uint32_t cardId = (flags & FF_SHARED_TEXT) ? 0 : shownCardId(*this);
+        if (cardTexts && cardTexts->getId() == cardId) return;
         savedText = cardTexts;
         savedParagraphs = paragraphs;
         paragraphs = nullptr;
-        openText();
-        if (savedParagraphs == paragraphs) savedParagraphs = nullptr;
-        else if (!savedParagraphs) savedText = nullptr;
-        return;
     }
     openText();
 }
@@ -227,16 +225,21 @@ void CXField::close() {
     CXControl::close();
     if (getOpenCount() > 0) {
         // The outer open's text goes back into its own record.
-        if (savedParagraphs && savedText) {
+        // The outer text's record still holds its ring: closing is all.
+        if (savedParagraphs)
             for (CXParagraph *p : ringOf(savedParagraphs)) p->close();
-            for (CXCdata *d : ringOf(cardTexts))
-                if (d == savedText) d->setParagraphs(savedParagraphs);
-        }
         savedParagraphs = nullptr;
         savedText = nullptr;
         return;
     }
     storeText();
+}
+
+void CXField::forgetSaved(const CXCdata *record) {
+    if (!savedParagraphs || record != savedText) return;
+    for (CXParagraph *p : ringOf(savedParagraphs)) p->close();
+    savedParagraphs = nullptr;
+    savedText = nullptr;
 }
 
 CXCdata *CXField::takeCardData(uint32_t cardId, bool copyIt) {
@@ -245,7 +248,10 @@ CXCdata *CXField::takeCardData(uint32_t cardId, bool copyIt) {
     CXCdata *out = nullptr;
     if (!d) out = new CXCdata(cardId);
     else if (copyIt || (flags & FF_SHARED_TEXT)) out = new CXCdata(*d);
-    else out = listRemove(cardTexts, d);
+    else {
+        forgetSaved(d);
+        out = listRemove(cardTexts, d);
+    }
     if (getOpenCount() > 0) openText();
     return out;
 }
@@ -258,7 +264,10 @@ void CXField::restoreCardData(CXCdata *data) {
     }
     const bool wasOpen = paragraphs != nullptr;
     if (wasOpen) storeText();
-    if (CXCdata *old = findCardData(data->getId(), false)) delete listRemove(cardTexts, old);
+    if (CXCdata *old = findCardData(data->getId(), false)) {
+        forgetSaved(old);
+        delete listRemove(cardTexts, old);
+    }
     listPrepend(cardTexts, data);
     if (wasOpen) {
         openText();
@@ -273,8 +282,10 @@ void CXField::purgeCardData() {
     while (top->getOwner() && top->getOwner()->getType() == CT_GROUP) top = top->getOwner();
     for (CXCdata *d : ringSnapshot(cardTexts)) {
         if (d->getId() == 0 || (paragraphs && d == cardTexts)) continue;
-        if ((flags & FF_SHARED_TEXT) || !stack || !stack->cardHasObject(d->getId(), top->getId()))
+        if ((flags & FF_SHARED_TEXT) || !stack || !stack->cardHasObject(d->getId(), top->getId())) {
+            forgetSaved(d);
             delete listRemove(cardTexts, d);
+        }
     }
 }
 
@@ -283,7 +294,10 @@ void CXField::remapFromStack(CXStack *oldStack) {
     CXStack *stack = getStack();
     if (cardTexts) {
         for (CXCdata *d : ringSnapshot(cardTexts))
-            if (d != cardTexts) delete listRemove(cardTexts, d);
+            if (d != cardTexts) {
+                forgetSaved(d);
+                delete listRemove(cardTexts, d);
+            }
         for (CXParagraph *p : ringOf(cardTexts->getParagraphs()))
             for (CXBlock *b : ringOf(p->getBlocks())) b->remapFonts(oldStack, stack);
         if (!(flags & FF_SHARED_TEXT) && stack && stack->getCurrentCard())

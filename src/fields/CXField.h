@@ -144,6 +144,8 @@ private:
     friend struct CXFieldProps;
     // Moves the card's record to the front and opens its paragraphs.
     void openText();
+    // The outer open's text goes with its record: closed and forgotten.
+    void forgetSaved(const CXCdata *record);
     // Closes the open paragraphs and stores them back.
     void storeText();
     // After a change of layout-relevant properties: a fresh layout.

@@ -4,6 +4,7 @@
 // field keeps it.
 #include "CXField.h"
 
+#include "CXCard.h"
 #include "CXCdata.h"
 #include "CXParagraph.h"
 #include "CXStack.h"
@@ -191,6 +192,49 @@ TEST(Field, CopiesHoldTheirOwnTexts) {
     std::unique_ptr<CXField> copy(static_cast<CXField *>(field.clone(false, 0)));
     field.setText(3, CXTextSpan("changed"), false);
     EXPECT_EQ(copy->getText(3), "original");
+}
+
+}  // namespace
+
+namespace {
+
+bool anyParagraphOpen(CXField &field, uint32_t cardId) {
+    for (CXParagraph *p : ringOf(field.getParagraphs(cardId)))
+        if (p->isOpen()) return true;
+    return false;
+}
+
+TEST(Field, OpenedAgainForTheNextCardShowsItsTextAndKeepsTheOldAside) {
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        CXStack stack;
+        CXCard *one = new CXCard;
+        one->setId(1);
+        stack.addCard(one);
+        CXField field;
+        field.setOwner(&stack);
+        field.setFlag(shared, FF_SHARED_TEXT);
+        field.setText(1, CXTextSpan("one"), false);
+        field.open();
+        EXPECT_EQ(field.getText(0), "one");
+        // Going to the next card opens it before the old one closes.
+        CXCard *two = new CXCard;
+        two->setId(2);
+        stack.addCard(two);
+        if (!shared) field.setText(2, CXTextSpan("two"), false);
+        field.open();
+        EXPECT_EQ(field.getText(0), shared ? "one" : "two");
+        field.close();
+        EXPECT_TRUE(field.isOpen());
+        EXPECT_EQ(field.getText(0), shared ? "one" : "two");
+        EXPECT_EQ(field.getText(1), "one");
+        if (!shared) {
+            EXPECT_FALSE(anyParagraphOpen(field, 1)) << "the old card's text was closed";
+        }
+        field.close();
+        EXPECT_FALSE(field.isOpen());
+        EXPECT_FALSE(anyParagraphOpen(field, 2));
+    }
 }
 
 }  // namespace
