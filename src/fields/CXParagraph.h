@@ -112,6 +112,16 @@ public:
     // no next paragraph.
     bool joinNext(CXParagraph *ringHead);
     void deleteRange(uint32_t start, uint32_t end);
+    // The editing deletions: 1 the character before the caret, 2 the word
+    // before it, 3 the character after it, 4 the word after it (with the
+    // white space before that word).  -1 at the start for 1 and 2, 1 at the
+    // end for 3 and 4 (the caller joins with the neighbour), else 0.
+    int deleteByFunction(int code);
+    // Caret movement: 17 left, 19 right, 18 and 20 a word left and right,
+    // 28 and 32 to the sentence's start and end, 29 and 33 to the
+    // paragraph's.  The code when the caret is already at that boundary (the
+    // caller goes on in the neighbouring paragraph), else 0.
+    int moveCaret(int code);
     void deleteSelection();
     CXParagraph *copySelectionAsParagraph();
     std::string getSelectedText();

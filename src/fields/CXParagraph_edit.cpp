@@ -3,6 +3,7 @@
 #include "CXParagraph.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -206,6 +207,93 @@ void CXParagraph::deleteRange(uint32_t start, uint32_t end) {
     selStart = selEnd = selAnchor = caret;
     removeEmptyBlocks();
     dirtyLayout = true;
+}
+
+namespace {
+
+bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+int CXParagraph::deleteByFunction(int code) {
+    const uint32_t length = getLength();
+    caret = std::min(caret, length);
+    uint32_t start = caret, end = caret;
+    switch (code) {
+    case 1:
+    case 2:
+        if (caret == 0) return -1;
+        start = caret - 1;
+        if (code == 2) {
+            start = caret;
+            while (start > 0 && isWhite(text[start - 1])) --start;
+            while (start > 0 && !isWhite(text[start - 1])) --start;
+        }
+        break;
+    case 3:
+    case 4:
+        if (caret == length) return 1;
+        end = caret + 1;
+        if (code == 4) {
+            while (end < length && isWhite(text[end])) ++end;
+            while (end < length && !isWhite(text[end])) ++end;
+        }
+        break;
+    default:
+        return 0;
+    }
+    deleteRange(start, end);
+    caret = start;
+    return 0;
+}
+
+int CXParagraph::moveCaret(int code) {
+    const uint32_t length = getLength();
+    caret = std::min(caret, length);
+    uint32_t i = caret;
+    switch (code) {
+    case 17:
+    case 18:
+        if (caret == 0) return 17;
+        if (code == 17) {
+            --i;
+            break;
+        }
+        while (i > 0 && isWhite(text[i - 1])) --i;
+        while (i > 0 && !isWhite(text[i - 1])) --i;
+        break;
+    case 19:
+    case 20:
+        if (caret == length) return 19;
+        ++i;
+        if (code == 20) {
+            while (i < length && isWhite(text[i])) ++i;
+            while (i < length && !isWhite(text[i])) ++i;
+        }
+        break;
+    case 28:
+        while (i > 0 && text[i - 1] != '.') --i;
+        while (i < caret && isWhite(text[i])) ++i;
+        if (i == caret) return 28;
+        break;
+    case 32:
+        while (i < length && text[i] != '.') ++i;
+        if (i < length) ++i;
+        if (i == caret) return 32;
+        break;
+    case 29:
+        if (caret == 0) return 29;
+        i = 0;
+        break;
+    case 33:
+        if (caret == length) return 33;
+        i = length;
+        break;
+    default:
+        return 0;
+    }
+    caret = i;
+    return 0;
 }
 
 void CXParagraph::deleteSelection() {

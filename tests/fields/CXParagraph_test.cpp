@@ -359,3 +359,57 @@ TEST(ParagraphLimit, JoinsPastTheLimitAreRefusedAndOversizedParagraphsStay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParagraphEditing, DeletingByFunction) {
+    const struct Case {
+        const char *text;
+        uint32_t caret;
+        int code;
+        int result;
+        const char *after;
+        uint32_t caretAfter;
+    } cases[] = {
+        {"abc", 2, 1, 0, "ac", 1},           {"abc", 0, 1, -1, "abc", 0},
+        {"one two  ", 9, 2, 0, "one ", 4},   {"one two", 5, 2, 0, "one wo", 4},
+        {"abc", 3, 3, 1, "abc", 3},          {"abc", 1, 3, 0, "ac", 1},
+        // On the first of two spaces before a word: both spaces and the word.
+        {"a  word b", 1, 4, 0, "a b", 1},    {"one two", 0, 4, 0, " two", 0},
+        {"", 0, 2, -1, "", 0},               {"", 0, 4, 1, "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.caret) + " #" + std::to_string(c.code));
+        std::unique_ptr<CXParagraph> p(paragraphWith(c.text));
+        p->setCaret(c.caret);
+        EXPECT_EQ(p->deleteByFunction(c.code), c.result);
+        EXPECT_EQ(std::string(p->getText()), c.after);
+        EXPECT_EQ(p->getCaret(), c.caretAfter);
+    }
+}
+
+TEST(ParagraphEditing, MovingTheCaret) {
+    const std::string text = "One two.  Three four. End";
+    const struct Case {
+        uint32_t caret;
+        int code;
+        int result;
+        uint32_t caretAfter;
+    } cases[] = {
+        {0, 17, 17, 0},  {5, 17, 0, 4},   {25, 19, 19, 25}, {5, 19, 0, 6},
+        {6, 18, 0, 4},   {4, 18, 0, 0},   {0, 18, 17, 0},   {10, 18, 0, 4},
+        {0, 20, 0, 3},   {3, 20, 0, 8},   {25, 20, 19, 25},
+        {14, 28, 0, 10}, {10, 28, 28, 10}, {2, 28, 0, 0} /* no "." before: the start */,
+        {0, 28, 28, 0},  {2, 32, 0, 8},    {8, 32, 0, 21},  {22, 32, 0, 25}, {25, 32, 32, 25},
+        {7, 29, 0, 0},   {0, 29, 29, 0},   {7, 33, 0, 25},  {25, 33, 33, 25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.caret) + " #" + std::to_string(c.code));
+        std::unique_ptr<CXParagraph> p(paragraphWith(text));
+        p->setCaret(c.caret);
+        EXPECT_EQ(p->moveCaret(c.code), c.result);
+        EXPECT_EQ(p->getCaret(), c.caretAfter);
+    }
+}
+
+}  // namespace
