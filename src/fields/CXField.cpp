@@ -381,6 +381,32 @@ void CXField::dropKeyFocus() {
     if (!(state & CS_KEY_FOCUS) && selectedField == this && !hasSelection()) selectedField = nullptr;
 }
 
+// --- The lists of buttons
+
+void CXField::initMenuList(CXTextSpan text, uint16_t lineHeight, bool withScrollbar) {
+    // autoArm, listBehavior, sharedText, lockText, fixedLineHeight,
+    // dontWrap, traversalOn, visible, threeD, opaque, showBorder.
+    flags = 0x80372960u | (withScrollbar ? FF_VSCROLLBAR : 0);
+    textHeight = lineHeight;
+    topMargin = bottomMargin = 6;
+    borderWidth = 0;
+    setText(0, text, false);
+}
+
+void CXField::initComboBox(CXControl *button, CXTextSpan text) {
+    setOwner(button);
+    if (button) {
+        id = button->getId();
+        name = button->getName();
+    }
+    borderWidth = 0;
+    topMargin = 6;
+    // sharedText, fixedLineHeight, dontWrap, autoTab, traversalOn, visible,
+    // threeD, opaque, showBorder.
+    flags = 0x136960u;
+    setText(0, text, false);
+}
+
 // --- Layout
 
 int32_t CXField::getContentWidth() const {

@@ -119,6 +119,15 @@ public:
     // The ring of per-card text records.
     CXCdata *getCardTexts() const { return cardTexts; }
 
+    // --- The lists of buttons
+
+    // A button's menu list: a locked list field of shared text with lines
+    // lineHeight high (a vertical scrollbar when asked).
+    void initMenuList(CXTextSpan text, uint16_t lineHeight, bool withScrollbar);
+    // The editable line of a combo box button, which becomes its owner and
+    // lends it its id and name.
+    void initComboBox(CXControl *button, CXTextSpan text);
+
     // --- Layout
 
     // Lays out the paragraphs that need it and sums the text height and

@@ -238,3 +238,29 @@ TEST(Field, OpenedAgainForTheNextCardShowsItsTextAndKeepsTheOldAside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Field, MenuListsAndComboBoxesShowOneTextOnEveryCard) {
+    CXField menu;
+    menu.initMenuList(CXTextSpan("Open\nSave\nQuit"), 18, true);
+    EXPECT_EQ(menu.getFlags(), 0x80372960u | FF_VSCROLLBAR);
+    EXPECT_EQ(menu.getTextHeight(), 18);
+    EXPECT_EQ(menu.getTopMargin(), 6);
+    EXPECT_EQ(menu.getBottomMargin(), 6);
+    EXPECT_EQ(menu.getBorderWidth(), 0);
+    EXPECT_EQ(menu.getText(77), "Open\nSave\nQuit");
+
+    CXField owner;  // any control can own the combo box line
+    owner.setId(42);
+    owner.setName("Choice");
+    CXField combo;
+    combo.initComboBox(&owner, CXTextSpan("first"));
+    EXPECT_EQ(combo.getOwner(), &owner);
+    EXPECT_EQ(combo.getId(), 42u);
+    EXPECT_EQ(combo.getName(), "Choice");
+    EXPECT_EQ(combo.getFlags(), 0x136960u);
+    EXPECT_EQ(combo.getText(5), "first");
+}
+
+}  // namespace
