@@ -46,6 +46,8 @@ constexpr uint16_t EE_FIELD_BAD_INDENT = 317;
 constexpr uint16_t EE_FIELD_NOT_BOOLEAN = 318;
 constexpr uint16_t EE_FIELD_BAD_TAB_STOP = 185;
 constexpr uint16_t EE_FIELD_BAD_LINE = 182;
+constexpr uint16_t EE_FIELD_NOT_RANGE_PROPERTY = 181;
+constexpr uint16_t EE_FIELD_BAD_SHIFT = 184;
 // Tab stops lie in 1..32767 (stored in 16 bits) and increase.
 constexpr int32_t TAB_STOP_MAX = 32767;
 
@@ -111,6 +113,15 @@ public:
     // a line end after each paragraph but the last, and are clamped to the
     // text's length) with text, line feeds making paragraphs.  Redraws.
     void setRangeText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text);
+    // A text property (textFont, textSize, textStyle, textShift,
+    // foregroundColor, backgroundColor) of the characters [start, end) of a
+    // card's text: "mixed" where they differ.  0 for other properties (error
+    // 181 logged).
+    int getRangeProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, bool effective,
+                         uint32_t start, uint32_t end);
+    // Sets one of those properties over the range; 0 after a bad value or
+    // another property (error logged).  Lays out and redraws.
+    int setRangeProperty(uint32_t cardId, PropertyCode code, CXTextSpan value, uint32_t start, uint32_t end);
     // Adds text at the end of a card's text.  Redraws.
     void appendText(uint32_t cardId, CXTextSpan text);
     // The paragraphs of a card's text (the open ones for the card shown).

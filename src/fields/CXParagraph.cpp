@@ -238,7 +238,9 @@ void CXParagraph::getAttributes(uint32_t start, uint32_t end, const CXTextFont &
         if (only ? b != only : (b->getEnd() <= start || b->getIndex() >= end)) continue;
         std::string name;
         uint16_t size = 0, style = 0;
-        if (!b->getFontAttributes(field, name, size, style)) {
+        if (b->getFontAttributes(field, name, size, style)) {
+            out.anyFont = true;
+        } else {
             name = field.name;
             size = field.size;
             style = field.style;
@@ -246,7 +248,7 @@ void CXParagraph::getAttributes(uint32_t start, uint32_t end, const CXTextFont &
         CXColor fore, back;
         const bool hasFore = b->getForeColor(fore), hasBack = b->getBackColor(back);
         int16_t shift = 0;
-        b->getShift(shift);
+        if (b->getShift(shift)) out.anyShift = true;
         if (first) {
             out.fontName = name;
             out.size = size;

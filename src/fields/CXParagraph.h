@@ -41,6 +41,8 @@ struct CXRangeAttributes {
     CXColor fore, back;
     int16_t shift = 0;
     uint16_t mixed = 0;
+    bool anyFont = false;   // some block has a font of its own
+    bool anyShift = false;  // some block has a shift
 };
 
 class CXParagraph : public CXDLlist {

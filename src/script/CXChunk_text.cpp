@@ -759,14 +759,15 @@ namespace {
 
 // The range the chunk's clauses select in the field's text on the card:
 // padded for a put, or as a delete takes it.  0 after an error.
-int fieldRange(CXChunk &chunk, CXEvalContext &context, CXField *field, uint32_t cardId, bool pad, TextRange &r) {
+int fieldRange(CXChunk &chunk, CXEvalContext &context, CXField *field, uint32_t cardId, bool pad, bool forDelete,
+               TextRange &r) {
     ClauseValue values[TEXT_SLOTS];
     if (!evalClauses(chunk, context, values)) return chunk.execError(79);
     CXEvalContext current(context);
     const std::string text = field->getText(cardId);
     if (!current.copyText(text.data(), uint32_t(text.size()))) return chunk.execError(81);
     prepareText(current);
-    const RangeRequest request{values, current.text, context.itemDelimiter, nullptr, pad, !pad};
+    const RangeRequest request{values, current.text, context.itemDelimiter, nullptr, pad, forDelete};
     return computeRange(chunk, request, r) ? 1 : chunk.execError(79);
 }
 
@@ -783,7 +784,7 @@ int CXChunk::setInField(CXEvalContext &context, int preposition, CXField *field,
     }
     const char delimiter = context.itemDelimiter;
     TextRange r;
-    if (!fieldRange(*this, context, field, cardId, true, r)) return 0;
+    if (!fieldRange(*this, context, field, cardId, true, false, r)) return 0;
     uint32_t a = preposition == PREP_AFTER ? r.end : r.start;
     uint32_t b = preposition == PREP_BEFORE ? r.start : r.end;
     if (!r.padTotal()) {
@@ -936,9 +937,31 @@ int CXChunk::remove(CXEvalContext &context) {
     return 1;
 }
 
+int CXChunk::fieldTextProperty(PropertyCode code, CXEvalContext &context, bool effective, bool set) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getObject(context, found, cardId, true)) return execError(73);
+    if (found->getType() != CT_FIELD) return execError(61);
+    CXField *field = static_cast<CXField *>(found);
+    std::string value;
+    if (set) {
+        context.ensureText();
+        value.assign(context.text.view());
+    }
+    TextRange r;
+    if (!fieldRange(*this, context, field, cardId, false, false, r)) return 0;
+    if (set) {
+        if (field->setRangeProperty(cardId, code, CXTextSpan(value.data(), uint32_t(value.size())), r.start, r.end))
+            return 1;
+        return execError(80);
+    }
+    if (field->getRangeProperty(cardId, code, context, effective, r.start, r.end)) return 1;
+    return execError(74);
+}
+
 int CXChunk::removeInField(CXEvalContext &context, CXField *field, uint32_t cardId) {
     TextRange r;
-    if (!fieldRange(*this, context, field, cardId, false, r)) return 0;
+    if (!fieldRange(*this, context, field, cardId, false, true, r)) return 0;
     if (r.end > r.start) field->setRangeText(cardId, r.start, r.end, CXTextSpan());
     return 1;
 }
