@@ -75,16 +75,19 @@ struct CXFieldProps {
         if (f.flags == old || !f.paragraphs || !f.cardTexts) return 1;
         const uint32_t cardId = f.getCard(0) ? f.getCard(0)->getId() : 0;
         const bool on = (f.flags & FF_SHARED_TEXT) != 0;
-        f.flags = old;
+        // The record the shown text trades places with, looked up by its
+        // own id.
+        const uint32_t now = f.flags;
+        f.flags &= ~FF_SHARED_TEXT;
         CXCdata *other = f.findCardData(on ? 0 : cardId, true);
-        f.flags ^= FF_SHARED_TEXT;
-        if (other != f.cardTexts) {
-            CXCdata *shown = f.cardTexts;
+        f.flags = now;
+        CXCdata *shown = f.cardTexts;
+        if (other != shown) {
             const uint32_t shownId = shown->getId();
             shown->setId(other->getId());
             other->setId(shownId);
-            listMoveToFront(f.cardTexts, shown);
         }
+        f.relayout();
         return 1;
     }
 

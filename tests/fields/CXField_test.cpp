@@ -6,7 +6,9 @@
 
 #include "CXCard.h"
 #include "CXCdata.h"
+#include "CXEvalContext.h"
 #include "CXParagraph.h"
+#include "CXPropertyCodes.h"
 #include "CXStack.h"
 #include "FieldBytes.h"
 
@@ -261,6 +263,41 @@ TEST(Field, MenuListsAndComboBoxesShowOneTextOnEveryCard) {
     EXPECT_EQ(combo.getName(), "Choice");
     EXPECT_EQ(combo.getFlags(), 0x136960u);
     EXPECT_EQ(combo.getText(5), "first");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Field, TurningSharedTextOnAndOffKeepsShowingTheSameText) {
+    CXStack stack;
+    CXCard *card = new CXCard;
+    card->setId(5);
+    stack.addCard(card);
+    CXField field;
+    field.setOwner(&stack);
+    field.setText(5, CXTextSpan("mine"), false);
+    field.setFlag(true, FF_SHARED_TEXT);
+    field.setText(0, CXTextSpan("everyone's"), false);
+    field.setFlag(false, FF_SHARED_TEXT);
+    field.open();
+    ASSERT_EQ(field.getText(0), "mine");
+    const auto setShared = [&](const char *value) {
+        CXEvalContext context;
+        context.setText(CXTextSpan(value));
+        return field.setProperty(0, P_SHAREDTEXT, context, CXTextSpan(), CXTextSpan());
+    };
+    ASSERT_EQ(setShared("true"), 1);
+    EXPECT_EQ(field.getText(0), "mine") << "the shown text becomes the shared text";
+    field.setFlag(false, FF_SHARED_TEXT);
+    EXPECT_EQ(field.getText(5), "everyone's") << "the card took the old shared text";
+    field.setFlag(true, FF_SHARED_TEXT);
+    ASSERT_EQ(setShared("false"), 1);
+    EXPECT_EQ(field.getText(0), "mine") << "still shown, now the card's";
+    field.setFlag(true, FF_SHARED_TEXT);
+    EXPECT_EQ(field.getText(0), "everyone's");
+    field.setFlag(false, FF_SHARED_TEXT);
+    field.close();
 }
 
 }  // namespace
