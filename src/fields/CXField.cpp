@@ -447,6 +447,9 @@ CXLayoutContext CXField::layoutContext(CXDC *dc) {
     c.rightMargin = rightMargin;
     c.wrap = !(flags & FF_DONT_WRAP);
     c.firstIndent = c.wrap ? firstIndent : 0;
+    c.align = flags & (OF_ALIGN_CENTER | OF_ALIGN_RIGHT);
+    c.fixedHeight = fixedLineHeight;
+    c.fixedAscent = fixedAscent;
     return c;
 }
 

@@ -35,6 +35,11 @@ struct CXLayoutContext {
     int32_t rightMargin = 0;
     int32_t firstIndent = 0;
     bool wrap = true;
+    uint32_t align = 0;        // 0 left, 0x200 center, 0x400 right
+    int32_t fixedHeight = 0;   // every line this tall when not 0
+    int32_t fixedAscent = 0;   // with fixedHeight: the baseline's offset
+    // A line's height: the fixed one, else its ascent and descent.
+    int32_t lineHeight(const CXLine &line) const { return fixedHeight > 0 ? fixedHeight : line.height(); }
     // The room of a line: max(1, content width - margins), less the indent
     // on a paragraph's first line.
     int32_t room(bool firstLine) const;

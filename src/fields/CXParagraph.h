@@ -32,6 +32,11 @@ constexpr uint16_t MIXED_STYLE = 4;
 constexpr uint16_t MIXED_COLOR = 8;
 constexpr uint16_t MIXED_SHIFT = 0x10;
 
+// A rectangle in 32-bit coordinates (text can be wider than 16 bits hold).
+struct CXRect32 {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
 // The common attributes of a range.
 struct CXRangeAttributes {
     std::string fontName;
@@ -161,8 +166,33 @@ public:
     // floor).
     uint32_t indexAtX(const CXLayoutContext &context, uint32_t line, int32_t x, bool floor);
 
+    // x of a line's start from the text origin, by the alignment.
+    int32_t getLineX(const CXLayoutContext &context, uint32_t line) const;
+    // The caret's rectangle from the paragraph's top left: its line is the
+    // first whose end is past the caret, else the last.
+    CXRect32 getCaretRect(const CXLayoutContext &context);
+    // x and y (1 + the heights of the lines above) of index.
+    void getPointOfIndex(const CXLayoutContext &context, uint32_t index, int32_t &x, int32_t &y);
+    // 1 + the heights of the lines up to and including the one of index.
+    int32_t getHeightTo(const CXLayoutContext &context, uint32_t index) const;
+    // The smallest x at which [start, end) begins on a line it touches and
+    // the largest at which it ends there, white space at line ends left out.
+    void getRangeExtent(const CXLayoutContext &context, uint32_t start, uint32_t end, int32_t &left,
+                        int32_t &right);
+    // The character at x, y from the paragraph's top left (the last line
+    // below the lines); in word mode the word there, or a punctuation
+    // character alone.  False left of a line, past its end, and in word
+    // mode on white space.
+    bool indexAtPoint(const CXLayoutContext &context, int32_t x, int32_t y, bool wordMode, uint32_t &start,
+                      uint32_t &end);
+    // Marks the lines from the one of a to the one of b for redrawing.
+    void markRangeDirty(uint32_t a, uint32_t b);
+    void clearDirty();
+
 private:
     friend struct CXParagraphLayout;
+    // x of index on the given line, from the line's start.
+    int32_t xOnLine(const CXLayoutContext &context, uint32_t line, uint32_t index);
     // Splits the block holding index at index; the block that starts there.
     CXBlock *splitBlockAt(uint32_t index);
     // Appends text in the style of block (a copy), growing the last block

@@ -190,11 +190,16 @@ std::string CXParagraph::getFormattedText() {
 int32_t CXParagraph::xOfIndex(const CXLayoutContext &context, uint32_t index) {
     if (lines.empty()) return 0;
     index = std::min(index, getLength());
-    const CXLine &line = lines[findLine(index)];
+    return xOnLine(context, findLine(index), index);
+}
+
+int32_t CXParagraph::xOnLine(const CXLayoutContext &context, uint32_t lineNumber, uint32_t index) {
+    const CXLine &line = lines[lineNumber];
     CXParagraphLayout measurer{context, *this, {}};
     CXBlock *block = findBlock(line.start);
     int32_t x = 0;
-    for (uint32_t i = line.start; i < index; ++i) x += measurer.advance(block, i, x);
+    const uint32_t stop = std::min(index, line.end());
+    for (uint32_t i = line.start; i < stop; ++i) x += measurer.advance(block, i, x);
     return x;
 }
 
@@ -214,4 +219,101 @@ uint32_t CXParagraph::indexAtX(const CXLayoutContext &context, uint32_t lineNumb
     // stays on the line.
     if (&line != &lines.back() && line.length > 0) return line.end() - 1;
     return line.end();
+}
+
+// --- Positions inside a paragraph
+
+int32_t CXParagraph::getLineX(const CXLayoutContext &context, uint32_t line) const {
+    if (lines.empty()) return 0;
+    const CXLine &l = lines[std::min<size_t>(line, lines.size() - 1)];
+    if (context.align & 0x400) return context.contentWidth - l.width;
+    if (context.align & 0x200) return (context.contentWidth - l.width) / 2;
+    return line == 0 ? context.firstIndent : 0;
+}
+
+CXRect32 CXParagraph::getCaretRect(const CXLayoutContext &context) {
+    CXRect32 r;
+    if (lines.empty()) return r;
+    const uint32_t line = findLine(caret);
+    r.x = getLineX(context, line) + xOfIndex(context, caret);
+    for (uint32_t i = 0; i < line; ++i) r.y += context.lineHeight(lines[i]);
+    r.width = 1;
+    r.height = std::max<int32_t>(0, context.lineHeight(lines[line]) - 2);
+    return r;
+}
+
+void CXParagraph::getPointOfIndex(const CXLayoutContext &context, uint32_t index, int32_t &x, int32_t &y) {
+    x = y = 0;
+    if (lines.empty()) return;
+    const uint32_t line = findLine(index);
+    x = getLineX(context, line) + xOfIndex(context, index);
+    y = 1;
+    for (uint32_t i = 0; i < line; ++i) y += context.lineHeight(lines[i]);
+}
+
+int32_t CXParagraph::getHeightTo(const CXLayoutContext &context, uint32_t index) const {
+    if (lines.empty()) return 1;
+    const uint32_t line = findLine(index);
+    int32_t h = 1;
+    for (uint32_t i = 0; i <= line; ++i) h += context.lineHeight(lines[i]);
+    return h;
+}
+
+void CXParagraph::getRangeExtent(const CXLayoutContext &context, uint32_t start, uint32_t end, int32_t &left,
+                                 int32_t &right) {
+    left = right = 0;
+    if (lines.empty()) return;
+    bool first = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const CXLine &l = lines[i];
+        const bool lastLine = i + 1 == lines.size();
+        if (l.end() < start || (l.start >= end && !(start == end && l.start == start))) continue;
+        if (!lastLine && l.end() == start && start != end) continue;
+        uint32_t a = std::max(start, l.start);
+        uint32_t b = std::min(end, l.end());
+        // White space the line ends with takes no room in the extent.
+        while (b > a && b == l.end() && !lastLine && CXParagraphLayout::isWhite(text[b - 1])) --b;
+        const int32_t lineX = getLineX(context, uint32_t(i));
+        const int32_t x0 = lineX + xOnLine(context, uint32_t(i), a);
+        const int32_t x1 = lineX + xOnLine(context, uint32_t(i), b);
+        left = first ? x0 : std::min(left, x0);
+        right = first ? x1 : std::max(right, x1);
+        first = false;
+    }
+}
+
+bool CXParagraph::indexAtPoint(const CXLayoutContext &context, int32_t x, int32_t y, bool wordMode, uint32_t &start,
+                               uint32_t &end) {
+    start = end = 0;
+    if (lines.empty()) return false;
+    uint32_t line = 0;
+    int32_t top = 0;
+    while (line + 1 < lines.size() && y >= top + context.lineHeight(lines[line])) top += context.lineHeight(lines[line++]);
+    const CXLine &l = lines[line];
+    const int32_t lx = x - getLineX(context, line);
+    if (lx < 0 || lx >= l.width) return false;
+    const uint32_t i = indexAtX(context, line, lx, true);
+    if (i >= getLength()) return false;
+    start = i;
+    end = i + 1;
+    if (!wordMode) return true;
+    const auto isWordChar = [](unsigned char c) {
+        return c == '\'' || c == 145 || c == 146 || (!std::isspace(c) && !std::ispunct(c));
+    };
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isspace(c)) return false;
+    if (!isWordChar(c)) return true;
+    while (start > 0 && isWordChar(static_cast<unsigned char>(text[start - 1]))) --start;
+    while (end < getLength() && isWordChar(static_cast<unsigned char>(text[end]))) ++end;
+    return true;
+}
+
+void CXParagraph::markRangeDirty(uint32_t a, uint32_t b) {
+    if (lines.empty()) return;
+    const uint32_t first = findLine(std::min(a, b)), last = findLine(std::max(a, b));
+    for (uint32_t i = first; i <= last; ++i) lines[i].dirty = std::max<int32_t>(1, lines[i].width);
+}
+
+void CXParagraph::clearDirty() {
+    for (CXLine &l : lines) l.dirty = 0;
 }

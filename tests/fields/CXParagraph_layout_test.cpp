@@ -207,3 +207,119 @@ TEST(ParagraphLayout, VeryLongLinesKeepTheirWidthIn32Bits) {
 }
 
 }  // namespace
+
+namespace {
+
+// "aaa bbb ccc" in 30 pixels: lines "aaa " and "bbb " 22 wide, "ccc" 18;
+// lines 16 high (13 above the baseline, 3 below).
+struct ThreeLines : Layout {
+    std::unique_ptr<CXParagraph> p{paragraphWith("aaa bbb ccc")};
+    ThreeLines() : Layout(30) { p->layout(context); }
+};
+
+TEST(ParagraphPositions, LinesStartWhereTheAlignmentPutsThem) {
+    const struct Case {
+        uint32_t align;
+        int32_t indent;
+        uint32_t line;
+        int32_t x;
+    } cases[] = {
+        {0, 0, 0, 0},       {0, 5, 0, 5},       {0, 5, 1, 0},        // the indent is the first line's
+        {0x200, 0, 0, 4},   {0x200, 0, 2, 6},   {0x400, 0, 0, 8},   {0x400, 0, 2, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.align) + " line " + std::to_string(c.line));
+        ThreeLines t;
+        t.context.align = c.align;
+        t.context.firstIndent = c.indent;
+        EXPECT_EQ(t.p->getLineX(t.context, c.line), c.x);
+    }
+}
+
+TEST(ParagraphPositions, CaretPointsAndHeights) {
+    const struct Case {
+        uint32_t caret;
+        int32_t fixed;
+        CXRect32 caretRect;
+        int32_t pointX, pointY, heightTo;
+    } cases[] = {
+        {0, 0, {0, 0, 1, 14}, 0, 1, 17},
+        {5, 0, {6, 16, 1, 14}, 6, 17, 33},
+        {4, 0, {0, 16, 1, 14}, 0, 17, 33},   // a line's end is the next line's start
+        {11, 0, {18, 32, 1, 14}, 18, 33, 49},
+        {5, 20, {6, 20, 1, 18}, 6, 21, 41},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.caret) + " fixed " + std::to_string(c.fixed));
+        ThreeLines t;
+        t.context.fixedHeight = c.fixed;
+        t.p->setCaret(c.caret);
+        const CXRect32 r = t.p->getCaretRect(t.context);
+        EXPECT_EQ(std::vector<int32_t>({r.x, r.y, r.width, r.height}),
+                  std::vector<int32_t>({c.caretRect.x, c.caretRect.y, c.caretRect.width, c.caretRect.height}));
+        int32_t x = 0, y = 0;
+        t.p->getPointOfIndex(t.context, c.caret, x, y);
+        EXPECT_EQ(x, c.pointX);
+        EXPECT_EQ(y, c.pointY);
+        EXPECT_EQ(t.p->getHeightTo(t.context, c.caret), c.heightTo);
+    }
+}
+
+TEST(ParagraphPositions, RangeExtentsLeaveOutSpacesAtLineEnds) {
+    const struct Case {
+        uint32_t start, end;
+        int32_t left, right;
+    } cases[] = {
+        {1, 6, 0, 18}, {0, 3, 0, 18}, {0, 4, 0, 18}, {5, 6, 6, 12}, {8, 11, 0, 18}, {2, 2, 12, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + "-" + std::to_string(c.end));
+        ThreeLines t;
+        int32_t left = -1, right = -1;
+        t.p->getRangeExtent(t.context, c.start, c.end, left, right);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+    }
+}
+
+TEST(ParagraphPositions, PointsHitCharactersAndWords) {
+    const struct Case {
+        const char *text;
+        int32_t x, y;
+        bool wordMode;
+        bool hit;
+        uint32_t start, end;
+    } cases[] = {
+        {"aaa bbb ccc", 7, 0, false, true, 1, 2},  {"aaa bbb ccc", 7, 0, true, true, 0, 3},
+        {"aaa bbb ccc", 19, 0, true, false, 0, 0}, // white space
+        {"aaa bbb ccc", 25, 0, false, false, 0, 0}, // past the line's end
+        {"aaa bbb ccc", -1, 0, false, false, 0, 0},
+        {"aaa bbb ccc", 2, 100, true, true, 8, 11}, // below the lines: the last
+        {"aaa bbb ccc", 2, 17, true, true, 4, 7},
+        {"ab, cd", 13, 0, true, true, 2, 3},        // punctuation stands alone
+        {"it's x", 2, 0, true, true, 0, 4},         // the apostrophe is a word character
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        Layout l(30);
+        std::unique_ptr<CXParagraph> p(paragraphWith(c.text));
+        p->layout(l.context);
+        uint32_t start = 99, end = 99;
+        EXPECT_EQ(p->indexAtPoint(l.context, c.x, c.y, c.wordMode, start, end), c.hit);
+        if (c.hit) {
+            EXPECT_EQ(start, c.start);
+            EXPECT_EQ(end, c.end);
+        }
+    }
+}
+
+TEST(ParagraphPositions, MarkingLinesForRedrawing) {
+    ThreeLines t;
+    t.p->clearDirty();
+    t.p->markRangeDirty(5, 9);
+    std::vector<int32_t> dirty;
+    for (const CXLine &l : t.p->getLines()) dirty.push_back(l.dirty);
+    EXPECT_EQ(dirty, (std::vector<int32_t>{0, 22, 18}));
+}
+
+}  // namespace
