@@ -130,6 +130,27 @@ public:
     // The ring of per-card text records.
     CXCdata *getCardTexts() const { return cardTexts; }
 
+    // --- Ranges of the shown text (offsets as setRangeText's)
+
+    // The end offset of the shown text: its characters and one per line end.
+    uint32_t getTextSize();
+    // The characters [start, end) of the shown text.
+    std::string getRangeText(uint32_t start, uint32_t end);
+    // Selects [start, end) of the open text; the field becomes the selected
+    // field.  False when the field is not open.  Redraws.
+    bool selectRange(uint32_t start, uint32_t end);
+    // The selection's offsets (the caret twice when nothing is selected);
+    // false when the field is not the selected field.
+    bool getSelectionRange(uint32_t &start, uint32_t &end);
+    // Deletes the selected text; false when nothing is selected and force
+    // is clear.  Redraws.
+    bool deleteSelection(bool force);
+    // Puts text in place of the selection, or at the caret.  Redraws.
+    void pasteText(CXTextSpan text);
+    // The number (from 1) of the first hilited line of the open text; the
+    // number of lines when none is.
+    uint32_t getHilitedLine();
+
     // --- The lists of buttons
 
     // A button's menu list: a locked list field of shared text with lines
@@ -194,4 +215,5 @@ private:
     std::string label;
     bool hasLabel = false;
     bool focusEnlarged = false;  // the rect holds the Motif focus border
+    uint32_t caretOffset = 0;    // the caret in the open text, as an offset
 };

@@ -3,6 +3,7 @@
 #include "CXField.h"
 
 #include "CXEvalContext.h"
+#include "CXGlobals.h"
 #include "CXGlobalProperties.h"
 #include "CXParagraph.h"
 #include "CXPropertyCodes.h"
@@ -137,4 +138,102 @@ int CXField::setRangeProperty(uint32_t cardId, PropertyCode code, CXTextSpan val
     });
     textChanged(cardId);
     return 1;
+}
+
+// --- Ranges of the shown text
+
+uint32_t CXField::getTextSize() {
+    uint32_t size = 0;
+    for (CXParagraph *p : ringOf(getParagraphs(0))) size += p->getTextSize();
+    return size;
+}
+
+std::string CXField::getRangeText(uint32_t start, uint32_t end) {
+    std::string out;
+    if (end <= start) return out;
+    CXParagraph *ring = getParagraphs(0);
+    uint32_t at = 0;
+    for (CXParagraph *p : ringOf(ring)) {
+        const uint32_t length = p->getLength();
+        if (at >= end) break;
+        if (at + length >= start) {
+            const uint32_t from = start > at ? start - at : 0;
+            const uint32_t to = std::min(end - at, length);
+            if (to > from) out.append(p->getText() + from, to - from);
+        }
+        // The line end after the paragraph, when the range covers it.
+        if (listNext(p) != ring && at + length >= start && at + length < end) out += '\n';
+        at += length + 1;
+    }
+    return out;
+}
+
+bool CXField::selectRange(uint32_t start, uint32_t end) {
+    if (!paragraphs) return false;
+    if (end < start) std::swap(start, end);
+    if (selectedField && selectedField != this) unselectText(selectedField, false, false);
+    selectedField = this;
+    const bool list = (flags & FF_LIST_BEHAVIOR) != 0;
+    uint32_t at = 0;
+    for (CXParagraph *p : ringOf(paragraphs)) {
+        const uint32_t length = p->getLength();
+        const bool touched = start <= at + length && (end > at || (start == end && start >= at));
+        if (!touched) {
+            p->setHilite(false);
+        } else if (list) {
+            p->setHilite(true);
+        } else {
+            const uint32_t from = start > at ? start - at : 0;
+            const uint32_t to = std::min(end > at ? end - at : 0, length);
+            p->setSelection(from, to, start < at, end > at + length);
+        }
+        at += length + 1;
+    }
+    caretOffset = std::min(end, at > 0 ? at - 1 : 0);
+    redrawIfOpen(rect);
+    return true;
+}
+
+bool CXField::getSelectionRange(uint32_t &start, uint32_t &end) {
+    start = end = caretOffset;
+    if (selectedField != this || !paragraphs) return false;
+    uint32_t at = 0;
+    bool found = false;
+    for (CXParagraph *p : ringOf(paragraphs)) {
+        if (p->hasSelection()) {
+            uint32_t from = 0, to = 0;
+            p->getSelection(from, to);
+            if (!found) start = at + from;
+            // A selection that runs on takes the line end with it.
+            end = at + (p->selectionRunsOn() && listNext(p) != paragraphs ? p->getTextSize() : to);
+            found = true;
+        }
+        at += p->getTextSize();
+    }
+    return true;
+}
+
+bool CXField::deleteSelection(bool force) {
+    uint32_t start = 0, end = 0;
+    getSelectionRange(start, end);
+    if (end <= start) return force;
+    setRangeText(0, start, end, CXTextSpan());
+    caretOffset = start;
+    return true;
+}
+
+void CXField::pasteText(CXTextSpan text) {
+    deleteSelection(true);
+    const uint32_t at = caretOffset;
+    setRangeText(0, at, at, text);
+    caretOffset = at + text.length;
+}
+
+uint32_t CXField::getHilitedLine() {
+    uint32_t n = 0;
+    for (CXParagraph *p : ringOf(getParagraphs(0))) {
+        ++n;
+        if (p->isHilited()) return n;
+    }
+    return n;
 }

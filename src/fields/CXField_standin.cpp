@@ -19,8 +19,6 @@ bool hasFound() { return foundCard != nullptr; }
 
 // --- Used by the selection, the clipboard and the other editing lists
 
-void deleteSelection(CXObject *) {}
-void pasteText(CXObject *, const char *, uint32_t) {}
 void pasteParagraphs(CXObject *, CXParagraph *) {}
 
 // Filled by name, so entries of the same type cannot trade places.
@@ -34,8 +32,6 @@ CXFieldStandin makeDefaults() {
     s.hasFound = hasFound;
 
     // --- Used by the selection, the clipboard and the other editing lists
-    s.deleteSelection = deleteSelection;
-    s.pasteText = pasteText;
     s.pasteParagraphs = pasteParagraphs;
     return s;
 }

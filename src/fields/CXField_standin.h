@@ -1,5 +1,5 @@
 // STAND-IN: the operations of the text field (CXField) not built yet: find,
-// the found text, and deleting and pasting into a selection.  Each entry is
+// the found text, and pasting styled paragraphs.  Each entry is
 // the field operation of the same name, doing the least its callers need; tests may swap single entries for forms of their own and put
 // fieldStandinDefaults back.  Delete this file when they land and call the
 // field itself.
@@ -32,10 +32,6 @@ struct CXFieldStandin {
 
     // --- Used by the selection, the clipboard and the other editing lists
 
-    // Deletes the selected text of the field.
-    void (*deleteSelection)(CXObject *field);
-    // Puts the text (length characters) in place of the selection.
-    void (*pasteText)(CXObject *field, const char *text, uint32_t length);
     // Puts the paragraphs (a copy is taken) in place of the selection.
     void (*pasteParagraphs)(CXObject *field, CXParagraph *paragraphs);
 };

@@ -142,6 +142,8 @@ public:
     void getSelection(uint32_t &start, uint32_t &end) const;
     void setHilite(bool on);
     bool isHilited() const { return hilite != 0; }
+    // The selection runs on past the paragraph's end (over its line end).
+    bool selectionRunsOn() const { return (hilite & 2) != 0; }
 
     // --- Layout (CXParagraph_layout.cpp)
 

@@ -105,3 +105,57 @@ TEST(FieldProperties, PagesHoldWholeLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FieldRanges, RangesOfTheShownText) {
+    OpenField f("one\ntwo\nthree");
+    EXPECT_EQ(f.field.getTextSize(), 14u);
+    const struct Case {
+        uint32_t start, end;
+        const char *text;
+    } cases[] = {
+        {0, 3, "one"}, {0, 4, "one\n"}, {2, 6, "e\ntw"}, {4, 13, "two\nthree"}, {8, 99, "three"}, {5, 5, ""}, {6, 2, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + "-" + std::to_string(c.end));
+        EXPECT_EQ(f.field.getRangeText(c.start, c.end), c.text);
+    }
+}
+
+TEST(FieldRanges, SelectingDeletingAndPasting) {
+    OpenField f("one\ntwo\nthree");
+    selectedField = nullptr;
+    uint32_t start = 0, end = 0;
+    EXPECT_FALSE(f.field.getSelectionRange(start, end)) << "not the selected field";
+    ASSERT_TRUE(f.field.selectRange(2, 6));
+    EXPECT_EQ(selectedField, &f.field);
+    ASSERT_TRUE(f.field.getSelectionRange(start, end));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 6u);
+    f.field.pasteText(CXTextSpan("NE TW"));
+    EXPECT_EQ(f.field.getText(0), "onNE TWo\nthree");
+    EXPECT_FALSE(f.field.deleteSelection(false)) << "the paste left nothing selected";
+    EXPECT_TRUE(f.field.deleteSelection(true));
+    f.field.selectRange(8, 9);  // the line end: the lines join
+    EXPECT_TRUE(f.field.deleteSelection(false));
+    EXPECT_EQ(f.field.getText(0), "onNE TWothree");
+    // The offset past the end never reaches round to the first line.
+    f.field.selectRange(10, 500);
+    f.field.pasteText(CXTextSpan("!"));
+    EXPECT_EQ(f.field.getText(0), "onNE TWoth!");
+    selectedField = nullptr;
+}
+
+TEST(FieldRanges, TheFirstHilitedLineOfAList) {
+    OpenField f("a\nb\nc");
+    EXPECT_EQ(f.field.getHilitedLine(), 3u) << "none hilited: the number of lines";
+    f.set(P_LISTBEHAVIOR, "true");
+    f.set(P_HILITEDLINES, "2,3");
+    EXPECT_EQ(f.field.getHilitedLine(), 2u);
+    f.field.selectRange(0, 1);
+    EXPECT_EQ(f.get(P_HILITEDLINES), "1") << "selecting in a list hilites the lines";
+    selectedField = nullptr;
+}
+
+}  // namespace

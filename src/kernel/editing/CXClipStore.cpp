@@ -122,8 +122,7 @@ bool CXClipStore::paste(CXObject *&pasted) {
         CXStack *stack = field->getStack();
         std::unique_ptr<char[]> text = screen->getSelection(stack ? stack->getWindow() : 0, true);
         if (!text || text[0] == '\0') return false;
-        fieldStandin.deleteSelection(field);
-        fieldStandin.pasteText(field, text.get(), uint32_t(std::strlen(text.get())));
+        if (CXField *f = dynamic_cast<CXField *>(field)) f->pasteText(CXTextSpan(text.get(), uint32_t(std::strlen(text.get()))));
         return true;
     }
     if (head->kind == CK_OBJECT && selection) selection->clear(false);
