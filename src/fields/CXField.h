@@ -147,6 +147,9 @@ public:
     bool deleteSelection(bool force);
     // Puts text in place of the selection, or at the caret.  Redraws.
     void pasteText(CXTextSpan text);
+    // Puts copies of a ring of paragraphs, with their styles, in place of
+    // the selection; the ring stays the caller's.  Redraws.
+    void pasteParagraphs(CXParagraph *ring);
     // The number (from 1) of the first hilited line of the open text; the
     // number of lines when none is.
     uint32_t getHilitedLine();

@@ -229,6 +229,46 @@ void CXField::pasteText(CXTextSpan text) {
     caretOffset = at + text.length;
 }
 
+void CXField::pasteParagraphs(CXParagraph *ring) {
+    if (!ring) return;
+    deleteSelection(true);
+    CXParagraph *text = getParagraphs(0);
+    // The paragraph holding the caret, split there.
+    uint32_t at = 0;
+    CXParagraph *p = text;
+    for (CXParagraph *q : ringOf(text)) {
+        p = q;
+        if (caretOffset <= at + q->getLength() || listNext(q) == text) break;
+        at += q->getTextSize();
+    }
+    const uint32_t inside = std::min(caretOffset - std::min(caretOffset, at), p->getLength());
+    p->setCaret(inside);
+    p->split();
+    CXParagraph *last = p;
+    for (CXParagraph *c : ringOf(ring)) {
+        CXParagraph *copy = new CXParagraph(*c);
+        // The field the paragraphs came from may be gone with its stack, so
+        // it is not asked for its font table: block fonts keep their indexes.
+        copy->setParent(this);
+        if (paragraphs == text) copy->open();
+        last->insertRingAfter(copy);
+        last = copy;
+    }
+    // The first pasted line joins the text before the caret and the last
+    // the text after it, each where the joined line fits a paragraph.
+    const bool single = listNext(p) == last;
+    if (p->joinNext(text) && single) last = p;
+    const uint32_t caretInLast = last->getLength();
+    last->joinNext(text);
+    uint32_t offset = 0;
+    for (CXParagraph *q : ringOf(text)) {
+        if (q == last) break;
+        offset += q->getTextSize();
+    }
+    caretOffset = offset + caretInLast;
+    textChanged(0);
+}
+
 uint32_t CXField::getHilitedLine() {
     uint32_t n = 0;
     for (CXParagraph *p : ringOf(getParagraphs(0))) {

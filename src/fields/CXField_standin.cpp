@@ -17,10 +17,6 @@ void clearFound() { foundCard = nullptr; }
 void showFound(CXCard *card, CXObject *) { foundCard = card; }
 bool hasFound() { return foundCard != nullptr; }
 
-// --- Used by the selection, the clipboard and the other editing lists
-
-void pasteParagraphs(CXObject *, CXParagraph *) {}
-
 // Filled by name, so entries of the same type cannot trade places.
 CXFieldStandin makeDefaults() {
     CXFieldStandin s{};
@@ -30,9 +26,6 @@ CXFieldStandin makeDefaults() {
     s.clearFound = clearFound;
     s.showFound = showFound;
     s.hasFound = hasFound;
-
-    // --- Used by the selection, the clipboard and the other editing lists
-    s.pasteParagraphs = pasteParagraphs;
     return s;
 }
 

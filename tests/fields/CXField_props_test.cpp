@@ -1,6 +1,7 @@
-// The properties of an open field that scripts cannot reach without a
-// display: hilited lines of lists and of a selection, page heights, the
-// formatted text and height, and the layout changes of properties.
+// What an open field does that scripts cannot reach without a display:
+// hilited lines of lists and of a selection, page heights, the formatted
+// text and height, the layout changes of properties, and ranges of the
+// shown text selected, deleted and pasted over.
 #include "CXField.h"
 
 #include "CXEvalContext.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,58 @@ TEST(FieldRanges, TheFirstHilitedLineOfAList) {
     f.field.selectRange(0, 1);
     EXPECT_EQ(f.get(P_HILITEDLINES), "1") << "selecting in a list hilites the lines";
     selectedField = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A ring of paragraphs with one shifted run, as the clipboard keeps them.
+CXParagraph *clipOf(const std::vector<std::string> &lines) {
+    CXParagraph *ring = nullptr;
+    for (const std::string &line : lines) {
+        CXParagraph *p = new CXParagraph;
+        p->setText(CXTextSpan(line.data(), uint32_t(line.size())));
+        listAppend(ring, p);
+    }
+    CXTextAttribute shift{P_TEXTSHIFT, CXTextSpan(), 0, nullptr, CXTextSpan(), 4};
+    ring->setAttribute(0, 1, shift, CXTextFont());
+    return ring;
+}
+
+TEST(FieldRanges, PastingParagraphsKeepsTheirStylesAndTheClipboardsRing) {
+    const struct Case {
+        uint32_t selStart, selEnd;
+        std::vector<std::string> clip;
+        const char *after;
+        uint32_t caret;
+    } cases[] = {
+        {2, 2, {"XY"}, "abXYcd\nef", 4},
+        {2, 4, {"1", "2"}, "ab1\n2\nef", 5},
+        {0, 0, {"one", "two", "three"}, "one\ntwo\nthreeabcd\nef", 13},
+        {9, 9, {"!"}, "abcd\nef!", 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.after);
+        OpenField f("abcd\nef");
+        CXParagraph *clip = clipOf(c.clip);
+        f.field.selectRange(c.selStart, c.selEnd);
+        f.field.pasteParagraphs(clip);
+        EXPECT_EQ(f.field.getText(0), c.after);
+        uint32_t start = 0, end = 0;
+        f.field.getSelectionRange(start, end);
+        EXPECT_EQ(start, c.caret);
+        // The clipboard keeps its own paragraphs.
+        EXPECT_EQ(std::string(clip->getText()), c.clip[0]);
+        destroyList(clip);
+        // The first pasted character kept its shift.
+        CXEvalContext context;
+        const uint32_t at = c.selStart > 7 ? 7 : c.selStart;
+        ASSERT_EQ(f.field.getRangeProperty(0, P_TEXTSHIFT, context, false, at, at + 1), 1);
+        context.ensureText();
+        EXPECT_EQ(std::string(context.text.view()), "4");
+        selectedField = nullptr;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "CXParagraph.h"
 #include "CXErrorLog.h"
 #include "CXField.h"
-#include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXImage_standin.h"
@@ -106,7 +105,7 @@ bool CXClipStore::pasteClip(CXClipnode *clip, CXObject *&pasted) {
         pasted = clip->object->paste();
         return true;
     case CK_TEXT:
-        if (selectedField) fieldStandin.pasteParagraphs(selectedField, clip->paragraphs);
+        if (CXField *f = dynamic_cast<CXField *>(selectedField)) f->pasteParagraphs(clip->paragraphs);
         return true;
     case CK_EMPTY:
         break;
