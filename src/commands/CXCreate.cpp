@@ -9,6 +9,7 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
+#include "CXField.h"
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXGlobals.h"
@@ -163,8 +164,9 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_CARD) return createCard(context);
     if (type == CT_BACKGROUND || type == CT_GROUP) return createControl(context, templateGroup);
     if (type == CT_IMAGE) return createControl(context, templateImage);
-    // Controls copy their template objects, which cannot copy themselves
-    // yet: refused before anything is made.
+    if (type == CT_FIELD) return createControl(context, templateField);
+    // The other controls copy their template objects, which cannot copy
+    // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
 }
 

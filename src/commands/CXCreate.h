@@ -7,9 +7,8 @@
 
 #include <cstdint>
 
-class CXControl;
-
 class CXChunk;
+class CXControl;
 class CXEvalContext;
 class CXExpression;
 class CXObject;
@@ -37,7 +36,7 @@ private:
     ExecStatus createDirectory(CXEvalContext &context);
     ExecStatus createStack(CXEvalContext &context);
     ExecStatus createCard(CXEvalContext &context);
-    // A group or an image: a copy of the type's template object on the
+    // A group, field or image: a copy of the type's template object on the
     // current card, or in the group the container names.
     ExecStatus createControl(CXEvalContext &context, CXControl *templateObject);
     // Names the new object and puts its long id into "it".

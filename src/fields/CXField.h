@@ -1,12 +1,222 @@
-// STAND-IN: the text field control, until the fields are built: the
-// prototype that start-up makes as its template object; the full control
-// replaces it (its operations stand in CXField_standin.h).
+// The text field control: its text on every card (per-card text records
+// keyed by card id, 0 for shared text), opening and closing with the card
+// shown, line layout of the open text, and the stored field record (tag 10).
 #pragma once
 
+#include "CXBlock.h"
 #include "CXControl.h"
+#include "CXLine.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CXCdata;
+class CXParagraph;
+struct CXStream;
+
+constexpr uint8_t TAG_FIELD = 10;
+// Flag-word bits of a field.
+constexpr uint32_t FF_VGRID = 0x1;
+constexpr uint32_t FF_HGRID = 0x2;
+constexpr uint32_t FF_AUTO_TAB = 0x4000;
+constexpr uint32_t FF_DONT_SEARCH = 0x8000;
+constexpr uint32_t FF_DONT_WRAP = 0x10000;
+constexpr uint32_t FF_FIXED_LINE_HEIGHT = 0x20000;
+constexpr uint32_t FF_LOCK_TEXT = 0x40000;
+constexpr uint32_t FF_SHOW_LINES = 0x80000;
+constexpr uint32_t FF_SHARED_TEXT = 0x100000;
+constexpr uint32_t FF_LIST_BEHAVIOR = 0x200000;
+constexpr uint32_t FF_HSCROLLBAR = 0x400000;
+constexpr uint32_t FF_VSCROLLBAR = 0x800000;
+constexpr uint32_t FF_MULTIPLE_HILITES = 0x1000000;
+constexpr uint32_t FF_NONCONTIGUOUS_HILITES = 0x2000000;
+constexpr uint32_t FF_TAB_STOPS = 0x4000000;
+constexpr uint32_t FF_NO_AUTO_HILITE = 0x10000000;
+constexpr uint32_t FF_TOGGLE_HILITES = 0x20000000;
+constexpr uint32_t FF_3D_HILITE = 0x40000000;
+constexpr uint32_t FF_AUTO_ARM = 0x80000000;
+// State-word bits of a field (never saved): the text was changed by
+// editing since the focus came (chooses closeField over exitField).
+constexpr uint32_t FS_CHANGED = 0x00010000;
+constexpr int16_t FIELD_MARGIN = 8;
+constexpr int16_t FIELD_WIDE_MARGIN = 14;
+// Execution errors of field properties.
+constexpr uint16_t EE_FIELD_BAD_INDENT = 317;
+constexpr uint16_t EE_FIELD_NOT_BOOLEAN = 318;
+constexpr uint16_t EE_FIELD_BAD_TAB_STOP = 185;
+constexpr uint16_t EE_FIELD_BAD_LINE = 182;
+constexpr uint16_t EE_FIELD_NOT_RANGE_PROPERTY = 181;
+constexpr uint16_t EE_FIELD_BAD_SHIFT = 184;
+// Tab stops lie in 1..32767 (stored in 16 bits) and increase.
+constexpr int32_t TAB_STOP_MAX = 32767;
 
 class CXField : public CXControl {
 public:
+    // traversalOn and fixedLineHeight, margins 8, no text.
+    CXField();
+    // Tab stops, indent, label and a copy of every card's text; not open.
+    CXField(const CXField &other);
+    CXField &operator=(const CXField &) = delete;
+    // An open field puts its text back first.
+    ~CXField() override;
+
     ChunkType getType() const override { return CT_FIELD; }
     const char *getTypeName() const override { return "field"; }
+    // Opens with the text of the current card (card 0 with sharedText), laid
+    // out; a nested open keeps the outer text aside.
+    void open() override;
+    // Puts the open text back into its card's record.
+    void close() override;
+    // The focus comes: a list field sends "focusIn"; another field becomes
+    // the selected field and sends "openField" (editable) or "focusIn".
+    // Sends a message.
+    void takeKeyFocus() override;
+    // The focus goes: "focusOut" from list and locked fields, else
+    // "closeField" after the text was changed, "exitField" otherwise.
+    // Sends a message.
+    void dropKeyFocus() override;
+    int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                    bool effective) override;
+    int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                    CXTextSpan index) override;
+    // Tag 10 and the field record; 0 success, 2 failure.
+    int save(CXStream *stream) override;
+    CXControl *clone(bool attachIt, uint16_t placement) override;
+    CXCdata *takeCardData(uint32_t cardId, bool copyIt) override;
+    void restoreCardData(CXCdata *data) override;
+    void purgeCardData() override;
+    void remapFromStack(CXStack *oldStack) override;
+
+    // Reads the record after tag 10: the object record, margins, indent,
+    // tab stops, custom properties, then per-card text records.  0, or the
+    // failing status.
+    int load(CXStream *stream, const char *version);
+
+    // Removes the text selection of field (any control may be passed; only
+    // a field has one); it stops being selectedField with forget, or when
+    // it is the selected field.
+    static void unselectText(CXObject *field, bool forget, bool release);
+    // Whether the open text holds a selection.
+    bool hasSelection() const;
+
+    // --- Text
+
+    // The record of a card's text (card 0 with sharedText), made when asked.
+    CXCdata *findCardData(uint32_t cardId, bool create);
+    // The text on a card (0: the current card) as lines joined by LFs.
+    std::string getText(uint32_t cardId);
+    // Replaces the text on a card; split at line feeds (formatted: soft
+    // breaks are line feeds too, and go).
+    void setText(uint32_t cardId, CXTextSpan text, bool formatted);
+    // Replaces the characters [start, end) of a card's text (offsets count
+    // a line end after each paragraph but the last, and are clamped to the
+    // text's length) with text, line feeds making paragraphs.  Redraws.
+    void setRangeText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text);
+    // A text property (textFont, textSize, textStyle, textShift,
+    // foregroundColor, backgroundColor) of the characters [start, end) of a
+    // card's text: "mixed" where they differ.  0 for other properties (error
+    // 181 logged).
+    int getRangeProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, bool effective,
+                         uint32_t start, uint32_t end);
+    // Sets one of those properties over the range; 0 after a bad value or
+    // another property (error logged).  Lays out and redraws.
+    int setRangeProperty(uint32_t cardId, PropertyCode code, CXTextSpan value, uint32_t start, uint32_t end);
+    // Adds text at the end of a card's text.  Redraws.
+    void appendText(uint32_t cardId, CXTextSpan text);
+    // The paragraphs of a card's text (the open ones for the card shown).
+    CXParagraph *getParagraphs(uint32_t cardId);
+    bool isOpen() const { return paragraphs != nullptr; }
+    // The ring of per-card text records.
+    CXCdata *getCardTexts() const { return cardTexts; }
+
+    // --- Ranges of the shown text (offsets as setRangeText's)
+
+    // The end offset of the shown text: its characters and one per line end.
+    uint32_t getTextSize();
+    // The characters [start, end) of the shown text.
+    std::string getRangeText(uint32_t start, uint32_t end);
+    // Selects [start, end) of the open text; the field becomes the selected
+    // field.  False when the field is not open.  Redraws.
+    bool selectRange(uint32_t start, uint32_t end);
+    // The selection's offsets (the caret twice when nothing is selected);
+    // false when the field is not the selected field.
+    bool getSelectionRange(uint32_t &start, uint32_t &end);
+    // Deletes the selected text; false when nothing is selected and force
+    // is clear.  Redraws.
+    bool deleteSelection(bool force);
+    // Puts text in place of the selection, or at the caret.  Redraws.
+    void pasteText(CXTextSpan text);
+    // Puts copies of a ring of paragraphs, with their styles, in place of
+    // the selection; the ring stays the caller's.  Redraws.
+    void pasteParagraphs(CXParagraph *ring);
+    // The number (from 1) of the first hilited line of the open text; the
+    // number of lines when none is.
+    uint32_t getHilitedLine();
+
+    // --- The lists of buttons
+
+    // A button's menu list: a locked list field of shared text with lines
+    // lineHeight high (a vertical scrollbar when asked).
+    void initMenuList(CXTextSpan text, uint16_t lineHeight, bool withScrollbar);
+    // The editable line of a combo box button, which becomes its owner and
+    // lends it its id and name.
+    void initComboBox(CXControl *button, CXTextSpan text);
+
+    // --- Layout
+
+    // Lays out the paragraphs that need it and sums the text height and
+    // the widest line.
+    void layout();
+    // What the paragraphs' layout needs of this field, with dc measuring.
+    CXLayoutContext layoutContext(CXDC *dc);
+    // The font unstyled text takes, and the stack of font indexes.
+    CXTextFont textFont();
+    int32_t getContentWidth() const;
+    int32_t getContentHeight() const;
+    // Sum of the paragraph heights of the open text.
+    int32_t getTotalHeight() const { return totalHeight; }
+    int32_t getWidestLine() const { return widestLine; }
+    int32_t getFixedLineHeight() const { return fixedLineHeight; }
+    const std::vector<int16_t> &getTabStops() const { return tabStops; }
+    int16_t getFirstIndent() const { return firstIndent; }
+    // The device layout measures with (tests set their own); null: the
+    // stack's display.
+    static CXDC *measuringDC;
+
+private:
+    friend struct CXFieldProps;
+    // Moves the card's record to the front and opens its paragraphs.
+    void openText();
+    // The outer open's text goes with its record: closed and forgotten.
+    void forgetSaved(const CXCdata *record);
+    // Closes the open paragraphs and stores them back.
+    void storeText();
+    // After a change of layout-relevant properties: a fresh layout.
+    void relayout();
+    // After an edit of a card's text: the shown text is laid out again and
+    // redrawn.
+    void textChanged(uint32_t cardId);
+    int setFlagProperty(CXEvalContext &context, uint32_t mask, bool inverted);
+    // Parses "a,b,c" into increasing stops; false (error 185) on a bad one.
+    static bool parseTabStops(CXTextSpan text, std::vector<int16_t> &stops);
+
+    CXCdata *cardTexts = nullptr;
+    CXCdata *savedText = nullptr;        // the outer open's record
+    CXParagraph *paragraphs = nullptr;   // the open text (the front record's)
+    CXParagraph *savedParagraphs = nullptr;
+    int32_t hScroll = 0;
+    int32_t vScroll = 0;
+    int32_t totalHeight = 0;
+    int32_t widestLine = 0;
+    int32_t fixedAscent = 0;
+    int32_t largestDescent = 0;
+    int32_t fixedLineHeight = 0;
+    int16_t firstIndent = 0;
+    uint16_t scrollbarWidth = 20;
+    std::vector<int16_t> tabStops;
+    std::string label;
+    bool hasLabel = false;
+    bool focusEnlarged = false;  // the rect holds the Motif focus border
+    uint32_t caretOffset = 0;    // the caret in the open text, as an offset
 };

@@ -17,18 +17,6 @@ void clearFound() { foundCard = nullptr; }
 void showFound(CXCard *card, CXObject *) { foundCard = card; }
 bool hasFound() { return foundCard != nullptr; }
 
-// --- Used by the selection, the clipboard and the other editing lists
-
-// Fields hold no text yet: only the selected field is forgotten, and
-// paragraphs belong to no field.
-void unselectText(CXObject *field) {
-    if (selectedField == field) selectedField = nullptr;
-}
-void deleteSelection(CXObject *) {}
-void pasteText(CXObject *, const char *, uint32_t) {}
-void pasteParagraphs(CXObject *, CXParagraph *) {}
-CXObject *paragraphField(CXParagraph *) { return nullptr; }
-
 // Filled by name, so entries of the same type cannot trade places.
 CXFieldStandin makeDefaults() {
     CXFieldStandin s{};
@@ -38,13 +26,6 @@ CXFieldStandin makeDefaults() {
     s.clearFound = clearFound;
     s.showFound = showFound;
     s.hasFound = hasFound;
-
-    // --- Used by the selection, the clipboard and the other editing lists
-    s.unselectText = unselectText;
-    s.deleteSelection = deleteSelection;
-    s.pasteText = pasteText;
-    s.pasteParagraphs = pasteParagraphs;
-    s.paragraphField = paragraphField;
     return s;
 }
 

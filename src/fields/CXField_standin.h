@@ -1,8 +1,8 @@
-// STAND-IN: the text field (CXField), until the fields are built.  Each entry
-// is the field operation of the same name, doing the least its callers
-// need; tests may swap single entries for forms of their own and put
-// fieldStandinDefaults back.  Delete this file when CXField lands and call
-// the field itself.
+// STAND-IN: the operations of the text field (CXField) not built yet: find
+// and the found text.  Each entry is the field operation of the same name,
+// doing the least its callers need; tests may swap single entries for forms
+// of their own and put fieldStandinDefaults back.  Delete this file when
+// they land and call the field itself.
 #pragma once
 
 #include "CXTypes.h"
@@ -11,7 +11,6 @@
 
 class CXCard;
 class CXObject;
-class CXParagraph;
 
 struct CXFieldStandin {
     // --- Used by the card and card navigation
@@ -29,22 +28,6 @@ struct CXFieldStandin {
     void (*showFound)(CXCard *card, CXObject *field);
     // Whether found text shows (the found field is set).
     bool (*hasFound)();
-
-    // --- Used by the selection, the clipboard and the other editing lists
-
-    // CXField::unselectText: the field's text selection goes and it is no
-    // longer selectedField (also on a control about to lose the keyboard
-    // focus, which passes any control).
-    void (*unselectText)(CXObject *field);
-    // Deletes the selected text of the field.
-    void (*deleteSelection)(CXObject *field);
-    // Puts the text (length characters) in place of the selection.
-    void (*pasteText)(CXObject *field, const char *text, uint32_t length);
-    // Puts the paragraphs (a copy is taken) in place of the selection.
-    void (*pasteParagraphs)(CXObject *field, CXParagraph *paragraphs);
-    // The field a paragraph belongs to (CXParagraph::getField); null when
-    // none.
-    CXObject *(*paragraphField)(CXParagraph *paragraph);
 };
 
 extern CXFieldStandin fieldStandin;

@@ -783,7 +783,7 @@ int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *
 // Object properties
 
 // The object whose property is read or set (73 when there is none; 61 for a
-// text range, which no field holds yet).
+// text range of no field).
 int CXChunk::getPropertyTarget(CXEvalContext &context, CXObject *&found, uint32_t &cardId) {
     found = nullptr;
     cardId = 0;
@@ -795,6 +795,7 @@ int CXChunk::getPropertyTarget(CXEvalContext &context, CXObject *&found, uint32_
 
 int CXChunk::getProperty(PropertyCode code, CXEvalContext &context, CXTextSpan customName,
                          bool effective) {
+    if (hasTextClause()) return fieldTextProperty(code, context, effective, false);
     CXObject *found = nullptr;
     uint32_t cardId = 0;
     if (!getPropertyTarget(context, found, cardId)) return 0;
@@ -804,6 +805,7 @@ int CXChunk::getProperty(PropertyCode code, CXEvalContext &context, CXTextSpan c
 
 int CXChunk::setProperty(PropertyCode code, CXEvalContext &context, CXTextSpan setName,
                          CXTextSpan key) {
+    if (hasTextClause()) return fieldTextProperty(code, context, false, true);
     CXObject *found = nullptr;
     uint32_t cardId = 0;
     if (!getPropertyTarget(context, found, cardId)) return 0;

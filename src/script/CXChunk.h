@@ -16,6 +16,7 @@
 
 class CXCard;
 class CXEvalContext;
+class CXField;
 class CXGroup;
 class CXObject;
 class CXStack;
@@ -177,6 +178,13 @@ private:
     // set for a text chunk of the variable or a preposition other than into.
     int setInText(CXEvalContext &context, int preposition);
     int setInURL(CXEvalContext &context, int preposition);
+    // Puts the value into, after or before the field's text or a chunk of it.
+    int setInField(CXEvalContext &context, int preposition, CXField *field, uint32_t cardId);
+    // Reads (set false) or sets a text property of a chunk of a field's
+    // text; 0 after an error (61 when the object is no field).
+    int fieldTextProperty(PropertyCode code, CXEvalContext &context, bool effective, bool set);
+    // Deletes a chunk of the field's text.
+    int removeInField(CXEvalContext &context, CXField *field, uint32_t cardId);
     // Parse steps; each returns the parse status (1, or 0 after an error).
     int parseSource(CXScriptPoint &point, bool stepOverThe, int32_t kind);
     int parseClause(CXScriptPoint &point, int32_t type, int32_t &ordinal,

@@ -8,6 +8,7 @@
 #include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXField.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXHttpURL.h"
@@ -753,8 +754,10 @@ int CXChunk::eval(CXEvalContext &context) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
         if (!getObject(context, found, cardId, true)) return execError(73);
-        // No object holds text the script engine can read yet.
-        return execError(89);
+        // Fields are the objects that hold text.
+        if (found->getType() != CT_FIELD) return execError(89);
+        const std::string text = static_cast<CXField *>(found)->getText(cardId);
+        if (!context.copyText(text.data(), uint32_t(text.size()))) return execError(89);
     }
     if (!narrowed) return 1;
     prepareText(context);
@@ -782,8 +785,11 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
         if (!getObject(context, found, cardId, true)) return execError(90);
-        execError(92);  // no object takes text yet
-        return 0;
+        if (found->getType() != CT_FIELD) {
+            execError(92);  // only fields take text
+            return 0;
+        }
+        return setInField(context, preposition, static_cast<CXField *>(found), cardId);
     }
     const bool narrowed = hasTextClause();
     if (!narrowed && preposition == PREP_INTO) {
@@ -820,6 +826,20 @@ void placeAt(int preposition, const TextRange &r, uint32_t &a, uint32_t &b) {
     if (r.padTotal()) a = b = r.padAt;
 }
 
+// The range the chunk's clauses select in the field's text on the card:
+// padded for a put, or as a delete takes it.  0 after an error.
+int fieldRange(CXChunk &chunk, CXEvalContext &context, CXField *field, uint32_t cardId, bool pad, bool forDelete,
+               TextRange &r) {
+    ClauseValue values[TEXT_SLOTS];
+    if (!evalClauses(chunk, context, values)) return chunk.execError(79);
+    CXEvalContext current(context);
+    const std::string text = field->getText(cardId);
+    if (!current.copyText(text.data(), uint32_t(text.size()))) return chunk.execError(81);
+    prepareText(current);
+    const RangeRequest request{values, current.text, context.itemDelimiter, nullptr, pad, forDelete};
+    return computeRange(chunk, request, r) ? 1 : chunk.execError(79);
+}
+
 }  // namespace
 
 // put before, after or into a part of a URL: the URL's contents are fetched
@@ -852,6 +872,33 @@ int CXChunk::setInURL(CXEvalContext &context, int preposition) {
     if (!buildReplacement(whole, current.text, a, b, r, delimiter, context.text)) return execError(81);
     address.setText(whereSpan);
     urlPut(whole.text, address);
+    return 1;
+}
+
+int CXChunk::setInField(CXEvalContext &context, int preposition, CXField *field, uint32_t cardId) {
+    if (context.kind == VK_ARRAY) return execError(81);
+    context.ensureText();
+    if (!hasTextClause()) {
+        if (preposition == PREP_INTO) field->setText(cardId, context.text, false);
+        else if (preposition == PREP_AFTER) field->appendText(cardId, context.text);
+        else field->setRangeText(cardId, 0, 0, context.text);
+        return 1;
+    }
+    const char delimiter = context.itemDelimiter;
+    TextRange r;
+    if (!fieldRange(*this, context, field, cardId, true, false, r)) return 0;
+    uint32_t a = preposition == PREP_AFTER ? r.end : r.start;
+    uint32_t b = preposition == PREP_BEFORE ? r.start : r.end;
+    if (!r.padTotal()) {
+        field->setRangeText(cardId, a, b, context.text);
+        return 1;
+    }
+    // A line or item past the end: the padding goes in with the text.
+    CXEvalContext padded(context);
+    padded.clear();
+    if (!appendPadding(padded, r, delimiter) || !padded.concat(context.text, CD_NONE, true)) return execError(81);
+    a = b = r.padAt;
+    field->setRangeText(cardId, a, b, padded.text);
     return 1;
 }
 
@@ -920,7 +967,9 @@ int CXChunk::remove(CXEvalContext &context) {
         std::unique_ptr<CXChunk> textChunk;
         if (!getObject(context, found, cardId, true, &textChunk)) return execError(73);
         if (namesText(textChunk)) {
-            execError(61);  // no object holds text yet
+            if (found->getType() == CT_FIELD && hasTextClause())
+                return removeInField(context, static_cast<CXField *>(found), cardId);
+            execError(61);  // only fields hold text
             return 0;
         }
         if (beingRemoved(found)) {
@@ -974,6 +1023,35 @@ int CXChunk::remove(CXEvalContext &context) {
         !variable->set(whole, false)) {
         return execError(81);
     }
+    return 1;
+}
+
+int CXChunk::fieldTextProperty(PropertyCode code, CXEvalContext &context, bool effective, bool set) {
+    CXObject *found = nullptr;
+    uint32_t cardId = 0;
+    if (!getObject(context, found, cardId, true)) return execError(73);
+    if (found->getType() != CT_FIELD) return execError(61);
+    CXField *field = static_cast<CXField *>(found);
+    std::string value;
+    if (set) {
+        context.ensureText();
+        value.assign(context.text.view());
+    }
+    TextRange r;
+    if (!fieldRange(*this, context, field, cardId, false, false, r)) return 0;
+    if (set) {
+        if (field->setRangeProperty(cardId, code, CXTextSpan(value.data(), uint32_t(value.size())), r.start, r.end))
+            return 1;
+        return execError(80);
+    }
+    if (field->getRangeProperty(cardId, code, context, effective, r.start, r.end)) return 1;
+    return execError(74);
+}
+
+int CXChunk::removeInField(CXEvalContext &context, CXField *field, uint32_t cardId) {
+    TextRange r;
+    if (!fieldRange(*this, context, field, cardId, false, true, r)) return 0;
+    if (r.end > r.start) field->setRangeText(cardId, r.start, r.end, CXTextSpan());
     return 1;
 }
 

@@ -4,8 +4,9 @@
 #include "CXCard.h"
 
 #include "CXButton_standin.h"
-#include "CXField_standin.h"
 #include "CXControl.h"
+#include "CXField.h"
+#include "CXGlobals.h"
 #include "CXGroup.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool CXCard::moveFocusTo(CXObjptr *reference) {
             oldKeyFocus = old;
             keyFocus = nullptr;
             if (CXObject *control = controlOf(old)) {
-                fieldStandin.unselectText(control);
+                if (control == selectedField) CXField::unselectText(control, false, true);
                 control->dropKeyFocus();
             }
             // The control's handlers took it off the card meanwhile.

@@ -9,6 +9,8 @@
 //   end                                tag 6
 #include "CXGroup.h"
 
+#include "CXField.h"
+
 #include "CXGeometry.h"
 #include "CXImage.h"
 #include "CXStream.h"
@@ -105,13 +107,15 @@ int CXGroup::loadNested(CXStream *stream, const char *version, unsigned depth) {
 }
 
 int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsigned depth) {
-    if (tag == IMAGE_TAG) {
-        auto image = std::make_unique<CXImage>();
-        image->setOwner(this);
-        if (int s = image->load(stream, version)) return s;
-        listAppend(controls, static_cast<CXControl *>(image.release()));
+    // A control is held here until its whole record has been read.
+    auto loadInto = [&](auto control) {
+        control->setOwner(this);
+        if (int s = control->load(stream, version)) return s;
+        listAppend(controls, static_cast<CXControl *>(control.release()));
         return 0;
-    }
+    };
+    if (tag == IMAGE_TAG) return loadInto(std::make_unique<CXImage>());
+    if (tag == TAG_FIELD) return loadInto(std::make_unique<CXField>());
     if (tag != TAG_GROUP) {
         std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);
         return 2;

@@ -14,12 +14,13 @@
 //   [version > 1.3] font count 2, then per font: size 2, style 2, name string
 //   [flags & 0x80000000] stackFiles string   [flags & 0x20000] menubar string
 //   custom property sets (tag 24 records)
-//   objects: 4 card, 5 group, 20 audio clip, 21 video clip (each with its
+//   objects: 4 card, 5 group, 10 field, 20 audio clip, 21 video clip (each with its
 //   tag); any other tag ends the record and is left in the stream.
 #include "CXStack.h"
 
 #include "CXAudioClip_standin.h"
 #include "CXCard.h"
+#include "CXField.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXImage.h"
@@ -58,7 +59,7 @@ struct UnreadableRecord {
     const char *name;
 };
 constexpr UnreadableRecord unreadableRecords[] = {
-    {8, "button"},   {10, "field"},         {15, "scrollbar"}, {16, "magnifier"},
+    {8, "button"},   {15, "scrollbar"}, {16, "magnifier"},
     {17, "colour palette"}, {18, "graphic"}, {19, "EPS"},    {23, "player"},
 };
 
@@ -255,6 +256,12 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             return IO_ERROR;
         }
         // Each object is held here until its whole record has been read.
+        auto loadInto = [&](auto control) {
+            control->setOwner(this);
+            if (int s = control->load(stream, version)) return s;
+            listAppend(controls, static_cast<CXObject *>(control.release()));
+            return 0;
+        };
         if (tag == CARD_TAG) {
             auto card = std::make_unique<CXCard>();
             card->setOwner(this);
@@ -262,15 +269,11 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if (!currentCard) currentCard = card.get();
             listAppend(cards, card.release());
         } else if (tag == GROUP_TAG) {
-            auto group = std::make_unique<CXGroup>();
-            group->setOwner(this);
-            if ((status = group->load(stream, version)) != 0) return status;
-            listAppend(controls, static_cast<CXObject *>(group.release()));
+            if ((status = loadInto(std::make_unique<CXGroup>())) != 0) return status;
         } else if (tag == IMAGE_TAG) {
-            auto image = std::make_unique<CXImage>();
-            image->setOwner(this);
-            if ((status = image->load(stream, version)) != 0) return status;
-            listAppend(controls, static_cast<CXObject *>(image.release()));
+            if ((status = loadInto(std::make_unique<CXImage>())) != 0) return status;
+        } else if (tag == TAG_FIELD) {
+            if ((status = loadInto(std::make_unique<CXField>())) != 0) return status;
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
             const bool audio = tag == AUDIO_CLIP_TAG;
             std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());

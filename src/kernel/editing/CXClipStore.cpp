@@ -4,7 +4,7 @@
 #include "CXCard.h"
 #include "CXParagraph.h"
 #include "CXErrorLog.h"
-#include "CXField_standin.h"
+#include "CXField.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXImage_standin.h"
@@ -80,7 +80,7 @@ void CXClipStore::forgetObject(const CXObject *object) {
     if (head && object) {
         bool refers = false;
         if (head->kind == CK_TEXT)
-            refers = head->paragraphs && fieldStandin.paragraphField(head->paragraphs) == object;
+            refers = head->paragraphs && static_cast<const CXObject *>(head->paragraphs->getOwner()) == object;
         else
             refers = head->object == object || (head->object && head->object->getOwner() == object);
         if (refers) clear();
@@ -105,7 +105,7 @@ bool CXClipStore::pasteClip(CXClipnode *clip, CXObject *&pasted) {
         pasted = clip->object->paste();
         return true;
     case CK_TEXT:
-        if (selectedField) fieldStandin.pasteParagraphs(selectedField, clip->paragraphs);
+        if (CXField *f = dynamic_cast<CXField *>(selectedField)) f->pasteParagraphs(clip->paragraphs);
         return true;
     case CK_EMPTY:
         break;
@@ -121,8 +121,7 @@ bool CXClipStore::paste(CXObject *&pasted) {
         CXStack *stack = field->getStack();
         std::unique_ptr<char[]> text = screen->getSelection(stack ? stack->getWindow() : 0, true);
         if (!text || text[0] == '\0') return false;
-        fieldStandin.deleteSelection(field);
-        fieldStandin.pasteText(field, text.get(), uint32_t(std::strlen(text.get())));
+        if (CXField *f = dynamic_cast<CXField *>(field)) f->pasteText(CXTextSpan(text.get(), uint32_t(std::strlen(text.get()))));
         return true;
     }
     if (head->kind == CK_OBJECT && selection) selection->clear(false);

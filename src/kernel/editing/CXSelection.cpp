@@ -6,7 +6,7 @@
 #include "CXCodes.h"
 #include "CXControl.h"
 #include "CXEvalContext.h"
-#include "CXField_standin.h"
+#include "CXField.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
@@ -126,7 +126,7 @@ void CXSelection::add(CXObject *object) {
         CXObject *first = head->object;
         if (first->getStack() != object->getStack() || !isControl(first)) clear(false);
     }
-    if (selectedField) fieldStandin.unselectText(selectedField);
+    if (selectedField) CXField::unselectText(selectedField, false, false);
     listAppend(head, new CXSelnode(object));
     object->sendMessage(SELECTED_OBJECT_CHANGED);
 }

@@ -18,7 +18,7 @@ CXParagraph *paragraphOf(const char *text, size_t length) {
     if (!copy) return p;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    p->setText(copy, uint16_t(length));
+    p->setText(copy, uint32_t(length));
     return p;
 }
 
@@ -92,7 +92,7 @@ void CXCdata::setRawText(char *text) {
     id |= CDATA_RAW_TEXT;
 }
 
-int CXCdata::load(CXStream *stream, uint8_t tag, const char *version) {
+int CXCdata::load(CXStream *stream, uint8_t tag, const char *version, CXStack *stack) {
     if (tag != TAG_CARD_HILITE && tag != TAG_CARD_TEXT) {
         std::fprintf(stderr, "Card data: ERROR tried to read a record with tag %u\n", unsigned(tag));
         return IO_ERROR;
@@ -102,7 +102,7 @@ int CXCdata::load(CXStream *stream, uint8_t tag, const char *version) {
     freeText();
     if (tag == TAG_CARD_TEXT) {
         id = readId;
-        return loadText(stream, version);
+        return loadText(stream, version, stack);
     }
     // A button's record carries no text, so the raw-text bit means nothing.
     id = readId & ~CDATA_RAW_TEXT;
@@ -112,14 +112,14 @@ int CXCdata::load(CXStream *stream, uint8_t tag, const char *version) {
     return IO_NORMAL;
 }
 
-int CXCdata::loadText(CXStream *stream, const char *version) {
+int CXCdata::loadText(CXStream *stream, const char *version, CXStack *stack) {
     if (isRaw()) return streamReadString(rawText, stream, 1);
     for (;;) {
         uint8_t next = 0;
         if (StreamStatus s = streamReadUint8(next, stream)) return s;
         if (next != TAG_PARAGRAPH) return osStreamSkip(stream, -1);
         CXParagraph *p = new CXParagraph;
-        if (int s = p->load(stream, version)) {
+        if (int s = p->load(stream, version, stack)) {
             delete p;
             return s;
         }
@@ -146,19 +146,19 @@ int CXCdata::saveText(CXStream *stream) {
     if (StreamStatus s = streamWriteUint32(id, stream)) return s;
     if (isRaw()) return streamWriteString(rawText, stream, 1);
     if (!paragraphs) return IO_NORMAL;
-    for (const CXParagraph *p : ringOf<const CXParagraph>(paragraphs)) {
+    for (CXParagraph *p : ringOf(paragraphs)) {
         if (int s = p->save(stream)) return s;
     }
     return IO_NORMAL;
 }
 
-int CXCdata::loadRing(CXStream *stream, uint8_t tag, const char *version, CXCdata *&ring) {
+int CXCdata::loadRing(CXStream *stream, uint8_t tag, const char *version, CXCdata *&ring, CXStack *stack) {
     for (;;) {
         uint8_t next = 0;
         if (StreamStatus s = streamReadUint8(next, stream)) return s;
         if (next != tag) return osStreamSkip(stream, -1);
         CXCdata *d = new CXCdata;
-        if (int s = d->load(stream, tag, version)) {
+        if (int s = d->load(stream, tag, version, stack)) {
             delete d;
             return s;
         }

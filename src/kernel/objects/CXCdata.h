@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CXParagraph;
+class CXStack;
 struct CXStream;
 
 // Record tags of per-card data in stack files.
@@ -54,8 +55,9 @@ public:
     // Reads the record after its tag byte: 9 (hilite) or 11 (text); the
     // paragraphs of a text end at the first byte that is not 12, which is
     // pushed back for the caller.  0, or the status of the first read that
-    // failed (paragraphs read before it stay in the record).
-    int load(CXStream *stream, uint8_t tag, const char *version);
+    // failed (paragraphs read before it stay in the record).  Old block
+    // records name their fonts, which go into stack's font table.
+    int load(CXStream *stream, uint8_t tag, const char *version, CXStack *stack = nullptr);
     // Writes the record with its tag byte.  Raw text too long for its 1-byte
     // length is laid out into paragraphs first, so none of it is cut.
     // 0, or the status of the first write that failed.
@@ -67,13 +69,14 @@ public:
     // reads its scrollbar record there and calls again).  A record that
     // fails is deleted and its status returned; the records read before it
     // stay in ring, which the caller owns.
-    static int loadRing(CXStream *stream, uint8_t tag, const char *version, CXCdata *&ring);
+    static int loadRing(CXStream *stream, uint8_t tag, const char *version, CXCdata *&ring,
+                        CXStack *stack = nullptr);
     // Writes every record of ring (none for an empty ring) with its tag.
     static int saveRing(CXStream *stream, uint8_t tag, CXCdata *ring);
 
 private:
     void freeText();
-    int loadText(CXStream *stream, const char *version);
+    int loadText(CXStream *stream, const char *version, CXStack *stack);
     int saveText(CXStream *stream);
 
     uint32_t id = 0;

@@ -6,7 +6,7 @@
 #include "CXButton.h"
 #include "CXCard.h"
 #include "CXClipStore.h"
-#include "CXField_standin.h"
+#include "CXField.h"
 #include "CXGlobals.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
@@ -173,14 +173,14 @@ void CXDispatch::onExpose(CXWindow w, const CXRect &rect) {
 
 void CXDispatch::onSelectionLost(bool clipboardSelection) {
     if (!clipboardSelection) {
-        if (selectedField) fieldStandin.unselectText(selectedField);
+        if (selectedField) CXField::unselectText(selectedField, false, false);
     } else if (clipboard) {
         clipboard->clear();
     }
 }
 
 bool CXDispatch::clipboardTextForRequest(std::string &text) {
-    if (selectedField) fieldStandin.unselectText(selectedField);
+    if (selectedField) CXField::unselectText(selectedField, false, false);
     if (!clipboard) return false;
     uint32_t length = 0;
     std::unique_ptr<char[]> clip = clipboard->getText(length);
