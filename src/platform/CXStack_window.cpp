@@ -3,7 +3,9 @@
 // and sizing it to the stack, and mapping it with a bounded wait.
 #include "CXStack.h"
 
+#include "CXCard.h"
 #include "CXGlobals.h"
+#include "CXScreenDC.h"
 #include "CXScreenDC_standin.h"
 #include "CXScreenDC_xlib.h"
 #include "CXStartup.h"
@@ -151,6 +153,12 @@ void fillSizeLimits(XSizeHints &size, const CXStack &stack, bool fixed, uint16_t
 }
 
 }  // namespace
+
+void CXStack::copyToWindow(const CXRect &area) {
+    CXScreenDC *display = CXScreenDC::active();
+    if (!display || !window || !currentCard) return;
+    if (!display->copyBackBuffer(window, area)) display->drawCardArea(window, currentCard, area);
+}
 
 void CXStack::createWindow() {
     CXScreenDC::XState *x = openDisplay();

@@ -389,7 +389,11 @@ public:
     // the current card, which closes; the stack leaves the open stacks.
     void closeWithMessages();
 
-    void allocateColorsForSubstacks() {}
+    // A stack with substacks keeps its colours while it is closed, for the
+    // substacks that take theirs from it: they are allocated here once (the
+    // object open step, its count taken back) and opening and closing the
+    // stack then only count.
+    void allocateColorsForSubstacks();
 
     // --- The stack window.  The X11 half (createWindow, setWindowHints,
     // updateWindowGeometry, showWindow) is in the platform folder; each does
@@ -489,10 +493,12 @@ public:
     // size or position becomes the stack's, with "resizeStack" (width,
     // height) or "moveStack" (x, y).  Runs scripts.
     void syncWindowGeometry();
+    // Shows the area of the current card in the stack's window: from the
+    // back buffer when it holds the card, else drawn afresh (an exposure).
+    void copyToWindow(const CXRect &area);
     // STAND-IN: the window operations, which need the stack window code:
-    // copying the back buffer to an exposed area, drawing the icon, and
-    // serving an externals request on the window.  They do nothing yet.
-    void copyToWindow(const CXRect &) {}
+    // drawing the icon, and serving an externals request on the window.
+    // They do nothing yet.
     void drawIcon() {}
     void handleExternalProperty(uint32_t) {}
 
@@ -544,6 +550,7 @@ private:
     CXCard *cards = nullptr;
     CXCard *currentCard = nullptr;
     uint32_t cardRemovals = 0;
+    bool coloursKept = false;
     CXObject *controls = nullptr;
     CXObject *audioClips = nullptr;
     CXObject *videoClips = nullptr;

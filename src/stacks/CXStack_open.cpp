@@ -104,6 +104,10 @@ bool CXStack::openInMode(const CXRect &over, int32_t requested) {
         if (mode != 0) return true;
     }
     mode = wanted;
+    if (coloursKept)
+        ++openCount;
+    else
+        CXObject::open();
     if (mode <= 2) savedDefaultStack = this;
     if (!currentCard) currentCard = cards ? cards : findCard(CT_FIRST, CXTextSpan());
     // Only with an X display: nothing happens to a stack without a window.
@@ -231,5 +235,16 @@ void CXStack::closeWithMessages() {
     // Closing a modal stack ends the wait of its modal loop at once.
     if (mode == modeModal && screen) screen->setWaitBreak();
     mode = 0;
+    if (!coloursKept)
+        CXObject::close();
+    else if (openCount > 0)
+        --openCount;
     setState(false, SS_KEY_FOCUS | SS_BUSY);
+}
+
+void CXStack::allocateColorsForSubstacks() {
+    if (!substacks || coloursKept || openCount > 0) return;
+    CXObject::open();
+    --openCount;
+    coloursKept = true;
 }

@@ -111,3 +111,65 @@ TEST(CXStackWindow, ADisplayThatCannotBeOpenedEndsTheStart) {
 }
 
 }  // namespace
+
+// The colour of the screen pixel at x, y, as "R G B".
+std::string screenPixel(const std::string &display, int x, int y) {
+    const std::string out = capture("xwd -root -silent -display " + display + " | xwdtopnm 2>/dev/null | pamcut -left " +
+                                    std::to_string(x) + " -top " + std::to_string(y) +
+                                    " -width 1 -height 1 | pnmtoplainpnm");
+    const size_t end = out.find_last_not_of(" \n");
+    const size_t start = out.rfind('\n', end);
+    return start == std::string::npos ? out : out.substr(start + 1, end - start);
+}
+
+// The pixel becomes the colour within 10 seconds; the last one seen.
+std::string waitForPixel(const std::string &display, int x, int y, const std::string &colour) {
+    std::string seen;
+    const double deadline = xvfbSecondsNow() + 10.0;
+    while (xvfbSecondsNow() < deadline) {
+        seen = screenPixel(display, x, y);
+        if (seen == colour) break;
+        usleep(50000);
+    }
+    return seen;
+}
+
+// The window shows its card as soon as it maps, in the stack's colours
+// (also those of a main stack with substacks, whose colours are kept while
+// it is closed), and shows it again after it was unmapped and mapped.
+TEST(CXStackWindow, ShowsItsCardWhenMappedAndAgainWhenExposed) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+    if (std::system("command -v xwd >/dev/null && command -v xwdtopnm >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xwd, netpbm or xdotool not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    struct ColourCase {
+        const char *name;
+        std::vector<std::string> setup;
+        const char *title;
+        const char *pixel;
+    } cases[] = {
+        {"Red", {"set the backColor of stack \"Red\" to \"red\""}, "Red *", "255 0 0"},
+        {"Plain", {}, "Plain *", "220 220 220"},
+        {"Family", {"set the backColor of stack \"Family\" to \"0,0,255\"", "create stack \"Sub\"",
+                    "set the mainStack of stack \"Sub\" to \"Family\""},
+         "Family *", "0 0 255"},
+    };
+    for (const ColourCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir dir("cxwin");
+        std::vector<std::string> setup = {"set the rect of stack \"" + std::string(c.name) + "\" to \"100,100,300,250\""};
+        setup.insert(setup.end(), c.setup.begin(), c.setup.end());
+        ASSERT_TRUE(makeStack(dir.path, c.name, setup)) << readFile(dir.path + "/err");
+        CXEngineRun engine({"-d", server.display, std::string(c.name) + ".cx"}, dir.path);
+        const std::string info = waitForWindow(server.display, c.title);
+        ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+        EXPECT_EQ(waitForPixel(server.display, 200, 170, c.pixel), c.pixel);
+        const std::string id = windowId(info);
+        ASSERT_EQ(runCommandIn(dir.path, "env DISPLAY=" + server.display + " xdotool windowunmap --sync " + id), 0);
+        EXPECT_EQ(waitForPixel(server.display, 200, 170, "0 0 0"), "0 0 0");
+        ASSERT_EQ(runCommandIn(dir.path, "env DISPLAY=" + server.display + " xdotool windowmap --sync " + id), 0);
+        EXPECT_EQ(waitForPixel(server.display, 200, 170, c.pixel), c.pixel);
+        EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+    }
+}
