@@ -11,40 +11,82 @@ namespace {
 
 // --- Bit input
 
-// Tops the bit buffer up to more than 56 bits.  Past the data, or once a
-// marker is met, zero bytes are fed and counted in padBits.
-inline void fillBits(JpegDecoder &d) {
-    while (d.bitCount <= 56) {
-        uint32_t b = 0;
-        bool pad = true;
-        if (!d.marker && d.pos < d.size) {
-            b = d.data[d.pos++];
-            pad = false;
-            if (b == 0xFF) {
-                while (d.pos < d.size && d.data[d.pos] == 0xFF) ++d.pos;
-                if (d.pos >= d.size) {
-                    b = 0;
-                    pad = true;
-                } else if (d.data[d.pos] == 0) {
-                    ++d.pos;  // a stuffed data byte 0xFF
-                } else {
-                    d.marker = d.data[d.pos++];
-                    b = 0;
-                    pad = true;
-                }
-            }
-        }
-        d.acc |= uint64_t(b) << (56 - d.bitCount);
-        d.bitCount += 8;
-        if (pad) d.padBits += 8;
-    }
+// The bit reader's state, copied out of the decoder for the length of a
+// block so that it stays in registers while coefficients are stored.
+struct BitReader {
+    const uint8_t *data;
+    size_t size, pos;
+    uint64_t acc;  // bits sit at the top
+    int bitCount;
+    int padBits;  // zero bits fed past the data or in front of a marker
+    uint8_t marker;
+    bool badCode;
+};
+
+inline BitReader loadBits(const JpegDecoder &d) {
+    return BitReader{d.data, d.size, d.pos, d.acc, d.bitCount, d.padBits, d.marker, false};
 }
 
-inline uint32_t takeBits(JpegDecoder &d, int n) {
+inline void storeBits(JpegDecoder &d, const BitReader &b) {
+    d.pos = b.pos;
+    d.acc = b.acc;
+    d.bitCount = b.bitCount;
+    d.padBits = b.padBits;
+    d.marker = b.marker;
+    if (b.badCode && d.warning.empty()) d.warning = "JPEG: bad Huffman code";
+}
+
+// One byte for the buffer, or a zero byte past the data or once a marker
+// is met.
+inline void fillByte(BitReader &b) {
+    uint32_t v = 0;
+    bool pad = true;
+    if (!b.marker && b.pos < b.size) {
+        v = b.data[b.pos++];
+        pad = false;
+        if (v == 0xFF) {
+            while (b.pos < b.size && b.data[b.pos] == 0xFF) ++b.pos;
+            if (b.pos >= b.size) {
+                v = 0;
+                pad = true;
+            } else if (b.data[b.pos] == 0) {
+                ++b.pos;  // a stuffed data byte 0xFF
+            } else {
+                b.marker = b.data[b.pos++];
+                v = 0;
+                pad = true;
+            }
+        }
+    }
+    b.acc |= uint64_t(v) << (56 - b.bitCount);
+    b.bitCount += 8;
+    if (pad) b.padBits += 8;
+}
+
+// Tops the buffer up to more than 56 bits, whole words at a time where the
+// next eight bytes hold no 0xFF.
+inline void fillBits(BitReader &b) {
+    if (!b.marker && b.size - b.pos >= 8) {
+        uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) w = w << 8 | b.data[b.pos + i];
+        const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        if (!((~w - ones) & w & highs)) {  // no byte of ~w is zero
+            const int n = (64 - b.bitCount) >> 3;
+            if (n < 8) w &= ~(~uint64_t(0) >> (8 * n));
+            b.acc |= w >> b.bitCount;
+            b.bitCount += 8 * n;
+            b.pos += size_t(n);
+            return;
+        }
+    }
+    while (b.bitCount <= 56) fillByte(b);
+}
+
+inline uint32_t takeBits(BitReader &b, int n) {
     if (n == 0) return 0;
-    const uint32_t v = uint32_t(d.acc >> (64 - n));
-    d.acc <<= n;
-    d.bitCount -= n;
+    const uint32_t v = uint32_t(b.acc >> (64 - n));
+    b.acc <<= n;
+    b.bitCount -= n;
     return v;
 }
 
@@ -61,23 +103,23 @@ void emptyBits(JpegDecoder &d) {
 
 // One Huffman symbol; the buffer holds at least 16 bits.  A bit pattern no
 // code begins is taken as symbol 0, the least harmful guess.
-inline int decodeSymbol(JpegDecoder &d, const JpegHuffmanTable &t) {
-    const uint32_t entry = t.lookahead[d.acc >> 56];
+inline int decodeSymbol(BitReader &b, const JpegHuffmanTable &t) {
+    const uint32_t entry = t.lookahead[b.acc >> 56];
     if (entry) {
-        takeBits(d, int(entry >> 8));
+        takeBits(b, int(entry >> 8));
         return int(entry & 0xFF);
     }
     for (int length = 9; length <= 16; ++length) {
-        const int32_t code = int32_t(d.acc >> (64 - length));
+        const int32_t code = int32_t(b.acc >> (64 - length));
         if (code <= t.maxcode[length]) {
             const uint32_t index = uint32_t(code + t.valueOffset[length]);
             if (index > 255) break;
-            takeBits(d, length);
+            takeBits(b, length);
             return t.values[index];
         }
     }
-    takeBits(d, 16);
-    if (d.warning.empty()) d.warning = "JPEG: bad Huffman code";
+    takeBits(b, 16);
+    b.badCode = true;
     return 0;
 }
 
@@ -88,28 +130,26 @@ inline int32_t clampCoefficient(int32_t c) {
 
 // --- Blocks
 
-// Decodes one block of the component into 8 rows of samples, stride apart.
-bool jpegDecodeBlock(JpegDecoder &d, JpegComponent &c, uint8_t *out, size_t stride) {
+// Decodes the coefficients of one block of the component; false with
+// d.error set for a block the standard cannot code.
+inline bool decodeCoefficients(JpegDecoder &d, BitReader &b, JpegComponent &c, int32_t coef[64],
+                               bool &anyAc) {
     const uint16_t *q = d.quant[c.quantTable];
     const JpegHuffmanTable &dc = d.dcTables[c.dcTable];
     const JpegHuffmanTable &ac = d.acTables[c.acTable];
-    int32_t coef[64];
-    std::memset(coef, 0, sizeof coef);
-
-    if (d.bitCount < 32) fillBits(d);
-    const int size = decodeSymbol(d, dc);
+    if (b.bitCount < 32) fillBits(b);
+    const int size = decodeSymbol(b, dc);
     if (size > 16) {
         d.error = "JPEG: bad DC difference size";
         return false;
     }
     // The predictor works modulo 2^16, as the differences are coded.
-    c.predictor = int16_t(uint16_t(c.predictor + extend(takeBits(d, size), size)));
+    c.predictor = int16_t(uint16_t(c.predictor + extend(takeBits(b, size), size)));
     coef[0] = clampCoefficient(c.predictor * int32_t(q[0]));
 
-    bool anyAc = false;
     for (int k = 1; k < 64;) {
-        if (d.bitCount < 32) fillBits(d);
-        const int rs = decodeSymbol(d, ac);
+        if (b.bitCount < 32) fillBits(b);
+        const int rs = decodeSymbol(b, ac);
         const int run = rs >> 4, bits = rs & 15;
         if (bits == 0) {
             if (run != 15) break;  // end of block
@@ -122,10 +162,22 @@ bool jpegDecodeBlock(JpegDecoder &d, JpegComponent &c, uint8_t *out, size_t stri
             return false;
         }
         const int at = kJpegZigzag[k++];
-        const int32_t v = clampCoefficient(extend(takeBits(d, bits), bits) * int32_t(q[at]));
+        const int32_t v = clampCoefficient(extend(takeBits(b, bits), bits) * int32_t(q[at]));
         coef[at] = v;
         anyAc |= v != 0;
     }
+    return true;
+}
+
+// Decodes one block of the component into 8 rows of samples, stride apart.
+bool jpegDecodeBlock(JpegDecoder &d, JpegComponent &c, uint8_t *out, size_t stride) {
+    int32_t coef[64];
+    std::memset(coef, 0, sizeof coef);
+    bool anyAc = false;
+    BitReader b = loadBits(d);
+    const bool ok = decodeCoefficients(d, b, c, coef, anyAc);
+    storeBits(d, b);
+    if (!ok) return false;
 
     const uint8_t *idctLimit = d.rangeTable + 256 + 128;
     if (anyAc) {
@@ -144,22 +196,45 @@ void fillBlock(uint8_t *out, size_t stride, uint8_t v) {
 
 // --- Colour
 
+// Each chroma sample serves H x V luma samples (no interpolation), so its
+// three colour terms are looked up once for all of them.
 template <int H, int V>
 void convertColourRows(const JpegDecoder &d, const uint8_t *const planes[3],
                        const size_t strides[3], uint32_t *out, uint32_t width, uint32_t lines) {
     const uint8_t *range = d.rangeTable + 256;
-    for (uint32_t line = 0; line < lines; ++line) {
-        const uint8_t *y = planes[0] + line * strides[0];
+    const int32_t *crRed = d.crRed, *cbBlue = d.cbBlue, *crGreen = d.crGreen, *cbGreen = d.cbGreen;
+    for (uint32_t line = 0; line < lines; line += V) {
         const uint8_t *cb = planes[1] + (line / V) * strides[1];
         const uint8_t *cr = planes[2] + (line / V) * strides[2];
-        uint32_t *o = out + size_t(line) * width;
-        for (uint32_t x = 0; x < width; ++x) {
-            const int luma = y[x];
+        const uint32_t rows = lines - line < uint32_t(V) ? lines - line : uint32_t(V);
+        const uint8_t *y[V];
+        uint32_t *o[V];
+        for (uint32_t v = 0; v < rows; ++v) {
+            y[v] = planes[0] + (line + v) * strides[0];
+            o[v] = out + size_t(line + v) * width;
+        }
+        // Whole coding positions first, with every bound known to the compiler.
+        const uint32_t whole = rows == uint32_t(V) ? width / H : 0;
+        for (uint32_t c = 0; c < whole; ++c) {
+            const int b = cb[c], r = cr[c];
+            const int red = crRed[r], green = (cbGreen[b] + crGreen[r]) >> 16, blue = cbBlue[b];
+#pragma GCC unroll 2
+            for (int v = 0; v < V; ++v)
+#pragma GCC unroll 4
+                for (int h = 0; h < H; ++h) {
+                    const int luma = y[v][c * H + h];
+                    o[v][c * H + h] = uint32_t(range[luma + red]) << 16 |
+                                      uint32_t(range[luma + green]) << 8 | range[luma + blue];
+                }
+        }
+        for (uint32_t x = whole * H; x < width; ++x) {
             const int b = cb[x / H], r = cr[x / H];
-            const uint32_t red = range[luma + d.crRed[r]];
-            const uint32_t green = range[luma + ((d.cbGreen[b] + d.crGreen[r]) >> 16)];
-            const uint32_t blue = range[luma + d.cbBlue[b]];
-            o[x] = red << 16 | green << 8 | blue;
+            const int red = crRed[r], green = (cbGreen[b] + crGreen[r]) >> 16, blue = cbBlue[b];
+            for (uint32_t v = 0; v < rows; ++v) {
+                const int luma = y[v][x];
+                o[v][x] = uint32_t(range[luma + red]) << 16 | uint32_t(range[luma + green]) << 8 |
+                          range[luma + blue];
+            }
         }
     }
 }
@@ -289,18 +364,20 @@ namespace {
 
 // The Loeffler-Ligtenberg-Moschytz factorisation of the 8-point transform in
 // 13-bit fixed point: the eight terms c[0], c[step], ... give out[0..7],
-// still to be descaled.
-inline void idctTerms(const int32_t *c, int step, int32_t out[8]) {
+// still to be descaled.  With coefficients within +-kJpegMaxCoefficient
+// the first pass stays inside 32 bits; the second pass needs 64.
+template <typename T>
+inline void idctTerms(const T *c, int step, T out[8]) {
     enum : int32_t {
         F0298 = 2446, F0390 = 3196, F0541 = 4433, F0765 = 6270, F0899 = 7373, F1175 = 9633,
         F1501 = 12299, F1847 = 15137, F1961 = 16069, F2053 = 16819, F2562 = 20995, F3072 = 25172,
     };
-    int32_t z2 = c[2 * step], z3 = c[6 * step];
-    int32_t z1 = (z2 + z3) * F0541;
-    int32_t tmp2 = z1 - z3 * F1847;
-    int32_t tmp3 = z1 + z2 * F0765;
-    int32_t tmp0 = (c[0] + c[4 * step]) * 8192, tmp1 = (c[0] - c[4 * step]) * 8192;
-    const int32_t t10 = tmp0 + tmp3, t13 = tmp0 - tmp3, t11 = tmp1 + tmp2, t12 = tmp1 - tmp2;
+    T z2 = c[2 * step], z3 = c[6 * step];
+    T z1 = (z2 + z3) * F0541;
+    T tmp2 = z1 - z3 * F1847;
+    T tmp3 = z1 + z2 * F0765;
+    T tmp0 = (c[0] + c[4 * step]) * 8192, tmp1 = (c[0] - c[4 * step]) * 8192;
+    const T t10 = tmp0 + tmp3, t13 = tmp0 - tmp3, t11 = tmp1 + tmp2, t12 = tmp1 - tmp2;
     tmp0 = c[7 * step];
     tmp1 = c[5 * step];
     tmp2 = c[3 * step];
@@ -308,8 +385,8 @@ inline void idctTerms(const int32_t *c, int step, int32_t out[8]) {
     z1 = tmp0 + tmp3;
     z2 = tmp1 + tmp2;
     z3 = tmp0 + tmp2;
-    int32_t z4 = tmp1 + tmp3;
-    const int32_t z5 = (z3 + z4) * F1175;
+    T z4 = tmp1 + tmp3;
+    const T z5 = (z3 + z4) * F1175;
     tmp0 *= F0298;
     tmp1 *= F2053;
     tmp2 *= F3072;
@@ -337,19 +414,20 @@ inline void idctTerms(const int32_t *c, int step, int32_t out[8]) {
 void jpegInverseDCT(const int32_t in[64], uint8_t *out, size_t stride, const uint8_t *idctLimit) {
     // Columns first, keeping 2 bits more than the samples between the
     // passes; a column or row with no AC term is its DC term spread out.
-    int32_t ws[64], terms[8];
+    int64_t ws[64], terms[8];
     for (int col = 0; col < 8; ++col) {
         const int32_t *c = in + col;
-        int32_t *w = ws + col;
+        int64_t *w = ws + col;
         if (!(c[8] | c[16] | c[24] | c[32] | c[40] | c[48] | c[56])) {
             for (int r = 0; r < 8; ++r) w[r * 8] = c[0] * 4;
             continue;
         }
-        idctTerms(c, 8, terms);
-        for (int r = 0; r < 8; ++r) w[r * 8] = (terms[r] + (1 << 10)) >> 11;
+        int32_t columnTerms[8];
+        idctTerms(c, 8, columnTerms);
+        for (int r = 0; r < 8; ++r) w[r * 8] = (columnTerms[r] + (1 << 10)) >> 11;
     }
     for (int row = 0; row < 8; ++row) {
-        const int32_t *w = ws + row * 8;
+        const int64_t *w = ws + row * 8;
         uint8_t *o = out + row * stride;
         if (!(w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7])) {
             std::memset(o, idctLimit[((w[0] + 16) >> 5) & 1023], 8);

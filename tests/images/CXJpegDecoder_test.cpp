@@ -388,9 +388,11 @@ TEST(JpegDecoder, DcOnlyBlocksRoundAsTheTransform) {
     }
 }
 
-// Coefficients at the largest dequantised size in every sign pattern keep
-// the transform inside 32 bits (the sanitizer build checks), and blocks of
-// real sizes match a floating-point transform within a level.
+// Coefficients at the largest dequantised size keep the transform inside
+// its integer range (the sanitizer build checks): every sign pattern of a
+// column, which covers the extremes of the column pass, and random patterns
+// over the whole block for the row pass.  Blocks of real sizes match a
+// floating-point transform within a level.
 TEST(JpegDecoder, InverseTransformStaysInRange) {
     JpegDecoder d;
     jpegRangeTable(d);
@@ -398,13 +400,17 @@ TEST(JpegDecoder, InverseTransformStaysInRange) {
     std::mt19937 random(5);
     int32_t block[64];
     uint8_t out[64];
+    for (int32_t low : {-kJpegMaxCoefficient, -kJpegMaxCoefficient - 1})
+        for (int pattern = 0; pattern < 256; ++pattern) {
+            for (int i = 0; i < 64; ++i)
+                block[i] = (pattern >> (i / 8) & 1) ? kJpegMaxCoefficient : low;
+            jpegInverseDCT(block, out, 8, limit);
+        }
     for (int pattern = 0; pattern < 4000; ++pattern) {
         for (int i = 0; i < 64; ++i)
             block[i] = (random() & 1) ? kJpegMaxCoefficient : -kJpegMaxCoefficient - 1;
         jpegInverseDCT(block, out, 8, limit);
     }
-    for (int32_t &c : block) c = kJpegMaxCoefficient;
-    jpegInverseDCT(block, out, 8, limit);
 
     const double pi = std::acos(-1.0);
     int worst = 0;
