@@ -119,34 +119,37 @@ struct ReferenceCase {
     uint32_t width, height;
     const char *cjpegOptions;
     bool grey;
-    enum Edit { NONE, TRUNCATE, NO_DHT } edit;
+    enum Edit { NONE, TRUNCATE, NO_DHT, MARKER } edit;
+    const char *warning;
 };
 
 // Every layout, restart markers, odd sizes (partial coding units at both
 // edges), quality extremes, optimised tables and damaged files: each must
 // match the reference decoder's pixels within one level.
 const ReferenceCase kReferenceCases[] = {
-    {"444", 40, 24, "-sample 1x1", false, ReferenceCase::NONE},
-    {"422", 48, 16, "-sample 2x1", false, ReferenceCase::NONE},
-    {"420", 64, 32, "-sample 2x2", false, ReferenceCase::NONE},
-    {"411", 64, 16, "-sample 4x1", false, ReferenceCase::NONE},
-    {"grey", 33, 17, "-grayscale", false, ReferenceCase::NONE},
-    {"grey from pgm", 20, 12, "", true, ReferenceCase::NONE},
-    {"odd 420", 37, 29, "-sample 2x2", false, ReferenceCase::NONE},
-    {"odd 422", 17, 9, "-sample 2x1", false, ReferenceCase::NONE},
-    {"odd 411", 35, 3, "-sample 4x1", false, ReferenceCase::NONE},
-    {"one pixel", 1, 1, "-sample 2x2", false, ReferenceCase::NONE},
-    {"two lines", 9, 2, "-sample 1x1", false, ReferenceCase::NONE},
-    {"restart every row", 50, 40, "-sample 2x2 -restart 1", false, ReferenceCase::NONE},
-    {"restart every 3 units", 50, 40, "-sample 2x1 -restart 3B", false, ReferenceCase::NONE},
-    {"restart grey", 30, 30, "-grayscale -restart 2B", false, ReferenceCase::NONE},
-    {"quality 100", 24, 24, "-quality 100 -sample 1x1", false, ReferenceCase::NONE},
-    {"quality 2", 40, 40, "-quality 2", false, ReferenceCase::NONE},
-    {"optimised tables", 45, 30, "-optimize -sample 2x2", false, ReferenceCase::NONE},
-    {"16-bit quantisers", 32, 32, "-quality 1 -sample 1x1", false, ReferenceCase::NONE},
-    {"standard tables", 40, 24, "-sample 2x2", false, ReferenceCase::NO_DHT},
-    {"cut short", 64, 64, "-sample 2x2", false, ReferenceCase::TRUNCATE},
-    {"cut short with restarts", 64, 64, "-sample 2x2 -restart 1", false, ReferenceCase::TRUNCATE},
+    {"444", 40, 24, "-sample 1x1", false, ReferenceCase::NONE, ""},
+    {"422", 48, 16, "-sample 2x1", false, ReferenceCase::NONE, ""},
+    {"420", 64, 32, "-sample 2x2", false, ReferenceCase::NONE, ""},
+    {"411", 64, 16, "-sample 4x1", false, ReferenceCase::NONE, ""},
+    {"grey", 33, 17, "-grayscale", false, ReferenceCase::NONE, ""},
+    {"grey from pgm", 20, 12, "", true, ReferenceCase::NONE, ""},
+    {"odd 420", 37, 29, "-sample 2x2", false, ReferenceCase::NONE, ""},
+    {"odd 422", 17, 9, "-sample 2x1", false, ReferenceCase::NONE, ""},
+    {"odd 411", 35, 3, "-sample 4x1", false, ReferenceCase::NONE, ""},
+    {"one pixel", 1, 1, "-sample 2x2", false, ReferenceCase::NONE, ""},
+    {"two lines", 9, 2, "-sample 1x1", false, ReferenceCase::NONE, ""},
+    {"restart every row", 50, 40, "-sample 2x2 -restart 1", false, ReferenceCase::NONE, ""},
+    {"restart every 3 units", 50, 40, "-sample 2x1 -restart 3B", false, ReferenceCase::NONE, ""},
+    {"restart grey", 30, 30, "-grayscale -restart 2B", false, ReferenceCase::NONE, ""},
+    {"quality 100", 24, 24, "-quality 100 -sample 1x1", false, ReferenceCase::NONE, ""},
+    {"quality 2", 40, 40, "-quality 2", false, ReferenceCase::NONE, ""},
+    {"optimised tables", 45, 30, "-optimize -sample 2x2", false, ReferenceCase::NONE, ""},
+    {"16-bit quantisers", 32, 32, "-quality 1 -sample 1x1", false, ReferenceCase::NONE, ""},
+    {"standard tables", 40, 24, "-sample 2x2", false, ReferenceCase::NO_DHT, ""},
+    {"cut short", 64, 64, "-sample 2x2", false, ReferenceCase::TRUNCATE, "JPEG: premature end of data"},
+    {"cut short with restarts", 64, 64, "-sample 2x2 -restart 1", false, ReferenceCase::TRUNCATE, "JPEG: premature end of data"},
+    {"marker inside the data", 64, 64, "-sample 2x2", false, ReferenceCase::MARKER, "JPEG: unexp marker(e5)"},
+    {"marker inside restarts", 64, 64, "-sample 2x2 -restart 2B", false, ReferenceCase::MARKER, "JPEG: unexp marker(e5)"},
 };
 
 TEST(JpegDecoder, MatchesTheReferenceDecoder) {
@@ -162,13 +165,19 @@ TEST(JpegDecoder, MatchesTheReferenceDecoder) {
                   0)
             << readFile(dir.path + "/err");
         std::string jpeg = readFile(dir.path + "/a.jpg");
-        if (c.edit == ReferenceCase::TRUNCATE) {
-            jpeg.resize(jpeg.size() * 3 / 5);
-            ASSERT_TRUE(writeFile(dir.path + "/a.jpg", jpeg));
+        if (c.edit == ReferenceCase::TRUNCATE) jpeg.resize(jpeg.size() * 3 / 5);
+        if (c.edit == ReferenceCase::MARKER) {
+            // An APP5 marker half way through the entropy-coded data.
+            size_t at = jpeg.size() / 2;
+            while (uint8_t(jpeg[at - 1]) == 0xFF || uint8_t(jpeg[at]) == 0xFF) ++at;
+            jpeg[at] = char(0xFF);
+            jpeg[at + 1] = char(0xE5);
         }
+        ASSERT_TRUE(writeFile(dir.path + "/a.jpg", jpeg));
+        const bool damaged = c.edit == ReferenceCase::TRUNCATE || c.edit == ReferenceCase::MARKER;
         // djpeg ends with 2 after a warning about damaged data.
         const int status = runCommandIn(dir.path, "djpeg -dct int -nosmooth -outfile ref.pnm a.jpg");
-        ASSERT_EQ(status, c.edit == ReferenceCase::TRUNCATE ? 2 : 0) << readFile(dir.path + "/err");
+        ASSERT_EQ(status, damaged ? 2 : 0) << readFile(dir.path + "/err");
         Pnm reference;
         ASSERT_TRUE(readPnm(readFile(dir.path + "/ref.pnm"), reference));
         if (c.edit == ReferenceCase::NO_DHT) jpeg = withoutHuffmanTables(jpeg);
@@ -180,7 +189,7 @@ TEST(JpegDecoder, MatchesTheReferenceDecoder) {
         EXPECT_EQ(image.height, reference.height);
         ASSERT_EQ(image.pixels.size(), reference.pixels.size());
         EXPECT_LE(maxDifference(image.pixels, reference.pixels), 1);
-        EXPECT_EQ(image.warning.empty(), c.edit != ReferenceCase::TRUNCATE) << image.warning;
+        EXPECT_EQ(image.warning, c.warning);
     }
 }
 
