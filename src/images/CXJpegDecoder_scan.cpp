@@ -262,6 +262,7 @@ void restart(JpegDecoder &d) {
     const bool isRestart = d.marker >= 0xD0 && d.marker <= 0xD7;
     if (isRestart) d.marker = 0;
     d.outOfData = !isRestart;
+    if (!isRestart && d.warning.empty()) d.warning = "JPEG: missing restart marker";
     for (JpegComponent &c : d.components) c.predictor = 0;
 }
 

@@ -119,7 +119,7 @@ struct ReferenceCase {
     uint32_t width, height;
     const char *cjpegOptions;
     bool grey;
-    enum Edit { NONE, TRUNCATE, NO_DHT, MARKER } edit;
+    enum Edit { NONE, TRUNCATE, NO_DHT, MARKER, LUMA } edit;
     const char *warning;
 };
 
@@ -150,11 +150,14 @@ const ReferenceCase kReferenceCases[] = {
     {"cut short with restarts", 64, 64, "-sample 2x2 -restart 1", false, ReferenceCase::TRUNCATE, "JPEG: premature end of data"},
     {"marker inside the data", 64, 64, "-sample 2x2", false, ReferenceCase::MARKER, "JPEG: unexp marker(e5)"},
     {"marker inside restarts", 64, 64, "-sample 2x2 -restart 2B", false, ReferenceCase::MARKER, "JPEG: unexp marker(e5)"},
+    // One scan per component: the first, the luma, shows as grey.
+    {"separate scans", 40, 30, "-sample 2x2 -scans scans.txt", false, ReferenceCase::LUMA, ""},
 };
 
 TEST(JpegDecoder, MatchesTheReferenceDecoder) {
     CXTempDir dir("cxjpeg");
     ASSERT_FALSE(dir.path.empty());
+    ASSERT_TRUE(writeFile(dir.path + "/scans.txt", "0;\n1;\n2;\n"));
     unsigned seed = 1;
     for (const ReferenceCase &c : kReferenceCases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +179,9 @@ TEST(JpegDecoder, MatchesTheReferenceDecoder) {
         ASSERT_TRUE(writeFile(dir.path + "/a.jpg", jpeg));
         const bool damaged = c.edit == ReferenceCase::TRUNCATE || c.edit == ReferenceCase::MARKER;
         // djpeg ends with 2 after a warning about damaged data.
-        const int status = runCommandIn(dir.path, "djpeg -dct int -nosmooth -outfile ref.pnm a.jpg");
+        const char *grey = c.edit == ReferenceCase::LUMA ? "-grayscale " : "";
+        const int status =
+            runCommandIn(dir.path, std::string("djpeg ") + grey + "-dct int -nosmooth -outfile ref.pnm a.jpg");
         ASSERT_EQ(status, damaged ? 2 : 0) << readFile(dir.path + "/err");
         Pnm reference;
         ASSERT_TRUE(readPnm(readFile(dir.path + "/ref.pnm"), reference));
@@ -355,6 +360,37 @@ TEST(JpegDecoder, RefusesWhatIsNoJpegFrame) {
         std::string error;
         EXPECT_FALSE(decode(bytes, image, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// Two blocks, each coding a DC difference of +4: the second shows 129 when
+// decoded, and mid grey when a restart interval asks for a marker the data
+// does not have.  SOI clears an interval set before it.
+TEST(JpegDecoder, RestartIntervalAndStartOfImage) {
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> extra;
+        uint32_t second;
+        const char *warning;
+    } cases[] = {
+        {"no interval", {}, 0x81, ""},
+        {"interval of one unit", {0xFF, 0xDD, 0, 4, 0, 1}, 0x80, "JPEG: missing restart marker"},
+        {"interval cleared by SOI", {0xFF, 0xDD, 0, 4, 0, 1, 0xFF, 0xD8}, 0x81, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JpegBuilder b;
+        b.width = 16;
+        b.dcSymbol(3);
+        b.acSymbol(0x00);
+        b.entropy = {0x42, 0x00, 0, 0};  // 0 100 0, 0 100 0: code, +4, end of block, twice
+        b.extra = c.extra;
+        CXJpegPixels image;
+        std::string error;
+        ASSERT_TRUE(decode(b.bytes(), image, error)) << error;
+        EXPECT_EQ(image.pixels[0], 0x818181u);
+        EXPECT_EQ(image.pixels[8], c.second * 0x010101u);
+        EXPECT_EQ(image.warning, c.warning);
     }
 }
 
