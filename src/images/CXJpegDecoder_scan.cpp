@@ -169,6 +169,10 @@ inline bool decodeCoefficients(JpegDecoder &d, BitReader &b, JpegComponent &c, i
     return true;
 }
 
+void fillBlock(uint8_t *out, size_t stride, uint8_t v) {
+    for (int y = 0; y < 8; ++y) std::memset(out + y * stride, v, 8);
+}
+
 // Decodes one block of the component into 8 rows of samples, stride apart.
 bool jpegDecodeBlock(JpegDecoder &d, JpegComponent &c, uint8_t *out, size_t stride) {
     int32_t coef[64];
@@ -184,14 +188,9 @@ bool jpegDecodeBlock(JpegDecoder &d, JpegComponent &c, uint8_t *out, size_t stri
         jpegInverseDCT(coef, out, stride, idctLimit);
         return true;
     }
-    // The transform of a lone DC term, without the transform.
-    const uint8_t v = idctLimit[((coef[0] + 4) >> 3) & 1023];
-    for (int y = 0; y < 8; ++y) std::memset(out + y * stride, v, 8);
+    // A lone DC term gives what the transform would, rounded as it rounds.
+    fillBlock(out, stride, idctLimit[((coef[0] + 4) >> 3) & 1023]);
     return true;
-}
-
-void fillBlock(uint8_t *out, size_t stride, uint8_t v) {
-    for (int y = 0; y < 8; ++y) std::memset(out + y * stride, v, 8);
 }
 
 // --- Colour
