@@ -129,6 +129,21 @@ void maskFromColours(CXPngPixels &out) {
     }
 }
 
+// Every chunk's length fits in the bytes after it.  libpng allocates some
+// ancillary chunks (sPLT) at their claimed length before reading them, so a
+// file of a few hundred bytes could ask for gigabytes.
+bool chunkLengthsFit(const uint8_t *data, size_t size) {
+    for (size_t p = 8; size - p >= 8;) {
+        const uint32_t length = uint32_t(data[p]) << 24 | data[p + 1] << 16 | data[p + 2] << 8 | data[p + 3];
+        if (length > size - p - 8) return false;
+        if (std::memcmp(data + p + 4, "IEND", 4) == 0) break;
+        p += 8 + size_t(length);
+        if (size - p < 4) return false;  // no room for the checksum
+        p += 4;
+    }
+    return true;
+}
+
 // Everything libpng may leave by a long jump; no C++ object lives here.
 bool readImage(png_structp png, png_infop info, double screenGamma, uint64_t maxPixels,
                CXPngPixels &out, std::vector<png_bytep> &rows) {
@@ -190,6 +205,10 @@ bool pngDecode(const uint8_t *data, size_t size, double screenGamma, CXPngPixels
         error = "PNG: not a PNG file";
         return false;
     }
+    if (!chunkLengthsFit(data, size)) {
+        error = "libpng read error: a chunk runs past the end of the data";
+        return false;
+    }
     std::string message;
     PngSource source{data, size, 0, &message};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
@@ -198,6 +217,8 @@ bool pngDecode(const uint8_t *data, size_t size, double screenGamma, CXPngPixels
     std::vector<png_bytep> rows;
     if (info) {
         png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+        png_set_chunk_malloc_max(png, size);
+        png_set_chunk_cache_max(png, 256);
         png_set_read_fn(png, &source, pngReadFromMemory);
         if (!(screenGamma > 0)) screenGamma = kPngDefaultScreenGamma;
         ok = readImage(png, info, screenGamma, maxPixels, out, rows);

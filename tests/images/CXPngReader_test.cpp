@@ -289,6 +289,11 @@ TEST(PngReader, RefusesSizesAndCutFiles) {
         EXPECT_EQ(error.rfind("libpng read error", 0), 0u) << error;
         EXPECT_TRUE(img.indices.empty());
     }
+    // A chunk that claims more bytes than the file has is refused before
+    // libpng allocates them.
+    std::string claim = whole.substr(0, 33) + std::string("\x71\x00\x00\x03sPLT", 8) + "pal";
+    EXPECT_FALSE(decode(claim, 2.2, img, error));
+    EXPECT_EQ(error.rfind("libpng read error", 0), 0u) << error;
     // A side beyond what a rect holds is refused before anything is made.
     PngBuilder wide = good;
     wide.width = 40000;
