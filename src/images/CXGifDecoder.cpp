@@ -243,8 +243,9 @@ void gifRestoreRect(GifCanvas &c, const GifRect &r, const GifSaved &s) {
 // those past the colour count to pixel 0.
 void gifPaint(GifCanvas &c, const GifRect &r, int32_t left, int32_t top, uint32_t frameWidth,
               const std::vector<uint8_t> &pixels, const uint32_t (&map)[256], const GifControl &control) {
+    if (r.left >= r.right) return;
     for (uint32_t y = r.top; y < r.bottom; ++y) {
-        const uint8_t *src = &pixels[size_t(y - uint32_t(top)) * frameWidth];
+        const uint8_t *src = pixels.data() + size_t(y - uint32_t(top)) * frameWidth;
         for (uint32_t x = r.left; x < r.right; ++x) {
             const uint8_t index = src[x - uint32_t(left)];
             if (control.transparent && index == control.transparentIndex) continue;
@@ -295,6 +296,11 @@ bool GifDecoder::startCanvas(uint32_t right, uint32_t bottom) {
     }
     error = readerSizeError(out.width, out.height);
     if (!error.empty()) return false;
+    if (uint64_t(out.width) * out.height * 4 + CXBitmap::lineBytesFor(out.width) * uint64_t(out.height) >
+        maxFrameBytes) {
+        error = "GIF frames pass the memory limit";
+        return false;
+    }
     canvas.picture = CXWordImage(out.width, out.height);
     canvas.covered.reset(out.width, out.height, false);
     return true;
@@ -317,7 +323,7 @@ bool GifDecoder::readImage() {
     if (canvas.picture.pixels.empty() && !startCanvas(uint32_t(left) + width, uint32_t(top) + height))
         return false;
     const uint64_t total = uint64_t(width) * height;
-    if (total * 4 > READER_MAX_BYTES) {
+    if (total * 4 > READER_MAX_BYTES || total > maxFrameBytes) {
         error = "GIF image is too large";
         return false;
     }
@@ -330,7 +336,7 @@ bool GifDecoder::readImage() {
     GifBitReader bits(in);
     const LzwEnd end = gifLzwDecode(bits, minSize, table, pixels.data(), size_t(total));
     const bool whole = bits.finish() && end != LzwEnd::badCode;
-    if (packed & 0x40) gifDeinterlace(pixels, width, height);
+    if ((packed & 0x40) && total > 0) gifDeinterlace(pixels, width, height);
 
     const std::vector<uint32_t> &colors = (packed & 0x80) ? local : out.colors;
     uint32_t map[256] = {};
@@ -347,7 +353,9 @@ bool GifDecoder::readImage() {
     if (frame.hasMask) frame.mask = canvas.covered;
     frame.fileDelay = control.delay;
     frame.delay = gifFrameDelay(control.delay);
-    const uint64_t bytes = uint64_t(frame.picture.pixels.size()) * 4 + frame.mask.bits.size();
+    // The frame record counts too, so that a file of many tiny images is
+    // bounded as well.
+    const uint64_t bytes = uint64_t(frame.picture.pixels.size()) * 4 + frame.mask.bits.size() + sizeof(CXGifFrame);
     if (frameBytes + bytes > maxFrameBytes) {
         error = "GIF frames pass the memory limit";
         return false;

@@ -53,7 +53,7 @@ bool xbmDefine(const std::string &line, XbmHeader &h, std::string &error) {
         h.name = n.substr(0, us == std::string::npos ? 0 : us);
     } else if (word == "height") {
         h.height = value;
-    } else if (word == "hot" && us >= 2 && value >= 0) {
+    } else if (word == "hot" && us != std::string::npos && us >= 2 && value >= 0) {
         (n[us - 1] == 'x' ? h.xHot : h.yHot) = value;
     }
     return true;

@@ -12,7 +12,7 @@
 namespace {
 
 void put(std::string &s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s += char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i) s += char(i < 4 ? (v >> (8 * i)) & 0xFF : 0);
 }
 
 // A Windows BMP: 14-byte file header, 40-byte info header, the table (blue,

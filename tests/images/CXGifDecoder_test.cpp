@@ -243,6 +243,8 @@ TEST(GifDecoder, ComposesFrames) {
     for (uint8_t i = 0; i < 10; ++i) interlaced.indices[i] = i;  // rows 0 8 4 2 6 1 3 5 7 9
     interlaced.interlaced = true;
     const std::vector<uint32_t> ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    FrameSpec empty = solid(0, 0, 0, 5, 0);
+    empty.interlaced = true;
     const std::vector<Case> cases = {
         {"local tables: red then blue", 4, 4, {},
          {with(solid(0, 0, 4, 4, 0), -1, 0, {RED}), with(solid(0, 0, 4, 4, 0), -1, 0, {BLUE})},
@@ -266,6 +268,7 @@ TEST(GifDecoder, ComposesFrames) {
         {"indices past the table are pixel 0", 2, 1, {RED, BLUE},
          {[] { FrameSpec f = solid(0, 0, 2, 1, 1); f.indices[0] = 200; return f; }()},
          {{0, 0, 0, true, 0}, {0, 1, 0, true, BLUE}}},
+        {"an interlaced image 0 pixels wide paints nothing", 2, 1, palette, {empty}, {{0, 1, 0, false, 0}}},
         {"interlaced rows land in pass order", 1, 10, ramp,
          {interlaced},
          {{0, 0, 0, true, 0}, {0, 0, 8, true, 1}, {0, 0, 4, true, 2}, {0, 0, 2, true, 3}, {0, 0, 6, true, 4},
@@ -396,7 +399,7 @@ TEST(GifDecoder, FrameMemoryIsBounded) {
     const std::string bytes = makeGif(10, 10, {RED}, frames);
     CXGifImage gif;
     std::string error;
-    ASSERT_TRUE(decodeBytes(bytes, gif, error, 10 * 10 * 4 * 5));
+    ASSERT_TRUE(decodeBytes(bytes, gif, error, (10 * 10 * 4 + sizeof(CXGifFrame)) * 5));
     EXPECT_EQ(gif.frames.size(), 5u);
     EXPECT_NE(error, "");
     ASSERT_TRUE(decodeBytes(bytes, gif, error));

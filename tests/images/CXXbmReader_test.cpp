@@ -71,6 +71,8 @@ TEST(XbmReader, HandWrittenFiles) {
         {"negative height", "#define a_width 1\n#define a_height -4\nstatic char a_bits[] = {1};", false, "", "", 0, 0},
         {"not XBM", "hello\n#define a_width 1\n", false, "", "", 0, 0},
         {"a #define without a number", "#define a_width\n", false, "", "", 0, 0},
+        {"a hot spot without an underscore", "#define hot 3\n#define a_width 1\n#define a_height 1\nstatic char a_bits[] = {1};",
+         true, "1", "a", 0, 0},
         {"no bits", "#define a_width 1\n#define a_height 1\n", false, "", "", 0, 0},
     };
     for (const Case &c : cases) {
