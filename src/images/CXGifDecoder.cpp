@@ -406,6 +406,34 @@ bool GifDecoder::run() {
 
 }  // namespace
 
+void gifUseFirstMask(CXGifImage &gif) {
+    if (gif.frames.empty()) return;
+    const CXGifFrame &first = gif.frames[0];
+    for (size_t i = 1; i < gif.frames.size(); ++i) {
+        gif.frames[i].hasMask = first.hasMask;
+        gif.frames[i].mask = first.mask;
+    }
+}
+
+bool gifSetFrame(CXGifPlayState &state, int index, int frameCount, bool palindrome) {
+    if (frameCount <= 0 || index == state.current) return false;
+    const int before = state.current;
+    if (index >= 0 && index < frameCount) {
+        state.current = index;
+    } else if (state.repeatCounter != 0) {
+        if (palindrome) {
+            state.current = state.backwards ? 1 : frameCount - 2;
+            state.backwards = !state.backwards;
+        } else {
+            state.current = index < 0 ? frameCount - 1 : 0;
+        }
+        // A single frame (or two, turning round) has no frame to step to.
+        state.current = std::max(0, std::min(state.current, frameCount - 1));
+        if (state.repeatCounter > 0) --state.repeatCounter;
+    }
+    return state.current != before;
+}
+
 bool decodeGIF(const uint8_t *data, size_t size, CXGifImage &out, std::string &error, uint64_t maxFrameBytes) {
     out = CXGifImage();
     error.clear();

@@ -36,6 +36,25 @@ inline uint16_t gifFrameDelay(uint16_t fileDelay) {
     return fileDelay < GIF_MIN_DELAY ? GIF_SHORT_DELAY : fileDelay;
 }
 
+// For images that keep one mask for every frame: each frame's mask becomes a
+// copy of the first frame's, or none when the first has none.
+void gifUseFirstMask(CXGifImage &gif);
+
+// Where an animation stands: its current frame, the repeats left (negative:
+// for ever) and whether a palindrome runs backwards.
+struct CXGifPlayState {
+    int current = 0;
+    int repeatCounter = -1;
+    bool backwards = false;
+};
+
+// Makes index the current frame of frameCount.  An index before the first
+// or past the last frame passes an end of the sequence: the animation
+// wraps (or, as a palindrome, turns round without showing the end frame
+// twice) while repeats are left, using one up.  True when the current frame
+// changed.
+bool gifSetFrame(CXGifPlayState &state, int index, int frameCount, bool palindrome);
+
 // Frames stop being added once their pictures and masks together would
 // pass this many bytes.
 constexpr uint64_t GIF_MAX_FRAME_BYTES = uint64_t(1) << 28;

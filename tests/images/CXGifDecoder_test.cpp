@@ -297,6 +297,28 @@ TEST(GifDecoder, ComposesFrames) {
     }
 }
 
+// One mask for every frame: the first frame's, whatever the later frames
+// cover.
+TEST(GifDecoder, FirstMaskForEveryFrame) {
+    const std::vector<uint32_t> palette = {RED, GREEN};
+    FrameSpec partial = solid(1, 0, 2, 2, 0);  // leaves column 0 uncovered
+    FrameSpec full = solid(0, 0, 3, 2, 1);
+    for (bool firstPartial : {true, false}) {
+        SCOPED_TRACE(firstPartial ? "first frame partial" : "first frame whole");
+        CXGifImage gif;
+        std::string error;
+        ASSERT_TRUE(decodeBytes(makeGif(3, 2, palette, firstPartial ? std::vector<FrameSpec>{partial, full}
+                                                                    : std::vector<FrameSpec>{full, partial}),
+                                gif, error));
+        ASSERT_EQ(gif.frames.size(), 2u);
+        EXPECT_FALSE(gif.frames[1].hasMask) << "the second frame covers the screen";
+        gifUseFirstMask(gif);
+        EXPECT_EQ(gif.frames[1].hasMask, firstPartial);
+        EXPECT_EQ(shown(gif.frames[1], 0, 0), !firstPartial);
+        EXPECT_EQ(shown(gif.frames[1], 2, 1), true);
+    }
+}
+
 // Delays: the last extension's delay carries to frames without one, and a
 // transparency announced for no image takes its colour out of the table.
 TEST(GifDecoder, DelaysAndTrailingTransparency) {
@@ -404,4 +426,37 @@ TEST(GifDecoder, FrameMemoryIsBounded) {
     EXPECT_NE(error, "");
     ASSERT_TRUE(decodeBytes(bytes, gif, error));
     EXPECT_EQ(gif.frames.size(), 50u);
+}
+
+// Stepping through frames: wrapping, palindromes turning round without
+// showing an end frame twice, and the repeat counter.
+TEST(GifDecoder, SetFrameWrapsAndTurns) {
+    struct Case {
+        const char *name;
+        CXGifPlayState before;
+        int index, frames;
+        bool palindrome;
+        CXGifPlayState after;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"inside the frames", {1, 3, false}, 2, 4, false, {2, 3, false}, true},
+        {"the current frame again", {2, 3, false}, 2, 4, false, {2, 3, false}, false},
+        {"no frames", {0, 3, false}, 1, 0, false, {0, 3, false}, false},
+        {"past the end wraps to the first", {3, 3, false}, 4, 4, false, {0, 2, false}, true},
+        {"before the first wraps to the last", {0, -1, false}, -1, 4, false, {3, -1, false}, true},
+        {"no repeats left", {3, 0, false}, 4, 4, false, {3, 0, false}, false},
+        {"palindrome turns at the end", {3, 2, false}, 4, 4, true, {2, 1, true}, true},
+        {"palindrome turns at the start", {0, 2, true}, -1, 4, true, {1, 1, false}, true},
+        {"palindrome of one frame stays on it", {0, -1, false}, 1, 1, true, {0, -1, true}, false},
+        {"palindrome of two frames", {1, -1, false}, 2, 2, true, {0, -1, true}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXGifPlayState s = c.before;
+        EXPECT_EQ(gifSetFrame(s, c.index, c.frames, c.palindrome), c.changed);
+        EXPECT_EQ(s.current, c.after.current);
+        EXPECT_EQ(s.repeatCounter, c.after.repeatCounter);
+        EXPECT_EQ(s.backwards, c.after.backwards);
+    }
 }
