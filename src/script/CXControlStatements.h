@@ -49,7 +49,7 @@ private:
     // The if, this or one of its else-ifs, whose branch runs after this
     // one's condition decided holds (false), the else-ifs whose conditions
     // need no evaluation decided in turn.
-    const CXIf *decideElseIfs(bool &holds) const;
+    const CXIf *decideElseIfs(bool &holds, bool known, double left) const;
     // Runs the then or else chain as the statements of this if.
     ExecStatus runBranch(CXEvalContext &context, bool holds) const;
     // What the ifs above decided (an else-if of this one) make of its
@@ -176,11 +176,17 @@ private:
     void findConstantCases();
     // The label whose value matches, or null; false after an error.
     bool matchCase(CXEvalContext &context, const Case *&match);
+    // matchCase for labels to evaluate, or no value ("true").
+    bool matchEvaluatedCase(CXEvalContext &context, const Case *&match);
+    // The first label whose text is subject's, ignoring case.
+    bool matchLabels(CXEvalContext &context, CXTextSpan subject, const Case *&match);
     // The same for a whole number, without making it text; false when the
     // value is not one (the caller then compares texts).
     bool matchWholeCase(const CXEvalContext &context, const Case *&match);
     // Works out which labels are whole numbers in the context's format.
     void findWholeCases(const CXEvalContext &context);
+    // Fills wholeTable when every whole label is a small number.
+    void tableWholeCases();
 
     CXExpression *expression = nullptr; // null: the value is "true"
     std::vector<Case> cases;
@@ -197,6 +203,15 @@ private:
     uint16_t wholeWidth = 0;
     uint16_t wholeMaxDecimals = 0;
     uint16_t wholeMinDecimals = 0;
+    // A whole number fits the scratch text in that format (else texts are
+    // compared).
+    bool wholeFits = false;
+    // For the values 0 to size - 1, the index of the first whole label of
+    // that value, or -1; used when wholeTabled, which it is not when a
+    // whole label lies beyond WHOLE_TABLE.
+    static constexpr uint32_t WHOLE_TABLE = 256;
+    std::vector<int16_t> wholeTable;
+    bool wholeTabled = false;
 };
 
 // throw ::= "throw" expr     parse error 394; exec error 545

@@ -190,11 +190,10 @@ inline __attribute__((always_inline)) ExecStatus CXIf::runBranch(CXEvalContext &
 // instead of one call per level: deciding them runs no script, so nothing
 // (the debugger least of all) could tell the difference.
 // A variable compared level after level is read once.
-__attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds) const {
+// known tells that this level's left operand read as left.
+__attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds, bool known, double left) const {
     const CXIf *decided = this;
     bool next = false;
-    bool known = false;
-    double left = 0.0;
     while (!holds && decided->elseIf && !traceActive) {
         const CXExpression *const condition = decided->elseIf->condition;
         if (known && decided->elseIf->leftAsAbove) {
@@ -213,9 +212,13 @@ __attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds) const {
 
 ExecStatus CXIf::exec(CXEvalContext &context) {
     // Two numbers compared need no evaluation, nor their "true" read back.
+    // The left number is kept for an else-if comparing the same variable.
     bool holds;
-    if (!peekComparison(condition, holds) && !evalCondition(context, holds)) return ES_ERROR;
-    const CXIf *const decided = holds || !elseIf ? this : decideElseIfs(holds);
+    double left = 0.0;
+    const bool peeked = condition->shape >= NS_EQUAL && condition->left && peekNumber(condition->left, left) &&
+                        peekComparisonOf(condition, left, holds);
+    if (!peeked && !evalCondition(context, holds)) return ES_ERROR;
+    const CXIf *const decided = holds || !elseIf ? this : decideElseIfs(holds, peeked, left);
     const ExecStatus status = decided->runBranch(context, holds);
     return status == ES_ERROR && decided != this ? unwindElseIfs(context, decided, status) : status;
 }

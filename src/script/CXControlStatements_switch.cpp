@@ -131,6 +131,13 @@ void CXSwitch::findConstantCases() {
 // compared as a number with the labels that are whole numbers and never
 // matches the others.  Negative zero is left to the texts ("-0" or "0").
 void CXSwitch::findWholeCases(const CXEvalContext &context) {
+    wholeWidth = context.width;
+    wholeMaxDecimals = context.maxDecimals;
+    wholeMinDecimals = context.minDecimals;
+    wholeKnown = true;
+    wholeTabled = false;
+    wholeFits = doubleToTextSize(context.width, context.maxDecimals) <= CX_NUMBER_SCRATCH;
+    if (!wholeFits) return;
     char scratch[CX_NUMBER_SCRATCH];
     for (Case &c : cases) {
         double n;
@@ -141,20 +148,46 @@ void CXSwitch::findWholeCases(const CXEvalContext &context) {
         c.whole = length > 0 && sameTextIgnoringCase(CXTextSpan(scratch, length), c.text);
         c.wholeValue = n;
     }
-    wholeWidth = context.width;
-    wholeMaxDecimals = context.maxDecimals;
-    wholeMinDecimals = context.minDecimals;
-    wholeKnown = true;
+    tableWholeCases();
+}
+
+// Only values that are not negative reach the table (negative zero is
+// compared as text), so labels below zero never match through it.
+void CXSwitch::tableWholeCases() {
+    wholeTable.clear();
+    wholeTabled = false;
+    if (cases.size() > 0x7fff) return;
+    double highest = -1.0;
+    for (const Case &c : cases) {
+        if (!c.whole) continue;
+        if (c.wholeValue >= double(WHOLE_TABLE)) return;
+        if (c.wholeValue > highest) highest = c.wholeValue;
+    }
+    wholeTable.assign(size_t(highest + 1.0), int16_t(-1));
+    for (size_t i = cases.size(); i-- > 0;) {
+        const Case &c = cases[i];
+        if (c.whole && c.wholeValue >= 0.0) wholeTable[size_t(c.wholeValue)] = int16_t(i);
+    }
+    wholeTabled = true;
 }
 
 bool CXSwitch::matchWholeCase(const CXEvalContext &context, const Case *&match) {
     const double value = context.number;
-    if (!(std::fabs(value) < WHOLE_LIMIT) || value != std::trunc(value) || std::signbit(value) ||
-        doubleToTextSize(context.width, context.maxDecimals) > CX_NUMBER_SCRATCH)
-        return false;
     if (!wholeKnown || wholeWidth != context.width || wholeMaxDecimals != context.maxDecimals ||
         wholeMinDecimals != context.minDecimals)
         findWholeCases(context);
+    if (!wholeFits) return false;
+    // NaN fails the range test; negative zero goes to the texts.
+    if (wholeTabled && value >= 0.0 && value < double(wholeTable.size())) {
+        const uint32_t k = uint32_t(value);
+        if (double(k) != value || std::signbit(value)) return false;
+        const int16_t index = wholeTable[k];
+        if (index >= 0) match = &cases[size_t(index)];
+        return true;
+    }
+    if (!(std::fabs(value) < WHOLE_LIMIT) || value != std::trunc(value) || std::signbit(value)) return false;
+    // A whole value beyond the table matches no whole label.
+    if (wholeTabled) return true;
     for (const Case &c : cases) {
         if (c.whole && c.wholeValue == value) {
             match = &c;
@@ -164,26 +197,32 @@ bool CXSwitch::matchWholeCase(const CXEvalContext &context, const Case *&match) 
     return true;
 }
 
+// With constant labels nothing runs between the value and the last
+// comparison: the value is compared where it lies, a number made text on
+// the stack.
 bool CXSwitch::matchCase(CXEvalContext &context, const Case *&match) {
-    CXEvalContext value(context);
+    if (!expression || !allCasesConstant) return matchEvaluatedCase(context, match);
+    if (!evalTraced(expression, context, line, column, 538)) return false;
+    if (context.kind == VK_NUMBER && matchWholeCase(context, match)) return true;
     char scratch[CX_NUMBER_SCRATCH];
+    return matchLabels(context, valueText(context, scratch), match);
+}
+
+// A label to evaluate may change the value's source, so the value is copied
+// first.
+__attribute__((noinline)) bool CXSwitch::matchEvaluatedCase(CXEvalContext &context, const Case *&match) {
+    CXEvalContext value(context);
     CXTextSpan subject("true", 4);
     if (expression) {
-        // With constant labels nothing runs between the value and the last
-        // comparison: the value is compared where it lies, a number made
-        // text on the stack.  A label to evaluate may change the value's
-        // source, so then it is copied first.
-        if (allCasesConstant) {
-            if (!evalTraced(expression, context, line, column, 538)) return false;
-            if (context.kind == VK_NUMBER && matchWholeCase(context, match)) return true;
-            subject = valueText(context, scratch);
-        } else {
-            if (!evalTraced(expression, value, line, column, 538)) return false;
-            value.ensureText();
-            value.copyToBuffer();
-            subject = value.text;
-        }
+        if (!evalTraced(expression, value, line, column, 538)) return false;
+        value.ensureText();
+        value.copyToBuffer();
+        subject = value.text;
     }
+    return matchLabels(context, subject, match);
+}
+
+bool CXSwitch::matchLabels(CXEvalContext &context, CXTextSpan subject, const Case *&match) {
     for (const Case &c : cases) {
         CXTextSpan label = c.text;
         if (!c.constant) {
