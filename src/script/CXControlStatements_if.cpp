@@ -212,13 +212,17 @@ __attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds, bool know
 
 ExecStatus CXIf::exec(CXEvalContext &context) {
     // Two numbers compared need no evaluation, nor their "true" read back.
-    // The left number is kept for an else-if comparing the same variable.
     bool holds;
+    if (!elseIf) {
+        if (!peekComparison(condition, holds) && !evalCondition(context, holds)) return ES_ERROR;
+        return runBranch(context, holds);
+    }
+    // The left number is kept for an else-if comparing the same variable.
     double left = 0.0;
     const bool peeked = condition->shape >= NS_EQUAL && condition->left && peekNumber(condition->left, left) &&
                         peekComparisonOf(condition, left, holds);
     if (!peeked && !evalCondition(context, holds)) return ES_ERROR;
-    const CXIf *const decided = holds || !elseIf ? this : decideElseIfs(holds, peeked, left);
+    const CXIf *const decided = holds ? this : decideElseIfs(holds, peeked, left);
     const ExecStatus status = decided->runBranch(context, holds);
     return status == ES_ERROR && decided != this ? unwindElseIfs(context, decided, status) : status;
 }
