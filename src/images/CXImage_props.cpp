@@ -86,15 +86,7 @@ struct CXImageProps {
         c.context.ensureText();
         const std::string name(c.context.text.view());
         if (name == i.fileName) return 1;
-        i.fileName = name;
-        // The file is read when the image is shown, never here.
-        if (!name.empty()) {
-            i.flags |= IF_FILE_REFERENCE;
-            i.freeStoredData();
-        } else {
-            i.flags &= ~IF_FILE_REFERENCE;
-        }
-        i.flags &= ~(IF_TRUE_COLOR | IF_FORMAT_FIELD);
+        i.setFileReference(name);
         i.reopenAfterChange(true);
         return 1;
     }
@@ -197,6 +189,8 @@ struct CXImageProps {
     }
 
     static int getFormatted(CXImage &i, Call &c) {
+        // The size of a referenced file is known once it is read.
+        i.ensureReferencedData();
         c.context.setInteger(c.code == P_FORMATTEDWIDTH ? i.naturalWidth : i.naturalHeight);
         return 1;
     }
