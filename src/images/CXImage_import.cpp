@@ -336,7 +336,7 @@ bool CXImage::decodeGIF(CXWordImage &words, CXBitmap &mask) {
     if (!::decodeGIF(b.data(), b.size(), gif, error)) return false;
     // One mask serves every frame, as the image keeps one mask pixmap.
     gifUseFirstMask(gif);
-    const size_t frame = currentFrame >= 1 && size_t(currentFrame) <= gif.frames.size() ? size_t(currentFrame) - 1 : 0;
+    const size_t frame = currentFrame >= 0 && size_t(currentFrame) < gif.frames.size() ? size_t(currentFrame) : 0;
     CXGifFrame &f = gif.frames[frame];
     frameCount = int16_t(std::min<size_t>(gif.frames.size(), INT16_MAX));
     decodedMask = f.hasMask;

@@ -177,7 +177,12 @@ struct CXImageProps {
     static int setCurrentFrame(CXImage &i, Call &c) {
         int32_t value = 0;
         if (!readPropertyInteger(c.context, 0, UINT16_MAX, EE_FRAME, value)) return 0;
-        if (i.frameCount > 1) i.currentFrame = int16_t(std::clamp<int32_t>(value - 1, 0, i.frameCount - 1));
+        if (i.frameCount <= 1) return 1;
+        const int16_t frame = int16_t(std::clamp<int32_t>(value - 1, 0, i.frameCount - 1));
+        if (frame == i.currentFrame) return 1;
+        i.currentFrame = frame;
+        // The display form shows the new frame.
+        i.reopenAfterChange(false);
         return 1;
     }
 

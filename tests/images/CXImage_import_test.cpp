@@ -6,7 +6,9 @@
 
 #include "ReaderFixtures.h"
 
+#include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXPropertyCodes.h"
 #include "CXStream.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,41 @@ TEST(ImageImport, ReferencedFileIsNotReadInSecureMode) {
         EXPECT_EQ(image.getNaturalWidth(), secure ? image.getRect().width : 9);
         EXPECT_EQ(image.getDataBlocks().empty(), secure);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A GIF of two frames, red then blue, each with its own colour table.
+TEST(ImageImport, GifFramesWithTheirOwnColourTables) {
+    CXTempDir dir;
+    const char *script =
+        "from PIL import Image\n"
+        "frames = [Image.new('P', (6, 4)) for _ in range(2)]\n"
+        "frames[0].putpalette([255, 0, 0] * 256)\n"
+        "frames[1].putpalette([0, 0, 255] * 256)\n"
+        "frames[0].save('two.gif', save_all=True, append_images=frames[1:], duration=50)\n";
+    ASSERT_TRUE(writeBytes(dir.path + "/make.py", script));
+    if (runPipeline(dir.path, "/usr/bin/python3 make.py") != 0) GTEST_SKIP() << "python3-pil is not installed";
+    CXImage image;
+    ASSERT_EQ(importPath(image, dir.path + "/two.gif"), 0);
+    const uint32_t expected[] = {0xff0000, 0x0000ff};
+    for (int frame : {1, 2, 1}) {
+        SCOPED_TRACE(frame);
+        CXEvalContext number;
+        number.setText(std::to_string(frame).c_str());
+        ASSERT_EQ(image.setProperty(0, P_CURRENTFRAME, number, "", ""), 1);
+        ASSERT_TRUE(writeBytes(dir.path + "/mine.ppm", exported(image, dir.path)));
+        const CXWordImage mine = readReferencePpm(dir.path + "/mine.ppm");
+        ASSERT_EQ(mine.pixels.size(), 24u);
+        EXPECT_EQ(mine.pixels[0], expected[frame - 1]);
+        EXPECT_EQ(mine.pixels[23], expected[frame - 1]);
+    }
+    CXEvalContext count;
+    ASSERT_EQ(image.getProperty(0, P_FRAMECOUNT, count, "", false), 1);
+    count.ensureText();
+    EXPECT_EQ(std::string(count.text.view()), "2");
 }
 
 }  // namespace
