@@ -238,8 +238,10 @@ TEST(ImageImport, GifFramesWithTheirOwnColourTables) {
     const uint32_t expected[] = {0xff0000, 0x0000ff};
     for (int frame : {1, 2, 1}) {
         SCOPED_TRACE(frame);
+        // The context borrows the text.
+        const std::string text = std::to_string(frame);
         CXEvalContext number;
-        number.setText(std::to_string(frame).c_str());
+        number.setText(text.c_str());
         ASSERT_EQ(image.setProperty(0, P_CURRENTFRAME, number, "", ""), 1);
         ASSERT_TRUE(writeBytes(dir.path + "/mine.ppm", exported(image, dir.path)));
         const CXWordImage mine = readReferencePpm(dir.path + "/mine.ppm");
