@@ -35,6 +35,7 @@ constexpr uint32_t IF_ALWAYS_BUFFER = 0x01000000;
 constexpr uint32_t IF_CONSTANT_MASK = 0x02000000;
 
 // State-word bits of the image (never saved).
+constexpr uint32_t IS_MISSING_FILE = 0x00000002;  // the referenced file could not be read
 constexpr uint32_t IS_EDITED = 0x00400000;
 
 // What a stored-pixel decoder met: exactly the destination's size, fewer
@@ -218,7 +219,53 @@ public:
     int exportPPMData(CXStream *stream);
     int exportPBM(CXStream *stream);
 
+    // --- File import (CXImage_import.cpp)
+
+    // Reads a picture file, recognised by its first bytes: GIF, PNG and
+    // JPEG files are kept as their bytes (their natural size read from
+    // their header), a PICT picture likewise; BMP, PNM, XBM, XPM and XWD
+    // files are decoded at once into the stored form.  maskStream, when
+    // given, holds a PBM whose set bits are the pixels shown.  The rect
+    // takes the natural size unless lockLoc is set; an unnamed image takes
+    // the file's base name.  0, or 2 on any failure.
+    int importFile(const char *path, CXStream *stream, CXStream *maskStream);
+    // The bytes from the stream's position to its end as the single data
+    // block; 0, or 2 on a read error.
+    int keepFileData(CXStream *stream);
+    // Reads the file named by fileName (nothing in secure mode); the
+    // missing-file state bit tells whether it failed.
+    void loadReferencedFile();
+    // The readers of the formats decoded at once; 0, or 2 when the file
+    // cannot be read whole.  readPNM in mask mode reads a PBM into mask.
+    int readBMP(CXStream *stream);
+    int readPNM(CXStream *stream, CXBitmap *mask = nullptr);
+    int readXBM(CXStream *stream);
+    int readXPM(CXStream *stream);
+    int readXWD(CXStream *stream);
+    // An 0x00RRGGBB picture into the stored form: indices into a table of
+    // its colours under the mask, or colour words past 256 colours.
+    void storeColourPicture(const CXWordImage &picture, const CXBitmap *mask);
+    // The picture as shown at the natural size: kept GIF, JPEG and PNG
+    // bytes decoded (the natural size becomes the decoded one), else the
+    // stored form; rgb tells whether words are 0x00RRGGBB or indices.
+    // False when there is no picture.  A referenced file not yet read is
+    // read first.
+    bool decodePicture(CXWordImage &words, CXBitmap &mask, bool &rgb);
+    // The decoders of kept file bytes, into 0x00RRGGBB words and a mask
+    // (every pixel set without transparency); false when they fail.
+    bool decodeGIF(CXWordImage &words, CXBitmap &mask);
+    bool decodeJPEG(CXWordImage &words, CXBitmap &mask);
+    bool decodePNG(CXWordImage &words, CXBitmap &mask);
+    // Reads the referenced file when the image has none of its data yet.
+    void ensureReferencedData();
+    // Makes the image show the file at path (none: the stored pixels),
+    // read when its pixels are next needed; the stored pixels go.
+    void setFileReference(const std::string &path);
+
 private:
+    // Set by the decoders of kept bytes: the last picture had transparency.
+    bool decodedMask = false;
+
     friend struct CXImageProps;
     // openData keeping the screen's drawable.
     void ensureDisplayForm();

@@ -282,8 +282,9 @@ void CXImage::convertTrueColor(CXUIDC &dc, const CXWordImage &words, const CXBit
 CXDeviceImage *CXImage::buildDisplayImage(CXUIDC &dc, uint16_t depth, uint16_t width, uint16_t height,
                                           CXBitmap *shownMask) {
     CXWordImage words;
-    if (!decodeIndices(words)) return nullptr;
-    CXBitmap mask = decodeMask();
+    CXBitmap mask;
+    bool rgb = false;
+    if (!decodePicture(words, mask, rgb)) return nullptr;
     if (width && height && (width != words.width || height != words.height)) {
         if (uint64_t(width) * height > MAX_SHOWN_PIXELS) return nullptr;
         words = scaled(words, width, height);
@@ -293,7 +294,7 @@ CXDeviceImage *CXImage::buildDisplayImage(CXUIDC &dc, uint16_t depth, uint16_t w
     CXDeviceImage *image = dc.createImage(depth, words.width, words.height, true, 0, true, true);
     if (!image) return nullptr;
     if (!holdsRows(*image)) return image;
-    if (flags & IF_TRUE_COLOR) {
+    if (rgb) {
         convertTrueColor(dc, words, mask, *image);
         return image;
     }

@@ -34,6 +34,8 @@ void CXImage::close() {
 
 void CXImage::openData() {
     if (!screen || imagePixmap) return;
+    // A referenced file is read each time the display form is built.
+    if (flags & IF_FILE_REFERENCE) loadReferencedFile();
     const uint16_t depth = screen->getDepth();
     // A locked rect shows the picture scaled to it; otherwise the rect
     // takes the picture's size.
@@ -49,7 +51,7 @@ void CXImage::openData() {
     screen->destroyImage(picture);
     pixmapWidth = w;
     pixmapHeight = h;
-    if (!maskData.empty()) {
+    if (!maskData.empty() || (getCoding() == CXImageCoding::fileBytes && decodedMask)) {
         shownMask = mask;
         CXDeviceImage *maskImage = buildMaskImage(*screen, shownMask);
         maskPixmap = maskImage ? screen->createPixmap(w, h, 1) : 0;

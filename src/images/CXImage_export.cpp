@@ -30,14 +30,14 @@ int CXImage::exportPPMData(CXStream *stream) {
     // What the image shows, painted changes included.
     storeEdits();
     CXWordImage picture;
-    if (!stream || !decodeIndices(picture)) return EXPORT_FAILED;
-    CXBitmap mask = decodeMask();
+    CXBitmap mask;
+    bool trueColor = false;
+    if (!stream || !decodePicture(picture, mask, trueColor)) return EXPORT_FAILED;
     if (showsScaled()) {
         picture = scaled(picture, rect.width, rect.height);
         mask = scaled(mask, rect.width, rect.height);
     }
     if (writeHeader(stream, "P6", picture.width, picture.height, true) != 0) return EXPORT_FAILED;
-    const bool trueColor = (flags & IF_TRUE_COLOR) != 0;
     // The image shows pixel 0 outside its mask: black.
     std::vector<uint8_t> row(size_t(picture.width) * 3);
     for (uint32_t y = 0; y < picture.height; ++y) {
@@ -55,10 +55,13 @@ int CXImage::exportPPMData(CXStream *stream) {
 
 int CXImage::exportPBM(CXStream *stream) {
     storeEdits();
-    if (!stream || naturalWidth == 0 || naturalHeight == 0) return EXPORT_FAILED;
     // The mask is made at the size the picture shows at, so its rows
     // always match the header.
-    CXBitmap mask = decodeMask();
+    CXWordImage picture;
+    CXBitmap mask;
+    bool rgb = false;
+    if (!stream || !decodePicture(picture, mask, rgb) || naturalWidth == 0 || naturalHeight == 0)
+        return EXPORT_FAILED;
     if (mask.width != naturalWidth) return EXPORT_FAILED;
     if (showsScaled()) mask = scaled(mask, rect.width, rect.height);
     if (writeHeader(stream, "P4", mask.width, mask.height, false) != 0) return EXPORT_FAILED;

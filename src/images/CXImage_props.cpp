@@ -86,15 +86,7 @@ struct CXImageProps {
         c.context.ensureText();
         const std::string name(c.context.text.view());
         if (name == i.fileName) return 1;
-        i.fileName = name;
-        // The file is read when the image is shown, never here.
-        if (!name.empty()) {
-            i.flags |= IF_FILE_REFERENCE;
-            i.freeStoredData();
-        } else {
-            i.flags &= ~IF_FILE_REFERENCE;
-        }
-        i.flags &= ~(IF_TRUE_COLOR | IF_FORMAT_FIELD);
+        i.setFileReference(name);
         i.reopenAfterChange(true);
         return 1;
     }
@@ -185,7 +177,12 @@ struct CXImageProps {
     static int setCurrentFrame(CXImage &i, Call &c) {
         int32_t value = 0;
         if (!readPropertyInteger(c.context, 0, UINT16_MAX, EE_FRAME, value)) return 0;
-        if (i.frameCount > 1) i.currentFrame = int16_t(std::clamp<int32_t>(value - 1, 0, i.frameCount - 1));
+        if (i.frameCount <= 1) return 1;
+        const int16_t frame = int16_t(std::clamp<int32_t>(value - 1, 0, i.frameCount - 1));
+        if (frame == i.currentFrame) return 1;
+        i.currentFrame = frame;
+        // The display form shows the new frame.
+        i.reopenAfterChange(false);
         return 1;
     }
 
@@ -197,6 +194,8 @@ struct CXImageProps {
     }
 
     static int getFormatted(CXImage &i, Call &c) {
+        // The size of a referenced file is known once it is read.
+        i.ensureReferencedData();
         c.context.setInteger(c.code == P_FORMATTEDWIDTH ? i.naturalWidth : i.naturalHeight);
         return 1;
     }
