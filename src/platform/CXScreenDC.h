@@ -31,6 +31,9 @@ public:
 
     void setStatus(const char *status) override;
     bool setDrawable(CXDrawable drawable, uint16_t depth) override;
+    // Every queued exposure, merged per window into one rectangle, goes to
+    // the dispatcher: a window uncovered in many pieces redraws once.
+    void handleExposures() override;
     CXDrawable getDrawable() override;
     // Connects to displayName (-d, else DISPLAY); prints why it cannot.
     bool openDisplay() override;

@@ -4,6 +4,7 @@
 #include "CXScreenDC_xlib.h"
 
 #include "CXDispatch.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXStack.h"
 
@@ -88,6 +89,21 @@ void CXScreenDC::handleClientMessage(XEvent &message) {
     }
 }
 
+void CXScreenDC::handleExposures() {
+    XState &s = *state;
+    if (!s.display) return;
+    XEvent event;
+    while (XCheckTypedEvent(s.display, Expose, &event)) {
+        const Window window = event.xexpose.window;
+        CXRect area{int16_t(event.xexpose.x), int16_t(event.xexpose.y), uint16_t(event.xexpose.width),
+                    uint16_t(event.xexpose.height)};
+        for (XEvent more; XCheckTypedWindowEvent(s.display, window, Expose, &more);)
+            area = rectUnion(area, CXRect{int16_t(more.xexpose.x), int16_t(more.xexpose.y),
+                                          uint16_t(more.xexpose.width), uint16_t(more.xexpose.height)});
+        if (dispatcher) dispatcher->onExpose(CXWindow(window), area);
+    }
+}
+
 // One window event: the window events of stacks go to the dispatcher, which
 // runs scripts.  Property changes and client messages count as processed.
 bool CXScreenDC::handleEvent(XEvent &event) {
@@ -98,11 +114,8 @@ bool CXScreenDC::handleEvent(XEvent &event) {
             dispatcher->onConfigure(CXWindow(event.xconfigure.window));
         return false;
     case Expose:
-        if (dispatcher) {
-            const XExposeEvent &e = event.xexpose;
-            dispatcher->onExpose(CXWindow(e.window), CXRect{int16_t(e.x), int16_t(e.y), uint16_t(e.width),
-                                                             uint16_t(e.height)});
-        }
+        XPutBackEvent(s.display, &event);
+        handleExposures();
         return false;
     case PropertyNotify:
         eventTime = uint32_t(event.xproperty.time);

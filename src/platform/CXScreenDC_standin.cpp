@@ -1,28 +1,25 @@
 // STAND-IN: the X11 display and the stack windows (see CXScreenDC_standin.h).
-// No area waits and no menu takes a point; areas are drawn only into stack
-// windows that exist.
+// No menu takes a point; the cursor and the drawable are not served yet.
 #include "CXScreenDC_standin.h"
 
 #include "CXControl.h"
-#include "CXScreenDC.h"
 #include "CXStack.h"
 
 namespace {
 
 // --- The stack window's drawing
 
-void addPendingRect(CXStack *, const CXRect &) {}
-bool getPendingRect(CXStack *, CXRect &) { return false; }
-
-// With a display open, a stack that has a window shows its current card's
-// area through the window's back buffer.
+// The drawing entries are the stack's own; they stay entries so that tests
+// can record what is drawn.
+void addPendingRect(CXStack *stack, const CXRect &area) {
+    if (stack) stack->addPendingRect(area);
+}
+bool getPendingRect(CXStack *stack, CXRect &area) { return stack && stack->getPendingRect(area); }
 void updateRect(CXStack *stack, const CXRect &area) {
-    CXScreenDC *display = CXScreenDC::active();
-    if (display && stack && stack->getWindow())
-        display->drawCardArea(stack->getWindow(), stack->getCurrentCard(), area);
+    if (stack) stack->updateRect(area);
 }
 void updateControl(CXStack *stack, CXControl *control) {
-    if (control) updateRect(stack, control->getRect());
+    if (stack) stack->updateControl(control);
 }
 bool geometryChangedWhileLocked(const CXStack *) { return false; }
 void updateWindowGeometry(CXStack *) {}

@@ -1,9 +1,11 @@
 // STAND-IN: the stack window operations the X11 display (CXScreenDC.h) does
-// not serve yet: drawing into the window and stacks shown as popup menus;
-// it goes once they land, and its callers call the stack windows themselves.
-// Each entry is the window operation of the same name, doing the least its
-// callers need (there are no windows, so nothing is shown); tests may swap
-// single entries for forms of their own and put screenDCStandinDefaults back.
+// not serve yet: cursors, geometry kept while locked, the drawable and
+// stacks shown as popup menus; it goes once they land, and its callers call
+// the stack windows themselves.  The drawing entries are already the
+// stack's own operations (CXStack::updateRect and the pending area).  Each
+// other entry is the window operation of the same name, doing the least its
+// callers need; tests may swap single entries for forms of their own and
+// put screenDCStandinDefaults back.
 #pragma once
 
 #include "CXTypes.h"
@@ -22,8 +24,7 @@ struct CXScreenDCStandin {
     void (*addPendingRect)(CXStack *stack, const CXRect &area);
     // The area waiting to be redrawn, and whether there is one.
     bool (*getPendingRect)(CXStack *stack, CXRect &area);
-    // Draws the control alone in the window; draws.  The defaults draw
-    // through the X11 display when it is open and the stack has a window.
+    // Draws the control's area of the window; draws.
     void (*updateControl)(CXStack *stack, CXControl *control);
     // Draws the card's area of the window at once; draws.
     void (*updateRect)(CXStack *stack, const CXRect &area);

@@ -4,10 +4,14 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
+#include "CXControl.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXLockState.h"
 #include "CXScreenDC.h"
 #include "CXScreenDC_standin.h"
 #include "CXScreenDC_xlib.h"
+#include "CXStackRing.h"
 #include "CXStartup.h"
 
 #include <X11/Xatom.h>
@@ -17,7 +21,6 @@
 
 namespace {
 
-constexpr uint16_t sizeUnit = 8;
 constexpr long stackEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                                 EnterWindowMask | LeaveWindowMask | PointerMotionMask | ExposureMask |
                                 StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
@@ -154,17 +157,76 @@ void fillSizeLimits(XSizeHints &size, const CXStack &stack, bool fixed, uint16_t
 
 }  // namespace
 
+// --- Drawing the card into the window
+
+namespace {
+bool hasArea(const CXRect &r) { return r.width != 0 && r.height != 0; }
+
+// Unlocking the screen draws what the windows kept pending.
+void redrawOpenStacks(bool all) {
+    if (openStacks) openStacks->redrawAll(all);
+}
+}  // namespace
+
+void CXStack::addPendingRect(const CXRect &area) {
+    if (!hasArea(area)) return;
+    pendingRect = getStateBit(SS_PENDING_RECT) ? rectUnion(pendingRect, area) : area;
+    setState(true, SS_PENDING_RECT);
+}
+
+bool CXStack::getPendingRect(CXRect &area) {
+    if (openCount == 0 || getStateBit(SS_ICONIC)) return false;
+    if (getStateBit(SS_TITLE_CHANGED)) updateTitle();
+    if (getStateBit(SS_REDRAW_ALL)) {
+        area = CXRect{0, 0, rect.width, rect.height};
+        return true;
+    }
+    if (!getStateBit(SS_PENDING_RECT)) return false;
+    area = pendingRect;
+    return true;
+}
+
+void CXStack::clearPendingRect() {
+    setState(false, SS_PENDING_RECT);
+    pendingRect = CXRect{};
+}
+
+void CXStack::updateRect(const CXRect &area) {
+    if (lockScreenCount != 0 || getStateBit(SS_OPENING)) {
+        addPendingRect(area);
+        return;
+    }
+    CXRect dirty = area;
+    if (getStateBit(SS_PENDING_RECT)) dirty = hasArea(dirty) ? rectUnion(dirty, pendingRect) : pendingRect;
+    clearPendingRect();
+    if (getStateBit(SS_TITLE_CHANGED)) updateTitle();
+    CXScreenDC *display = CXScreenDC::active();
+    if (display && window != 0 && currentCard && !getStateBit(SS_ICONIC) && hasArea(dirty))
+        display->drawCardArea(window, currentCard, dirty);
+}
+
+// The card under the control is drawn with it: a control drawn alone
+// would show stale pixels wherever it is not opaque.
+void CXStack::updateControl(CXControl *control) {
+    if (control) updateRect(control->getRect());
+}
+
 void CXStack::copyToWindow(const CXRect &area) {
     CXScreenDC *display = CXScreenDC::active();
     if (!display || !window || !currentCard) return;
-    if (!display->copyBackBuffer(window, area)) display->drawCardArea(window, currentCard, area);
+    if (lockScreenCount != 0 || getStateBit(SS_OPENING)) {
+        addPendingRect(area);
+        return;
+    }
+    // A pending area means the buffer is out of date: draw afresh.
+    if (getStateBit(SS_PENDING_RECT) || !display->copyBackBuffer(window, area)) updateRect(area);
 }
 
 void CXStack::createWindow() {
     CXScreenDC::XState *x = openDisplay();
     if (!x || window != 0) return;
-    if (rect.width == 0) rect.width = 16 * sizeUnit;
-    if (rect.height == 0) rect.height = 8 * sizeUnit;
+    if (rect.width == 0) rect.width = uint16_t(16 * sizeUnit);
+    if (rect.height == 0) rect.height = uint16_t(8 * sizeUnit);
     XSetWindowAttributes attributes{};
     attributes.border_pixel = 0;
     attributes.colormap = x->colormap;
@@ -173,7 +235,8 @@ void CXStack::createWindow() {
                                     InputOutput, x->visual, CWBorderPixel | CWColormap | CWEventMask,
                                     &attributes));
     XSync(x->display, False);
-    screenDCStandin.addPendingRect(this, CXRect{0, 0, rect.width, rect.height});
+    lockDisplay.redrawAll = redrawOpenStacks;
+    addPendingRect(CXRect{0, 0, rect.width, rect.height});
 }
 
 void CXStack::setWindowHints() {

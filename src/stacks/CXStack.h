@@ -368,9 +368,18 @@ public:
     // STAND-IN: the stack shows in the window of owner; false when it
     // cannot.  Minimal form: stacks have no windows to give, so false.
     bool takeWindow(CXStack *owner);
-    // STAND-IN: updates the area of the stack window.  Minimal form:
-    // nothing is drawn.
-    void updateRect(const CXRect &) {}
+    // Draws the current card's area of the window (with any area still
+    // pending) and shows it; under a locked screen or while the stack opens
+    // the area only joins the pending area.
+    void updateRect(const CXRect &area);
+    // Draws the control's area of the card and shows it.
+    void updateControl(CXControl *control);
+    // The pending area: kept while drawing is deferred and drawn by the
+    // next update.  getPendingRect answers the whole card after a new
+    // rectangle, nothing for a closed or iconified stack.
+    void addPendingRect(const CXRect &area);
+    bool getPendingRect(CXRect &area);
+    void clearPendingRect();
     // 0 closed, 1 toplevel ... 4 palette, 5 modal, 12 iconic.  The window
     // code sets the mode it shows the stack in.
     static constexpr uint16_t modeModal = 5;

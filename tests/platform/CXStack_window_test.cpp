@@ -137,10 +137,16 @@ std::string waitForPixel(const std::string &display, int x, int y, const std::st
 // The window shows its card as soon as it maps, in the stack's colours
 // (also those of a main stack with substacks, whose colours are kept while
 // it is closed), and shows it again after it was unmapped and mapped.
-TEST(CXStackWindow, ShowsItsCardWhenMappedAndAgainWhenExposed) {
-    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+// Why a test reading screen pixels cannot run here, or null.
+const char *pixelToolsMissing() {
+    if (!xvfbInstalled()) return "Xvfb not installed";
     if (std::system("command -v xwd >/dev/null && command -v xwdtopnm >/dev/null && command -v xdotool >/dev/null") != 0)
-        GTEST_SKIP() << "xwd, netpbm or xdotool not installed";
+        return "xwd, netpbm or xdotool not installed";
+    return nullptr;
+}
+
+TEST(CXStackWindow, ShowsItsCardWhenMappedAndAgainWhenExposed) {
+    if (const char *missing = pixelToolsMissing()) GTEST_SKIP() << missing;
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
     struct ColourCase {
@@ -169,6 +175,43 @@ TEST(CXStackWindow, ShowsItsCardWhenMappedAndAgainWhenExposed) {
         ASSERT_EQ(runCommandIn(dir.path, "env DISPLAY=" + server.display + " xdotool windowunmap --sync " + id), 0);
         EXPECT_EQ(waitForPixel(server.display, 200, 170, "0 0 0"), "0 0 0");
         ASSERT_EQ(runCommandIn(dir.path, "env DISPLAY=" + server.display + " xdotool windowmap --sync " + id), 0);
+        EXPECT_EQ(waitForPixel(server.display, 200, 170, c.pixel), c.pixel);
+        EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+    }
+}
+
+// A handler run by a click changes the card's colour: the window shows it
+// at once, or when the screen lock it took ends (by unlock screen, or when
+// the engine is idle again).
+TEST(CXStackWindow, RedrawsWhenAHandlerChangesTheCardsColour) {
+    if (const char *missing = pixelToolsMissing()) GTEST_SKIP() << missing;
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    struct RedrawCase {
+        const char *name;
+        const char *handler;
+        const char *pixel;
+    } cases[] = {
+        {"AtOnce", "  set the backColor of this card to \"red\"\n", "255 0 0"},
+        {"Unlocked", "  lock screen\n  set the backColor of this card to \"0,0,255\"\n  unlock screen\n", "0 0 255"},
+        {"LockLeft", "  lock screen\n  set the backColor of this card to \"0,255,0\"\n", "0 255 0"},
+        {"Twice", "  lock screen\n  lock screen\n  set the backColor of this card to \"red\"\n  unlock screen\n"
+                  "  unlock screen\n", "255 0 0"},
+    };
+    for (const RedrawCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir dir("cxwin");
+        const std::string stack = "stack \"" + std::string(c.name) + "\"";
+        ASSERT_TRUE(makeStack(dir.path, c.name, {"set the rect of " + stack + " to \"100,100,300,250\""},
+                              std::string("on mouseUp\n") + c.handler + "end mouseUp\n"))
+            << readFile(dir.path + "/err");
+        CXEngineRun engine({"-d", server.display, std::string(c.name) + ".cx"}, dir.path);
+        const std::string info = waitForWindow(server.display, std::string(c.name) + " *");
+        ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+        EXPECT_EQ(waitForPixel(server.display, 200, 170, "220 220 220"), "220 220 220");
+        ASSERT_EQ(runCommandIn(dir.path, "env DISPLAY=" + server.display + " xdotool mousemove --window " +
+                                             windowId(info) + " 50 50 click 1"),
+                  0);
         EXPECT_EQ(waitForPixel(server.display, 200, 170, c.pixel), c.pixel);
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }

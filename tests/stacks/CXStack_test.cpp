@@ -485,3 +485,45 @@ TEST(Stack, CloneIsPlacedOverTheDefaultStack) {
     dispatcher = nullptr;
     deleteGlobalVariables();
 }
+
+// Areas drawn while the screen is locked join one pending area, which a
+// closed or iconified stack does not answer and an update consumes.
+TEST(Stack, PendingAreaJoinsLockedUpdates) {
+    struct PendingCase {
+        const char *name;
+        std::vector<CXRect> updates;
+        uint32_t stateBits;  // set before asking
+        bool open;
+        bool pending;
+        CXRect area;
+    } cases[] = {
+        {"one area", {{10, 20, 30, 40}}, 0, true, true, {10, 20, 30, 40}},
+        {"two areas joined", {{10, 20, 30, 40}, {100, 5, 10, 10}}, 0, true, true, {10, 5, 100, 55}},
+        {"an empty area adds nothing", {{10, 20, 0, 40}}, 0, true, false, {}},
+        {"the empty one leaves the other", {{0, 0, 5, 0}, {3, 4, 5, 6}}, 0, true, true, {3, 4, 5, 6}},
+        {"closed", {{10, 20, 30, 40}}, 0, false, false, {}},
+        {"iconified", {{10, 20, 30, 40}}, SS_ICONIC, true, false, {}},
+        {"new rectangle: the whole card", {{10, 20, 30, 40}}, SS_REDRAW_ALL, true, true, {0, 0, 400, 300}},
+    };
+    for (const PendingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXStack stack;
+        stack.setRect(CXRect{50, 60, 400, 300});
+        if (c.open) stack.open();
+        lockScreenCount = 1;
+        for (const CXRect &area : c.updates) stack.updateRect(area);
+        stack.setState(true, c.stateBits);
+        CXRect area{};
+        EXPECT_EQ(stack.getPendingRect(area), c.pending);
+        if (c.pending) {
+            EXPECT_EQ(area, c.area);
+        }
+        // Once the lock ends an update draws the pending area with its own
+        // and nothing is left pending.
+        lockScreenCount = 0;
+        stack.setState(false, c.stateBits);
+        stack.updateRect(CXRect{0, 0, 1, 1});
+        EXPECT_FALSE(stack.getPendingRect(area));
+        if (c.open) stack.close();
+    }
+}
