@@ -278,3 +278,31 @@ TEST(FieldDraw, BordersAndShadowFrameTheText) {
         EXPECT_NE(text.find(background), std::string::npos) << text;
     }
 }
+
+// With a fixed line height: ruled lines at the baselines across the margins,
+// grid lines under each line and at every tab stop (the last spacing going
+// on past the list), in the area only.
+TEST(FieldDraw, RuledLinesAndGrids) {
+    const struct Case {
+        const char *what;
+        PropertyCode property;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"showLines", P_SHOWLINES,
+         {"drawLine 6,24,108,24", "drawLine 6,44,108,44", "drawLine 6,64,108,64", "drawLine 6,84,108,84"}},
+        {"hGrid", P_HGRID,
+         {"drawLine 2,24,113,24", "drawLine 2,44,113,44", "drawLine 2,64,113,64", "drawLine 2,84,113,84"}},
+        {"vGrid", P_VGRID,
+         {"drawLine 32,2,32,97", "drawLine 52,2,52,97", "drawLine 72,2,72,97", "drawLine 92,2,92,97",
+          "drawLine 112,2,112,97"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawnField f("a\nb");
+        f.set(P_TABSTOPS, "30,50");
+        ASSERT_EQ(f.set(c.property, "true"), 1);
+        EXPECT_EQ(f.drawn("drawLine"), c.lines) << f.dc.text();
+        f.set(P_FIXEDLINEHEIGHT, "false");
+        EXPECT_TRUE(f.drawn("drawLine").empty()) << "only with a fixed line height";
+    }
+}
