@@ -432,9 +432,9 @@ CXLayoutContext CXField::layoutContext(CXDC *dc) {
     CXLayoutContext c;
     c.dc = dc ? dc : (measuringDC ? measuringDC : static_cast<CXDC *>(screen));
     const CXTextFont f = textFont();
-    CXFontList *fonts = dispatcher ? dispatcher->getFontList() : nullptr;
-    uint16_t size = f.size;
-    c.fieldFont = fonts ? fonts->getFont(CXTextSpan(f.name.data(), uint32_t(f.name.size())), size, f.style) : nullptr;
+    // The dispatcher makes its font list on the first request.
+    c.fieldFont = dispatcher ? dispatcher->getFont(CXTextSpan(f.name.data(), uint32_t(f.name.size())), f.size, f.style, false)
+                             : nullptr;
     CXStack *stack = f.stack;
     c.blockFont = [stack](uint16_t index) { return stack ? stack->getFont(index) : nullptr; };
     for (int16_t stop : tabStops) c.tabStops.push_back(stop);

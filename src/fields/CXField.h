@@ -184,7 +184,38 @@ public:
     // stack's display.
     static CXDC *measuringDC;
 
+    // --- Drawing and scrolling (CXField_draw.cpp)
+
+    // Background, the lines of text that meet dirty (styles, colours,
+    // selection, found box), the caret, then border, focus border and shadow.
+    void draw(CXDC &dc, const CXRect &dirty) override;
+    // Where the text shows: the rect less the focus border, the border, the
+    // shadow and the scrollbars.
+    CXRect getTextRect() const;
+    // The largest scroll offsets the text allows; 0 when it fits.
+    int32_t getMaxHScroll() const;
+    int32_t getMaxVScroll() const;
+    int32_t getHScroll() const { return hScroll; }
+    int32_t getVScroll() const { return vScroll; }
+    // Move the text by delta, kept within 0 and the largest offset; a change
+    // redraws and sends "scrollbarDrag".
+    void scrollHorizontally(int16_t delta) override;
+    void scrollVertically(int16_t delta, bool redraw) override;
+    // Sets an offset within its limits (the 32-bit form of the two above).
+    void setScroll(bool vertical, int32_t value);
+    // The found text, framed when drawn: [start, start + length) of the
+    // shown text (offsets as setRangeText's).  Both redraw.
+    void setFound(uint32_t start, uint32_t length);
+    void clearFound();
+    // The caret in card coordinates; false when no caret shows (no focus,
+    // locked, a selection, a stack that may not be changed).
+    bool getCaretRect(CXRect &out);
+
 private:
+    friend struct CXFieldDraw;
+    uint32_t foundStart = 0;
+    uint32_t foundLength = 0;   // 0: no found text
+
     friend struct CXFieldProps;
     // Moves the card's record to the front and opens its paragraphs.
     void openText();

@@ -288,7 +288,13 @@ struct CXFieldProps {
     static int setScroll(CXField &f, Call &c) {
         int32_t v = 0;
         if (!c.context.getInt4(v, 0, 0, 0)) return 0;
-        (c.code == P_HSCROLL ? f.hScroll : f.vScroll) = std::max<int32_t>(0, v);
+        int32_t &offset = c.code == P_HSCROLL ? f.hScroll : f.vScroll;
+        offset = std::max<int32_t>(0, v);
+        // Open text has its limits: no scrolling past its end.
+        if (f.isOpen()) {
+            f.layout();
+            offset = std::min(offset, c.code == P_HSCROLL ? f.getMaxHScroll() : f.getMaxVScroll());
+        }
         f.redrawIfOpen(f.rect);
         return 1;
     }

@@ -2,10 +2,13 @@
 // know of its field.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
+class CXBlock;
 class CXDC;
 class CXFont;
 
@@ -45,4 +48,16 @@ struct CXLayoutContext {
     int32_t room(bool firstLine) const;
     // Distance from x to the next tab stop, at least 1.
     int32_t tabWidth(int32_t x) const;
+    // The font of a block's text: its own, else the field's.
+    CXFont *fontOf(const CXBlock &block) const;
+};
+
+// Widths of single characters, measured through a device once per font
+// and character (0 without a device).
+class CXCharWidths {
+public:
+    int32_t get(CXDC *dc, CXFont *font, unsigned char c);
+
+private:
+    std::unordered_map<const CXFont *, std::array<int32_t, 256>> widths;
 };

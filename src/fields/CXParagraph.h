@@ -144,6 +144,9 @@ public:
     bool isHilited() const { return hilite != 0; }
     // The selection runs on past the paragraph's end (over its line end).
     bool selectionRunsOn() const { return (hilite & 2) != 0; }
+    // Bit 0: the selection runs in from before the paragraph; bit 1: on
+    // past its end.
+    uint8_t getHiliteBits() const { return hilite; }
 
     // --- Layout (CXParagraph_layout.cpp)
 

@@ -27,32 +27,35 @@ int32_t CXLayoutContext::tabWidth(int32_t x) const {
     return int32_t(std::max<int64_t>(1, next - x));
 }
 
+CXFont *CXLayoutContext::fontOf(const CXBlock &b) const {
+    uint16_t index = 0;
+    if (b.getFontIndex(index) && blockFont) return blockFont(index);
+    return fieldFont;
+}
+
+int32_t CXCharWidths::get(CXDC *dc, CXFont *font, unsigned char c) {
+    auto found = widths.find(font);
+    if (found == widths.end()) {
+        found = widths.emplace(font, std::array<int32_t, 256>()).first;
+        found->second.fill(-1);
+    }
+    int32_t &w = found->second[c];
+    if (w < 0) {
+        const char ch = char(c);
+        w = dc ? dc->textWidth(font, &ch, 1) : 0;
+    }
+    return w;
+}
+
 // The measuring side of layout: the font of each block and the width of each
 // character in it, cached per font for one layout.
 struct CXParagraphLayout {
     const CXLayoutContext &context;
     CXParagraph &paragraph;
-    std::unordered_map<const CXFont *, std::array<int32_t, 256>> widths;
+    CXCharWidths widths;
 
-    CXFont *fontOf(const CXBlock &b) const {
-        uint16_t index = 0;
-        if (b.getFontIndex(index) && context.blockFont) return context.blockFont(index);
-        return context.fieldFont;
-    }
-
-    int32_t charWidth(CXFont *font, unsigned char c) {
-        auto found = widths.find(font);
-        if (found == widths.end()) {
-            found = widths.emplace(font, std::array<int32_t, 256>()).first;
-            found->second.fill(-1);
-        }
-        int32_t &w = found->second[c];
-        if (w < 0) {
-            const char ch = char(c);
-            w = context.dc ? context.dc->textWidth(font, &ch, 1) : 0;
-        }
-        return w;
-    }
+    CXFont *fontOf(const CXBlock &b) const { return context.fontOf(b); }
+    int32_t charWidth(CXFont *font, unsigned char c) { return widths.get(context.dc, font, c); }
 
     // Advance of the character at i when it starts at x.
     int32_t advance(CXBlock *&block, uint32_t i, int32_t x) {

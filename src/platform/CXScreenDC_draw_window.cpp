@@ -27,12 +27,17 @@ void CXScreenDC::drawCardArea(CXWindow window, CXCard *card, const CXRect &area)
     const CXRect &cardRect = card->getRect();
     const CXRect dirty = rectIntersect(area, CXRect{0, 0, cardRect.width, cardRect.height});
     if (dirty.width == 0 || dirty.height == 0) return;
+    const auto kept = s.backBuffers.find(window);
+    const bool fresh = kept == s.backBuffers.end() || kept->second.width != cardRect.width ||
+                       kept->second.height != cardRect.height;
     const Pixmap buffer = backBufferFor(window, cardRect.width, cardRect.height);
     const Drawable savedDrawable = s.drawable;
     const int savedDepth = s.drawableDepth;
     // Without a buffer (the server refused one) the card draws on the window.
     setDrawable(buffer ? CXDrawable(buffer) : window, 0);
-    card->draw(*this, dirty);
+    // A new buffer holds nothing yet: the whole card goes into it, since an
+    // expose later copies any part of it to the window.
+    card->draw(*this, fresh && buffer ? CXRect{0, 0, cardRect.width, cardRect.height} : dirty);
     if (buffer) XCopyArea(s.display, buffer, window, s.gc, dirty.x, dirty.y, dirty.width, dirty.height, dirty.x, dirty.y);
     setDrawable(CXDrawable(savedDrawable), uint16_t(savedDepth));
 }
