@@ -19,6 +19,7 @@
 #include "CXSave.h"
 #include "CXScriptControl.h"
 #include "CXSet.h"
+#include "CXSort.h"
 #include "CXUrlCommands.h"
 
 CXStatement *newCommandStatement(int16_t code) {
@@ -121,6 +122,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSend();
     case CMD_SET:
         return new CXSet();
+    case CMD_SORT:
+        return new CXSort();
     case CMD_START:
         return new CXStart();
     case CMD_STOP:

@@ -6,12 +6,15 @@
 #include "CXBlock.h"
 #include "CXControl.h"
 #include "CXLine.h"
+#include "CXTextConv.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class CXCdata;
+class CXEvalContext;
+class CXExpression;
 class CXParagraph;
 struct CXStream;
 
@@ -153,6 +156,24 @@ public:
     // The number (from 1) of the first hilited line of the open text; the
     // number of lines when none is.
     uint32_t getHilitedLine();
+
+    // --- Sorting
+
+    // Sorts the lines (CT_LINE: the paragraphs with their styles, a last
+    // empty one staying last) or items (CT_ITEM: the text split at the
+    // itemDelimiter, set back as plain text) of a card's text, stably.
+    // False for another chunk type, a bad direction or kind, or when a key
+    // script changed the text being sorted.  May run scripts (the key).
+    bool sort(CXEvalContext &context, uint32_t cardId, uint16_t chunk, uint16_t direction, uint16_t kind,
+              CXExpression *key);
+    // The key of one line or item: with a key expression "each" holds the
+    // piece and the expression's value is the key (empty when it fails).
+    static void makeSortKey(CXEvalContext &context, CXTextSpan piece, uint16_t kind, CXExpression *key,
+                            CXSortKey &out);
+    // Sorts the lines or items of a text the same way, without a field: no
+    // line is cut, whatever its length.  False as sort is.
+    static bool sortText(CXEvalContext &context, CXTextSpan text, uint16_t chunk, uint16_t direction,
+                         uint16_t kind, CXExpression *key, std::string &sorted);
 
     // --- The lists of buttons
 
