@@ -14,6 +14,7 @@
 #include "CXStack.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,8 +128,22 @@ ExecStatus CXSort::exec(CXEvalContext &context) {
         return ES_NORMAL;
     }
     const uint16_t chunk = what == CT_FIELD ? uint16_t(CT_LINE) : what;
-    CXField *field = object && object->getType() == CT_FIELD ? static_cast<CXField *>(object) : nullptr;
-    if (!field || !field->sort(context, cardId, chunk, direction, kind, key))
+    if (!object || object->getType() != CT_FIELD) return execFailed(508, getLine(), getColumn());
+    // The keys are made from a copy of the text; their scripts may change
+    // or delete the field, so it is looked up again and must still hold
+    // that text before its lines move.
+    const char delimiter = chunk == CT_ITEM ? context.itemDelimiter : '\n';
+    const std::string before = static_cast<CXField *>(object)->getText(cardId);
+    std::vector<uint32_t> order;
+    if (!CXField::sortOrder(context, CXField::splitPieces(CXTextSpan(before), delimiter), chunk, direction, kind,
+                            key, order))
+        return execFailed(508, getLine(), getColumn());
+    object = nullptr;
+    ++errorSuppressCount;
+    const int found = container->getObject(context, object, cardId, false);
+    --errorSuppressCount;
+    CXField *field = found && object && object->getType() == CT_FIELD ? static_cast<CXField *>(object) : nullptr;
+    if (!field || !field->applySortOrder(cardId, chunk, delimiter, before, order))
         return execFailed(508, getLine(), getColumn());
     return ES_NORMAL;
 }

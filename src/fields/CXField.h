@@ -159,21 +159,28 @@ public:
 
     // --- Sorting
 
-    // Sorts the lines (CT_LINE: the paragraphs with their styles, a last
-    // empty one staying last) or items (CT_ITEM: the text split at the
-    // itemDelimiter, set back as plain text) of a card's text, stably.
-    // False for another chunk type, a bad direction or kind, or when a key
-    // script changed the text being sorted.  May run scripts (the key).
-    bool sort(CXEvalContext &context, uint32_t cardId, uint16_t chunk, uint16_t direction, uint16_t kind,
-              CXExpression *key);
+    // The order of a sort of pieces (lines or items), stably: order[i] is
+    // the index of the piece that goes i-th.  A last empty line stays last.
+    // False for another chunk type or a bad direction or kind.  May run
+    // scripts (the key), so the caller fetches what it sorts again after.
+    static bool sortOrder(CXEvalContext &context, const std::vector<std::string> &pieces, uint16_t chunk,
+                          uint16_t direction, uint16_t kind, CXExpression *key, std::vector<uint32_t> &order);
+    // Puts a card's lines (CT_LINE: the paragraphs with their styles) or
+    // items (CT_ITEM, split at delimiter, set back as plain text) in the
+    // order sortOrder gave for the text before; false, changing nothing,
+    // when the text is no longer that text.
+    bool applySortOrder(uint32_t cardId, uint16_t chunk, char delimiter, const std::string &before,
+                        const std::vector<uint32_t> &order);
     // The key of one line or item: with a key expression "each" holds the
     // piece and the expression's value is the key (empty when it fails).
     static void makeSortKey(CXEvalContext &context, CXTextSpan piece, uint16_t kind, CXExpression *key,
                             CXSortKey &out);
     // Sorts the lines or items of a text the same way, without a field: no
-    // line is cut, whatever its length.  False as sort is.
+    // line is cut, whatever its length.  False as sortOrder is.
     static bool sortText(CXEvalContext &context, CXTextSpan text, uint16_t chunk, uint16_t direction,
                          uint16_t kind, CXExpression *key, std::string &sorted);
+    // The pieces of a text between separators (an empty text is one piece).
+    static std::vector<std::string> splitPieces(CXTextSpan text, char separator);
 
     // --- The lists of buttons
 

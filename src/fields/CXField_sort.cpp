@@ -13,6 +13,7 @@
 #include "CXVarCell.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -24,9 +25,22 @@ bool validSort(uint16_t chunk, uint16_t direction, uint16_t kind) {
            kind <= SORT_DATETIME;
 }
 
-// The pieces of text between separators; an empty text is one empty piece.
-std::vector<CXTextSpan> splitPieces(CXTextSpan text, char separator) {
-    std::vector<CXTextSpan> pieces;
+// The pieces in the sorted order, joined by separator.
+std::string joinInOrder(const std::vector<std::string> &pieces, const std::vector<uint32_t> &order,
+                        char separator, size_t size) {
+    std::string joined;
+    joined.reserve(size);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0) joined += separator;
+        joined += pieces[order[i]];
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::vector<std::string> CXField::splitPieces(CXTextSpan text, char separator) {
+    std::vector<std::string> pieces;
     uint32_t begin = 0;
     for (uint32_t i = 0; i < text.length; ++i) {
         if (text.text[i] != separator) continue;
@@ -37,20 +51,23 @@ std::vector<CXTextSpan> splitPieces(CXTextSpan text, char separator) {
     return pieces;
 }
 
-// Keys for pieces [0, count), each keeping its index as its item.
-bool makeKeys(CXEvalContext &context, const std::vector<std::string> &pieces, size_t count, uint16_t kind,
-              CXExpression *key, std::vector<CXSortKey> &keys) {
-    keys.resize(count);
+bool CXField::sortOrder(CXEvalContext &context, const std::vector<std::string> &pieces, uint16_t chunk,
+                        uint16_t direction, uint16_t kind, CXExpression *key, std::vector<uint32_t> &order) {
+    if (!validSort(chunk, direction, kind)) return false;
+    size_t count = pieces.size();
+    if (chunk == CT_LINE && count > 1 && pieces.back().empty()) --count;
+    std::vector<CXSortKey> keys(count);
     for (size_t i = 0; i < count; ++i) {
-        CXField::makeSortKey(context, CXTextSpan(pieces[i]), kind, key, keys[i]);
+        makeSortKey(context, CXTextSpan(pieces[i]), kind, key, keys[i]);
         keys[i].item = reinterpret_cast<void *>(i);
     }
+    if (!sortKeys(keys.data(), uint32_t(keys.size()), direction, kind)) return false;
+    order.clear();
+    order.reserve(pieces.size());
+    for (const CXSortKey &k : keys) order.push_back(uint32_t(reinterpret_cast<uintptr_t>(k.item)));
+    for (size_t i = count; i < pieces.size(); ++i) order.push_back(uint32_t(i));
     return true;
 }
-
-size_t indexOf(const CXSortKey &key) { return reinterpret_cast<size_t>(key.item); }
-
-}  // namespace
 
 void CXField::makeSortKey(CXEvalContext &context, CXTextSpan piece, uint16_t kind, CXExpression *key,
                           CXSortKey &out) {
@@ -92,62 +109,35 @@ void CXField::makeSortKey(CXEvalContext &context, CXTextSpan piece, uint16_t kin
 
 bool CXField::sortText(CXEvalContext &context, CXTextSpan text, uint16_t chunk, uint16_t direction,
                        uint16_t kind, CXExpression *key, std::string &sorted) {
-    if (!validSort(chunk, direction, kind)) return false;
     const char separator = chunk == CT_ITEM ? context.itemDelimiter : '\n';
     // The key script may change the variable the text came from: the
     // pieces are copies.
-    std::vector<std::string> pieces;
-    for (CXTextSpan piece : splitPieces(text, separator)) pieces.emplace_back(piece.text, piece.length);
-    // A last empty line stays last, as it does in a field.
-    size_t count = pieces.size();
-    if (chunk == CT_LINE && count > 1 && pieces.back().empty()) --count;
-    std::vector<CXSortKey> keys;
-    makeKeys(context, pieces, count, kind, key, keys);
-    if (!sortKeys(keys.data(), uint32_t(keys.size()), direction, kind)) return false;
-    sorted.clear();
-    sorted.reserve(text.length);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) sorted += separator;
-        sorted += i < count ? pieces[indexOf(keys[i])] : pieces[i];
-    }
+    const std::vector<std::string> pieces = splitPieces(text, separator);
+    std::vector<uint32_t> order;
+    if (!sortOrder(context, pieces, chunk, direction, kind, key, order)) return false;
+    sorted = joinInOrder(pieces, order, separator, text.length);
     return true;
 }
 
-bool CXField::sort(CXEvalContext &context, uint32_t cardId, uint16_t chunk, uint16_t direction, uint16_t kind,
-                   CXExpression *key) {
-    if (!validSort(chunk, direction, kind)) return false;
+bool CXField::applySortOrder(uint32_t cardId, uint16_t chunk, char delimiter, const std::string &before,
+                             const std::vector<uint32_t> &order) {
+    if (getText(cardId) != before) return false;
     if (chunk == CT_ITEM) {
-        const std::string text = getText(cardId);
-        std::string sorted;
-        if (!sortText(context, CXTextSpan(text), chunk, direction, kind, key, sorted)) return false;
+        const std::vector<std::string> pieces = splitPieces(CXTextSpan(before), delimiter);
+        if (order.size() != pieces.size()) return false;
+        const std::string sorted = joinInOrder(pieces, order, delimiter, before.size());
         setText(cardId, CXTextSpan(sorted), false);
         return true;
     }
-    // Lines: the paragraphs themselves move, keeping their styles.  Keys are
-    // made from copies of their text; a key script that changed the text
-    // leaves it as it made it and the sort fails.
-    const std::vector<CXParagraph *> before = ringSnapshot(getParagraphs(cardId));
-    std::vector<std::string> pieces;
-    pieces.reserve(before.size());
-    for (CXParagraph *p : before) pieces.emplace_back(p->getText(), p->getLength());
-    size_t count = before.size();
-    if (count > 1 && pieces.back().empty()) --count;
-    std::vector<CXSortKey> keys;
-    makeKeys(context, pieces, count, kind, key, keys);
-    if (!sortKeys(keys.data(), uint32_t(keys.size()), direction, kind)) return false;
+    // Lines: the paragraphs themselves move, keeping their styles.
     CXParagraph *ring = getParagraphs(cardId);
-    const std::vector<CXParagraph *> after = ringSnapshot(ring);
-    if (after != before) return false;
-    for (size_t i = 0; i < after.size(); ++i)
-        if (pieces[i].size() != after[i]->getLength() ||
-            pieces[i].compare(0, pieces[i].size(), after[i]->getText(), after[i]->getLength()) != 0)
-            return false;
+    const std::vector<CXParagraph *> lines = ringSnapshot(ring);
+    if (order.size() != lines.size()) return false;
     setState(false, FS_CHANGED);
     CXParagraph *sorted = nullptr;
-    for (size_t i = 0; i < after.size(); ++i) {
-        CXParagraph *p = after[i < count ? indexOf(keys[i]) : i];
-        listRemove(ring, p);
-        listAppend(sorted, p);
+    for (uint32_t index : order) {
+        listRemove(ring, lines[index]);
+        listAppend(sorted, lines[index]);
     }
     if (cardId == 0) {
         CXCard *card = getCard(0);
