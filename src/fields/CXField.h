@@ -157,6 +157,21 @@ public:
     // number of lines when none is.
     uint32_t getHilitedLine();
 
+    // --- Finding
+
+    // Searches a card's text (card 0: the shown one) for pattern from the
+    // offset from (offsets as setRangeText's) to the end, without wrapping.
+    // Modes of the find command: normal (the found text runs to the end of
+    // the word the match starts), whole and words (the match stands between
+    // white space or paragraph ends), chars and string (any match).  False
+    // for a field with dontSearch or an empty pattern; otherwise whether
+    // found, with the found range in start and length.
+    bool find(uint32_t cardId, uint16_t mode, CXTextSpan pattern, bool caseSensitive, uint32_t from,
+              uint32_t &start, uint32_t &length);
+    // The same search within one paragraph's text, from index from.
+    static bool findInText(CXTextSpan text, uint32_t from, uint16_t mode, CXTextSpan pattern, bool caseSensitive,
+                           uint32_t &start, uint32_t &length);
+
     // --- Sorting
 
     // The order of a sort of pieces (lines or items), stably: order[i] is
