@@ -8,10 +8,12 @@
 #include "CXCreate.h"
 #include "CXDelete.h"
 #include "CXFileCommands.h"
+#include "CXFind.h"
 #include "CXGet.h"
 #include "CXGo.h"
 #include "CXLibraries.h"
 #include "CXLock.h"
+#include "CXMark.h"
 #include "CXMessaging.h"
 #include "CXObjectState.h"
 #include "CXProcessCommands.h"
@@ -19,6 +21,7 @@
 #include "CXSave.h"
 #include "CXScriptControl.h"
 #include "CXSet.h"
+#include "CXSort.h"
 #include "CXUrlCommands.h"
 
 CXStatement *newCommandStatement(int16_t code) {
@@ -63,6 +66,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXEnable();
     case CMD_FILTER:
         return new CXFilter();
+    case CMD_FIND:
+        return new CXFind();
     case CMD_GET:
         return new CXGet();
     case CMD_GO:
@@ -81,6 +86,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXLoad();
     case CMD_LOCK:
         return new CXLock();
+    case CMD_MARK:
+        return new CXMark();
     case CMD_MULTIPLY:
         return new CXMultiply();
     case CMD_OPEN:
@@ -121,6 +128,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSend();
     case CMD_SET:
         return new CXSet();
+    case CMD_SORT:
+        return new CXSort();
     case CMD_START:
         return new CXStart();
     case CMD_STOP:
@@ -129,6 +138,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSubtract();
     case CMD_UNDEFINE:
         return new CXUndefine();
+    case CMD_UNMARK:
+        return new CXUnmark();
     case CMD_UNHILITE:
         return new CXUnhilite();
     case CMD_UNLOAD:

@@ -6,12 +6,15 @@
 #include "CXBlock.h"
 #include "CXControl.h"
 #include "CXLine.h"
+#include "CXTextConv.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class CXCdata;
+class CXEvalContext;
+class CXExpression;
 class CXParagraph;
 struct CXStream;
 
@@ -153,6 +156,46 @@ public:
     // The number (from 1) of the first hilited line of the open text; the
     // number of lines when none is.
     uint32_t getHilitedLine();
+
+    // --- Finding
+
+    // Searches a card's text (card 0: the shown one) for pattern from the
+    // offset from (offsets as setRangeText's) to the end, without wrapping.
+    // Modes of the find command: normal (the found text runs to the end of
+    // the word the match starts), whole and words (the match stands between
+    // white space or paragraph ends), chars and string (any match).  False
+    // for a field with dontSearch or an empty pattern; otherwise whether
+    // found, with the found range in start and length.
+    bool find(uint32_t cardId, uint16_t mode, CXTextSpan pattern, bool caseSensitive, uint32_t from,
+              uint32_t &start, uint32_t &length);
+    // The same search within one paragraph's text, from index from.
+    static bool findInText(CXTextSpan text, uint32_t from, uint16_t mode, CXTextSpan pattern, bool caseSensitive,
+                           uint32_t &start, uint32_t &length);
+
+    // --- Sorting
+
+    // The order of a sort of pieces (lines or items), stably: order[i] is
+    // the index of the piece that goes i-th.  A last empty line stays last.
+    // False for another chunk type or a bad direction or kind.  May run
+    // scripts (the key), so the caller fetches what it sorts again after.
+    static bool sortOrder(CXEvalContext &context, const std::vector<std::string> &pieces, uint16_t chunk,
+                          uint16_t direction, uint16_t kind, CXExpression *key, std::vector<uint32_t> &order);
+    // Puts a card's lines (CT_LINE: the paragraphs with their styles) or
+    // items (CT_ITEM, split at delimiter, set back as plain text) in the
+    // order sortOrder gave for the text before; false, changing nothing,
+    // when the text is no longer that text.
+    bool applySortOrder(uint32_t cardId, uint16_t chunk, char delimiter, const std::string &before,
+                        const std::vector<uint32_t> &order);
+    // The key of one line or item: with a key expression "each" holds the
+    // piece and the expression's value is the key (empty when it fails).
+    static void makeSortKey(CXEvalContext &context, CXTextSpan piece, uint16_t kind, CXExpression *key,
+                            CXSortKey &out);
+    // Sorts the lines or items of a text the same way, without a field: no
+    // line is cut, whatever its length.  False as sortOrder is.
+    static bool sortText(CXEvalContext &context, CXTextSpan text, uint16_t chunk, uint16_t direction,
+                         uint16_t kind, CXExpression *key, std::string &sorted);
+    // The pieces of a text between separators (an empty text is one piece).
+    static std::vector<std::string> splitPieces(CXTextSpan text, char separator);
 
     // --- The lists of buttons
 
