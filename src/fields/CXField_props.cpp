@@ -409,16 +409,12 @@ const CXPropertyTable<CXField> &fieldPropertyTable() { return fieldTable; }
 
 int CXField::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                          bool effective) {
-    CXPropertyCall call{cardId, code, context, CXTextSpan(), index, effective, 0, 0};
-    bool handled = false;
-    const int result = fieldTable.call(*this, call, false, handled);
-    return handled ? result : CXControl::getProperty(cardId, code, context, index, effective);
+    return fieldTable.get(*this, cardId, code, context, index, effective,
+                          [&] { return CXControl::getProperty(cardId, code, context, index, effective); });
 }
 
 int CXField::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                          CXTextSpan index) {
-    CXPropertyCall call{cardId, code, context, name, index, false, 0, 0};
-    bool handled = false;
-    const int result = fieldTable.call(*this, call, true, handled);
-    return handled ? result : CXControl::setProperty(cardId, code, context, name, index);
+    return fieldTable.set(*this, cardId, code, context, name, index,
+                          [&] { return CXControl::setProperty(cardId, code, context, name, index); });
 }

@@ -296,16 +296,12 @@ void CXImage::reopenAfterChange(bool clearFormat) {
 
 int CXImage::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                          bool effective) {
-    CXPropertyCall call{cardId, code, context, CXTextSpan(), index, effective, 0, 0};
-    bool handled = false;
-    const int result = imageTable.call(*this, call, false, handled);
-    return handled ? result : CXControl::getProperty(cardId, code, context, index, effective);
+    return imageTable.get(*this, cardId, code, context, index, effective,
+                          [&] { return CXControl::getProperty(cardId, code, context, index, effective); });
 }
 
 int CXImage::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                          CXTextSpan index) {
-    CXPropertyCall call{cardId, code, context, name, index, false, 0, 0};
-    bool handled = false;
-    const int result = imageTable.call(*this, call, true, handled);
-    return handled ? result : CXControl::setProperty(cardId, code, context, name, index);
+    return imageTable.set(*this, cardId, code, context, name, index,
+                          [&] { return CXControl::setProperty(cardId, code, context, name, index); });
 }

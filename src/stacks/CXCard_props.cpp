@@ -135,16 +135,12 @@ const CXPropertyTable<CXCard> cardTable(cardRows);
 
 int CXCard::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                         bool effective) {
-    CXPropertyCall call{cardId, code, context, CXTextSpan(), index, effective, 0, 0};
-    bool handled = false;
-    const int result = cardTable.call(*this, call, false, handled);
-    return handled ? result : CXObject::getProperty(cardId, code, context, index, effective);
+    return cardTable.get(*this, cardId, code, context, index, effective,
+                         [&] { return CXObject::getProperty(cardId, code, context, index, effective); });
 }
 
 int CXCard::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                         CXTextSpan index) {
-    CXPropertyCall call{cardId, code, context, name, index, false, 0, 0};
-    bool handled = false;
-    const int result = cardTable.call(*this, call, true, handled);
-    return handled ? result : CXObject::setProperty(cardId, code, context, name, index);
+    return cardTable.set(*this, cardId, code, context, name, index,
+                         [&] { return CXObject::setProperty(cardId, code, context, name, index); });
 }

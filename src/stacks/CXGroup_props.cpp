@@ -203,10 +203,8 @@ const CXPropertyTable<CXGroup> &groupPropertyTable() { return groupTable; }
 
 int CXGroup::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                          bool effective) {
-    CXPropertyCall call{cardId, code, context, CXTextSpan(), index, effective, 0, 0};
-    bool handled = false;
-    const int result = groupTable.call(*this, call, false, handled);
-    return handled ? result : CXControl::getProperty(cardId, code, context, index, effective);
+    return groupTable.get(*this, cardId, code, context, index, effective,
+                          [&] { return CXControl::getProperty(cardId, code, context, index, effective); });
 }
 
 // A PR_REDRAW row's change redraws the union of the old and new rectangle

@@ -475,16 +475,12 @@ const CXPropertyTable<CXStack> &stackPropertyTable() { return stackTable; }
 
 int CXStack::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                          bool effective) {
-    CXPropertyCall call{cardId, code, context, CXTextSpan(), index, effective, 0, 0};
-    bool handled = false;
-    const int result = stackTable.call(*this, call, false, handled);
-    return handled ? result : CXObject::getProperty(cardId, code, context, index, effective);
+    return stackTable.get(*this, cardId, code, context, index, effective,
+                          [&] { return CXObject::getProperty(cardId, code, context, index, effective); });
 }
 
 int CXStack::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                          CXTextSpan index) {
-    CXPropertyCall call{cardId, code, context, name, index, false, 0, 0};
-    bool handled = false;
-    const int result = stackTable.call(*this, call, true, handled);
-    return handled ? result : CXObject::setProperty(cardId, code, context, name, index);
+    return stackTable.set(*this, cardId, code, context, name, index,
+                          [&] { return CXObject::setProperty(cardId, code, context, name, index); });
 }

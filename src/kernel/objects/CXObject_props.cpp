@@ -547,18 +547,12 @@ const CXPropertyTable<CXObject> &objectPropertyTable() { return objectTable; }
 
 int CXObject::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
                           bool effective) {
-    CXPropertyCall call{cardId, code, context, CXTextSpan(), index, effective, 0, 0};
-    bool handled = false;
-    const int result = objectTable.call(*this, call, false, handled);
-    return handled ? result : failed(314);
+    return objectTable.get(*this, cardId, code, context, index, effective, [] { return failed(314); });
 }
 
 int CXObject::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                           CXTextSpan index) {
-    CXPropertyCall call{cardId, code, context, name, index, false, 0, 0};
-    bool handled = false;
-    const int result = objectTable.call(*this, call, true, handled);
-    return handled ? result : failed(328);
+    return objectTable.set(*this, cardId, code, context, name, index, [] { return failed(328); });
 }
 
 int CXObject::setNameFromContext(CXEvalContext &context) {

@@ -98,6 +98,25 @@ public:
         return function(object, request);
     }
 
+    // A type's getProperty and setProperty: the row's getter or setter, else
+    // what otherwise answers (the base class, or an error).
+    template <class Otherwise>
+    int get(T &object, uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+            bool effective, Otherwise otherwise) const {
+        CXPropertyCall request{cardId, code, context, CXTextSpan(), index, effective, 0, 0};
+        bool handled = false;
+        const int result = call(object, request, false, handled);
+        return handled ? result : otherwise();
+    }
+    template <class Otherwise>
+    int set(T &object, uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+            CXTextSpan index, Otherwise otherwise) const {
+        CXPropertyCall request{cardId, code, context, name, index, false, 0, 0};
+        bool handled = false;
+        const int result = call(object, request, true, handled);
+        return handled ? result : otherwise();
+    }
+
 private:
     const CXPropertyRow<T> *rows;
     size_t count;
