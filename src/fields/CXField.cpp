@@ -104,11 +104,12 @@ std::string CXField::getText(uint32_t cardId) {
     return out;
 }
 
-void CXField::setText(uint32_t cardId, CXTextSpan text, bool) {
+void CXField::setText(uint32_t cardId, CXTextSpan text, bool) { replaceCardText(cardId, paragraphsOf(text)); }
+
+void CXField::replaceCardText(uint32_t cardId, CXParagraph *ring) {
     setState(false, FS_CHANGED);
     if (cardId == 0) cardId = shownCardId(*this);
     if (flags & FF_SHARED_TEXT) cardId = 0;
-    CXParagraph *ring = paragraphsOf(text);
     const bool shown = paragraphs && cardTexts && cardTexts->getId() == cardId;
     CXCdata *d = findCardData(cardId, true);
     if (shown) {

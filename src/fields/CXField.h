@@ -109,6 +109,9 @@ public:
     // Replaces the text on a card; split at line feeds (formatted: soft
     // breaks are line feeds too, and go).
     void setText(uint32_t cardId, CXTextSpan text, bool formatted);
+    // Replaces the text on a card with a ring of paragraphs, which the
+    // field takes.  Redraws when that text is shown.
+    void replaceCardText(uint32_t cardId, CXParagraph *ring);
     // Replaces the characters [start, end) of a card's text (offsets count
     // a line end after each paragraph but the last, and are clamped to the
     // text's length) with text, line feeds making paragraphs.  Redraws.
