@@ -212,14 +212,24 @@ struct CXFieldProps {
         std::string out;
         if (f.paragraphs)
             for (CXParagraph *p : ringOf(f.paragraphs)) {
-                if (p != f.paragraphs) out += '\n';
+                if (p != f.paragraphs) out += "\n\n";
                 out += p->getFormattedText();
             }
         return putPropertyText(c.context, out);
     }
+    // Two line feeds end a paragraph; a single one (a line break of the
+    // formatted text) is a space.
     static int setFormattedText(CXField &f, Call &c) {
         c.context.ensureText();
-        f.setText(c.cardId, c.context.text, true);
+        const std::string_view in = c.context.text.view();
+        std::string text;
+        text.reserve(in.size());
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (in[i] != '\n') text += in[i];
+            else if (i + 1 < in.size() && in[i + 1] == '\n') text += in[i++];
+            else text += ' ';
+        }
+        f.setText(c.cardId, CXTextSpan(text.data(), uint32_t(text.size())), true);
         return 1;
     }
 

@@ -227,7 +227,12 @@ private:
     }
     void openFontTag(const FontTag &font) {
         out += "<FONT";
-        if (!font.name.empty()) out += " face=\"" + font.name + "\"";
+        if (!font.name.empty()) {
+            // A quotation mark would end the name early; it is left out.
+            std::string face = font.name;
+            face.erase(std::remove(face.begin(), face.end(), '"'), face.end());
+            out += " face=\"" + face + "\"";
+        }
         if (font.size != 0) out += " size=\"" + std::to_string(font.size) + "\"";
         if (font.hasFore) appendColor(" color=", font.fore, out);
         if (font.hasBack) appendColor(" bgcolor=", font.back, out);
@@ -465,9 +470,8 @@ private:
             ++i;
             return;
         }
-        const char *gt = static_cast<const char *>(std::memchr(s + at + 1, '>', n - at - 1));
-        const uint32_t end = gt ? uint32_t(gt - s) : n;
-        i = gt ? end + 1 : n;
+        const uint32_t end = tagEnd(at + 1);
+        i = end < n ? end + 1 : n;
         if (s[at + 1] == '!') return;
         uint32_t j = at + 1;
         const bool closing = s[j] == '/';
@@ -479,6 +483,18 @@ private:
         if (nameLength > 1 && s[nameStart + nameLength - 1] == '/') --nameLength;
         const int code = nameLength <= NAME_LOOK ? CXHtml::lookupTag(CXTextSpan(s + nameStart, nameLength)) : -1;
         if (code >= 0) act(code, closing, CXTextSpan(s + j, end - j));
+    }
+
+    // The ">" that ends a tag: the first outside double quotes, so that a
+    // font name may hold one; else the first; else the end of the input.
+    uint32_t tagEnd(uint32_t from) const {
+        bool quoted = false;
+        for (uint32_t k = from; k < n; ++k) {
+            if (s[k] == '"') quoted = !quoted;
+            else if (s[k] == '>' && !quoted) return k;
+        }
+        const char *gt = static_cast<const char *>(std::memchr(s + from, '>', n - from));
+        return gt ? uint32_t(gt - s) : n;
     }
 
     static bool breaks(int code) {
