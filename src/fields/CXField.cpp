@@ -104,11 +104,12 @@ std::string CXField::getText(uint32_t cardId) {
     return out;
 }
 
-void CXField::setText(uint32_t cardId, CXTextSpan text, bool) {
+void CXField::setText(uint32_t cardId, CXTextSpan text, bool) { replaceCardText(cardId, paragraphsOf(text)); }
+
+void CXField::replaceCardText(uint32_t cardId, CXParagraph *ring) {
     setState(false, FS_CHANGED);
     if (cardId == 0) cardId = shownCardId(*this);
     if (flags & FF_SHARED_TEXT) cardId = 0;
-    CXParagraph *ring = paragraphsOf(text);
     const bool shown = paragraphs && cardTexts && cardTexts->getId() == cardId;
     CXCdata *d = findCardData(cardId, true);
     if (shown) {
@@ -126,23 +127,10 @@ void CXField::setText(uint32_t cardId, CXTextSpan text, bool) {
 void CXField::setRangeText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text) {
     setState(false, FS_CHANGED);
     CXParagraph *ring = getParagraphs(cardId);
-    // The paragraph holding an offset, and the offset within it; past the
-    // end, the end of the last paragraph (never the start of the first).
-    const auto locate = [ring](uint32_t offset, uint32_t &inside) {
-        for (CXParagraph *p : ringOf(ring)) {
-            if (offset <= p->getLength() || listNext(p) == ring) {
-                inside = std::min(offset, p->getLength());
-                return p;
-            }
-            offset -= p->getTextSize();
-        }
-        inside = 0;
-        return ring;
-    };
     if (end < start) end = start;
     uint32_t from = 0, to = 0;
-    CXParagraph *first = locate(start, from);
-    CXParagraph *last = locate(end, to);
+    CXParagraph *first = locateOffset(ring, start, from);
+    CXParagraph *last = locateOffset(ring, end, to);
     if (first == last) {
         first->deleteRange(from, std::max(from, to));
     } else {

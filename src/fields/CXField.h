@@ -112,6 +112,9 @@ public:
     // Replaces the text on a card; split at line feeds (formatted: soft
     // breaks are line feeds too, and go).
     void setText(uint32_t cardId, CXTextSpan text, bool formatted);
+    // Replaces the text on a card with a ring of paragraphs, which the
+    // field takes.  Redraws when that text is shown.
+    void replaceCardText(uint32_t cardId, CXParagraph *ring);
     // Replaces the characters [start, end) of a card's text (offsets count
     // a line end after each paragraph but the last, and are clamped to the
     // text's length) with text, line feeds making paragraphs.  Redraws.
@@ -125,6 +128,12 @@ public:
     // Sets one of those properties over the range; 0 after a bad value or
     // another property (error logged).  Lays out and redraws.
     int setRangeProperty(uint32_t cardId, PropertyCode code, CXTextSpan value, uint32_t start, uint32_t end);
+    // The htmlText of the characters [start, end) of a card's text (offsets
+    // as setRangeText's); a range that takes a line end ends in "<P>".
+    std::string getRangeHtmlText(uint32_t cardId, uint32_t start, uint32_t end);
+    // Replaces [start, end) with the paragraphs read from html, the first
+    // and last joined to the text around them.  Redraws.
+    void setRangeHtmlText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan html);
     // Adds text at the end of a card's text.  Redraws.
     void appendText(uint32_t cardId, CXTextSpan text);
     // The paragraphs of a card's text (the open ones for the card shown).
@@ -260,6 +269,10 @@ private:
     uint32_t foundLength = 0;   // 0: no found text
 
     friend struct CXFieldProps;
+    // The paragraph of ring holding an offset (a line end after each
+    // paragraph but the last) and the offset within it; past the end, the
+    // end of the last paragraph (never the start of the first).
+    static CXParagraph *locateOffset(CXParagraph *ring, uint32_t offset, uint32_t &inside);
     // Moves the card's record to the front and opens its paragraphs.
     void openText();
     // The outer open's text goes with its record: closed and forgotten.

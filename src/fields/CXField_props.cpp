@@ -8,6 +8,7 @@
 #include "CXCdata.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXHtml.h"
 #include "CXParagraph.h"
 #include "CXPropertyCodes.h"
 #include "CXPropertyTable.h"
@@ -187,20 +188,48 @@ struct CXFieldProps {
         f.setText(c.cardId, c.context.text, false);
         return 1;
     }
+    static int getHtmlText(CXField &f, Call &c) {
+        std::string out;
+        CXParagraph *ring = f.getParagraphs(c.cardId);
+        CXHtml::exportParagraphs(ring, listPrev(ring), f.textFont(), out);
+        return putPropertyText(c.context, out);
+    }
+    // A TITLE element in the text names the field.
+    static int setHtmlText(CXField &f, Call &c) {
+        c.context.ensureText();
+        const std::string html(c.context.text.view());
+        CXHtmlText read = CXHtml::importHtml(CXTextSpan(html.data(), uint32_t(html.size())), f.textFont(), &f);
+        if (read.hasTitle) {
+            f.label = read.title;
+            f.hasLabel = true;
+        }
+        f.replaceCardText(c.cardId, read.paragraphs);
+        return 1;
+    }
     static int getEmpty(CXField &, Call &c) { return putPropertyText(c.context, ""); }
     static int ignore(CXField &, Call &) { return 1; }
     static int getFormattedText(CXField &f, Call &c) {
         std::string out;
         if (f.paragraphs)
             for (CXParagraph *p : ringOf(f.paragraphs)) {
-                if (p != f.paragraphs) out += '\n';
+                if (p != f.paragraphs) out += "\n\n";
                 out += p->getFormattedText();
             }
         return putPropertyText(c.context, out);
     }
+    // Two line feeds end a paragraph; a single one (a line break of the
+    // formatted text) is a space.
     static int setFormattedText(CXField &f, Call &c) {
         c.context.ensureText();
-        f.setText(c.cardId, c.context.text, true);
+        const std::string_view in = c.context.text.view();
+        std::string text;
+        text.reserve(in.size());
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (in[i] != '\n') text += in[i];
+            else if (i + 1 < in.size() && in[i + 1] == '\n') text += in[i++];
+            else text += ' ';
+        }
+        f.setText(c.cardId, CXTextSpan(text.data(), uint32_t(text.size())), true);
         return 1;
     }
 
@@ -369,6 +398,7 @@ const Row fieldRows[] = {
     {"listbehavior", P_LISTBEHAVIOR, PT_BOOLEAN, "false", F::getFlag, F::setListBehavior, FF_LIST_BEHAVIOR},
     {"text", P_TEXT, PT_TEXT, "", F::getText, F::setText},
     {"mimetext", P_MIMETEXT, PT_TEXT, "", F::getText, F::setText},
+    {"htmltext", P_HTMLTEXT, PT_TEXT, "", F::getHtmlText, F::setHtmlText},
     {"rtftext", P_RTFTEXT, PT_TEXT, "", F::getEmpty, F::ignore},
     {"formattedtext", P_FORMATTEDTEXT, PT_TEXT, "", F::getFormattedText, F::setFormattedText},
     {"multiplehilites", P_MULTIPLEHILITES, PT_BOOLEAN, "false", F::getFlag, F::setFlag, FF_MULTIPLE_HILITES},

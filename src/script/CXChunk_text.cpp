@@ -12,6 +12,7 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXHttpURL.h"
+#include "CXPropertyTable.h"
 #include "CXRandom.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
@@ -1039,6 +1040,11 @@ int CXChunk::fieldTextProperty(PropertyCode code, CXEvalContext &context, bool e
     }
     TextRange r;
     if (!fieldRange(*this, context, field, cardId, false, false, r)) return 0;
+    if (code == P_HTMLTEXT) {
+        if (set) field->setRangeHtmlText(cardId, r.start, r.end, CXTextSpan(value.data(), uint32_t(value.size())));
+        else putPropertyText(context, field->getRangeHtmlText(cardId, r.start, r.end));
+        return 1;
+    }
     if (set) {
         if (field->setRangeProperty(cardId, code, CXTextSpan(value.data(), uint32_t(value.size())), r.start, r.end))
             return 1;
