@@ -56,6 +56,8 @@ CXField::CXField(const CXField &other)
 }
 
 CXField::~CXField() {
+    // The found text is only forgotten: a field going away is not redrawn.
+    if (found.field == this) found = Found();
     if (paragraphs) storeText();
     if (savedParagraphs)
         for (CXParagraph *p : ringOf(savedParagraphs)) p->close();

@@ -180,6 +180,20 @@ public:
     // The same search within one paragraph's text, from index from.
     static bool findInText(CXTextSpan text, uint32_t from, uint16_t mode, CXTextSpan pattern, bool caseSensitive,
                            uint32_t &start, uint32_t &length);
+    // The text the last find shows: its field (null when none), the card
+    // whose text it is and the range in that text.
+    struct Found {
+        CXField *field = nullptr;
+        uint32_t cardId = 0;
+        uint32_t start = 0;
+        uint32_t length = 0;
+    };
+    static const Found &getFound() { return found; }
+    // Shows [start, start + length) of the card's text as the found text,
+    // the text found before cleared.
+    void showFoundText(uint32_t cardId, uint32_t start, uint32_t length);
+    // The found text is cleared (its box goes) and forgotten.
+    static void forgetFound();
 
     // --- Sorting
 
@@ -264,6 +278,7 @@ public:
     bool getCaretRect(CXRect &out);
 
 private:
+    static Found found;
     friend struct CXFieldDraw;
     uint32_t foundStart = 0;
     uint32_t foundLength = 0;   // 0: no found text

@@ -61,3 +61,20 @@ bool CXField::find(uint32_t cardId, uint16_t mode, CXTextSpan pattern, bool case
     }
     return false;
 }
+
+CXField::Found CXField::found;
+
+void CXField::showFoundText(uint32_t cardId, uint32_t start, uint32_t length) {
+    forgetFound();
+    found.field = this;
+    found.cardId = cardId;
+    found.start = start;
+    found.length = length;
+    setFound(start, length);
+}
+
+void CXField::forgetFound() {
+    CXField *field = found.field;
+    found = Found();
+    if (field) field->clearFound();
+}

@@ -1,19 +1,31 @@
 // STAND-IN: the minimal forms of the field operations (see CXField_standin.h).
 #include "CXField_standin.h"
 
-#include "CXGlobals.h"
+#include "CXCard.h"
+#include "CXField.h"
 
 namespace {
 
 // --- Used by the card and card navigation
 
-bool find(CXObject *, uint32_t) { return false; }
-bool cardHoldsText(CXCard *, uint16_t, CXTextSpan, CXObject *) { return false; }
+bool find(CXObject *field, uint32_t cardId, uint16_t mode, CXTextSpan pattern, uint32_t from, uint32_t &start,
+          uint32_t &length) {
+    CXField *text = dynamic_cast<CXField *>(field);
+    return text && text->find(cardId, mode, pattern, false, from, start, length);
+}
 
-// The card whose text was found last (fields show nothing yet); only
-// compared, never followed, so a card that went away does no harm.
+bool cardHoldsText(CXCard *card, uint16_t mode, CXTextSpan piece, CXObject *field) {
+    uint32_t start = 0, length = 0;
+    return card->findText(mode, piece, field, nullptr, 0, start, length) != nullptr;
+}
+
+// The card whose text was found last; only compared, never followed, so a
+// card that went away does no harm.
 const CXCard *foundCard = nullptr;
-void clearFound() { foundCard = nullptr; }
+void clearFound() {
+    foundCard = nullptr;
+    CXField::forgetFound();
+}
 void showFound(CXCard *card, CXObject *) { foundCard = card; }
 bool hasFound() { return foundCard != nullptr; }
 

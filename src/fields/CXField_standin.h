@@ -1,8 +1,7 @@
-// STAND-IN: the operations of the text field (CXField) not built yet: find
-// and the found text.  Each entry is the field operation of the same name,
-// doing the least its callers need; tests may swap single entries for forms
-// of their own and put fieldStandinDefaults back.  Delete this file when
-// they land and call the field itself.
+// STAND-IN: the seam between the find command and the text field (CXField):
+// the defaults call the field's own search and found text; tests may swap
+// single entries for forms of their own and put fieldStandinDefaults back.
+// Delete this file when those tests use real fields.
 #pragma once
 
 #include "CXTypes.h"
@@ -15,18 +14,19 @@ class CXObject;
 struct CXFieldStandin {
     // --- Used by the card and card navigation
 
-    // CXField::find with the card id, the search state staying with the
-    // find command: true when the field found the text (none do yet).
-    bool (*find)(CXObject *field, uint32_t cardId);
+    // CXField::find on the card's text from offset from: true when the
+    // field holds the text, with the found range in start and length.
+    bool (*find)(CXObject *field, uint32_t cardId, uint16_t mode, CXTextSpan pattern, uint32_t from,
+                 uint32_t &start, uint32_t &length);
     // Whether the piece of find text is in one of the card's fields (in
-    // field only, when it is not null) under the find mode (none is yet).
+    // field only, when it is not null) under the find mode.
     bool (*cardHoldsText)(CXCard *card, uint16_t mode, CXTextSpan piece, CXObject *field);
-    // CXField::clearFound: the found text and the found field are forgotten.
+    // CXField::forgetFound: the found text and the found card are forgotten.
     void (*clearFound)();
-    // CXField::showFound: the text found on the card (in the field, when not
-    // null) shows and is remembered as found.
+    // The card holds the found text (the field shows it on its own, through
+    // CXField::showFoundText).
     void (*showFound)(CXCard *card, CXObject *field);
-    // Whether found text shows (the found field is set).
+    // Whether a find has found text that was not cleared since.
     bool (*hasFound)();
 };
 

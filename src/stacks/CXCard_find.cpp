@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <vector>
 
-bool CXCard::findText(CXObject *lastFound, bool continueFromFound) {
-    if (!objects || getFlag(CF_DONT_SEARCH)) return false;
+CXObject *CXCard::findText(uint16_t mode, CXTextSpan pattern, CXObject *onlyField, CXObject *resumeField,
+                          uint32_t resumeFrom, uint32_t &start, uint32_t &length) {
+    if (!objects || getFlag(CF_DONT_SEARCH)) return nullptr;
     const bool closed = openCount == 0;
     uint32_t count = 0;
     countControls(CT_FIELD, CT_UNDEFINED, nullptr, count, false);
@@ -23,23 +24,28 @@ bool CXCard::findText(CXObject *lastFound, bool continueFromFound) {
         for (CXObjptr *r : ringOf(objects)) {
             CXControl *control = asControl(r->getObject());
             if (CXObject *field = control ? control->findByNumber(CT_FIELD, index) : nullptr) {
-                fields.push_back(field);
+                if (!onlyField || field == onlyField) fields.push_back(field);
                 break;
             }
         }
     }
-    if (closed) forgetObjects();
-    // Continuing, the fields before the last found one are passed over and
-    // the search resumes in that field itself; a last field that is not on
+    // Resuming, the fields before the last found one are passed over and
+    // the search goes on in that field itself; a last field that is not on
     // this card starts the search from the first.
-    size_t start = 0;
-    if (continueFromFound && lastFound) {
-        auto at = std::find(fields.begin(), fields.end(), lastFound);
-        if (at != fields.end()) start = size_t(at - fields.begin());
+    size_t first = 0;
+    uint32_t from = 0;
+    if (resumeField) {
+        auto at = std::find(fields.begin(), fields.end(), resumeField);
+        if (at != fields.end()) {
+            first = size_t(at - fields.begin());
+            from = resumeFrom;
+        }
     }
-    for (size_t i = start; i < fields.size(); ++i)
-        if (fieldStandin.find(fields[i], id)) return true;
-    return false;
+    CXObject *foundIn = nullptr;
+    for (size_t i = first; i < fields.size() && !foundIn; ++i, from = 0)
+        if (fieldStandin.find(fields[i], id, mode, pattern, from, start, length)) foundIn = fields[i];
+    if (closed) forgetObjects();
+    return foundIn;
 }
 
 void CXCard::installAccelerators(CXStack *stack) {

@@ -682,6 +682,11 @@ private:
     // false when it failed.
     bool sendCardMessage(CXCard *card, const char *message);
     bool holdsCard(const CXCard *card) const;
+    // Shows the find text on the card when every piece is on it (the first
+    // piece searched from resumeField at resumeFrom, when not null), going
+    // to the card; false when it is not there.  Runs scripts.
+    bool showFoundOn(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field,
+                     CXObject *resumeField, uint32_t resumeFrom);
     // The field an expression of find or mark names, or null.
     CXObject *resolveFindField(CXEvalContext &context, CXExpression *fieldExpression);
 

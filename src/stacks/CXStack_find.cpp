@@ -6,6 +6,7 @@
 #include "CXChunk.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
+#include "CXField.h"
 #include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXTextConv.h"
@@ -70,18 +71,42 @@ void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, C
         }
     }
     CXCard *const start = currentCard ? currentCard : cards;
-    // After a match on the current card the search goes on from the next.
-    for (CXCard *c : ringOf(fieldStandin.hasFound() ? listNext(start) : start)) {
-        if (findOnCard(c, mode, pieces, field)) {
-            if (c != currentCard) setCurrentCard(c, true, false);
-            fieldStandin.showFound(c, field);
-            setResult(CXTextSpan());
-            return;
-        }
-        fieldStandin.clearFound();
-    }
-    if (currentCard != start) setCurrentCard(start, false, false);
+    // Finding again, the search goes on after the found text in the rest of
+    // the current card, then from the next card round to the current one.
+    const bool again = fieldStandin.hasFound();
+    const CXField::Found last = CXField::getFound();
+    const bool resumeHere = again && last.field && last.cardId == start->getId();
+    if (resumeHere && showFoundOn(start, mode, pieces, field, last.field, last.start + last.length)) return;
+    for (CXCard *c : ringOf(again ? listNext(start) : start))
+        if (showFoundOn(c, mode, pieces, field, nullptr, 0)) return;
+    fieldStandin.clearFound();
+    if (holdsCard(start) && currentCard != start) setCurrentCard(start, false, false);
     setResult("not found");
+}
+
+bool CXStack::showFoundOn(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field,
+                          CXObject *resumeField, uint32_t resumeFrom) {
+    if (!findOnCard(card, mode, pieces, field)) return false;
+    // The first piece is the one that shows.
+    uint32_t start = 0, length = 0;
+    const bool inField = card->findText(mode, pieces[0], field, resumeField, resumeFrom, start, length);
+    if (resumeField && !inField) return false;
+    if (card != currentCard) {
+        setCurrentCard(card, true, false);
+        // The card's scripts may have changed its fields: the text is found
+        // again on the card as it now stands.  A card that could not be
+        // gone to (or went away) ends the search.
+        if (currentCard != card) {
+            setResult("not found");
+            return true;
+        }
+    }
+    fieldStandin.showFound(card, field);
+    CXField *shown =
+        dynamic_cast<CXField *>(card->findText(mode, pieces[0], field, resumeField, resumeFrom, start, length));
+    if (shown) shown->showFoundText(card->getId(), start, length);
+    setResult(CXTextSpan());
+    return true;
 }
 
 void CXStack::markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan text,

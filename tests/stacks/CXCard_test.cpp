@@ -858,7 +858,7 @@ TEST_F(Cards, FindTextAsksTheFieldsInNumberOrderAndResumesAtTheLastFound) {
     Control *f3 = add(CT_FIELD, 1104, "F3");
     Control stranger(CT_FIELD, 1200, "X");
     static const char *finds = nullptr;
-    fieldStandin.find = [](CXObject *field, uint32_t) {
+    fieldStandin.find = [](CXObject *field, uint32_t, uint16_t, CXTextSpan, uint32_t, uint32_t &, uint32_t &) {
         searched.push_back(field->getName());
         return finds && field->getName() == finds;
     };
@@ -882,7 +882,10 @@ TEST_F(Cards, FindTextAsksTheFieldsInNumberOrderAndResumesAtTheLastFound) {
         searched.clear();
         finds = c.matches;
         card.setFlag(c.dontSearch, CF_DONT_SEARCH);
-        EXPECT_EQ(card.findText(c.last, c.continuing), c.result);
+        uint32_t start = 0, length = 0;
+        CXObject *found = card.findText(FIND_NORMAL, CXTextSpan("x"), nullptr, c.continuing ? c.last : nullptr, 0,
+                                        start, length);
+        EXPECT_EQ(found != nullptr, c.result);
         std::string got;
         for (const std::string &name : searched) got += name + " ";
         EXPECT_EQ(got, c.visited);
