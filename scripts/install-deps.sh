@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential g++ clang cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxext-dev zlib1g-dev libpng-dev
+  libx11-dev libxext-dev libxfixes-dev zlib1g-dev libpng-dev
   xvfb xfonts-base x11-utils twm xfonts-75dpi
   python3 tcl8.6 lua5.4 strace
   ghostscript

@@ -109,6 +109,12 @@ public:
     const std::vector<uint8_t> &getMaskData() const { return maskData; }
     uint16_t getNaturalWidth() const { return naturalWidth; }
     uint16_t getNaturalHeight() const { return naturalHeight; }
+    // A display cursor of the picture and hot spot (0: no picture or no
+    // display); the caller owns it.
+    CXCursor makeCursor();
+    // Makes this image's cursor the custom cursor, freeing the one before;
+    // 0 (the old one kept) when no cursor could be made.
+    CXCursor setAsCursor();
     int16_t getHotX() const { return xHot; }
     int16_t getHotY() const { return yHot; }
     void setHotSpot(int16_t x, int16_t y) {

@@ -274,6 +274,7 @@ void CXScreenDC::makeInvisibleCursor() {
     XFillRectangle(s.display, mask, s.gc1, 0, 0, 16, 16);
     XColor colour{};
     s.cursors[0] = XCreatePixmapCursor(s.display, source, mask, &colour, &colour, 0, 0);
+    cursorTable[0] = CXCursor(s.cursors[0]);
     XFreePixmap(s.display, source);
     XFreePixmap(s.display, mask);
 }
@@ -294,6 +295,9 @@ bool CXScreenDC::closeDisplay(bool) {
         if (cursor) XFreeCursor(s.display, cursor);
         cursor = 0;
     }
+    for (CXCursor &cursor : cursorTable) cursor = 0;
+    if (customCursor) XFreeCursor(s.display, Cursor(customCursor));
+    customCursor = 0;
     if (s.gc) XFreeGC(s.display, s.gc);
     if (s.gc1) XFreeGC(s.display, s.gc1);
     if (s.stipple) XFreePixmap(s.display, s.stipple);

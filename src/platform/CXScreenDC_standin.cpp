@@ -23,7 +23,6 @@ void updateControl(CXStack *stack, CXControl *control) {
 }
 bool geometryChangedWhileLocked(const CXStack *) { return false; }
 void updateWindowGeometry(CXStack *) {}
-void resetCursor(CXStack *, bool) {}
 uint32_t drawable(CXStack *) { return 0; }
 
 // --- Stacks shown as popup menus
@@ -46,7 +45,6 @@ CXScreenDCStandin makeDefaults() {
     s.updateRect = updateRect;
     s.geometryChangedWhileLocked = geometryChangedWhileLocked;
     s.updateWindowGeometry = updateWindowGeometry;
-    s.resetCursor = resetCursor;
     s.drawable = drawable;
     s.pointInCard = pointInCard;
     s.menuKeyDown = menuKeyDown;

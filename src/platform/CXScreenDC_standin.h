@@ -1,5 +1,5 @@
 // STAND-IN: the stack window operations the X11 display (CXScreenDC.h) does
-// not serve yet: cursors, geometry kept while locked, the drawable and
+// not serve yet: geometry kept while locked, the drawable and
 // stacks shown as popup menus; it goes once they land, and its callers call
 // the stack windows themselves.  The drawing entries are already the
 // stack's own operations (CXStack::updateRect and the pending area).  Each
@@ -32,8 +32,6 @@ struct CXScreenDCStandin {
     // and the window update that catches up.
     bool (*geometryChangedWhileLocked)(const CXStack *stack);
     void (*updateWindowGeometry)(CXStack *stack);
-    // Sets the window's cursor for the current tool again.
-    void (*resetCursor)(CXStack *stack, bool force);
     // The drawable image drawing of the stack uses (0: none).
     uint32_t (*drawable)(CXStack *stack);
 

@@ -2,12 +2,13 @@
 // bounded waits for window events.
 #include "CXScreenDC_xlib.h"
 
+#include "CXDispatch.h"
 #include "CXGlobals.h"
+#include "CXImage.h"
 #include "CXPropertyCodes.h"
 #include "CXStartup.h"
 
 #include <X11/cursorfont.h>
-
 
 #include <algorithm>
 #include <cmath>
@@ -60,12 +61,17 @@ bool CXScreenDC::waitWindowEvent(CXWindow window, int type, double seconds) {
 void CXScreenDC::waitConfigure(CXWindow window) { waitWindowEvent(window, ConfigureNotify, configureWaitSeconds); }
 void CXScreenDC::waitReparent(CXWindow window) { waitWindowEvent(window, ReparentNotify, reparentWaitSeconds); }
 
+// A stack image whose id is the cursor number replaces the built-in shape.
 void CXScreenDC::resetCursors() {
     XState &s = *state;
     if (!s.display) return;
     for (int n = 1; n < cursorCount; ++n) {
         if (s.cursors[n]) XFreeCursor(s.display, s.cursors[n]);
-        s.cursors[n] = XCreateFontCursor(s.display, cursorGlyphs[n < 16 ? n : 6]);
+        s.cursors[n] = 0;
+        CXObject *image = dispatcher ? dispatcher->findObjectById(CT_IMAGE, uint32_t(n)) : nullptr;
+        if (image) s.cursors[n] = Cursor(static_cast<CXImage *>(image)->makeCursor());
+        if (!s.cursors[n]) s.cursors[n] = XCreateFontCursor(s.display, cursorGlyphs[n < 16 ? n : 6]);
+        cursorTable[n] = CXCursor(s.cursors[n]);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "CXGlobalProperties_internal.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXImage.h"
 #include "CXLock.h"
 #include "CXLockState.h"
 #include "CXObjectList.h"
@@ -118,7 +119,10 @@ int setCursor(CXEvalContext &c, uint16_t line, uint16_t column) {
         busyCursorStep = (busyCursorStep + 1) % 8;
     } else if (value > LAST_BUILTIN_CURSOR) {
         CXStack *stack = scriptStack(c);
-        if (!stack || !stack->findObjectById(CT_IMAGE, value)) return execFailed(418, line, column);
+        CXObject *image = stack ? stack->findObjectById(CT_IMAGE, value) : nullptr;
+        if (!image && dispatcher) image = dispatcher->findObjectById(CT_IMAGE, value);
+        if (!image) return execFailed(418, line, column);
+        static_cast<CXImage *>(image)->setAsCursor();
     }
     scriptCursor = value;
     if (lockDisplay.resetCursor) lockDisplay.resetCursor(nullptr, true);

@@ -370,6 +370,7 @@ void CXStack::setKeyFocus(CXControl *) {
 }
 
 void CXStack::pointerEntered() {
+    resetCursor(true);
     if (currentCard) currentCard->sendMessage("mouseEnter");
 }
 

@@ -69,6 +69,9 @@ constexpr uint32_t SS_EFFECTS_RUNNING = 0x20000000;
 
 // The stack whose window has the keyboard focus, or null.
 extern CXStack *focusedStack;
+// How many editable texts hold the pointer of the mouse stack; the browse
+// tool shows the I-beam while it is not 0.
+extern uint32_t ibeamCount;
 
 // Find modes of the find command.
 enum FindMode : uint16_t { FIND_NORMAL = 1, FIND_WHOLE = 2, FIND_WORDS = 3, FIND_CHARS = 4, FIND_STRING = 5 };
@@ -495,9 +498,32 @@ public:
     bool onMouseUp(uint16_t button) override;
     bool onDoubleDown(uint16_t button) override;
     bool onDoubleUp(uint16_t button) override;
-    // The pointer came into the window: "mouseEnter" goes to the current
-    // card, which runs scripts.
+    // The pointer came into the window: the cursor is reset and
+    // "mouseEnter" goes to the current card, which runs scripts.
     void pointerEntered();
+
+    // --- The window's cursor
+
+    // The tool that counts in this stack: the chosen tool in an editable
+    // toplevel stack, elsewhere browse (the help tool stays help).
+    uint32_t getEffectiveTool() const;
+    // The cursor number of the tool in effect (the I-beam over editable
+    // text with the browse tool).
+    uint32_t getToolCursor() const;
+    // Shows cursor number n in the window, unless the busy cursor or the
+    // cursor property overrides it; an unchanged cursor is sent again only
+    // when forced.
+    void setCursor(uint32_t n, bool force);
+    // Shows the tool's cursor (setCursor with getToolCursor).
+    void resetCursor(bool force);
+    // Hides the pointer while the user types.
+    void hideCursor();
+    // The pointer entered or left editable text.
+    void pushIbeamCursor();
+    void popIbeamCursor();
+    // Installs the cursor resets that the tool change and the locks ask
+    // of the stacks.
+    static void installCursorHooks();
     // Takes the window's geometry after the window manager placed it: a new
     // size or position becomes the stack's, with "resizeStack" (width,
     // height) or "moveStack" (x, y).  Runs scripts.
@@ -553,6 +579,7 @@ private:
     std::vector<CXObject *> backgroundGroups() const;
 
     CXWindow window = 0;
+    CXCursor windowCursor = 0;  // the cursor last set on the window
     CXWindow iconWindow = 0;
     CXPixmap backBuffer = 0;
     CXStack *substacks = nullptr;

@@ -227,7 +227,10 @@ void CXStack::closeWithMessages() {
         sendMessage("closeStack");
     }
     forgetIconified();
-    if (mouseStack == this) mouseStack = nullptr;
+    if (mouseStack == this) {
+        mouseStack = nullptr;
+        ibeamCount = 0;
+    }
     if (clickStack == this) clickStack = nullptr;
     if (focusedStack == this) focusedStack = nullptr;
     if (openStacks) openStacks->remove(this);

@@ -49,6 +49,9 @@ void CXUIDC::drawPict(const uint8_t *, const CXRect &, const CXRect &) {}
 
 // Display, windows and cursors.
 
+CXCursor cursorTable[CURSOR_COUNT] = {};
+CXCursor customCursor = 0;
+
 void CXUIDC::setStatus(const char *) {}
 bool CXUIDC::setDrawable(CXDrawable, uint16_t) { return true; }
 void CXUIDC::endDrawing() {}

@@ -188,6 +188,8 @@ public:
     virtual bool openDisplay();
     virtual bool closeDisplay(bool force);
     virtual const char *getDisplayName();
+    // Builds cursorTable anew: numbers 1 to 23 from the stacks' images of
+    // those ids, else the display's built-in shapes; 0 the invisible cursor.
     virtual void resetCursors();
     virtual void setCursor(CXWindow window, CXCursor cursor);
     virtual void grabPointer(CXWindow window);
@@ -501,3 +503,13 @@ protected:
 constexpr uint16_t EE_COLOR_BAD = 382;
 bool colorFromText(CXColor &colour, std::string &name, CXEvalContext &context, uint16_t line,
                    uint16_t column);
+
+// The cursors by number, 0 where the display has none: 0 invisible, 1 arrow,
+// 2 brush, 3 spray, 4 eraser, 5 bucket, 6 busy, 7 cross, 8 hand, 9 I-beam,
+// 10 dropper, 11 pencil, 13 plus, 14 watch, 15 help, 16 to 23 the turning
+// busy cursors.  The display builds them (resetCursors) and owns them.
+constexpr uint32_t CURSOR_COUNT = 24;
+extern CXCursor cursorTable[CURSOR_COUNT];
+// The cursor the cursor property made from an image (0: none); the image
+// code replaces and frees it.
+extern CXCursor customCursor;

@@ -243,7 +243,7 @@ bool CXObject::isVisible() const {
 void CXObject::sendHelp() {
     sendMessage("help");
     currentTool = previousTool;
-    screenDCStandin.resetCursor(getStack(), true);
+    if (CXStack *stack = getStack()) stack->resetCursor(true);
 }
 
 CXCard *CXObject::getCard(uint32_t cardId) {

@@ -178,6 +178,7 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
     makeEnvironmentGlobals(envp);
     makeTemplates();
     makeListHolders();
+    CXStack::installCursorHooks();
     makePropertyDefaults();
     dispatcher = new CXDispatch;
     signalTarget = currentCardOfDefaultStack;
