@@ -212,6 +212,7 @@ void CXField::open() {
 void CXField::close() {
     if (getOpenCount() == 0) return;
     if (selectedField == this) selectedField = nullptr;
+    dropIbeam();
     CXControl::close();
     if (getOpenCount() > 0) {
         // The outer open's text goes back into its own record.

@@ -42,6 +42,9 @@ constexpr uint32_t FF_AUTO_ARM = 0x80000000;
 // State-word bits of a field (never saved): the text was changed by
 // editing since the focus came (chooses closeField over exitField).
 constexpr uint32_t FS_CHANGED = 0x00010000;
+// The pointer is inside the editable field and the stack shows the I-beam
+// for it.
+constexpr uint32_t FS_IBEAM = 0x00020000;
 constexpr int16_t FIELD_MARGIN = 8;
 constexpr int16_t FIELD_WIDE_MARGIN = 14;
 // Execution errors of field properties.
@@ -90,6 +93,11 @@ public:
     void restoreCardData(CXCdata *data) override;
     void purgeCardData() override;
     void remapFromStack(CXStack *oldStack) override;
+    // The pointer over an unlocked field in the browse tool shows the I-beam.
+    bool onMouseMove(int16_t x, int16_t y) override;
+    void onMouseLeave() override;
+    // The stack stops showing the I-beam for this field.
+    void dropIbeam();
 
     // Reads the record after tag 10: the object record, margins, indent,
     // tab stops, custom properties, then per-card text records.  0, or the

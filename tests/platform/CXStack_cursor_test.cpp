@@ -1,6 +1,7 @@
 // The cursor a stack window shows, as the server itself reports it (the
-// XFixes cursor image under the pointer): the browse tool's hand, a cursor
-// made from an image by the cursor property, the pointer tool's arrow.
+// XFixes cursor image under the pointer): the browse tool's hand, the I-beam
+// over an unlocked field, a cursor made from an image by the cursor
+// property, the pointer tool's arrow.
 #include <gtest/gtest.h>
 
 #include "CXControl.h"
@@ -62,8 +63,9 @@ CursorPicture glyphPicture(Display *x, unsigned glyph) {
 
 // Moves the pointer into the window and waits (bounded) for its cursor to
 // become the expected one.
-bool showsCursor(Display *x, Window window, const CursorPicture &expected, CursorPicture &seen) {
-    XWarpPointer(x, None, window, 0, 0, 0, 0, 60, 60);
+bool showsCursor(Display *x, Window window, const CursorPicture &expected, CursorPicture &seen, int at = 60,
+                 int atY = 60) {
+    XWarpPointer(x, None, window, 0, 0, 0, 0, at, atY);
     XSync(x, False);
     for (int i = 0; i < 100; ++i) {
         seen = pictureUnderPointer(x);
@@ -119,7 +121,8 @@ TEST(CXStackCursor, TheWindowShowsTheToolAndScriptCursors) {
                           {"set the rect of stack \"Cursors\" to \"0,0,300,200\"", "go stack \"Cursors\"",
                            "create image \"Shape\"",
                            "set the filename of image \"Shape\" to \"half.xbm\"",
-                           "set the loc of image \"Shape\" to \"250,150\""},
+                           "set the loc of image \"Shape\" to \"250,150\"", "create field \"Notes\"",
+                           "set the rect of field \"Notes\" to \"150,20,290,60\""},
                           cursorScript))
         << readFile(dir.path + "/err");
     CXEngineRun engine({"-d", server.display, "Cursors.cx"}, dir.path);
@@ -140,6 +143,10 @@ TEST(CXStackCursor, TheWindowShowsTheToolAndScriptCursors) {
     ASSERT_FALSE(hand == arrow);
     CursorPicture seen;
     EXPECT_TRUE(showsCursor(x, window, hand, seen)) << "browse tool: " << seen.width << "x" << seen.height;
+    // Over the unlocked field the I-beam, and the hand again outside it.
+    const CursorPicture ibeam = glyphPicture(x, XC_xterm);
+    EXPECT_TRUE(showsCursor(x, window, ibeam, seen, 200, 40)) << "over the field";
+    EXPECT_TRUE(showsCursor(x, window, hand, seen)) << "off the field";
 
     // The clicks land apart, so that the second is no double click.
     auto click = [&](const char *count, const char *where) {
