@@ -205,6 +205,8 @@ void CXStack::updateRect(const CXRect &area) {
         display->drawCardArea(window, currentCard, dirty);
 }
 
+void CXStack::redrawRect(const CXRect &, bool) { updateRect(CXRect{0, 0, rect.width, rect.height}); }
+
 // The card under the control is drawn with it: a control drawn alone
 // would show stale pixels wherever it is not opaque.
 void CXStack::updateControl(CXControl *control) {

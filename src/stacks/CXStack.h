@@ -375,6 +375,9 @@ public:
     // pending) and shows it; under a locked screen or while the stack opens
     // the area only joins the pending area.
     void updateRect(const CXRect &area);
+    // A stack has no drawing of its own: its window redraws the whole card
+    // (the stack's colours and patterns are the card's defaults).
+    void redrawRect(const CXRect &area, bool now) override;
     // Draws the control's area of the card and shows it.
     void updateControl(CXControl *control);
     // The pending area: kept while drawing is deferred and drawn by the

@@ -180,9 +180,9 @@ TEST(CXStackWindow, ShowsItsCardWhenMappedAndAgainWhenExposed) {
     }
 }
 
-// A handler run by a click changes the card's colour: the window shows it
-// at once, or when the screen lock it took ends (by unlock screen, or when
-// the engine is idle again).
+// A handler run by a click changes the card's (or the stack's) colour: the
+// window shows it at once, or when the screen lock it took ends (by unlock
+// screen, or when the engine is idle again).
 TEST(CXStackWindow, RedrawsWhenAHandlerChangesTheCardsColour) {
     if (const char *missing = pixelToolsMissing()) GTEST_SKIP() << missing;
     CXXvfb server("640x480x24");
@@ -197,6 +197,8 @@ TEST(CXStackWindow, RedrawsWhenAHandlerChangesTheCardsColour) {
         {"LockLeft", "  lock screen\n  set the backColor of this card to \"0,255,0\"\n", "0 255 0"},
         {"Twice", "  lock screen\n  lock screen\n  set the backColor of this card to \"red\"\n  unlock screen\n"
                   "  unlock screen\n", "255 0 0"},
+        // The stack's own colour is its cards' default.
+        {"StackColour", "  set the backColor of this stack to \"0,128,255\"\n", "0 128 255"},
     };
     for (const RedrawCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -248,8 +248,7 @@ int joinSlots(CXObject &o, CXPropertyCall &c, PropertyCode first, int (*get)(CXO
 }
 
 int redrawn(CXObject &o, bool done) {
-    if (done && o.getOpenCount() != 0 && o.getType() != CT_STACK && o.getType() != CT_UNDEFINED)
-        o.redrawRect(o.getRect(), false);
+    if (done && o.getOpenCount() != 0 && o.getType() != CT_UNDEFINED) o.redrawRect(o.getRect(), false);
     return done ? 1 : 0;
 }
 
