@@ -8,6 +8,7 @@
 #include "CXCodes.h"
 #include "CXCompressFunctions.h"
 #include "CXFormat.h"
+#include "CXInputQueries.h"
 #include "CXIntrospectionFunctions.h"
 #include "CXMD5.h"
 #include "CXMatchFunctions.h"
@@ -112,11 +113,15 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_WITHIN: return new CXWithin;
     case F_GLOBALLOC: return new CXGlobalLoc;
     case F_LOCALLOC: return new CXLocalLoc;
+    // The keyboard and the mouse
+    case F_MOUSE: return new CXMouse;
+    case F_FLUSHEVENTS: return new CXFlushEvents;
     // System, time, environment, files and processes
     case F_HASMEMORY: return new CXHasMemory;
     case F_SHELL: return new CXShell;
     default:
         if (CXExpression *query = newObjectQuery(code)) return query;
+        if (CXExpression *input = newInputQuery(code)) return input;
         if (CXExpression *network = newNetworkFunction(code)) return network;
         return newSystemQuery(code);
     }
