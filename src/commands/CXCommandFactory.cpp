@@ -21,8 +21,10 @@
 #include "CXSave.h"
 #include "CXScriptControl.h"
 #include "CXSet.h"
+#include "CXShowHide.h"
 #include "CXSort.h"
 #include "CXUrlCommands.h"
+#include "CXVisualEffect.h"
 
 CXStatement *newCommandStatement(int16_t code) {
     switch (code) {
@@ -128,6 +130,12 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSend();
     case CMD_SET:
         return new CXSet();
+    case CMD_SHOW:
+        return new CXShow();
+    case CMD_HIDE:
+        return new CXHide();
+    case CMD_VISUAL:
+        return new CXVisualEffect();
     case CMD_SORT:
         return new CXSort();
     case CMD_START:

@@ -8,19 +8,32 @@
 #include "CXLockState.h"
 #include "CXObject.h"
 #include "CXScriptPoint.h"
+#include "CXStack.h"
 #include "CXTextConv.h"
 #include "CXUIDC.h"
+#include "CXVisualEffect.h"
 
 bool lockColormap = false;
 
 namespace {
 
-// The screen lock ends or goes down by one.  Redraws.
-void unlockScreen() {
+// The screen lock ends or goes down by one; the effect, when there is one,
+// plays when the last lock ends.  Redraws.
+void unlockScreen(CXVisualEffect *effect, CXEvalContext &context, uint16_t line, uint16_t column) {
     if (lockScreenCount == 0) {
         if (screen) screen->handleExposures();
     } else {
-        if (--lockScreenCount == 0 && lockDisplay.showCurrentCard) lockDisplay.showCurrentCard();
+        if (--lockScreenCount == 0 && effect) {
+            if (!effect->exec(context)) {
+                execFailed(561, line, column);
+                return;
+            }
+            if (defaultStack) {
+                const CXRect card = defaultStack->getRect();
+                defaultStack->runEffects(CXRect{0, 0, card.width, card.height});
+            }
+        }
+        if (lockScreenCount == 0 && lockDisplay.showCurrentCard) lockDisplay.showCurrentCard();
         if (lockDisplay.redrawAll) lockDisplay.redrawAll(false);
     }
     lockRecent = lockScreenCount != 0;
@@ -85,7 +98,9 @@ ExecStatus CXLock::exec(CXEvalContext &context) {
     return ES_NORMAL;
 }
 
-// unlock ::= "unlock" kind [ "with" effect ]    (an effect is refused)
+CXUnlock::~CXUnlock() { delete effect; }
+
+// unlock ::= "unlock" kind [ "with" [ "visual" ] effect ]
 int CXUnlock::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (!parseLockKind(point, kind, 409, 410)) return 0;
@@ -94,12 +109,18 @@ int CXUnlock::parse(CXScriptPoint &point) {
     const int status = point.nextToken(tokenClass);
     if (status == PS_ERROR) return 0;
     if (status != PS_NORMAL) return 1;
-    if (tokenClass == TC_IDENTIFIER && textIsWord(point.getToken(), "with")) return parseFailed(408, point);
-    point.backup();
+    if (tokenClass != TC_IDENTIFIER || !textIsWord(point.getToken(), "with")) {
+        point.backup();
+        return 1;
+    }
+    if (point.nextToken(tokenClass) == PS_NORMAL && !(tokenClass == TC_IDENTIFIER && textIsWord(point.getToken(), "visual")))
+        point.backup();
+    effect = new CXVisualEffect;
+    if (!effect->parse(point)) return parseFailed(408, point);
     return 1;
 }
 
-ExecStatus CXUnlock::exec(CXEvalContext &) {
+ExecStatus CXUnlock::exec(CXEvalContext &context) {
     switch (kind) {
     case LK_COLORMAP:
         lockColormap = false;
@@ -126,7 +147,7 @@ ExecStatus CXUnlock::exec(CXEvalContext &) {
         lockRecent = false;
         break;
     case LK_SCREEN:
-        unlockScreen();
+        unlockScreen(effect, context, line, column);
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 
 class CXEvalContext;
 class CXScriptPoint;
+class CXVisualEffect;
 
 // Lock kinds, as the lock keyword table numbers them.
 enum LockKind : int32_t {
@@ -40,16 +41,19 @@ private:
 
 class CXUnlock : public CXStatement {
 public:
+    ~CXUnlock() override;
     // unlock ::= "unlock" kind [ second-word ] [ "with" [ "visual" ] effect ]
-    // Parse errors 409 (no word), 410 (not a lock word) and 408 (the effect;
-    // visual effects are not built yet, so any effect clause is refused).
+    // Parse errors 409 (no word), 410 (not a lock word) and 408 (the effect).
     int parse(CXScriptPoint &point) override;
     // Always completes.  Unlocking the screen may redraw every open stack,
-    // which can run scripts.
+    // which can run scripts; the effect plays over the default stack's
+    // card when the last lock ends (execution error 561 when its clause
+    // fails: nothing is redrawn then).
     ExecStatus exec(CXEvalContext &context) override;
 
 private:
     int32_t kind = 0;
+    CXVisualEffect *effect = nullptr;
 };
 
 // Reads the lock word (and the second word of "error dialogs") into kind;

@@ -73,6 +73,19 @@ extern CXStack *focusedStack;
 // tool shows the I-beam while it is not 0.
 extern uint32_t ibeamCount;
 
+// A visual effect waiting for the next change of what a card shows (going
+// to another card, showing or hiding with an effect, unlocking the screen),
+// which plays the queued effects in order and empties the queue.  Codes are
+// those of the visual-effect keyword table.
+struct CXQueuedEffect {
+    uint16_t effect = 0;
+    uint16_t direction = 0;
+    uint16_t speed = 31;
+    uint16_t destination = 37;
+    std::string sound;
+};
+extern std::vector<CXQueuedEffect> queuedEffects;
+
 // Find modes of the find command.
 enum FindMode : uint16_t { FIND_NORMAL = 1, FIND_WHOLE = 2, FIND_WORDS = 3, FIND_CHARS = 4, FIND_STRING = 5 };
 
@@ -527,6 +540,12 @@ public:
     // Installs the cursor resets that the tool change and the locks ask
     // of the stacks.
     static void installCursorHooks();
+
+    // Plays the queued effects over the area of the card and empties the
+    // queue; the area then shows the card as it is now.  False when the
+    // abort key stopped it.  The transitions themselves are not drawn on
+    // this platform yet: the final picture shows at once.
+    bool runEffects(const CXRect &area);
     // Takes the window's geometry after the window manager placed it: a new
     // size or position becomes the stack's, with "resizeStack" (width,
     // height) or "moveStack" (x, y).  Runs scripts.
@@ -650,9 +669,9 @@ public:
     bool setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath);
 
 
-    // Count 0 redraws the current card; otherwise moves count times to the
-    // next card (every card counts).  An abort key stops it with execution
-    // error 452.  Runs scripts.
+    // Moves count times to the next card: every card counts, or only the
+    // marked ones while the marked-only filter is on.  An abort key stops
+    // it with execution error 452.  Runs scripts.
     void showCards(uint32_t count);
 
     void setMarkedOnly() { setMarkedOnly(true); }

@@ -271,17 +271,23 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
     return ok || currentCard != card;
 }
 
+// With the marked-only filter on, only marked cards are shown; the handlers
+// of the card changes run without the filter.
 void CXStack::showCards(uint32_t count) {
     if (count == 0 || !cards) return;
-    const bool savedMarked = isMarkedOnly();
-    clearMarkedOnly();
-    for (uint32_t i = 0; i < count; ++i) {
+    const bool markedOnly = isMarkedOnly();
+    for (uint32_t i = 0; i < count && cards; ++i) {
         CXCard *next = currentCard ? listNext(currentCard) : cards;
+        for (CXCard *first = next; markedOnly && !next->isMarked();) {
+            next = listNext(next);
+            if (next == first) return;  // no card is marked
+        }
+        clearMarkedOnly();
         setCurrentCard(next, true, false);
+        if (markedOnly) setMarkedOnly();
         if (screen && screen->checkAbortKey()) {
             execFailed(ERROR_ABORTED, 0, 0);
             break;
         }
     }
-    if (savedMarked) setMarkedOnly();
 }

@@ -132,7 +132,7 @@ TEST_F(Lock, WordsThatDoNotParse) {
         {false, "doors", "208"},
         {true, "", "409"},
         {true, "windows", "410"},
-        {true, "screen with visual effect dissolve", "408"},
+        {true, "screen with visual effect door", "421,408"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.words);

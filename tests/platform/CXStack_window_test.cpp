@@ -199,6 +199,11 @@ TEST(CXStackWindow, RedrawsWhenAHandlerChangesTheCardsColour) {
                   "  unlock screen\n", "255 0 0"},
         // The stack's own colour is its cards' default.
         {"StackColour", "  set the backColor of this stack to \"0,128,255\"\n", "0 128 255"},
+        // Shown through an effect, which sets the flag without a property
+        // change: the effect's end draws the field.
+        {"ShownWithEffect", "  create field \"F\"\n  set the rect of field \"F\" to \"0,0,200,150\"\n"
+                            "  set the backColor of field \"F\" to \"0,0,255\"\n  hide field \"F\"\n"
+                            "  show field \"F\" with visual effect dissolve\n", "0 0 255"},
     };
     for (const RedrawCase &c : cases) {
         SCOPED_TRACE(c.name);

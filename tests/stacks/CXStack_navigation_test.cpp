@@ -353,9 +353,7 @@ TEST_F(Navigation, BackgroundsAreFoundByOrdinalIdNameAndNumber) {
     }
 }
 
-TEST_F(Navigation, ShowMovesThroughEveryCardEvenWithMarkedOnlySet) {
-    cards[3]->setMarked(true);
-    stack->setMarkedOnly();
+TEST_F(Navigation, ShowMovesThroughEveryCard) {
     takeLog();
     stack->showCards(3);
     EXPECT_EQ(currentName(), "D");
@@ -363,9 +361,28 @@ TEST_F(Navigation, ShowMovesThroughEveryCardEvenWithMarkedOnlySet) {
                          "closeCard B,closeBackground 1001,preOpenBackground 1002,preOpenCard C,"
                          "openBackground 1002,openCard C,"
                          "closeCard C,preOpenCard D,openCard D,");
-    EXPECT_TRUE(stack->isMarkedOnly()) << "show lifts the filter for its own run only";
     EXPECT_EQ(recentCards->getCardAt(0), cards[3]);
     EXPECT_EQ(recentCards->getCardAt(-1), cards[2]);
+}
+
+// With the marked-only filter on only the marked cards are shown (the
+// handlers run without the filter, which is back afterwards); with no card
+// marked nothing moves.
+TEST_F(Navigation, ShowWithMarkedOnlySetMovesThroughTheMarkedCards) {
+    cards[1]->setMarked(true);
+    cards[3]->setMarked(true);
+    stack->setMarkedOnly();
+    std::string seen;
+    for (int i = 0; i < 3; ++i) {
+        stack->showCards(1);
+        seen += currentName();
+    }
+    EXPECT_EQ(seen, "BDB");
+    EXPECT_TRUE(stack->isMarkedOnly());
+    cards[1]->setMarked(false);
+    cards[3]->setMarked(false);
+    stack->showCards(2);
+    EXPECT_EQ(currentName(), "B");
 }
 
 // The names of the cards in ring order from the first.
