@@ -127,7 +127,13 @@ int16_t historySteps(int32_t n) {
 bool goToCard(CXStack *stack, CXCard *card, const CXRect &rect, int32_t mode, bool setDynamicPath) {
     // The debugger does not trace the handlers the card change runs.
     CXScopedGlobal<bool> untraced(traceActive, false);
-    return stack->setCurrentCard(card, true, setDynamicPath) && stack->openInMode(rect, mode);
+    if (!stack->setCurrentCard(card, true, setDynamicPath) || !stack->openInMode(rect, mode)) return false;
+    // The queued visual effects play as the new card shows.
+    if (!queuedEffects.empty()) {
+        const CXRect window = stack->getRect();
+        stack->runEffects(CXRect{0, 0, window.width, window.height});
+    }
+    return true;
 }
 
 }  // namespace

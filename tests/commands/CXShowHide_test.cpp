@@ -1,6 +1,9 @@
 // The parse of the visual effect clauses and of show and hide: each form
 // parses cleanly or logs the error of its fault.
 #include "CXCodes.h"
+#include "CXEvalContext.h"
+#include "CXStack.h"
+#include "CXVisualEffect.h"
 #include "CommandParseCases.h"
 #include "ScriptTestSupport.h"
 
@@ -49,6 +52,39 @@ TEST_F(ShowHideParse, EffectClausesShowAndHide) {
         {CMD_HIDE, "picture of card 1", ""},
     };
     expectParseCodes(parse, cases);
+}
+
+// What each clause queues: effect, direction, speed and destination codes
+// and the sound name.
+TEST_F(ShowHideParse, EachClauseQueuesItsCodes) {
+    const struct Case {
+        const char *clause;
+        uint16_t effect, direction, speed, destination;
+        const char *sound;
+    } cases[] = {
+        {"effect barn door open slowly", 13, 3, 30, 37, ""},
+        {"dissolve to black", 16, 0, 31, 36, ""},
+        {"effect very slow dissolve", 16, 0, 29, 37, ""},
+        {"effect very fast wipe left", 26, 7, 33, 37, ""},
+        {"\"iris\" close to grey sound \"boing\"", 17, 2, 31, 38, "boing"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clause);
+        queuedEffects.clear();
+        CXScriptPoint point(nullptr, nullptr, c.clause);
+        CXVisualEffect node;
+        ASSERT_TRUE(node.parse(point));
+        CXEvalContext context;
+        ASSERT_EQ(node.exec(context), ES_NORMAL);
+        ASSERT_EQ(queuedEffects.size(), 1u);
+        const CXQueuedEffect &q = queuedEffects[0];
+        EXPECT_EQ(q.effect, c.effect);
+        EXPECT_EQ(q.direction, c.direction);
+        EXPECT_EQ(q.speed, c.speed);
+        EXPECT_EQ(q.destination, c.destination);
+        EXPECT_EQ(q.sound, c.sound);
+    }
+    queuedEffects.clear();
 }
 
 }  // namespace
