@@ -144,10 +144,10 @@ TEST(ImageRecord, FileReferencesStoreOnlyTheName) {
     // A record by hand: control record with flags file reference, true
     // colour and GIF; the name; the hot spot 65535,2; no property sets.
     StackFixture f;
-    f.u8(14).object(5, "Ref", 0x800 | IF_FILE_REFERENCE).str("/tmp/pic.gif").u16(65535).u16(2);
+    f.u8(14).object(5, "Ref", 0x800 | IF_FILE_REFERENCE).str("/nonexistent/pic.gif").u16(65535).u16(2);
     CXImage image;
     ASSERT_EQ(loadImage(image, f.bytes), 0);
-    EXPECT_EQ(image.getFileName(), "/tmp/pic.gif");
+    EXPECT_EQ(image.getFileName(), "/nonexistent/pic.gif");
     EXPECT_EQ(image.getHotX(), -1);
     EXPECT_EQ(image.getHotY(), 2);
     image.setFlag(true, IF_TRUE_COLOR | IF_FORMAT_GIF);
