@@ -11,6 +11,7 @@
 #include "CXFind.h"
 #include "CXGet.h"
 #include "CXGo.h"
+#include "CXInputSim.h"
 #include "CXLibraries.h"
 #include "CXLock.h"
 #include "CXMark.h"
@@ -130,6 +131,18 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSend();
     case CMD_SET:
         return new CXSet();
+    case CMD_CLICK:
+        return new CXClickCmd();
+    case CMD_DRAG:
+        return new CXDrag();
+    case CMD_TYPE:
+        return new CXType();
+    case CMD_FOCUS:
+        return new CXFocus();
+    case CMD_BEEP:
+        return new CXBeep();
+    case CMD_MOVE:
+        return new CXMove();
     case CMD_SHOW:
         return new CXShow();
     case CMD_HIDE:

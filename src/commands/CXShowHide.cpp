@@ -2,6 +2,7 @@
 #include "CXShowHide.h"
 
 #include "CXChunk.h"
+#include "CXCommandWords.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
@@ -38,22 +39,6 @@ int nextShowWord(CXScriptPoint &point) {
     return 0;
 }
 
-// Takes the next token when it is the word; otherwise steps back.
-bool takeWord(CXScriptPoint &point, const char *word) {
-    TokenClass tokenClass;
-    if (point.nextToken(tokenClass) != PS_NORMAL) return false;
-    if (tokenClass == TC_IDENTIFIER && textIsWord(point.getToken(), word)) return true;
-    point.backup();
-    return false;
-}
-
-bool atEnd(CXScriptPoint &point) {
-    TokenClass tokenClass;
-    const int status = point.nextToken(tokenClass);
-    if (status == PS_NORMAL) point.backup();
-    return status == PS_EOL || status == PS_EOF;
-}
-
 // The count of "show n cards": an expression followed by "card" or
 // "cards", tried on a copy of the point with the logs quiet.  Null (the
 // point unchanged) when the phrase is something else.
@@ -82,7 +67,7 @@ CXShowHide::~CXShowHide() {
 
 int CXShowHide::parseTarget(CXScriptPoint &point, uint16_t noTarget, uint16_t badPosition, uint16_t badEffect) {
     recordPosition(point);
-    if (atEnd(point)) return parseFailed(noTarget, point);
+    if (atStatementEnd(point)) return parseFailed(noTarget, point);
     const CXScriptPoint start(point);
     const int word = nextShowWord(point);
     if (word < 0) return 0;
@@ -113,7 +98,7 @@ int CXShowHide::parseTarget(CXScriptPoint &point, uint16_t noTarget, uint16_t ba
         return 1;
     case SHOW_PICTURE:
         kind = SHOW_PICTURE;
-        takeWord(point, "of");
+        takeCommandWord(point, "of");
         object = new CXChunk(false);
         if (!object->parse(point, false)) return parseFailed(noTarget, point);
         return 1;
@@ -127,7 +112,7 @@ int CXShowHide::parseTarget(CXScriptPoint &point, uint16_t noTarget, uint16_t ba
         while (nextShowWord(point) > 0) {
         }
         if (!showing) return 1;
-        if (takeWord(point, "at")) {
+        if (takeCommandWord(point, "at")) {
             CXExpression *ignored = nullptr;
             if (!point.parseExpression(false, true, ignored)) return parseFailed(badPosition, point);
             delete ignored;
@@ -141,13 +126,13 @@ int CXShowHide::parseTarget(CXScriptPoint &point, uint16_t noTarget, uint16_t ba
         } else {
             object = new CXChunk(false);
             if (!object->parse(point, false)) return parseFailed(noTarget, point);
-            if (showing && takeWord(point, "at") && !point.parseExpression(false, true, position))
+            if (showing && takeCommandWord(point, "at") && !point.parseExpression(false, true, position))
                 return parseFailed(badPosition, point);
         }
     }
     // [ "with" ] [ "visual" ] effect
-    const bool with = takeWord(point, "with");
-    const bool visual = takeWord(point, "visual");
+    const bool with = takeCommandWord(point, "with");
+    const bool visual = takeCommandWord(point, "visual");
     if (!with && !visual) return 1;
     effect = new CXVisualEffect;
     if (!effect->parse(point)) return parseFailed(badEffect, point);

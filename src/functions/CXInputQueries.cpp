@@ -53,7 +53,10 @@ uint16_t answerMouseClick(CXEvalContext &c) {
 // The pointer on the screen after the display handled what is pending;
 // false when the user interrupted meanwhile.
 bool pointerOnScreen(int16_t &x, int16_t &y) {
-    x = y = 0;
+    // Without a display the pointer stays where it was last known.
+    const CXStack *over = mouseStack ? mouseStack : defaultStack;
+    x = int16_t(mouseX + (over ? over->getRect().x : 0));
+    y = int16_t(mouseY + (over ? over->getRect().y : 0));
     if (!screen) return true;
     if (screen->wait(0.0, false, false)) return false;
     screen->queryMouse(x, y);

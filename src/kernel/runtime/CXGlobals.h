@@ -105,6 +105,9 @@ constexpr uint16_t MS_MOD2 = 8; // the next modifier
 extern uint16_t buttonState;
 extern int16_t clickX;
 extern int16_t clickY;
+// Set while the drag command moves the pointer: controls and the paint
+// tools take the moves as a drag.
+extern bool scriptDragging;
 extern uint32_t lastPressTime;
 extern uint32_t eventTime;
 extern bool emacsKeyBindings;
