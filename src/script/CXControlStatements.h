@@ -176,13 +176,17 @@ private:
     void findConstantCases();
     // The label whose value matches, or null; false after an error.
     bool matchCase(CXEvalContext &context, const Case *&match);
+    // matchCase comparing the value's text with the constant labels.
+    bool matchValueText(CXEvalContext &context, const Case *&match);
     // matchCase for labels to evaluate, or no value ("true").
     bool matchEvaluatedCase(CXEvalContext &context, const Case *&match);
     // The first label whose text is subject's, ignoring case.
     bool matchLabels(CXEvalContext &context, CXTextSpan subject, const Case *&match);
     // The same for a whole number, without making it text; false when the
     // value is not one (the caller then compares texts).
-    bool matchWholeCase(const CXEvalContext &context, const Case *&match);
+    inline bool matchWholeCase(const CXEvalContext &context, const Case *&match);
+    // matchWholeCase where the table does not answer.
+    bool matchWholeCaseFully(const CXEvalContext &context, const Case *&match);
     // Works out which labels are whole numbers in the context's format.
     void findWholeCases(const CXEvalContext &context);
     // Fills wholeTable when every whole label is a small number.

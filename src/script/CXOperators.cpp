@@ -66,6 +66,11 @@ bool exactInteger(double value, int64_t &out) {
     return double(out) == value;
 }
 
+// Whether both fit 32 bits, where the division instruction is several
+// times faster than the 64-bit one; y = -1 is left to the 64-bit form, as
+// the 32-bit one overflows for the smallest x.
+inline bool narrowDivision(int64_t x, int64_t y) { return x == int32_t(x) && y == int32_t(y) && y != -1; }
+
 // Both operands as numbers; a missing left operand reads as 0 (prefix
 // plus and minus).  Inlined into each operator: the call would cost as
 // much as reading two number operands.
@@ -216,7 +221,7 @@ int CXDiv::eval(CXEvalContext &context) {
     if (b == 0.0) return execFailed(144, line, column);
     int64_t x, y;
     if (exactInteger(a, x) && exactInteger(b, y)) {
-        context.setNumber(double(x / y));
+        context.setNumber(narrowDivision(x, y) ? double(int32_t(x) / int32_t(y)) : double(x / y));
         return 1;
     }
     const double quotient = a / b;
@@ -230,7 +235,7 @@ int CXMod::eval(CXEvalContext &context) {
     if (b == 0.0) return execFailed(290, line, column);
     int64_t x, y;
     if (exactInteger(a, x) && exactInteger(b, y)) {
-        context.setNumber(double(x % y));
+        context.setNumber(narrowDivision(x, y) ? double(int32_t(x) % int32_t(y)) : double(x % y));
         return 1;
     }
     return numberResult(*this, context, std::fmod(a, b), 289);
