@@ -277,14 +277,14 @@ void CXScriptHandler::forgetLocals(uint32_t count) {
 
 ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) { return run(context, arguments); }
 
-uint16_t CXScriptHandler::getParamCount() const { return current ? current->argumentCount : 0; }
+uint16_t CXScriptHandler::getParamCount() const { return current->argumentCount; }
 
 int CXScriptHandler::getParam(uint32_t n, CXEvalContext &context) {
     if (n == 0) {
         context.setText(name);
         return 1;
     }
-    if (!current || n > current->paramCount) return execFailed(221, 0, 0);
+    if (n > current->paramCount) return execFailed(221, 0, 0);
     if (!current->params[n - 1]->eval(context, false)) return execFailed(220, 0, 0);
     return 1;
 }
@@ -345,7 +345,7 @@ int CXScriptHandler::newVariable(CXTextSpan variableName, CXTextSpan initial, CX
     locals.push_back(local);
     localNameCount = uint32_t(locals.size());
     const uint16_t slot = uint16_t(locals.size() - 1);
-    if (depth > 0 && current) {
+    if (depth > 0 && current != &idle) {
         CXVarCell *cell = new CXVarCell(local.name, false);
         cell->setBorrowedText(local.initial);
         if (current->locals.size() <= current->localCount) current->locals.resize(current->localCount + 1);

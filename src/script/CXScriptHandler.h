@@ -79,10 +79,10 @@ public:
     // The cell of a local or parameter slot in the call now running; null
     // when the slot is out of range or no call runs.
     CXVarCell *getLocalCell(uint16_t slot) const {
-        return current && slot < current->localCount ? current->locals[slot] : nullptr;
+        return slot < current->localCount ? current->locals[slot] : nullptr;
     }
     CXVarCell *getParameterCell(uint16_t slot) const {
-        return current && slot < current->paramCount ? current->params[slot] : nullptr;
+        return slot < current->paramCount ? current->params[slot] : nullptr;
     }
     bool isRunning() const { return depth > 0; }
     uint32_t getDepth() const { return depth; }
@@ -209,7 +209,10 @@ private:
     uint32_t localNameCount = 0;
     uint32_t constantCount = 0;
     uint32_t frameCount = 0;
-    Frame *current = nullptr;             // the innermost running call
+    // The innermost running call; idle, with no cells, when none runs, so
+    // that finding a cell needs no test for it.
+    Frame idle;
+    Frame *current = &idle;
     uint32_t depth = 0;
     // Locals whose names outlive any one call: every local known when the
     // handler is not running.
