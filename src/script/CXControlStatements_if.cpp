@@ -56,6 +56,14 @@ bool sameLeftVariable(const CXExpression *a, const CXExpression *b) {
 
 }  // namespace
 
+void CXIf::compareLikeAbove(const CXExpression *above) {
+    leftAsAbove = sameLeftVariable(above, condition);
+    double b;
+    rightIsNumber = leftAsAbove && condition->right && condition->right->shape == NS_CONSTANT &&
+                    peekNumber(condition->right, b);
+    if (rightIsNumber) rightNumber = b;
+}
+
 CXIf::~CXIf() {
     delete condition;
     deleteStatements(thenChain);
@@ -71,7 +79,7 @@ int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry
     if (branch == BRANCH_ELSE) {
         appendStatement(elseChain, elseTail, statement);
         elseIf = elseChain == statement ? dynamic_cast<CXIf *>(statement) : nullptr;
-        if (elseIf) elseIf->leftAsAbove = sameLeftVariable(condition, elseIf->condition);
+        if (elseIf) elseIf->compareLikeAbove(condition);
         return form == IF_ELSE_BLOCK ? 1 : 2;
     }
     appendStatement(thenChain, thenTail, statement);
@@ -196,7 +204,9 @@ __attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds, bool know
     bool next = false;
     while (!holds && decided->elseIf && !traceActive) {
         const CXExpression *const condition = decided->elseIf->condition;
-        if (known && decided->elseIf->leftAsAbove) {
+        if (known && decided->elseIf->rightIsNumber) {
+            next = comparisonHolds(condition->shape, left, decided->elseIf->rightNumber);
+        } else if (known && decided->elseIf->leftAsAbove) {
             if (!peekComparisonOf(condition, left, next)) break;
         } else {
             if (condition->shape < NS_EQUAL || !condition->left || !peekNumber(condition->left, left) ||
