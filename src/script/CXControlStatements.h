@@ -43,9 +43,6 @@ public:
 
 private:
     int parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry);
-    // As the else-if of an if whose condition is above: notes whether this
-    // condition compares the same variable, and with a number constant.
-    void compareLikeAbove(const CXExpression *above);
     // Evaluates the condition (with the debugger's retries) and reads its
     // truth; false after 230.  May run scripts.
     bool evalCondition(CXEvalContext &context, bool &holds);
@@ -68,8 +65,8 @@ private:
     // This is an else-if whose condition compares the same plain variable
     // as the if above it, so a value read for that one serves here too.
     bool leftAsAbove = false;
-    // With leftAsAbove: the condition's right operand is a number constant,
-    // rightNumber, so the level is decided by one comparison.
+    // The condition is a comparison with a number constant, rightNumber,
+    // so that a number on its left decides it by one comparison.
     bool rightIsNumber = false;
     double rightNumber = 0.0;
     // Parse state.
