@@ -136,6 +136,7 @@ inline ExecStatus CXArithmetic::addToNumberVariable(CXEvalContext &context) {
     const double result = operation == AO_ADD ? cell->getNumber() + by : cell->getNumber() - by;
     if (!std::isfinite(result)) return ES_NOT_HANDLED;
     osSetErrno(0);
+    if (cell->storeNumber(result, true)) return ES_NORMAL;
     context.setNumber(result);
     if (cell->set(context, CXTextSpan(), false, true, false)) return ES_NORMAL;
     return execFailed(arithmeticForms[operation].storing, getLine(), getColumn());

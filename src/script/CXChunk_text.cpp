@@ -361,6 +361,55 @@ struct DelimitedScan {
     bool indexKnown = true;  // false: some unit is selected, its number not counted
 };
 
+// Whether the clause selects count units starting back units from the end
+// (last, a negative position, a range of negative positions in order).
+bool countedFromEnd(const ClauseValue &v, int64_t &back, int64_t &count) {
+    count = 1;
+    if (v.mode == CT_LAST) {
+        back = 1;
+        return true;
+    }
+    if (v.mode == CM_EXPRESSION && v.first < 0) {
+        back = -v.first;
+        return true;
+    }
+    if (v.mode == CM_RANGE && v.first < 0 && v.last < 0 && v.first <= v.last) {
+        back = -v.first;
+        count = v.last - v.first + 1;
+        return true;
+    }
+    return false;
+}
+
+// The start of the unit back units from the end of t[rs, re) (back = 1:
+// the last one) for units that never reach past a line end (words and
+// tokens): the lines, each with its line end, are counted from the end
+// with count(from, to), and the unit is found in its line with nth(from,
+// to, k) (the k-th there, from 1), so that the text before its line is
+// never read.  False when there are fewer units, or when count answers -1
+// (the units of that line cannot be counted on their own).
+template <class Count, class Nth>
+bool unitFromEndByLines(const char *t, uint32_t rs, uint32_t re, int64_t back, Count count, Nth nth,
+                        uint32_t &start) {
+    uint32_t to = re;
+    for (;;) {
+        uint32_t from = rs;
+        if (to > rs + 1) {
+            const void *lf = memrchr(t + rs, '\n', size_t(to - 1 - rs));
+            if (lf) from = uint32_t(static_cast<const char *>(lf) - t) + 1;
+        }
+        const int64_t n = count(from, to);
+        if (n < 0) return false;
+        if (n >= back) {
+            start = nth(from, to, n - back + 1);
+            return true;
+        }
+        back -= n;
+        if (from == rs) return false;
+        to = from;
+    }
+}
+
 // The start of the unit m units from the end of t[rs, re) (m = 1: the last
 // one), found by scanning back from the end, so that the text before it is
 // never read.  A closing delimiter starts no unit.  False when there are
@@ -388,17 +437,8 @@ bool unitFromEnd(const char *t, uint32_t rs, uint32_t re, char delimiter, int64_
 // other extent.
 bool scanFromEnd(const char *t, const ClauseValue &v, uint32_t rs, uint32_t re, char delimiter,
                  DelimitedScan &scan) {
-    int64_t back, count = 1;
-    if (v.mode == CT_LAST)
-        back = 1;
-    else if (v.mode == CM_EXPRESSION && v.first < 0)
-        back = -v.first;
-    else if (v.mode == CM_RANGE && v.first < 0 && v.last < 0 && v.first <= v.last) {
-        back = -v.first;
-        count = v.last - v.first + 1;
-    } else {
-        return false;
-    }
+    int64_t back, count;
+    if (!countedFromEnd(v, back, count)) return false;
     uint32_t start;
     if (!unitFromEnd(t, rs, re, delimiter, back, start)) return false;
     scan.pos = start;
@@ -503,16 +543,35 @@ __attribute__((always_inline)) inline RangeStep delimitedStep(const CXChunk &chu
     return RANGE_NARROWED;
 }
 
-// The words of [rs, re), through the word position cache.  A delete whose
-// innermost clause this is takes the blanks after the words too, or at the
-// end of the range the blanks before them.
-RangeStep wordStep(const RangeRequest &q, bool inner, RangeState &state, TextRange &r) {
+// The start of the k-th word (from 1) of t[from, to), which has k words.
+uint32_t nthWord(const char *t, uint32_t from, uint32_t to, int64_t k) {
+    uint32_t p = skipBlanks(t, from, to);
+    for (int64_t i = 1; i < k; ++i) p = skipBlanks(t, wordEnd(t, p, to), to);
+    return p;
+}
+
+// The start of the word back words from the end of t[rs, re), found line
+// by line from the end (a quoted word stops before a line end, so every
+// line starts between words); false when there are fewer.
+bool wordFromEnd(const char *t, uint32_t rs, uint32_t re, int64_t back, uint32_t &start) {
+    return unitFromEndByLines(
+        t, rs, re, back, [t](uint32_t from, uint32_t to) { return countWords(t, from, to); },
+        [t](uint32_t from, uint32_t to, int64_t k) { return nthWord(t, from, to, k); }, start);
+}
+
+// The start of the first selected word: from the end for the extents
+// counted from there, else by skipping words from the start (or from the
+// remembered word).
+uint32_t firstWord(const RangeRequest &q, uint32_t rs, uint32_t re, int64_t &count) {
     const char *t = q.text.text;
-    const uint32_t rs = state.rs, re = state.re;
-    int64_t start, count;
-    extentIn(q.values[TS_WORD], [&] { return countWords(t, rs, re); }, start, count);
+    const ClauseValue &v = q.values[TS_WORD];
+    int64_t back;
+    uint32_t p;
+    if (countedFromEnd(v, back, count) && wordFromEnd(t, rs, re, back, p)) return p;
+    int64_t start;
+    extentIn(v, [&] { return countWords(t, rs, re); }, start, count);
     const uint32_t key = unitKey(CT_WORD, present(q, TS_ITEM) ? q.delimiter : 0);
-    uint32_t p = skipBlanks(t, rs, re);
+    p = skipBlanks(t, rs, re);
     int64_t skipped = 0;
     uint32_t cachedIndex, cachedOffset;
     if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
@@ -523,6 +582,17 @@ RangeStep wordStep(const RangeRequest &q, bool inner, RangeState &state, TextRan
     for (; skipped < start && p < re; ++skipped) p = skipBlanks(t, wordEnd(t, p, re), re);
     if (skipped < start) p = re;
     if (q.cell && p < re && start + 1 <= UINT32_MAX) q.cell->setUnitCache(key, rs, uint32_t(start + 1), p);
+    return p;
+}
+
+// The words of [rs, re), through the word position cache.  A delete whose
+// innermost clause this is takes the blanks after the words too, or at the
+// end of the range the blanks before them.
+RangeStep wordStep(const RangeRequest &q, bool inner, RangeState &state, TextRange &r) {
+    const char *t = q.text.text;
+    const uint32_t rs = state.rs, re = state.re;
+    int64_t count;
+    const uint32_t p = firstWord(q, rs, re, count);
     uint32_t end = p;
     int64_t taken = 0;
     for (uint32_t w = p; taken < count && w < re; ++taken) {
@@ -546,25 +616,73 @@ RangeStep wordStep(const RangeRequest &q, bool inner, RangeState &state, TextRan
     return RANGE_NARROWED;
 }
 
+// The tokens of one line of t, its line end included: -1 when they stop
+// before its end (at a zero byte).
+int64_t lineTokens(const char *t, uint32_t from, uint32_t to) {
+    int64_t n = 0;
+    auto counter = [&n](uint32_t, uint32_t) {
+        ++n;
+        return true;
+    };
+    ++errorSuppressCount;
+    const bool whole = tokensIn(t, from, to, counter);
+    --errorSuppressCount;
+    return whole ? n : -1;
+}
+
+// The start of the k-th token (from 1) of a line that has k tokens.
+uint32_t nthToken(const char *t, uint32_t from, uint32_t to, int64_t k) {
+    uint32_t start = from;
+    int64_t i = 0;
+    auto finder = [&](uint32_t a, uint32_t) {
+        start = a;
+        return ++i < k;
+    };
+    ++errorSuppressCount;
+    tokensIn(t, from, to, finder);
+    --errorSuppressCount;
+    return start;
+}
+
+// The start of the token back tokens from the end of t[rs, re), found line
+// by line from the end (no token, comment or continuation reaches past a
+// line end).  A zero byte ends the tokens, so one anywhere before the
+// token's line, or in the lines read, leaves the count to the scan from
+// the start; false then, and when there are fewer tokens.
+bool tokenFromEnd(const char *t, uint32_t rs, uint32_t re, int64_t back, uint32_t &start) {
+    uint32_t at;
+    if (!unitFromEndByLines(
+            t, rs, re, back, [t](uint32_t from, uint32_t to) { return lineTokens(t, from, to); },
+            [t](uint32_t from, uint32_t to, int64_t k) { return nthToken(t, from, to, k); }, at) ||
+        std::memchr(t + rs, 0, size_t(at - rs)))
+        return false;
+    start = at;
+    return true;
+}
+
 // The script tokens of [rs, re).
 void tokenStep(const RangeRequest &q, RangeState &state) {
     const uint32_t rs = state.rs, re = state.re;
-    int64_t start, count;
-    extentIn(q.values[TS_TOKEN], [&] { return countTokens(q.text.text, rs, re); }, start, count);
-    uint32_t first = re;
-    uint32_t last = re;
-    bool found = false;
+    int64_t start = 0, count, back;
+    uint32_t from = rs;
     int64_t k = 0;
     // Tokenizing may start at any token's start: it depends on nothing
     // before it.
     const uint32_t key = unitKey(CT_TOKEN, 0);
-    uint32_t from = rs;
-    uint32_t cachedIndex, cachedOffset;
-    if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
-        cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset < re) {
-        from = cachedOffset;
-        k = int64_t(cachedIndex) - 1;
+    const bool fromEnd =
+        countedFromEnd(q.values[TS_TOKEN], back, count) && tokenFromEnd(q.text.text, rs, re, back, from);
+    if (!fromEnd) {
+        extentIn(q.values[TS_TOKEN], [&] { return countTokens(q.text.text, rs, re); }, start, count);
+        uint32_t cachedIndex, cachedOffset;
+        if (q.cell && q.cell->getUnitCache(key, rs, cachedIndex, cachedOffset) &&
+            cachedIndex <= start + 1 && cachedOffset >= rs && cachedOffset < re) {
+            from = cachedOffset;
+            k = int64_t(cachedIndex) - 1;
+        }
     }
+    uint32_t first = re;
+    uint32_t last = re;
+    bool found = false;
     forEachToken(q.text.text, from, re, [&](uint32_t a, uint32_t b) {
         if (k == start) {
             found = true;
@@ -575,7 +693,8 @@ void tokenStep(const RangeRequest &q, RangeState &state) {
         ++k;
         return k < start + count;
     });
-    if (q.cell && found && start + 1 <= UINT32_MAX) q.cell->setUnitCache(key, rs, uint32_t(start + 1), first);
+    if (q.cell && found && !fromEnd && start + 1 <= UINT32_MAX)
+        q.cell->setUnitCache(key, rs, uint32_t(start + 1), first);
     state.rs = first;
     state.re = found ? last : first;
 }

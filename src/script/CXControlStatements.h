@@ -65,6 +65,10 @@ private:
     // This is an else-if whose condition compares the same plain variable
     // as the if above it, so a value read for that one serves here too.
     bool leftAsAbove = false;
+    // The condition is a comparison with a number constant, rightNumber,
+    // so that a number on its left decides it by one comparison.
+    bool rightIsNumber = false;
+    double rightNumber = 0.0;
     // Parse state.
     uint16_t form = 0;
     uint16_t branch = 0;
@@ -176,13 +180,17 @@ private:
     void findConstantCases();
     // The label whose value matches, or null; false after an error.
     bool matchCase(CXEvalContext &context, const Case *&match);
+    // matchCase comparing the value's text with the constant labels.
+    bool matchValueText(CXEvalContext &context, const Case *&match);
     // matchCase for labels to evaluate, or no value ("true").
     bool matchEvaluatedCase(CXEvalContext &context, const Case *&match);
     // The first label whose text is subject's, ignoring case.
     bool matchLabels(CXEvalContext &context, CXTextSpan subject, const Case *&match);
     // The same for a whole number, without making it text; false when the
     // value is not one (the caller then compares texts).
-    bool matchWholeCase(const CXEvalContext &context, const Case *&match);
+    inline bool matchWholeCase(const CXEvalContext &context, const Case *&match);
+    // matchWholeCase where the table does not answer.
+    bool matchWholeCaseFully(const CXEvalContext &context, const Case *&match);
     // Works out which labels are whole numbers in the context's format.
     void findWholeCases(const CXEvalContext &context);
     // Fills wholeTable when every whole label is a small number.

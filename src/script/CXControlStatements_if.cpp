@@ -95,6 +95,10 @@ int CXIf::parseBranchStatement(CXScriptPoint &point, const CXKeywordEntry *entry
 int CXIf::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (!point.parseExpression(false, true, condition)) return parseFailed(169, point);
+    double b;
+    rightIsNumber = condition->shape >= NS_EQUAL && condition->left && condition->right &&
+                    condition->right->shape == NS_CONSTANT && peekNumber(condition->right, b);
+    if (rightIsNumber) rightNumber = b;
     form = IF_START;
     branch = BRANCH_NONE;
     open = false;
@@ -196,7 +200,9 @@ __attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds, bool know
     bool next = false;
     while (!holds && decided->elseIf && !traceActive) {
         const CXExpression *const condition = decided->elseIf->condition;
-        if (known && decided->elseIf->leftAsAbove) {
+        if (known && decided->elseIf->leftAsAbove && decided->elseIf->rightIsNumber) {
+            next = comparisonHolds(condition->shape, left, decided->elseIf->rightNumber);
+        } else if (known && decided->elseIf->leftAsAbove) {
             if (!peekComparisonOf(condition, left, next)) break;
         } else {
             if (condition->shape < NS_EQUAL || !condition->left || !peekNumber(condition->left, left) ||
@@ -213,14 +219,23 @@ __attribute__((noinline)) const CXIf *CXIf::decideElseIfs(bool &holds, bool know
 ExecStatus CXIf::exec(CXEvalContext &context) {
     // Two numbers compared need no evaluation, nor their "true" read back.
     bool holds;
+    double left = 0.0;
     if (!elseIf) {
-        if (!peekComparison(condition, holds) && !evalCondition(context, holds)) return ES_ERROR;
+        if (rightIsNumber && peekNumber(condition->left, left))
+            holds = comparisonHolds(condition->shape, left, rightNumber);
+        else if (!peekComparison(condition, holds) && !evalCondition(context, holds))
+            return ES_ERROR;
         return runBranch(context, holds);
     }
     // The left number is kept for an else-if comparing the same variable.
-    double left = 0.0;
-    const bool peeked = condition->shape >= NS_EQUAL && condition->left && peekNumber(condition->left, left) &&
-                        peekComparisonOf(condition, left, holds);
+    bool peeked;
+    if (rightIsNumber) {
+        peeked = peekNumber(condition->left, left);
+        if (peeked) holds = comparisonHolds(condition->shape, left, rightNumber);
+    } else {
+        peeked = condition->shape >= NS_EQUAL && condition->left && peekNumber(condition->left, left) &&
+                 peekComparisonOf(condition, left, holds);
+    }
     if (!peeked && !evalCondition(context, holds)) return ES_ERROR;
     const CXIf *const decided = holds ? this : decideElseIfs(holds, peeked, left);
     const ExecStatus status = decided->runBranch(context, holds);

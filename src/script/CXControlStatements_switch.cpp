@@ -171,7 +171,26 @@ void CXSwitch::tableWholeCases() {
     wholeTabled = true;
 }
 
-bool CXSwitch::matchWholeCase(const CXEvalContext &context, const Case *&match) {
+// The table's answer, inline: a small whole value in the format the labels
+// were read in.
+inline bool CXSwitch::matchWholeCase(const CXEvalContext &context, const Case *&match) {
+    const double value = context.number;
+    if (!wholeTabled || wholeWidth != context.width || wholeMaxDecimals != context.maxDecimals ||
+        wholeMinDecimals != context.minDecimals || !(value >= 0.0))
+        return matchWholeCaseFully(context, match);
+    if (value < double(wholeTable.size())) {
+        const uint32_t k = uint32_t(value);
+        if (double(k) != value || std::signbit(value)) return false;
+        const int16_t index = wholeTable[k];
+        if (index >= 0) match = &cases[size_t(index)];
+        return true;
+    }
+    // A whole value beyond the table matches no whole label.
+    if (value < WHOLE_LIMIT) return double(int64_t(value)) == value;
+    return matchWholeCaseFully(context, match);
+}
+
+bool CXSwitch::matchWholeCaseFully(const CXEvalContext &context, const Case *&match) {
     const double value = context.number;
     if (!wholeKnown || wholeWidth != context.width || wholeMaxDecimals != context.maxDecimals ||
         wholeMinDecimals != context.minDecimals)
@@ -200,10 +219,20 @@ bool CXSwitch::matchWholeCase(const CXEvalContext &context, const Case *&match) 
 // With constant labels nothing runs between the value and the last
 // comparison: the value is compared where it lies, a number made text on
 // the stack.
-bool CXSwitch::matchCase(CXEvalContext &context, const Case *&match) {
+inline __attribute__((always_inline)) bool CXSwitch::matchCase(CXEvalContext &context, const Case *&match) {
     if (!expression || !allCasesConstant) return matchEvaluatedCase(context, match);
-    if (!evalTraced(expression, context, line, column, 538)) return false;
+    // A variable holding a number only is read without evaluating it.
+    const CXVarCell *const cell =
+        expression->shape == NS_VARIABLE ? static_cast<const CXVarref *>(expression)->plainCell() : nullptr;
+    if (cell && cell->getKind() == VK_NUMBER)
+        context.setNumber(cell->getNumber());
+    else if (!evalTraced(expression, context, line, column, 538))
+        return false;
     if (context.kind == VK_NUMBER && matchWholeCase(context, match)) return true;
+    return matchValueText(context, match);
+}
+
+__attribute__((noinline)) bool CXSwitch::matchValueText(CXEvalContext &context, const Case *&match) {
     char scratch[CX_NUMBER_SCRATCH];
     return matchLabels(context, valueText(context, scratch), match);
 }

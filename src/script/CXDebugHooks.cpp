@@ -91,7 +91,7 @@ void messageBoxPut(CXEvalContext &context) {
     if (text.length == 0 || text.text[text.length - 1] != '\n') std::fputc('\n', stdout);
 }
 
-bool scriptAbortRequested() { return abortPending || (screen && screen->checkAbortKey()); }
+bool abortKeyPressed() { return screen->checkAbortKey(); }
 
 void sendTrace(CXEvalContext &context, uint16_t line, uint16_t column) {
     sendDebugMessage(context, "trace", line, column, 0);

@@ -4,6 +4,7 @@
 // the "Script Debugger" stack and wait while it holds them.
 #pragma once
 
+#include "CXGlobals.h"
 #include "CXTypes.h"
 
 #include <cstdint>
@@ -54,4 +55,6 @@ void sendToDebugger(CXEvalContext &context, const char *message, CXArgNode *argu
 
 // True when a running script is to stop: the abort key, or memory that ran
 // out (abortPending).  Cheap: the display polls only after its alarm fired.
-bool scriptAbortRequested();
+// The display's abort-key poll, out of line.
+bool abortKeyPressed();
+inline bool scriptAbortRequested() { return abortPending || (screen && abortKeyPressed()); }

@@ -93,6 +93,42 @@ public:
         if (buffer) freeBuffer();
     }
 
+    // What a new context holds, for the next handler call, keeping the own
+    // buffer for reuse: the code that runs, no trace id, no value (an owned
+    // array variable is deleted) and the settings every handler starts
+    // with.
+    void startCall(CXObject *callObject, CXScriptCode *callScript, CXScriptHandler *callHandler) {
+        releaseArray();
+        object = callObject;
+        script = callScript;
+        handler = callHandler;
+        traceId = nullptr;
+        text = CXTextSpan();
+        number = 0.0;
+        kind = VK_NONE;
+        width = 8;
+        maxDecimals = 6;
+        minDecimals = 0;
+        centuryCutoff = 35;
+        convertOctals = false;
+        caseSensitive = false;
+        wholeMatches = false;
+        itemDelimiter = ',';
+    }
+    // After the call: an owned array variable is deleted, and a buffer
+    // beyond keep bytes given back, so that a kept context does not hold on
+    // to a big text.
+    void endCall(uint32_t keep) {
+        releaseArray();
+        if (bufferSize > keep) {
+            freeBuffer();
+            buffer = nullptr;
+            bufferSize = 0;
+        }
+        text = CXTextSpan();
+        kind = VK_NONE;
+    }
+
     // Copies the conversion settings (number format, century cut-off,
     // convertOctals, caseSensitive, wholeMatches, itemDelimiter) only.
     void copySettings(const CXEvalContext &other);

@@ -35,32 +35,16 @@ int CXFuncref::eval(CXEvalContext &context) {
 
     CXEvalContext *const savedContext = currentContext;
     currentContext = &context;
-    ExecStatus status = !frontScripts ? ES_NOT_HANDLED : offerToFrontScripts(HK_FUNCTION, name, arguments);
     const bool savedDynamic = dynamicPathActive;
-    dynamicPathActive = dynamicPathCard != nullptr;
-    if ((status == ES_PASS || status == ES_NOT_HANDLED) && object) {
+    ExecStatus status;
+    if (CXScriptHandler *const own = directHandler()) {
         // Without front scripts the object's own script is the first the
-        // call meets: a function of it found before is called directly, or,
-        // for a card (whose path starts with its own bookkeeping), handed
-        // over to the object's runHandler, as nothing runs in between.
-        const CXScriptCode *const code = object->getScriptCode();
-        CXScriptHandler *own = nullptr;
-        if (code && !frontScripts) {
-            if (code->getSerial() != seenSerial) seeScript(*code);
-            own = seenHandler;
-        }
-        if (!objectTypeKnown) {
-            objectType = object->getType();
-            objectTypeKnown = true;
-        }
-        if (own && objectType != CT_CARD) {
-            status = object->callOwnFunction(own, arguments);
-            if (status == ES_PASS) status = object->passFunction(name, arguments, visitsBackgrounds());
-        } else {
-            if (own) handlerHint = {code, name.text, own};
-            status = object->handleMessage(HK_FUNCTION, name, arguments, true, visitsBackgrounds());
-            handlerHint.code = nullptr;
-        }
+        // call meets: a function of it found before is called directly.
+        dynamicPathActive = dynamicPathCard != nullptr;
+        status = object->callOwnFunction(own, arguments);
+        if (status == ES_PASS) status = object->passFunction(name, arguments, visitsBackgrounds());
+    } else {
+        status = callAlongPath();
     }
     currentContext = savedContext;
     dynamicPathActive = savedDynamic;
@@ -73,15 +57,51 @@ int CXFuncref::eval(CXEvalContext &context) {
     return 1;
 }
 
+inline CXScriptHandler *CXFuncref::directHandler() {
+    if (frontScripts || !object) return nullptr;
+    const CXScriptCode *const code = object->getScriptCode();
+    if (!code) return nullptr;
+    if (code->getSerial() != seenSerial) seeScript(*code);
+    return directCallee;
+}
+
+ExecStatus CXFuncref::callAlongPath() {
+    ExecStatus status = !frontScripts ? ES_NOT_HANDLED : offerToFrontScripts(HK_FUNCTION, name, arguments);
+    dynamicPathActive = dynamicPathCard != nullptr;
+    if ((status != ES_PASS && status != ES_NOT_HANDLED) || !object) return status;
+    // A card's path starts with its own bookkeeping: a function of its
+    // script found before is handed over to its runHandler, as nothing runs
+    // in between.
+    const CXScriptCode *const code = object->getScriptCode();
+    CXScriptHandler *own = nullptr;
+    if (code && !frontScripts) {
+        if (code->getSerial() != seenSerial) seeScript(*code);
+        own = seenHandler;
+    }
+    if (own) handlerHint = {code, name.text, own};
+    status = object->handleMessage(HK_FUNCTION, name, arguments, true, visitsBackgrounds());
+    handlerHint.code = nullptr;
+    return status;
+}
+
 void CXFuncref::seeScript(const CXScriptCode &code) {
     CXScriptHandler *found = nullptr;
     code.findHandler(HK_FUNCTION, name, found);
     seenSerial = code.getSerial();
     seenHandler = found;
+    directCallee = found && !visitsOwnPath() ? found : nullptr;
+}
+
+bool CXFuncref::visitsOwnPath() {
+    if (!objectTypeKnown) {
+        objectType = object->getType();
+        objectTypeKnown = true;
+    }
+    return objectType == CT_CARD;
 }
 
 bool CXFuncref::visitsBackgrounds() {
-    if (objectType == CT_CARD) return true;
+    if (visitsOwnPath()) return true;
     if (objectType == CT_GROUP) return false;
     const CXObject *const owner = object->getOwner();
     return owner && owner->getType() == CT_CARD;

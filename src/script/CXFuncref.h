@@ -41,15 +41,26 @@ private:
     // Looks the name up in the object's own script (serial) and records
     // what it found there (null: none).
     void seeScript(const CXScriptCode &code);
+    // The function of the object's own script that the call may run
+    // directly: no front script is inserted and the object is no card.
+    // Null otherwise.
+    inline CXScriptHandler *directHandler();
+    // The call along the message path, from the front scripts on.  Runs
+    // scripts.
+    ExecStatus callAlongPath();
     // CXObject::visitsBackgrounds for the object, whose type (a constant of
     // its class, in objectType once objectTypeKnown) eval asks only once.
     bool visitsBackgrounds();
+    // Whether the object is a card, whose path starts with bookkeeping of
+    // its own (the type is asked once).
+    bool visitsOwnPath();
 
     CXObject *object = nullptr;
     CXTextSpan name;
     CXArgNode *arguments = nullptr;
     uint64_t seenSerial = 0;
     CXScriptHandler *seenHandler = nullptr;
+    CXScriptHandler *directCallee = nullptr;  // seenHandler unless a card's
     ChunkType objectType = CT_UNDEFINED;
     bool objectTypeKnown = false;
     bool borrowsResult = false;

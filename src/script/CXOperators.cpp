@@ -66,6 +66,17 @@ bool exactInteger(double value, int64_t &out) {
     return double(out) == value;
 }
 
+// The common case of integer division and remainder: both operands whole
+// and within 32 bits, where the division instruction is several times
+// faster than the 64-bit one.  y = -1 is left to the 64-bit form, as the
+// 32-bit one overflows for the smallest x.
+inline bool narrowIntegers(double a, double b, int32_t &x, int32_t &y) {
+    if (!(a >= -2147483648.0 && a <= 2147483647.0 && b >= -2147483648.0 && b <= 2147483647.0)) return false;
+    x = int32_t(a);
+    y = int32_t(b);
+    return double(x) == a && double(y) == b && y != -1;
+}
+
 // Both operands as numbers; a missing left operand reads as 0 (prefix
 // plus and minus).  Inlined into each operator: the call would cost as
 // much as reading two number operands.
@@ -214,6 +225,11 @@ int CXDiv::eval(CXEvalContext &context) {
     double a, b;
     if (!evalNumbers(*this, context, 141, 142, a, b)) return 0;
     if (b == 0.0) return execFailed(144, line, column);
+    int32_t narrowA, narrowB;
+    if (narrowIntegers(a, b, narrowA, narrowB)) {
+        context.setNumber(double(narrowA / narrowB));
+        return 1;
+    }
     int64_t x, y;
     if (exactInteger(a, x) && exactInteger(b, y)) {
         context.setNumber(double(x / y));
@@ -228,6 +244,11 @@ int CXMod::eval(CXEvalContext &context) {
     double a, b;
     if (!evalNumbers(*this, context, 287, 288, a, b)) return 0;
     if (b == 0.0) return execFailed(290, line, column);
+    int32_t narrowA, narrowB;
+    if (narrowIntegers(a, b, narrowA, narrowB)) {
+        context.setNumber(double(narrowA % narrowB));
+        return 1;
+    }
     int64_t x, y;
     if (exactInteger(a, x) && exactInteger(b, y)) {
         context.setNumber(double(x % y));

@@ -134,6 +134,21 @@ public:
     }
     int eval(CXEvalContext &context) override;
 };
+// Whether the comparison of that shape (NS_EQUAL to NS_GREATER) holds for
+// the numbers a and b.  As eval orders them (less, else greater, else
+// equal), so that unordered values compare alike: a NaN is "equal" to
+// everything.
+inline bool comparisonHolds(NodeShape shape, double a, double b) {
+    switch (shape) {
+    case NS_EQUAL: return !(a < b) && !(a > b);
+    case NS_NOT_EQUAL: return a < b || a > b;
+    case NS_LESS: return a < b;
+    case NS_LESS_EQUAL: return !(a > b);
+    case NS_GREATER_EQUAL: return !(a < b);
+    default: return a > b;
+    }
+}
+
 // Whether a comparison of two numbers read straight from constants or
 // variables (see peekNumber) holds, decided without evaluating it: the
 // truth its eval would give.  False when node is no comparison or an
@@ -150,16 +165,7 @@ inline bool peekComparison(const CXExpression *node, bool &holds) {
 inline bool peekComparisonOf(const CXExpression *node, double a, bool &holds) {
     double b;
     if (!node->right || !peekNumber(node->right, b)) return false;
-    // As eval orders them (less, else greater, else equal), so that
-    // unordered values compare alike: a NaN is "equal" to everything.
-    switch (node->shape) {
-    case NS_EQUAL: holds = !(a < b) && !(a > b); break;
-    case NS_NOT_EQUAL: holds = a < b || a > b; break;
-    case NS_LESS: holds = a < b; break;
-    case NS_LESS_EQUAL: holds = !(a > b); break;
-    case NS_GREATER_EQUAL: holds = !(a < b); break;
-    default: holds = a > b; break;
-    }
+    holds = comparisonHolds(node->shape, a, b);
     return true;
 }
 

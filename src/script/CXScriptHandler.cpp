@@ -1,6 +1,7 @@
 // Handlers: parsing the header and the statements, running one call with its
 // own parameter and local cells, and resolving names to variables.
 #include "CXScriptHandler.h"
+#include "CXScriptHandler_run.h"
 
 #include "CXArgNode.h"
 #include "CXDebugHooks.h"
@@ -166,6 +167,10 @@ bool CXScriptHandler::isReferenceSlot(uint32_t slot) const {
 }
 
 void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
+    // Extra arguments grow the slots one at a time: doubling keeps that
+    // linear.
+    if (slots > declaredParameters && slots < 2 * frame.slotCapacity)
+        slots = 2 * frame.slotCapacity < CX_MAX_SLOTS ? 2 * frame.slotCapacity : CX_MAX_SLOTS;
     if (frame.params.size() < slots) frame.params.resize(slots);
     while (frame.paramPool.size() < slots) frame.paramPool.push_back(new CXVarCell(parameterCellName, false));
     frame.slotCapacity = uint32_t(frame.params.size() < frame.paramPool.size() ? frame.params.size()
@@ -175,26 +180,6 @@ void CXScriptHandler::growParameterSlots(Frame &frame, uint32_t slots) {
     if (valueParameters)
         for (uint32_t i = 0; i < frame.slotCapacity; ++i) frame.params[i] = frame.paramPool[i];
 }
-
-namespace {
-
-// The argument's value becomes the cell's: a plain variable's text is
-// shared with the variable, any other text is copied.  Inlined: a call
-// costs as much as binding a number.
-__attribute__((always_inline)) inline bool bindValue(CXVarCell &cell, CXArgNode &argument, CXEvalContext &context) {
-    if (argument.getCachedKind() == VK_NUMBER) {
-        cell.setNumber(argument.getCachedNumber());
-        return true;
-    }
-    if (!argument.hasValue()) {
-        CXVarCell *const source = argument.getVar();
-        if (source && cell.shareValueOf(*source)) return true;
-    }
-    context.clear();
-    return argument.eval(context) && cell.set(context, CXTextSpan(), false, false, false);
-}
-
-}  // namespace
 
 bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArgNode *arguments) {
     uint32_t argumentCount = 0;
@@ -222,7 +207,7 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
             cell = pool[slot];
             if (!argument)
                 cell->clear();
-            else if (!bindValue(*cell, *argument, context))
+            else if (!cxBindArgument(*cell, *argument, context))
                 cell = nullptr;
         }
         if (!cell) {
@@ -237,51 +222,11 @@ bool CXScriptHandler::bindParameters(Frame &frame, CXEvalContext &context, CXArg
     return true;
 }
 
-// bindParameters for a handler whose parameters all take values (no "@"
-// and no property key): every slot is the frame's own cell.
-inline bool CXScriptHandler::bindValues(Frame &frame, CXEvalContext &context, CXArgNode *arguments) {
-    uint32_t argumentCount = 0;
-    for (const CXArgNode *a = arguments; a; a = a->getNext()) ++argumentCount;
-    if (argumentCount > CX_MAX_SLOTS) return false;
-    const uint32_t slots = argumentCount > declaredParameters ? argumentCount : declaredParameters;
-    frame.argumentCount = uint16_t(argumentCount);
-    // The frame is not the running one yet, so its count may stay stale
-    // while the cells are bound; each slot's cell is its own pool cell,
-    // written into params when the slots grew.
-    if (frame.slotCapacity < slots) growParameterSlots(frame, slots);
-    CXVarCell **const pool = frame.paramPool.data();
-    CXArgNode *argument = arguments;
-    for (uint32_t slot = 0; slot < slots; ++slot) {
-        CXVarCell *const cell = pool[slot];
-        if (!argument) {
-            cell->clear();
-            continue;
-        }
-        if (!bindValue(*cell, *argument, context)) {
-            for (uint32_t i = 0; i < slot; ++i) pool[i]->clear();
-            frame.paramCount = 0;
-            return false;
-        }
-        argument = argument->getNext();
-    }
-    frame.paramCount = slots;
-    return true;
-}
-
-void CXScriptHandler::makeLocals(Frame &frame) {
-    frame.constantsAtStart = constantCount;
-    if (localNameCount == 0) {
-        frame.localNamesAtStart = 0;
-        frame.pooledLocals = 0;
-        frame.localCount = 0;
-        return;
-    }
-    const uint32_t count = localNameCount;
-    const uint32_t pooled = count < lastingLocals ? count : lastingLocals;
-    frame.localNamesAtStart = count;
-    frame.pooledLocals = pooled;
-    frame.localCount = count;
-    fillLocals(frame);
+bool CXScriptHandler::unbindValues(Frame &frame, uint32_t bound) {
+    CXVarCell *const *const pool = frame.paramPool.data();
+    for (uint32_t i = 0; i < bound; ++i) pool[i]->clear();
+    frame.paramCount = 0;
+    return false;
 }
 
 void CXScriptHandler::fillLocals(Frame &frame) {
@@ -299,7 +244,7 @@ void CXScriptHandler::fillLocals(Frame &frame) {
     }
 }
 
-void CXScriptHandler::endCall(Frame &frame) {
+void CXScriptHandler::releaseLocals(Frame &frame) {
     // Pooled cells keep their buffers for the next call at this depth, which
     // sets them before use; only arrays are freed now.
     for (uint32_t slot = 0; slot < frame.localCount; ++slot) {
@@ -310,17 +255,11 @@ void CXScriptHandler::endCall(Frame &frame) {
             cell->clear();
     }
     frame.localCount = 0;
-    CXVarCell *const *const pool = frame.paramPool.data();
-    for (uint32_t slot = 0; slot < frame.paramCount; ++slot) {
-        CXVarCell *cell = pool[slot];
-        if (isReferenceSlot(slot)) continue;
-        if (cell->isArray())
-            cell->clear();
-        else if (cell->isBorrowing())
-            cell->clearScalar();  // the variable lent to may change or go now
-    }
-    frame.paramCount = 0;
-    // Locals and constants declared while the call ran are forgotten.
+}
+
+void CXScriptHandler::forgetDeclarations(Frame &frame) {
+    // Counts only grow while a call runs (an inner call forgets down to its
+    // own start), so the sums differ only when one of them grew.
     if (localNameCount > frame.localNamesAtStart) forgetLocals(frame.localNamesAtStart);
     if (constantCount > frame.constantsAtStart) {
         constants.resize(frame.constantsAtStart);
@@ -336,77 +275,16 @@ void CXScriptHandler::forgetLocals(uint32_t count) {
     localNameCount = uint32_t(locals.size());
 }
 
-ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
-    if (traceActive && statements)
-        sendTrace(context, uint16_t(statements->getLine() > 0 ? statements->getLine() - 1 : 0), 0);
-    for (CXStatement *statement = statements; statement; statement = statement->getNext()) {
-        if (traceActive) sendTrace(context, statement->getLine(), statement->getColumn());
-        ExecStatus result = statement->exec(context);
-        if (result == ES_NORMAL) {
-            if (exitToTop) return ES_NORMAL;
-            continue;
-        }
-        while (traceActive && (result == ES_ERROR || result == ES_NEXT_REPEAT || result == ES_EXIT_REPEAT)) {
-            sendTraceError(context, statement->getLine(), statement->getColumn(), 219);
-            result = statement->exec(context);
-        }
-        switch (result) {
-        case ES_NORMAL:
-            if (exitToTop) return ES_NORMAL;
-            break;
-        case ES_NEXT_REPEAT:
-        case ES_EXIT_REPEAT:
-            // Outside any loop these are ignored.
-            break;
-        case ES_EXIT_HANDLER:
-        case ES_EXIT_SWITCH:
-            return ES_NORMAL;
-        case ES_ERROR:
-            return execFailed(219, 0, 0, name);
-        default:
-            return result;
-        }
-    }
-    return ES_NORMAL;
-}
+ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) { return run(context, arguments); }
 
-ExecStatus CXScriptHandler::exec(CXEvalContext &context, CXArgNode *arguments) {
-    Frame &frame = depth < frameCount ? *frames[depth] : frameFor(depth);
-    // The depth counts this call from here on, so that a script run while the
-    // arguments are read takes a frame of its own; the arguments still read
-    // the caller's variables, as current is not switched yet.
-    ++depth;
-    if (!(valueParameters ? bindValues(frame, context, arguments) : bindParameters(frame, context, arguments))) {
-        --depth;
-        return execFailed(220, uint16_t(firstLine > 0 ? firstLine - 1 : 0), 1, name);
-    }
-    Frame *const outer = current;
-    makeLocals(frame);
-    current = &frame;
-    if (resultVariable) {
-        if (resultVariable->isArray())
-            resultVariable->clear();
-        else if (resultVariable->getKind() != VK_NONE)
-            resultVariable->clearScalar();
-    }
-
-    const ExecStatus status = runStatements(context);
-
-    if (traceActive) sendTrace(context, endLine, 0);
-    endCall(frame);
-    current = outer;
-    --depth;
-    return status;
-}
-
-uint16_t CXScriptHandler::getParamCount() const { return current ? current->argumentCount : 0; }
+uint16_t CXScriptHandler::getParamCount() const { return current->argumentCount; }
 
 int CXScriptHandler::getParam(uint32_t n, CXEvalContext &context) {
     if (n == 0) {
         context.setText(name);
         return 1;
     }
-    if (!current || n > current->paramCount) return execFailed(221, 0, 0);
+    if (n > current->paramCount) return execFailed(221, 0, 0);
     if (!current->params[n - 1]->eval(context, false)) return execFailed(220, 0, 0);
     return 1;
 }
@@ -467,7 +345,7 @@ int CXScriptHandler::newVariable(CXTextSpan variableName, CXTextSpan initial, CX
     locals.push_back(local);
     localNameCount = uint32_t(locals.size());
     const uint16_t slot = uint16_t(locals.size() - 1);
-    if (depth > 0 && current) {
+    if (depth > 0 && current != &idle) {
         CXVarCell *cell = new CXVarCell(local.name, false);
         cell->setBorrowedText(local.initial);
         if (current->locals.size() <= current->localCount) current->locals.resize(current->localCount + 1);

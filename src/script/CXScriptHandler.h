@@ -4,14 +4,15 @@
 // recursion gives every call its own parameters and locals.
 #pragma once
 
+#include "CXEvalContext.h"
 #include "CXTypes.h"
 
 #include <cstdint>
 #include <vector>
 
 class CXArgNode;
-class CXEvalContext;
 class CXExpression;
+class CXObject;
 class CXScriptCode;
 class CXScriptPoint;
 class CXStatement;
@@ -59,6 +60,14 @@ public:
     // messages, so objects may go away meanwhile.  ES_NORMAL, ES_ERROR (after
     // 219 or 220), or a pass status.
     ExecStatus exec(CXEvalContext &context, CXArgNode *arguments);
+    // exec, inline (CXScriptHandler_run.h), for the paths that run one
+    // handler per function call.
+    inline ExecStatus run(CXEvalContext &context, CXArgNode *arguments);
+    // exec in a context of the call's frame for the object running its
+    // script code: contexts are kept per depth and reset for each call, so
+    // a call makes none (and a text built in one reuses its buffer).
+    // Inline (CXScriptHandler_run.h).  Runs scripts.
+    inline ExecStatus call(CXObject *object, CXScriptCode *code, CXArgNode *arguments);
 
     // --- The running call
 
@@ -70,10 +79,10 @@ public:
     // The cell of a local or parameter slot in the call now running; null
     // when the slot is out of range or no call runs.
     CXVarCell *getLocalCell(uint16_t slot) const {
-        return current && slot < current->localCount ? current->locals[slot] : nullptr;
+        return slot < current->localCount ? current->locals[slot] : nullptr;
     }
     CXVarCell *getParameterCell(uint16_t slot) const {
-        return current && slot < current->paramCount ? current->params[slot] : nullptr;
+        return slot < current->paramCount ? current->params[slot] : nullptr;
     }
     bool isRunning() const { return depth > 0; }
     uint32_t getDepth() const { return depth; }
@@ -153,6 +162,7 @@ private:
         uint32_t localNamesAtStart = 0;
         uint32_t constantsAtStart = 0;
         uint16_t argumentCount = 0;
+        CXEvalContext context;       // the context of call()
         ~Frame();
     };
 
@@ -168,15 +178,23 @@ private:
     Frame &frameFor(uint32_t level);
     bool bindParameters(Frame &frame, CXEvalContext &context, CXArgNode *arguments);
     inline bool bindValues(Frame &frame, CXEvalContext &context, CXArgNode *arguments);
-    // Grows the frame's parameter slots and cells to slots.
+    // Clears the first bound value cells after a failed binding; false.
+    bool unbindValues(Frame &frame, uint32_t bound);
+    // Grows the frame's parameter slots and cells to at least slots.
     void growParameterSlots(Frame &frame, uint32_t slots);
     // Counts the locals of the call; fillLocals gives them their cells.
     inline void makeLocals(Frame &frame);
     void fillLocals(Frame &frame);
     inline void endCall(Frame &frame);
+    // endCall's part for a call with locals.
+    void releaseLocals(Frame &frame);
+    // endCall's part for a call that declared locals or constants.
+    void forgetDeclarations(Frame &frame);
     // Drops the local names beyond count.
     void forgetLocals(uint32_t count);
     inline ExecStatus runStatements(CXEvalContext &context);
+    // exec in the frame the call takes.
+    inline ExecStatus runIn(Frame &frame, CXEvalContext &context, CXArgNode *arguments);
     LocalName ownedLocal(CXTextSpan localName, CXTextSpan initial);
     bool isReferenceSlot(uint32_t slot) const;
 
@@ -191,7 +209,10 @@ private:
     uint32_t localNameCount = 0;
     uint32_t constantCount = 0;
     uint32_t frameCount = 0;
-    Frame *current = nullptr;             // the innermost running call
+    // The innermost running call; idle, with no cells, when none runs, so
+    // that finding a cell needs no test for it.
+    Frame idle;
+    Frame *current = &idle;
     uint32_t depth = 0;
     // Locals whose names outlive any one call: every local known when the
     // handler is not running.

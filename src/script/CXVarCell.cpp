@@ -352,6 +352,7 @@ void CXVarCell::classifyName() {
     dollarName = name.length && name.text[0] == '$';
     environmentName = isEnvironmentName();
     messageBoxName = isNamed("msg");
+    namedForEffect = environmentName || messageBoxName;
 }
 
 bool CXVarCell::isNamed(const char *lowercaseName) const {
@@ -419,7 +420,7 @@ CXTextSpan CXVarCell::getText() const {
 
 bool CXVarCell::replaceInPlace(CXTextSpan expected, uint32_t start, uint32_t end,
                                CXTextSpan add) {
-    if (buckets || environmentName || messageBoxName || traceActive) return false;
+    if (buckets || namedForEffect || traceActive) return false;
     if (value.kind != VK_TEXT && value.kind != VK_BOTH) return false;
     const CXTextSpan own = value.text;
     if (!value.buffer || own.text != value.buffer || own.text != expected.text ||

@@ -132,16 +132,22 @@ public:
     int set(CXEvalContext &context, CXTextSpan key, bool hasKey, bool notify, bool append) {
         // The common case, a number into a plain scalar: nothing but the
         // value changes unless the name or a tracing debugger asks for more.
-        if (context.kind == VK_NUMBER && !append && !buckets && (!hasKey || dollarName) &&
-            !environmentName && !messageBoxName && !(notify && traceActive)) {
-            stopSharing();
-            value.kind = VK_NUMBER;
-            value.number = context.number;
-            value.text = CXTextSpan();
-            changed();
+        if (context.kind == VK_NUMBER && !append && (!hasKey || dollarName) && storeNumber(context.number, notify))
             return 1;
-        }
         return assign(context, key, hasKey, notify, append);
+    }
+    // set of a number to the whole value where that stores it and does
+    // nothing else: true, or false with nothing changed where set must do
+    // more (an array to free, a name with side effects, a tracing
+    // debugger when notify is set).
+    bool storeNumber(double number, bool notify) {
+        if (buckets || namedForEffect || (notify && traceActive)) return false;
+        stopSharing();
+        value.kind = VK_NUMBER;
+        value.number = number;
+        value.text = CXTextSpan();
+        changed();
+        return true;
     }
     // Reads the value (or the element named by the context's text) into the
     // context, borrowing the text; a missing element reads as "" and 0.  1.
@@ -293,6 +299,7 @@ private:
     bool dollarName = false;
     bool environmentName = false;
     bool messageBoxName = false;
+    bool namedForEffect = false;  // environmentName or messageBoxName
     CXValue value;
     CXArrayEntry **buckets = nullptr;
     uint32_t bucketCount = 0;

@@ -59,9 +59,9 @@ public:
     void setKeyExpression(CXExpression *key);
     // The cell now meant (for a local or parameter, the running call's).
     CXVarCell *resolve() const {
-        if (cell) return cell;
-        if (!handler) return nullptr;
-        return isParameter ? handler->getParameterCell(slot) : handler->getLocalCell(slot);
+        // A reference names either a handler's slot or a cell.
+        if (handler) return isParameter ? handler->getParameterCell(slot) : handler->getLocalCell(slot);
+        return cell;
     }
 
 private:

@@ -234,6 +234,60 @@ TEST_F(EvalContext, BufferGrowthRoundsAndGetBufferDiscards) {
     }
 }
 
+// A context kept for the calls of a handler: each call starts with what a
+// new context holds, whatever the last call left, and a big buffer does
+// not stay between calls while a small one does.
+TEST_F(EvalContext, AKeptContextStartsEachCallAsANewOne) {
+    const CXEvalContext fresh;
+    CXEvalContext kept;
+    CXVarCell *array = new CXVarCell(CXTextSpan("a", 1), false);
+    kept.setArray(array, true);  // owned: deleted when the call starts
+    kept.traceId = "trace";
+    kept.width = 3;
+    kept.maxDecimals = 1;
+    kept.minDecimals = 1;
+    kept.centuryCutoff = 50;
+    kept.convertOctals = true;
+    kept.caseSensitive = true;
+    kept.wholeMatches = true;
+    kept.itemDelimiter = ';';
+    int owner = 0;
+    CXObject *const object = reinterpret_cast<CXObject *>(&owner);
+    kept.startCall(object, nullptr, nullptr);
+    EXPECT_EQ(kept.object, object);
+    EXPECT_EQ(kept.traceId, nullptr);
+    EXPECT_EQ(kept.kind, fresh.kind);
+    EXPECT_EQ(kept.text.length, 0u);
+    EXPECT_EQ(kept.number, fresh.number);
+    EXPECT_EQ(kept.getArray(), nullptr);
+    EXPECT_FALSE(kept.ownsArrayValue());
+    EXPECT_EQ(kept.width, fresh.width);
+    EXPECT_EQ(kept.maxDecimals, fresh.maxDecimals);
+    EXPECT_EQ(kept.minDecimals, fresh.minDecimals);
+    EXPECT_EQ(kept.centuryCutoff, fresh.centuryCutoff);
+    EXPECT_EQ(kept.convertOctals, fresh.convertOctals);
+    EXPECT_EQ(kept.caseSensitive, fresh.caseSensitive);
+    EXPECT_EQ(kept.wholeMatches, fresh.wholeMatches);
+    EXPECT_EQ(kept.itemDelimiter, fresh.itemDelimiter);
+
+    struct Case {
+        uint32_t built;
+        uint32_t keep;
+        bool bufferStays;
+    } cases[] = {{100, 65536, true}, {65536 - 256, 65536, true}, {70000, 65536, false}, {10, 0, false}};
+    for (const Case &c : cases) {
+        CXEvalContext call;
+        ASSERT_NE(call.getBuffer(c.built), nullptr);
+        const uint32_t size = call.getBufferSize();
+        call.copyText("x", 1);
+        call.endCall(c.keep);
+        EXPECT_EQ(call.getBufferSize(), c.bufferStays ? size : 0u) << c.built;
+        call.startCall(nullptr, nullptr, nullptr);
+        call.copyText("y", 1);
+        EXPECT_EQ(textOf(call), "y");
+    }
+}
+
 TEST_F(EvalContext, ConcatenationWithEachDelimiter) {
     struct Case {
         uint8_t delimiter;

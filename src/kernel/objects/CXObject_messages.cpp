@@ -15,6 +15,7 @@
 #include "CXOsProcess.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
+#include "CXScriptHandler_run.h"
 #include "CXStack.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
@@ -224,15 +225,16 @@ ExecStatus CXObject::sendMessageWithNumbers(CXTextSpan message, int32_t first, i
 inline __attribute__((always_inline)) ExecStatus CXObject::runFoundHandler(CXScriptHandler *handler,
                                                                            CXArgNode *parameters) {
     ++runningCount;
-    CXEvalContext context;
-    context.object = this;
-    context.script = scriptCode;
-    context.handler = handler;
     ExecStatus status;
-    if (traceStack && traceReturn)
+    if (traceStack && traceReturn) {
+        CXEvalContext context;
+        context.object = this;
+        context.script = scriptCode;
+        context.handler = handler;
         status = runTraced(context, parameters);
-    else
-        status = handler->exec(context, parameters);
+    } else {
+        status = handler->call(this, scriptCode, parameters);
+    }
     --runningCount;
     return status;
 }
