@@ -13,6 +13,7 @@
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXGlobals.h"
+#include "CXGraphic.h"
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
 #include "CXScriptPoint.h"
@@ -165,6 +166,7 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_BACKGROUND || type == CT_GROUP) return createControl(context, templateGroup);
     if (type == CT_IMAGE) return createControl(context, templateImage);
     if (type == CT_FIELD) return createControl(context, templateField);
+    if (type == CT_GRAPHIC) return createControl(context, templateGraphic);
     // The other controls copy their template objects, which cannot copy
     // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
