@@ -311,14 +311,15 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         if (defaultStack) defaultStack->findCard(CT_THIS, CXTextSpan());
         made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         break;
-    case CT_GROUP: {
-        CXGroup *group = static_cast<CXGroup *>(source);
+    case CT_GROUP:
+    case CT_GRAPHIC: {
+        CXControl *control = static_cast<CXControl *>(source);
         if (!stack || stack->isEditingBackground()) return execFailed(98, getLine(), getColumn());
-        CXControl *copy = group->clone(false, 0);
+        CXControl *copy = control->clone(false, 0);
         copy->setId(0);
         // Into the original's group, else onto the current card, offset
         // from the original as a pasted control is.
-        CXObject *holder = group->getOwner();
+        CXObject *holder = control->getOwner();
         if (!holder || holder->getType() != CT_GROUP) copy->setOwner(stack);
         giveNewIds(copy, stack);
         copy->attach(PLACE_OFFSET);
