@@ -9,6 +9,7 @@
 #include "CXGlobals.h"
 #include "CXRecordingDC.h"
 #include "CXStack.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +313,55 @@ TEST(GraphicHitTest, DegenerateShapesNeitherFaultNorMissTheirOutline) {
     CXRecordingDC dc;
     many.draw(dc, many.getRect());
     EXPECT_TRUE(many.intersects(CXRect{1, 1, 1, 1}));
+}
+
+// The label sits in the middle of the drawing box, its lines a text height
+// apart, aligned by the text-alignment bits; a disabled graphic outside the
+// Motif look draws it embossed.
+TEST(GraphicDraw, TheLabelIsPlacedByAlignmentAndLines) {
+    struct Case {
+        const char *what;
+        uint32_t align;
+        const char *label;
+        uint16_t look;
+        bool disabled;
+        const char *texts;
+    } cases[] = {
+        {"centred", OF_ALIGN_CENTER, "Hi", LF_MOTIF, false, "drawText 45,26 Hi\n"},
+        {"left", 0, "Hi", LF_MOTIF, false, "drawText 4,26 Hi\n"},
+        {"right", OF_ALIGN_RIGHT, "Hi", LF_MOTIF, false, "drawText 86,26 Hi\n"},
+        {"two lines", OF_ALIGN_CENTER, "Hi\nHo!", LF_MOTIF, false, "drawText 45,14 Hi\ndrawText 43,32 Ho!\n"},
+        {"disabled, Macintosh", OF_ALIGN_CENTER, "Hi", LF_MACINTOSH, true, "drawText 46,27 Hi\ndrawText 45,26 Hi\n"},
+        {"disabled, Motif", OF_ALIGN_CENTER, "Hi", LF_MOTIF, true, "drawText 45,26 Hi\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SavedGlobal<uint16_t> look(lookAndFeel, c.look);
+        CXGraphic g;
+        g.setRect(CXRect{0, 0, 100, 40});
+        setText(g, P_STYLE, "text");
+        setText(g, P_LABEL, c.label);
+        g.setFlag(false, OF_ALIGN_CENTER | OF_ALIGN_RIGHT);
+        g.setFlag(true, c.align);
+        g.setFlag(c.disabled, OF_DISABLED);
+        CXRecordingDC dc;
+        dc.widthPerByte = 5;
+        g.draw(dc, g.getRect());
+        std::string texts;
+        for (const std::string &line : dc.lines)
+            if (line.rfind("drawText", 0) == 0) texts += line + "\n";
+        EXPECT_EQ(texts, c.texts);
+    }
+    // Without showName nothing is written; without a label the name is.
+    CXGraphic named;
+    named.setName("Shape");
+    named.setRect(CXRect{0, 0, 100, 40});
+    CXRecordingDC quiet;
+    named.draw(quiet, named.getRect());
+    EXPECT_EQ(quiet.text().find("drawText"), std::string::npos);
+    named.setFlag(true, GRF_SHOW_NAME);
+    CXRecordingDC shown;
+    shown.widthPerByte = 5;
+    named.draw(shown, named.getRect());
+    EXPECT_NE(shown.text().find("drawText 38,26 Shape"), std::string::npos) << shown.text();
 }
