@@ -27,6 +27,9 @@ constexpr int16_t FOCUS_MARGIN = 3;
 // A selection or marquee probe at most this wide tests the shape itself.
 constexpr uint16_t PRECISE_PROBE = 2;
 const uint8_t focusDashes[] = {1, 1};
+// Markers cost points x marker points; a file may hold 65535 of each, which
+// would draw for minutes.  Beyond this much work they are left out.
+constexpr uint64_t MARKER_WORK_LIMIT = uint64_t(1) << 22;
 
 int16_t coordinate(double value) {
     return int16_t(std::clamp<double>(std::trunc(value), INT16_MIN + 1, INT16_MAX));
@@ -51,8 +54,6 @@ bool usableDashes(const std::vector<int8_t> &dashes) {
     return std::all_of(dashes.begin(), dashes.end(), [](int8_t d) { return d > 0; });
 }
 
-// The polyline's run lengths fit the device's 16-bit counts: lists never
-// grow past GRAPHIC_LIST_LIMIT.
 bool hasArea(const CXRect &r) { return r.width != 0 && r.height != 0; }
 
 }  // namespace
@@ -172,6 +173,7 @@ void CXGraphic::drawMarkers(CXDC &dc) {
     if (getStyle() != GS_POLYGON || !(flags & GRF_MARKER_DRAWN) || points.empty() || markerPoints.empty() ||
         markerLineSize == 0)
         return;
+    if (uint64_t(points.size()) * markerPoints.size() > MARKER_WORK_LIMIT) return;
     dc.setLineAttributes(markerLineSize, LINE_SOLID, CAP_ROUND, JOIN_ROUND);
     std::vector<CXPoint> marker(markerPoints.size());
     const uint16_t n = uint16_t(marker.size());

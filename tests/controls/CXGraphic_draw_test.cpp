@@ -365,3 +365,26 @@ TEST(GraphicDraw, TheLabelIsPlacedByAlignmentAndLines) {
     named.draw(shown, named.getRect());
     EXPECT_NE(shown.text().find("drawText 38,26 Shape"), std::string::npos) << shown.text();
 }
+
+// Markers cost a drawing per vertex: a file holding thousands of both
+// vertices and marker points draws its outline without them.
+TEST(GraphicDraw, MarkersBeyondTheWorkLimitAreLeftOut) {
+    struct Case {
+        size_t vertices, markerPoints, drawLines;
+    } cases[] = {{3000, 3, 3001}, {3000, 2000, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.markerPoints);
+        CXGraphic g;
+        std::vector<CXPoint> vertices(c.vertices);
+        for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = CXPoint{int16_t(i % 200), int16_t(i / 200)};
+        shape(g, GS_POLYGON, CXRect{}, vertices);
+        std::string markers;
+        for (size_t i = 0; i < c.markerPoints; ++i) markers += std::to_string(i % 7) + ",1\n";
+        setText(g, P_MARKERPOINTS, markers.c_str());
+        CXRecordingDC dc;
+        g.draw(dc, g.getRect());
+        size_t lines = 0;
+        for (const std::string &line : dc.lines) lines += line.rfind("drawLines", 0) == 0;
+        EXPECT_EQ(lines, c.drawLines);
+    }
+}
