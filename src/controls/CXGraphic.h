@@ -67,6 +67,8 @@ public:
 
     ChunkType getType() const override { return CT_GRAPHIC; }
     const char *getTypeName() const override { return "graphic"; }
+    // The last close ends a drawing out, letting go of the pointer.
+    void close() override;
 
     // Interactive creation with the graphic tool, else the control's
     // pointer handling.  They send messages, so scripts run and the graphic

@@ -175,6 +175,12 @@ bool CXGraphic::onMouseUp(uint16_t button) {
         sendMessageWithNumber("mouseUp", button);
         return true;
     }
+    // A handler may have changed the tool meanwhile: the release still ends
+    // the drawing out.
+    if (isBeingCreated()) {
+        finishCreation();
+        return true;
+    }
     const bool inside = rectContainsPoint(rect, lastMouseX, lastMouseY);
     if (button != 1) {
         sendMessageWithNumber(inside ? "mouseUp" : "mouseRelease", button);
@@ -183,14 +189,23 @@ bool CXGraphic::onMouseUp(uint16_t button) {
     switch (stackEffectiveTool(getStack())) {
     case T_BROWSE: sendMessageWithText(inside ? "mouseUp" : "mouseRelease", "1"); break;
     case T_GRAPHIC:
-    case T_POINTER:
-        if (isBeingCreated()) finishCreation();
-        else endSelect();
-        break;
+    case T_POINTER: endSelect(); break;
     case T_HELP: sendHelp(); break;
     default: break;
     }
     return true;
+}
+
+// A graphic closed while it is drawn out (its card or stack closes) lets go
+// of the pointer and keeps the points fixed so far.
+void CXGraphic::close() {
+    if (openCount <= 1 && isBeingCreated()) {
+        if ((state & GST_DRAGGING) && getStyle() == GS_POLYGON && !points.empty()) points.pop_back();
+        releasePointer();
+        state &= ~(GST_DRAGGING | CS_CREATING | CS_PRESSED);
+        fitRectToPoints();
+    }
+    CXControl::close();
 }
 
 bool CXGraphic::onDoubleDown(uint16_t button) { return CXControl::onDoubleDown(button); }

@@ -213,3 +213,31 @@ TEST_F(GraphicCreation, ANewGraphicStartsWithoutTheTemplatesPoints) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(text(g->getPoints()), "100,100\n120,100");
 }
+
+// What happens meanwhile does not leave a graphic half drawn out: a tool
+// changed by a handler before the release, and a card closed while a
+// polygon holds the pointer.
+TEST_F(GraphicCreation, ToolChangesAndClosingEndTheDrawingOut) {
+    templateGraphic->setStyle(GS_LINE);
+    play({{'p', 10, 10}, {'m', 30, 30}});
+    currentTool = T_BROWSE;
+    play({{'r'}});
+    CXGraphic *line = made();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->getStateBit(CS_CREATING));
+    EXPECT_EQ(globalText("gNew", "none"), "10,10\n30,30");
+
+    currentTool = T_GRAPHIC;
+    templateGraphic->setStyle(GS_POLYGON);
+    display.maxPoints = 100;
+    display.grabs = display.ungrabs = 0;
+    card->open();
+    play({{'p', 10, 10}, {'r'}, {'m', 50, 10}, {'p', 50, 10}, {'r'}, {'m', 70, 70}});
+    CXGraphic *polygon = made();
+    ASSERT_NE(polygon, nullptr);
+    ASSERT_EQ(display.grabs, 1);
+    card->close();
+    EXPECT_EQ(display.ungrabs, 1);
+    EXPECT_FALSE(polygon->getStateBit(CS_CREATING));
+    EXPECT_EQ(text(polygon->getPoints()), "10,10\n50,10") << "the rubber-band point goes";
+}
