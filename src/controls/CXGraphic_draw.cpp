@@ -260,14 +260,21 @@ bool CXGraphic::hitsOutlineBand(int16_t x, int16_t y) const {
     return !hasArea(inside) || !rectContainsPoint(inside, x, y);
 }
 
-// The arc angles are not considered: the whole ellipse and its ring.
+// The ellipse as drawn: the drawing box's, with the line reaching half its
+// width out and, for a click, a pixel further in.  The arc angles are not
+// considered.  Coordinates are of pixel centres.
 bool CXGraphic::hitsOval(int16_t x, int16_t y) const {
-    const double cx = double(rect.x) + rect.width / 2 + 1, cy = double(rect.y) + rect.height / 2 + 1;
-    const double dx = x - cx, dy = y - cy;
-    const double ox = rect.width / 2 + 1, oy = rect.height / 2 + 1;
+    int32_t inset = lineSize / 2;
+    if (flags & OF_SHOW_BORDER) inset += borderWidth;
+    else if (lookAndFeel == LF_MOTIF && (flags & OF_TRAVERSAL)) inset += focusBorderWidth;
+    const double cx = rect.x + rect.width / 2.0, cy = rect.y + rect.height / 2.0;
+    const double rx = std::max(0.0, rect.width / 2.0 - inset), ry = std::max(0.0, rect.height / 2.0 - inset);
+    const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+    const double reach = lineSize / 2.0 + 0.5;
+    const double ox = rx + reach, oy = ry + reach;
     if ((dx / ox) * (dx / ox) + (dy / oy) * (dy / oy) > 1) return false;
     if (flags & GRF_FILLED) return true;
-    const double ix = double(rect.width / 2) - lineSize - 1, iy = double(rect.height / 2) - lineSize - 1;
+    const double ix = rx - reach - 0.5, iy = ry - reach - 0.5;
     // A ring as wide as the oval leaves no hole.
     if (ix <= 0 || iy <= 0) return true;
     return (dx / ix) * (dx / ix) + (dy / iy) * (dy / iy) > 1;

@@ -77,6 +77,7 @@ const char *const stackScript =
     "on newGraphic\n"
     "  put the id of the target into g\n"
     "  put the rect of the target into r\n"
+    "  put \"rect \" & r & return into map\n"
     "  repeat with y = item 2 of r - 6 to item 4 of r + 6\n"
     "    repeat with x = item 1 of r - 6 to item 3 of r + 6\n"
     "      put x & \",\" & y & \",\" & within(graphic id (g), (x & \",\" & y)) & return after map\n"
@@ -122,6 +123,19 @@ TEST(CXGraphicWindow, AGraphicDrawnWithThePointerShowsAndHitsWhereItIsPainted) {
          {"mousemove --window W 40 40", "click 1", "mousemove --window W 200 40", "click 1",
           "mousemove --window W 200 180", "click 1", "mousemove --window W 40 40", "click 1"},
          "40,40\n200,40\n200,180\n40,40.", 160, 60, "0 0 255", 2, 2},
+        {"Rectangle",
+         {"set the style of the templateGraphic to \"rectangle\"", "set the lineSize of the templateGraphic to 3",
+          "set the foreColor of the templateGraphic to \"255,0,0\""},
+         {"mousemove --window W 200 160", "mousedown 1", "mousemove --window W 120 100", "mousemove --window W 40 40",
+          "mouseup 1"},
+         ".", 41, 100, "255 0 0", 1, 2},
+        {"Oval",
+         {"set the style of the templateGraphic to \"oval\"", "set the filled of the templateGraphic to true",
+          "set the backColor of the templateGraphic to \"0,160,0\"",
+          "set the foreColor of the templateGraphic to \"0,160,0\""},
+         {"mousemove --window W 40 40", "mousedown 1", "mousemove --window W 120 100", "mousemove --window W 200 160",
+          "mouseup 1"},
+         ".", 120, 100, "0 160 0", 2, 2},
     };
     for (const Gesture &g : gestures) {
         SCOPED_TRACE(g.name);
@@ -178,7 +192,7 @@ TEST(CXGraphicWindow, AGraphicDrawnWithThePointerShowsAndHitsWhereItIsPainted) {
         }
         EXPECT_GT(hitsChecked, 50);
         EXPECT_GT(missesChecked, 50);
-        EXPECT_EQ(wrong, 0) << firstWrong;
+        EXPECT_EQ(wrong, 0) << firstWrong << " in " << readFile(dir.path + "/hits.txt").substr(0, 40);
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }
 }
