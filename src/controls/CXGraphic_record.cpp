@@ -111,6 +111,11 @@ int CXGraphic::load(CXStream *stream, const char *version) {
 
 int CXGraphic::loadShape(CXStream *stream, const char *version) {
     const uint8_t style = getStyle();
+    // Only what this record holds stays.
+    points.clear();
+    markerPoints.clear();
+    dashes.clear();
+    label.clear();
     dropComputedPoints();
     dropReferencePoints();
     if (StreamStatus s = streamReadUint16(angle, stream)) return s;
