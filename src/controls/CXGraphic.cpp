@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <utility>
 
-uint16_t graphicSlices = 16;
-
 namespace {
 
 // A coordinate computed from a point, kept off the separator value.

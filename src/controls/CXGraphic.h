@@ -49,9 +49,6 @@ constexpr uint16_t GRAPHIC_MAX_SIDES = UINT16_MAX - 1;
 // on a device that reports a smaller maximum.
 constexpr uint16_t GRAPHIC_MIN_CREATION_POINTS = 2;
 
-// Directions a line or polygon edge may take with Shift held: 2 pi / slices.
-extern uint16_t graphicSlices;
-
 class CXGraphic : public CXControl {
 public:
     // lineSize 1, angle 0, arcAngle 360, roundRadius 15, arrowSize 3,

@@ -5,6 +5,7 @@
 #include "CXGraphic.h"
 
 #include "CXGeometry.h"
+#include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
@@ -59,12 +60,12 @@ void CXGraphic::startPointCreation() {
 }
 
 // With Shift held the segment from the anchor turns to the nearest of
-// `slices` directions, keeping its length.
+// `the slices` directions (paintSlices), keeping its length.
 CXPoint CXGraphic::constrainedPoint(int16_t x, int16_t y) const {
     const CXPoint p = snapped(x, y);
-    if (!(modifierState & MS_SHIFT) || graphicSlices == 0) return p;
+    if (!(modifierState & MS_SHIFT) || paintSlices == 0) return p;
     const double dx = double(p.x) - anchor.x, dy = double(p.y) - anchor.y;
-    const double step = 2 * M_PI / graphicSlices;
+    const double step = 2 * M_PI / paintSlices;
     const double theta = std::floor((std::atan2(dy, dx) + step / 2) / step) * step;
     const double r = std::sqrt(dx * dx + dy * dy);
     return CXPoint{clampCoordinate(anchor.x + std::trunc(r * std::cos(theta))),

@@ -8,6 +8,7 @@
 #include "CXCard.h"
 #include "CXDispatch.h"
 #include "CXGeometry.h"
+#include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -191,6 +192,24 @@ TEST_F(GraphicCreation, ACurveCollectsPointsUpToTheDevicesLimit) {
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->getPoints().size(), c.kept);
         EXPECT_EQ(g->getCreationLimit(), std::max<uint16_t>(c.maxPoints, 2));
+    }
+}
+
+// The slices property sets how many directions Shift allows.
+TEST_F(GraphicCreation, ShiftTurnsALineToOneOfTheSlices) {
+    struct Case {
+        uint16_t slices;
+        const char *points;
+    } cases[] = {{16, "0,0\n96,39"}, {4, "0,0\n104,0"}, {2, "0,0\n104,0"}};
+    templateGraphic->setStyle(GS_LINE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slices);
+        SavedGlobal<uint16_t> slices(paintSlices, c.slices);
+        modifierState = MS_SHIFT;
+        play({{'p', 0, 0}, {'m', 100, 30}, {'r'}});
+        CXGraphic *g = made();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(text(g->getPoints()), c.points);
     }
 }
 
