@@ -57,6 +57,27 @@ Picture waitForPicture(const std::string &display, const std::string &window, in
     return p;
 }
 
+// Whether another client can grab the pointer now: nobody holds it.
+bool pointerIsFree(const std::string &display) {
+    Display *x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    const int result = XGrabPointer(x, DefaultRootWindow(x), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                    None, None, CurrentTime);
+    XUngrabPointer(x, CurrentTime);
+    XCloseDisplay(x);
+    return result == GrabSuccess;
+}
+
+// Whether the pointer is held (free false) or free within 5 seconds.
+bool waitForPointer(const std::string &display, bool free) {
+    const double deadline = xvfbSecondsNow() + 5.0;
+    while (xvfbSecondsNow() < deadline) {
+        if (pointerIsFree(display) == free) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
 // The file's text once it has some, within 10 seconds.
 std::string waitForFile(const std::string &path) {
     const double deadline = xvfbSecondsNow() + 10.0;
@@ -101,6 +122,8 @@ struct Gesture {
     // How far from an edge a painted and an unpainted probe must lie: a
     // line takes clicks up to its width away, twice as far as it paints.
     int paintedMargin, unpaintedMargin;
+    // After this many actions the engine holds the pointer; 0 never.
+    size_t grabbedAfter = 0;
 };
 
 }  // namespace
@@ -122,7 +145,7 @@ TEST(CXGraphicWindow, AGraphicDrawnWithThePointerShowsAndHitsWhereItIsPainted) {
           "set the foreColor of the templateGraphic to \"0,0,255\""},
          {"mousemove --window W 40 40", "click 1", "mousemove --window W 200 40", "click 1",
           "mousemove --window W 200 180", "click 1", "mousemove --window W 40 40", "click 1"},
-         "40,40\n200,40\n200,180\n40,40.", 160, 60, "0 0 255", 2, 2},
+         "40,40\n200,40\n200,180\n40,40.", 160, 60, "0 0 255", 2, 2, 2},
         {"Rectangle",
          {"set the style of the templateGraphic to \"rectangle\"", "set the lineSize of the templateGraphic to 3",
           "set the foreColor of the templateGraphic to \"255,0,0\""},
@@ -150,13 +173,18 @@ TEST(CXGraphicWindow, AGraphicDrawnWithThePointerShowsAndHitsWhereItIsPainted) {
         ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
         const std::string window = windowId(info);
         waitForPicture(server.display, window, 10, 10, "220 220 220");
-        for (std::string action : g.actions) {
+        for (size_t i = 0; i < g.actions.size(); ++i) {
+            std::string action = g.actions[i];
             for (size_t at; (at = action.find(" W ")) != std::string::npos;) action.replace(at, 3, " " + window + " ");
             ASSERT_EQ(runCommandIn(dir.path, "env DISPLAY=" + server.display + " xdotool " + action), 0) << action;
             // Separate clicks are never taken for a double click.
             usleep(action.rfind("click", 0) == 0 ? 400000 : 50000);
+            if (g.grabbedAfter && i + 1 == g.grabbedAfter) {
+                EXPECT_TRUE(waitForPointer(server.display, false)) << "a polygon being drawn holds the pointer";
+            }
         }
         ASSERT_EQ(waitForFile(dir.path + "/points.txt"), g.points) << readFile(dir.path + "/engine.err");
+        EXPECT_TRUE(waitForPointer(server.display, true)) << "no grab outlives the drawing";
         const Picture picture = waitForPicture(server.display, window, g.paintedX, g.paintedY, g.colour);
         ASSERT_GT(picture.width, 0);
         ASSERT_EQ(picture.at(g.paintedX, g.paintedY), g.colour);
