@@ -9,6 +9,7 @@
 #include "CXGlobals.h"
 #include "CXRecordingDC.h"
 #include "CXStack.h"
+#include "CXUIDC.h"
 #include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -387,4 +388,37 @@ TEST(GraphicDraw, MarkersBeyondTheWorkLimitAreLeftOut) {
         for (const std::string &line : dc.lines) lines += line.rfind("drawLines", 0) == 0;
         EXPECT_EQ(lines, c.drawLines);
     }
+}
+
+namespace {
+
+// A display that notes the drawing functions it is given.
+class FunctionScreen : public CXUIDC {
+public:
+    void setFunction(uint16_t function) override { functions += std::to_string(function) + " "; }
+    std::string functions;
+};
+
+}  // namespace
+
+// A border takes its width off the drawing box (the line's half width
+// after it) and is drawn last; an ink other than copy holds for the whole
+// drawing and is put back.
+TEST(GraphicDraw, BorderAndInkFrameTheDrawing) {
+    FunctionScreen display;
+    SavedGlobal<CXUIDC *> installed(screen, &display);
+    CXGraphic g;
+    shape(g, GS_RECTANGLE, CXRect{10, 10, 50, 30});
+    g.setLineSize(2);
+    g.setFlag(true, OF_SHOW_BORDER);
+    g.setFlag(false, OF_3D);
+    g.setInk(6);
+    CXRecordingDC dc;
+    g.draw(dc, g.getRect());
+    const std::string ops = shapeOps(dc);
+    EXPECT_EQ(ops.find("drawRect 13,13,44,24\n"), ops.find("drawRect")) << ops;
+    EXPECT_GT(ops.rfind("drawRect"), ops.find("drawRect 13,13,44,24")) << "the border comes after the shape";
+    EXPECT_EQ(display.functions, "6 3 ");
+    EXPECT_TRUE(g.intersects(CXRect{13, 20, 1, 1})) << "the border widens the band that takes clicks";
+    EXPECT_FALSE(g.intersects(CXRect{14, 20, 1, 1}));
 }
