@@ -12,6 +12,7 @@
 class CXEvalContext;
 class CXFont;
 struct CXGraphicProps;
+template <class T> class CXPropertyTable;
 
 // Styles, kept in bits 0-2 of the flag word.
 enum GraphicStyle : uint8_t {
@@ -48,6 +49,10 @@ constexpr uint16_t GRAPHIC_MAX_SIDES = UINT16_MAX - 1;
 // A creation buffer holds at least the two points a line starts with, even
 // on a device that reports a smaller maximum.
 constexpr uint16_t GRAPHIC_MIN_CREATION_POINTS = 2;
+
+class CXGraphic;
+// The graphic's rows, which tests read for their defaults.
+const CXPropertyTable<CXGraphic> &graphicPropertyTable();
 
 class CXGraphic : public CXControl {
 public:
