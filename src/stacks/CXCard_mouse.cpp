@@ -63,11 +63,12 @@ bool isPaintTool(uint32_t tool) {
 }
 
 // A copy of the template graphic in the card's stack, owned by the card,
-// for the graphic tool to draw out; null without a template.
+// for the graphic tool to draw out; null without a template or when the
+// stack may not be changed.
 CXGraphic *newDrawnGraphic(CXCard *card) {
-    if (!templateGraphic) return nullptr;
-    CXGraphic *graphic = new CXGraphic(*templateGraphic);
     CXStack *stack = card->getStack();
+    if (!templateGraphic || (stack && stack->getCantModify())) return nullptr;
+    CXGraphic *graphic = new CXGraphic(*templateGraphic);
     graphic->setId(stack ? stack->newId() : 0);
     if (stack) stack->appendControl(graphic);
     graphic->setOwner(card);

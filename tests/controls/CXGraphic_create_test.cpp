@@ -260,3 +260,10 @@ TEST_F(GraphicCreation, ToolChangesAndClosingEndTheDrawingOut) {
     EXPECT_FALSE(polygon->getStateBit(CS_CREATING));
     EXPECT_EQ(text(polygon->getPoints()), "10,10\n50,10") << "the rubber-band point goes";
 }
+
+TEST_F(GraphicCreation, AStackThatMayNotBeChangedGetsNoGraphic) {
+    stack->setFlag(true, SF_CANT_MODIFY);
+    templateGraphic->setStyle(GS_LINE);
+    play({{'p', 10, 10}, {'m', 30, 30}, {'r'}});
+    EXPECT_EQ(made(), nullptr);
+}
