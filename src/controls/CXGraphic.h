@@ -5,6 +5,7 @@
 
 #include "CXControl.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ constexpr uint32_t GRF_START_ARROW = 0x00200000;
 constexpr uint32_t GRF_END_ARROW = 0x00400000;
 constexpr uint32_t GRF_SHOW_NAME = 0x00800000;
 constexpr uint32_t GRF_LABEL = 0x02000000;
-// While a line, curve or polygon is drawn out with the graphic tool.
+// State-word bit (never saved): the graphic is being drawn out with the
+// graphic tool and follows the pointer.
 constexpr uint32_t GST_DRAGGING = 0x00002000;
 
 // The record stores point, marker and dash counts in 16 bits: no list may
