@@ -94,8 +94,8 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
         if (!target->getObject(context, source, cardId, true)) return execFailed(121, getLine(), getColumn());
         CXStack *from = source->getStack();
         if (from && !from->isUnlocked()) return execFailed(122, getLine(), getColumn());
-        if (source->getType() == CT_GROUP) {
-            if (copyGroup(static_cast<CXGroup *>(source), to, context) != ES_NORMAL) return ES_ERROR;
+        if (source->getType() == CT_GROUP || source->getType() == CT_GRAPHIC) {
+            if (copyGroup(static_cast<CXControl *>(source), to, context) != ES_NORMAL) return ES_ERROR;
             continue;
         }
         if (source->getType() != CT_CARD) {
@@ -110,9 +110,9 @@ ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
     return ES_NORMAL;
 }
 
-// A group goes onto a card (a stack means its current card) or into a
-// group, at the same position.
-ExecStatus CXCopyCmd::copyGroup(CXGroup *source, CXObject *to, CXEvalContext &context) {
+// A group or graphic goes onto a card (a stack means its current card) or
+// into a group, at the same position.
+ExecStatus CXCopyCmd::copyGroup(CXControl *source, CXObject *to, CXEvalContext &context) {
     CXStack *toStack = to->getStack();
     CXCard *card = nullptr;
     CXObject *holder = nullptr;

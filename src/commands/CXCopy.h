@@ -10,6 +10,7 @@ class CXEvalContext;
 class CXScriptPoint;
 class CXVarref;
 
+class CXControl;
 class CXGroup;
 class CXObject;
 
@@ -26,8 +27,8 @@ public:
     ExecStatus exec(CXEvalContext &context) override;
 
 private:
-    // Copies the group onto the destination card, stack or group.
-    ExecStatus copyGroup(CXGroup *source, CXObject *to, CXEvalContext &context);
+    // Copies the group or graphic onto the destination card, stack or group.
+    ExecStatus copyGroup(CXControl *source, CXObject *to, CXEvalContext &context);
 
     CXChunk *targets = nullptr;     // chain
     CXChunk *destination = nullptr;

@@ -7,6 +7,7 @@
 #include "CXControl.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXGraphic.h"
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXSelection.h"
@@ -59,6 +60,19 @@ bool isPaintTool(uint32_t tool) {
         return true;
     default: return false;
     }
+}
+
+// A copy of the template graphic in the card's stack, owned by the card,
+// for the graphic tool to draw out; null without a template or when the
+// stack may not be changed.
+CXGraphic *newDrawnGraphic(CXCard *card) {
+    CXStack *stack = card->getStack();
+    if (!templateGraphic || (stack && stack->getCantModify())) return nullptr;
+    CXGraphic *graphic = new CXGraphic(*templateGraphic);
+    graphic->setId(stack ? stack->newId() : 0);
+    if (stack) stack->appendControl(graphic);
+    graphic->setOwner(card);
+    return graphic;
 }
 
 // The release that came while a handler waited is handled as the card's
@@ -230,6 +244,13 @@ bool CXCard::pressOnCard(uint32_t tool, uint16_t button) {
         return true;
     }
     case T_HELP: return true;
+    case T_GRAPHIC:
+        // The new graphic takes the pointer until it is drawn out.
+        if (CXGraphic *graphic = newDrawnGraphic(this)) {
+            mouseFocus = appendControl(graphic, false);
+            graphic->beginCreation(mouseX, mouseY);
+        }
+        return true;
     case T_POINTER:
         if (!(modifierState & MS_SHIFT) && selection) selection->clear(true);
         setState(true, CS_MARQUEE);
@@ -239,7 +260,7 @@ bool CXCard::pressOnCard(uint32_t tool, uint16_t button) {
         return true;
     default:
         // The eraser, lasso and select tools act on images only; creating
-        // controls by dragging is not built yet.
+        // the other controls by dragging is not built yet.
         return false;
     }
 }

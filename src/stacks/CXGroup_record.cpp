@@ -12,6 +12,7 @@
 #include "CXField.h"
 
 #include "CXGeometry.h"
+#include "CXGraphic.h"
 #include "CXImage.h"
 #include "CXStream.h"
 
@@ -41,6 +42,7 @@ const ChildTag *findChildTag(uint8_t tag) {
 }
 
 constexpr uint8_t IMAGE_TAG = 14;
+constexpr uint8_t GRAPHIC_TAG = 18;
 
 bool isVersionOne(const char *version) { return version && std::strncmp(version, "1.0", 3) == 0; }
 
@@ -115,6 +117,7 @@ int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsig
         return 0;
     };
     if (tag == IMAGE_TAG) return loadInto(std::make_unique<CXImage>());
+    if (tag == GRAPHIC_TAG) return loadInto(std::make_unique<CXGraphic>());
     if (tag == TAG_FIELD) return loadInto(std::make_unique<CXField>());
     if (tag != TAG_GROUP) {
         std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);

@@ -315,17 +315,21 @@ void CXControl::trackVisibilityChange(uint32_t oldFlags) {
 
 // --- Placing a new control
 
+// The new place goes through setRect, so that what a control keeps in card
+// coordinates (a graphic's points) moves with it.
 void CXControl::attach(uint16_t placement) {
     CXStack *stack = getStack();
+    CXRect placed = rect;
     if (placement == PLACE_CENTERED && rect.x == -1 && rect.y == -1 && stack) {
         CXCard *card = stack->getCurrentCard();
         const CXRect area = card ? card->getRect() : CXRect{};
-        rect = rectCenterIn(area, rect);
+        placed = rectCenterIn(area, rect);
     }
     if (placement == PLACE_OFFSET) {
-        rect.x = offsetCoordinate(rect.x, pasteOffset);
-        rect.y = offsetCoordinate(rect.y, pasteOffset);
+        placed.x = offsetCoordinate(rect.x, pasteOffset);
+        placed.y = offsetCoordinate(rect.y, pasteOffset);
     }
+    if (!(placed == rect)) setRect(placed);
     const ChunkType ownerType = owner ? owner->getType() : CT_UNDEFINED;
     if (owner && ownerType != CT_CARD && ownerType != CT_STACK) {
         static_cast<CXGroup *>(owner)->appendControl(this);

@@ -689,6 +689,32 @@ const CXArrayProperty groupArray[] = {
 };
 static_assert(sizeof groupArray / sizeof groupArray[0] == 26, "the group's array has 26 keys");
 
+// The graphic's keys; its id, number and layer are not an array's to set.
+const CXArrayProperty graphicArray[] = {
+    {"altId", P_ALTID, true},           {"angle", P_ANGLE, true},
+    {"arcAngle", P_ARCANGLE, true},     {"arrowSize", P_ARROWSIZE, true},
+    {"borderWidth", P_BORDERWIDTH, true}, {"colors", P_COLORS, true},
+    {"dashes", P_DASHES, true},         {"disabled", P_DISABLED, true},
+    {"dontResize", P_DONTRESIZE, true}, {"endArrow", P_ENDARROW, true},
+    {"filled", P_FILLED, true},         {"id", P_ID, false},
+    {"ink", P_INK, true},               {"label", P_LABEL, true},
+    {"layer", P_LAYER, false},          {"lineSize", P_LINESIZE, true},
+    {"lockLoc", P_LOCKLOCATION, true},  {"magnify", P_MAGNIFY, true},
+    {"markerDrawn", P_MARKERDRAWN, true}, {"markerFilled", P_MARKERFILLED, true},
+    {"markerPoints", P_MARKERPOINTS, true}, {"name", P_SHORT_NAME, true},
+    {"number", P_NUMBER, false},        {"points", P_POINTS, true},
+    {"polySides", P_POLYSIDES, true},   {"opaque", P_OPAQUE, true},
+    {"patterns", P_PATTERNS, true},     {"rect", P_RECTANGLE, true},
+    {"relativePoints", P_RELATIVEPOINTS, true}, {"roundRadius", P_ROUNDRADIUS, true},
+    {"showBorder", P_SHOWBORDER, true}, {"showName", P_SHOWNAME, true},
+    {"startArrow", P_STARTARROW, true}, {"style", P_STYLE, true},
+    {"textFont", P_TEXTFONT, true},     {"textSize", P_TEXTSIZE, true},
+    {"textStyle", P_TEXTSTYLE, true},   {"threeD", P_THREED, true},
+    {"toolTip", P_TOOLTIP, true},       {"visible", P_VISIBLE, true},
+    {"markerLineSize", P_MARKERLINESIZE, true}, {"startAngle", P_STARTANGLE, true},
+};
+static_assert(sizeof graphicArray / sizeof graphicArray[0] == 42, "the graphic's array has 42 keys");
+
 struct ArrayOfType {
     ChunkType type;
     const CXArrayProperty *list;
@@ -703,6 +729,7 @@ const ArrayOfType arrays[] = {
     arrayOf(CT_STACK, stackArray),
     arrayOf(CT_CARD, cardArray),
     arrayOf(CT_GROUP, groupArray),
+    arrayOf(CT_GRAPHIC, graphicArray),
 };
 
 }  // namespace
