@@ -1,6 +1,7 @@
 // Command classes by command code, for the statement factory.
 #include "CXCommandFactory.h"
 
+#include "CXAnswer.h"
 #include "CXArithmetic.h"
 #include "CXCodes.h"
 #include "CXConvert.h"
@@ -30,6 +31,10 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXAccept();
     case CMD_ADD:
         return new CXAdd();
+    case CMD_ANSWER:
+        return new CXAnswer();
+    case CMD_ASK:
+        return new CXAsk();
     case CMD_BREAKPOINT:
         return new CXBreakPoint();
     case CMD_CALL:
