@@ -3,6 +3,7 @@
 
 #include "CXAnswer.h"
 #include "CXArithmetic.h"
+#include "CXChoose.h"
 #include "CXCodes.h"
 #include "CXConvert.h"
 #include "CXCopy.h"
@@ -18,6 +19,7 @@
 #include "CXMessaging.h"
 #include "CXObjectState.h"
 #include "CXProcessCommands.h"
+#include "CXReset.h"
 #include "CXPut.h"
 #include "CXSave.h"
 #include "CXScriptControl.h"
@@ -37,6 +39,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXAsk();
     case CMD_BREAKPOINT:
         return new CXBreakPoint();
+    case CMD_CHOOSE:
+        return new CXChoose();
     case CMD_CALL:
         return new CXCall();
     case CMD_CLOSE:
@@ -67,6 +71,10 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXDivide();
     case CMD_DO:
         return new CXRegularDo();
+    case CMD_DOMENU:
+        return new CXDoMenu();
+    case CMD_EDIT:
+        return new CXEdit();
     case CMD_ENABLE:
         return new CXEnable();
     case CMD_FILTER:
@@ -121,6 +129,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXReply();
     case CMD_REQUEST:
         return new CXRequest();
+    case CMD_RESET:
+        return new CXReset();
     case CMD_RETURN:
         return new CXReturn();
     case CMD_REVERT:
