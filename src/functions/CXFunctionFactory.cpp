@@ -5,6 +5,7 @@
 #include "CXFunctionFactory.h"
 
 #include "CXBinaryFunctions.h"
+#include "CXClickQueries.h"
 #include "CXCodes.h"
 #include "CXCompressFunctions.h"
 #include "CXFormat.h"
@@ -117,6 +118,7 @@ CXExpression *newBuiltinFunction(int16_t code) {
     case F_SHELL: return new CXShell;
     default:
         if (CXExpression *query = newObjectQuery(code)) return query;
+        if (CXExpression *click = newClickQuery(code)) return click;
         if (CXExpression *network = newNetworkFunction(code)) return network;
         return newSystemQuery(code);
     }
