@@ -198,7 +198,8 @@ public:
 
     // --- What the click, found and selected queries read (CXField_queries.cpp)
 
-    // Button 1 in the browse tool makes this the click field.
+    // Button 1 in the browse tool makes this the click field and the
+    // pointer the click location.
     bool onMouseDown(uint16_t button) override;
     // The range of the shown text at a point of the card: the character, in
     // word mode the word there (a point on white space hits nothing: an

@@ -34,8 +34,14 @@ ParagraphAt paragraphAt(CXParagraph *ring, uint32_t offset) {
 
 } // namespace
 
+// The press itself is the click location, so that a mouseDown handler
+// already reads the text under it.
 bool CXField::onMouseDown(uint16_t button) {
-    if (button == 1 && !getStateBit(OS_POPUP_MENU) && stackEffectiveTool(getStack()) == T_BROWSE) clickField = this;
+    if (button == 1 && !getStateBit(OS_POPUP_MENU) && stackEffectiveTool(getStack()) == T_BROWSE) {
+        clickField = this;
+        clickX = mouseX;
+        clickY = mouseY;
+    }
     return CXControl::onMouseDown(button);
 }
 
