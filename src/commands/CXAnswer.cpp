@@ -150,6 +150,7 @@ CXAnswer::~CXAnswer() {
     delete title;
     for (uint16_t i = 0; i < buttonCount; ++i) delete buttons[i];
     delete[] buttons;
+    delete it;
 }
 
 int CXAnswer::parse(CXScriptPoint &point) {
@@ -249,6 +250,7 @@ CXAsk::~CXAsk() {
     delete defaultAnswer;
     delete filter;
     delete title;
+    delete it;
 }
 
 int CXAsk::parse(CXScriptPoint &point) {
