@@ -22,6 +22,7 @@
 #include "CXReset.h"
 #include "CXPut.h"
 #include "CXSave.h"
+#include "CXSelect.h"
 #include "CXScriptControl.h"
 #include "CXSet.h"
 #include "CXSort.h"
@@ -107,6 +108,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXOpen();
     case CMD_PASTE:
         return new CXPasteCmd();
+    case CMD_PLACE:
+        return new CXPlace();
     case CMD_POP:
         return new CXPop();
     case CMD_POST:
@@ -119,6 +122,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXQuit();
     case CMD_READ:
         return new CXRead();
+    case CMD_REDO:
+        return new CXRedo();
     case CMD_REMOVE:
         return new CXRemove();
     case CMD_RENAME:
@@ -139,6 +144,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSave();
     case CMD_SEEK:
         return new CXSeek();
+    case CMD_SELECT:
+        return new CXSelect();
     case CMD_SEND:
         return new CXSend();
     case CMD_SET:
@@ -151,6 +158,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXStop();
     case CMD_SUBTRACT:
         return new CXSubtract();
+    case CMD_UNDO:
+        return new CXUndoCmd();
     case CMD_UNDEFINE:
         return new CXUndefine();
     case CMD_UNMARK:
