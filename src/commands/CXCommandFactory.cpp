@@ -13,6 +13,7 @@
 #include "CXFind.h"
 #include "CXGet.h"
 #include "CXGo.h"
+#include "CXGroupCmd.h"
 #include "CXLibraries.h"
 #include "CXLock.h"
 #include "CXMark.h"
@@ -86,6 +87,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXGet();
     case CMD_GO:
         return new CXGo();
+    case CMD_GROUP:
+        return new CXMakeGroup();
     case CMD_HILITE:
         return new CXHilite();
     case CMD_INSERT:
@@ -164,6 +167,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXUndefine();
     case CMD_UNMARK:
         return new CXUnmark();
+    case CMD_UNGROUP:
+        return new CXUngroup();
     case CMD_UNHILITE:
         return new CXUnhilite();
     case CMD_UNLOAD:

@@ -1,4 +1,4 @@
-// The grammar of select, place, undo and redo.
+// The grammar of select, place, group, ungroup, undo and redo.
 #include "CXSelect.h"
 
 #include "CXCodes.h"
@@ -27,6 +27,10 @@ TEST_F(SelectTest, ParseErrors) {
         {CMD_PLACE, "bg 1 into cd 3", ""},
         {CMD_PLACE, "", "253"},
         {CMD_PLACE, "background 1 onto", "254"},
+        {CMD_GROUP, "", ""},
+        {CMD_GROUP, "field 1 and field 2", ""},
+        {CMD_UNGROUP, "", ""},
+        {CMD_UNGROUP, "group 1", ""},
         {CMD_UNDO, "", ""},
         {CMD_REDO, "", ""},
     };
