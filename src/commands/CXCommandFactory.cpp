@@ -1,7 +1,9 @@
 // Command classes by command code, for the statement factory.
 #include "CXCommandFactory.h"
 
+#include "CXAnswer.h"
 #include "CXArithmetic.h"
+#include "CXChoose.h"
 #include "CXCodes.h"
 #include "CXConvert.h"
 #include "CXCopy.h"
@@ -11,6 +13,7 @@
 #include "CXFind.h"
 #include "CXGet.h"
 #include "CXGo.h"
+#include "CXGroupCmd.h"
 #include "CXInputSim.h"
 #include "CXLibraries.h"
 #include "CXLock.h"
@@ -18,8 +21,10 @@
 #include "CXMessaging.h"
 #include "CXObjectState.h"
 #include "CXProcessCommands.h"
+#include "CXReset.h"
 #include "CXPut.h"
 #include "CXSave.h"
+#include "CXSelect.h"
 #include "CXScriptControl.h"
 #include "CXSet.h"
 #include "CXShowHide.h"
@@ -33,8 +38,14 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXAccept();
     case CMD_ADD:
         return new CXAdd();
+    case CMD_ANSWER:
+        return new CXAnswer();
+    case CMD_ASK:
+        return new CXAsk();
     case CMD_BREAKPOINT:
         return new CXBreakPoint();
+    case CMD_CHOOSE:
+        return new CXChoose();
     case CMD_CALL:
         return new CXCall();
     case CMD_CLOSE:
@@ -65,6 +76,10 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXDivide();
     case CMD_DO:
         return new CXRegularDo();
+    case CMD_DOMENU:
+        return new CXDoMenu();
+    case CMD_EDIT:
+        return new CXEdit();
     case CMD_ENABLE:
         return new CXEnable();
     case CMD_FILTER:
@@ -75,6 +90,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXGet();
     case CMD_GO:
         return new CXGo();
+    case CMD_GROUP:
+        return new CXMakeGroup();
     case CMD_HILITE:
         return new CXHilite();
     case CMD_INSERT:
@@ -97,6 +114,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXOpen();
     case CMD_PASTE:
         return new CXPasteCmd();
+    case CMD_PLACE:
+        return new CXPlace();
     case CMD_POP:
         return new CXPop();
     case CMD_POST:
@@ -109,6 +128,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXQuit();
     case CMD_READ:
         return new CXRead();
+    case CMD_REDO:
+        return new CXRedo();
     case CMD_REMOVE:
         return new CXRemove();
     case CMD_RENAME:
@@ -119,6 +140,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXReply();
     case CMD_REQUEST:
         return new CXRequest();
+    case CMD_RESET:
+        return new CXReset();
     case CMD_RETURN:
         return new CXReturn();
     case CMD_REVERT:
@@ -127,6 +150,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSave();
     case CMD_SEEK:
         return new CXSeek();
+    case CMD_SELECT:
+        return new CXSelect();
     case CMD_SEND:
         return new CXSend();
     case CMD_SET:
@@ -157,10 +182,14 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXStop();
     case CMD_SUBTRACT:
         return new CXSubtract();
+    case CMD_UNDO:
+        return new CXUndoCmd();
     case CMD_UNDEFINE:
         return new CXUndefine();
     case CMD_UNMARK:
         return new CXUnmark();
+    case CMD_UNGROUP:
+        return new CXUngroup();
     case CMD_UNHILITE:
         return new CXUnhilite();
     case CMD_UNLOAD:

@@ -35,6 +35,8 @@ std::vector<CXCard *> cardsOf(const CXStack *stack) {
     return stack ? ringSnapshot(stack->getCards()) : std::vector<CXCard *>();
 }
 
+}  // namespace
+
 // optional-targets ::= [ targets ]
 // Targets are optional: what does not parse as a target chain is left
 // where it was, and no error remains.
@@ -49,8 +51,6 @@ void parseOptionalTargets(CXStatement &statement, CXScriptPoint &point, CXChunk 
         point = before;
     }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // copy

@@ -62,3 +62,7 @@ public:
 private:
     CXVarref *it = nullptr;
 };
+
+// optional-targets ::= [ targets ]     what does not parse as a target
+// chain is left where it was, and no error remains.
+void parseOptionalTargets(CXStatement &statement, CXScriptPoint &point, CXChunk *&chain, bool destination);

@@ -58,6 +58,7 @@ CXField::CXField(const CXField &other)
 CXField::~CXField() {
     // The found text is only forgotten: a field going away is not redrawn.
     if (found.field == this) found = Found();
+    if (clickField == this) clickField = nullptr;
     if (paragraphs) storeText();
     if (savedParagraphs)
         for (CXParagraph *p : ringOf(savedParagraphs)) p->close();
@@ -213,6 +214,7 @@ void CXField::close() {
     if (getOpenCount() == 0) return;
     if (selectedField == this) selectedField = nullptr;
     dropIbeam();
+    if (clickField == this) clickField = nullptr;
     CXControl::close();
     if (getOpenCount() > 0) {
         // The outer open's text goes back into its own record.

@@ -154,8 +154,9 @@ public:
 
     // The end offset of the shown text: its characters and one per line end.
     uint32_t getTextSize();
-    // The characters [start, end) of the shown text.
+    // The characters [start, end) of the shown text, or of a card's text.
     std::string getRangeText(uint32_t start, uint32_t end);
+    std::string getCardRangeText(uint32_t cardId, uint32_t start, uint32_t end);
     // Selects [start, end) of the open text; the field becomes the selected
     // field.  False when the field is not open.  Redraws.
     bool selectRange(uint32_t start, uint32_t end);
@@ -202,6 +203,41 @@ public:
     void showFoundText(uint32_t cardId, uint32_t start, uint32_t length);
     // The found text is cleared (its box goes) and forgotten.
     static void forgetFound();
+
+    // --- What the click, found and selected queries read (CXField_queries.cpp)
+
+    // Button 1 in the browse tool makes this the click field and the
+    // pointer the click location.
+    bool onMouseDown(uint16_t button) override;
+    // The range of the shown text at a point of the card: the character, in
+    // word mode the word there (a point on white space hits nothing: an
+    // empty range at the paragraph's start), with wholeLine or in a list
+    // field the whole paragraph (with its line end, except in list fields
+    // and for the last paragraph).  False when the point is below the text
+    // or the field is not shown.
+    bool findRangeAtLoc(int32_t x, int32_t y, bool wholeLine, bool wordMode, uint32_t &start, uint32_t &end);
+    // The found text (with wholeLine its paragraph) and the card whose text
+    // holds it; false when this is not the found field.
+    bool getFoundRange(bool wholeLine, uint32_t &cardId, uint32_t &start, uint32_t &end);
+    // A list field's first run of hilited lines (without the last line
+    // end), else the text selection or the caret of the selected field
+    // (with wholeLine whole paragraphs); false when there is none.
+    bool getSelectedRange(bool wholeLine, uint32_t &start, uint32_t &end);
+    // The selected text: a list field's hilited lines joined by line feeds,
+    // else the text of getSelectedRange.
+    std::string getSelectedText();
+    // How the field is named in the answers: "card field n" or "bkgnd field
+    // n", numbered among the fields of its kind on its card, so that the
+    // text resolves to this field again.
+    std::string getReference();
+    // "char a to b of <reference>" (a is start + 1).
+    std::string formatCharChunk(uint32_t start, uint32_t end);
+    // "line a of <reference>", or "line a to b of <reference>" when the
+    // range of a card's text (0: the shown one) runs into a later paragraph.
+    std::string formatLineChunk(uint32_t cardId, uint32_t start, uint32_t end);
+    // "x,y": where the character at offset of the shown text is drawn on
+    // the card; empty when the field is not shown.
+    std::string formatLoc(uint32_t offset);
 
     // --- Sorting
 

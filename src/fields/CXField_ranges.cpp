@@ -148,10 +148,12 @@ uint32_t CXField::getTextSize() {
     return size;
 }
 
-std::string CXField::getRangeText(uint32_t start, uint32_t end) {
+std::string CXField::getRangeText(uint32_t start, uint32_t end) { return getCardRangeText(0, start, end); }
+
+std::string CXField::getCardRangeText(uint32_t cardId, uint32_t start, uint32_t end) {
     std::string out;
     if (end <= start) return out;
-    CXParagraph *ring = getParagraphs(0);
+    CXParagraph *ring = getParagraphs(cardId);
     uint32_t at = 0;
     for (CXParagraph *p : ringOf(ring)) {
         const uint32_t length = p->getLength();

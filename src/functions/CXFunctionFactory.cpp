@@ -5,6 +5,7 @@
 #include "CXFunctionFactory.h"
 
 #include "CXBinaryFunctions.h"
+#include "CXClickQueries.h"
 #include "CXCodes.h"
 #include "CXCompressFunctions.h"
 #include "CXFormat.h"
@@ -122,6 +123,7 @@ CXExpression *newBuiltinFunction(int16_t code) {
     default:
         if (CXExpression *query = newObjectQuery(code)) return query;
         if (CXExpression *input = newInputQuery(code)) return input;
+        if (CXExpression *click = newClickQuery(code)) return click;
         if (CXExpression *network = newNetworkFunction(code)) return network;
         return newSystemQuery(code);
     }

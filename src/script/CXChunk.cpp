@@ -516,9 +516,20 @@ CXStack *currentCardStack(CXObject *object) {
 // the field holding the selection, "focusedObject" the control with the
 // keyboard focus (else the card) as the query answers it, the
 // mouse functions the control under the mouse while a stack has the
-// pointer.  The click and found fields are not kept yet: none.
+// pointer, the click functions the field last clicked, the found functions
+// the field holding the found text.
 CXObject *fieldFunctionObject(int32_t function) {
     switch (function) {
+    case F_CLICKCHUNK:
+    case F_CLICKFIELD:
+    case F_CLICKLINE:
+    case F_CLICKTEXT:
+        return clickField;
+    case F_FOUNDCHUNK:
+    case F_FOUNDFIELD:
+    case F_FOUNDLINE:
+    case F_FOUNDTEXT:
+        return CXField::getFound().field;
     case F_SELECTEDCHUNK:
     case F_SELECTEDFIELD:
     case F_SELECTEDLINE:

@@ -60,5 +60,6 @@ uint8_t menuDepth = 0;
 CXObject *menuObject = nullptr;
 
 CXObject *selectedField = nullptr;
+CXObject *clickField = nullptr;
 CXStack *clickStack = nullptr;
 CXImage *selectionImage = nullptr;

@@ -122,6 +122,9 @@ extern CXObject *menuObject;
 // The field holding the text selection, and the image holding a floating
 // paint selection; null when none.
 extern CXObject *selectedField;
+// The field of the last press of mouse button 1 in the browse tool, whose
+// text the click queries read at the click location; null when none.
+extern CXObject *clickField;
 extern CXImage *selectionImage;
 
 // The stack of the last mouse click; null until a window system reports one.

@@ -53,6 +53,16 @@ int32_t shutdown();
 // restores the default stack.  Deletes objects and may send messages.
 void mainLoopHousekeeping();
 
+// Queues an object that no list holds any more for the main loop to delete,
+// once no handler of it can be running.
+void queueForDeletion(CXObject *object);
+
+// Whether anything could still run a script without a window system: the
+// script input is open, a process still runs, a socket is open or a URL loads, a
+// script's delayed message is queued, or an object moves.  False without a
+// display device, where nothing could wake a wait.
+bool headlessWorkPending();
+
 // True when stored (big-endian) numbers must be byte-swapped on this host.
 bool hostByteSwapNeeded();
 

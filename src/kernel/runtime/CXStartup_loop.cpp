@@ -35,6 +35,14 @@ bool networkBusy() {
     return false;
 }
 
+// A process a script opened has not ended (an ended one is reaped by the
+// wait and can wake nothing).
+bool processRunning() {
+    for (uint16_t i = 0; i < openProcessCount; ++i)
+        if (openProcesses[i].pid != 0) return true;
+    return false;
+}
+
 bool scriptMessagePending() {
     for (size_t i = 0; i < screen->pendingCount(); ++i)
         if (screen->pendingAt(i).id != 0) return true;
@@ -54,6 +62,16 @@ void serveNetworkHeadless() {
 }
 
 }  // namespace
+
+void queueForDeletion(CXObject *object) {
+    if (object) listAppend(objectsToDelete, object);
+}
+
+bool headlessWorkPending() {
+    if (!screen) return false;
+    return scriptInputFd >= 0 || processRunning() || networkBusy() || scriptMessagePending() ||
+           screen->hasMovingObjects();
+}
 
 void mainLoopHousekeeping() {
     lockStateReset();
