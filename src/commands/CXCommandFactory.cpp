@@ -16,6 +16,7 @@
 #include "CXMark.h"
 #include "CXMessaging.h"
 #include "CXObjectState.h"
+#include "CXPrint.h"
 #include "CXProcessCommands.h"
 #include "CXPut.h"
 #include "CXSave.h"
@@ -98,6 +99,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXPop();
     case CMD_POST:
         return new CXPost();
+    case CMD_PRINT:
+        return new CXPrint();
     case CMD_PUSH:
         return new CXPush();
     case CMD_PUT:

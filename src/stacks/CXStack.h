@@ -670,6 +670,18 @@ public:
     // evaluated with the card current gives "true".  Runs scripts.
     void markCards(CXEvalContext &context, CXExpression *condition, bool mark);
 
+    // Printing kinds of printCards.
+    enum PrintKind : uint16_t { PRINT_ALL = 1, PRINT_ONE = 3, PRINT_MARKED = 4, PRINT_COUNT = 5 };
+    // Prints cards on the printer's open job with messages locked: every
+    // card, the given card (the current one when null), the marked cards or
+    // count cards from the current one (at most every card once).  Only the
+    // area of each card when given (card coordinates), scaled into the page
+    // rectangle when given.  Each card becomes current while it prints and
+    // the current card comes back at the end.  0 when printed; -1 for an
+    // unknown kind, a job that failed or was aborted.  Platform half
+    // (CXStack_print.cpp).
+    int printCards(uint16_t kind, uint32_t count, CXCard *card, const CXRect *area, const CXRect *page);
+
 private:
     // The n-th card (from 0) among those that pass the filters, and their
     // count.
