@@ -140,6 +140,8 @@ TEST_F(PrintCommand, EachFormPrintsItsPagesAndComesBackToTheCurrentCard) {
         // A page rectangle places and scales the card (by its width).
         {"print card 1 into 10,20,110,70", "10 205 110 280"},
         {"print card 1 into rect 10,20,110,70", "10 205 110 280"},
+        // An empty page rectangle is one point wide.
+        {"print card 1 into 10,20,10,70", "10 279 11 280"},
         {"print card 1 from 0,0 to 99,49 into 0,0,200,100", "0 200 200 300"},
         // Within a job: a page break starts the next card at the top left.
         {"set the printGutters to 0,0\nopen printing\nprint card 1\nprint card 3\nclose printing",
