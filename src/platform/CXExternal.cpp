@@ -352,6 +352,13 @@ void CXStack::handleExternalProperty(CXWindow w, uint32_t atomNumber) {
             // A name that is a protocol atom would make calls look like
             // requests.
             if (callAtom == None || requestOf(*x, callAtom) >= 0) continue;
+            // A registration read twice (the property changed again before
+            // its first change was served) is kept once.
+            const bool known = std::any_of(externals->registrations.begin(), externals->registrations.end(),
+                                           [&](const CXExternalState::Registration &r) {
+                                               return r.idAtom == id && r.callAtom == callAtom;
+                                           });
+            if (known) continue;
             CXExternalState::Registration entry;
             entry.name = name;
             entry.kind = fields.text(i + 1) == "C" ? CXExternalState::COMMAND : CXExternalState::FUNCTION;

@@ -62,7 +62,7 @@ TEST_F(Externals, RegisterAnswerCallBackAndPassToTheNextOfTheName) {
     ASSERT_TRUE(linkExternals(dir.path, {"good", "passer", "second"}));
     const std::string script = std::string(
         "on openStack\n"
-        "  global gFromExt, gHuge, gOwnId\n"
+        "  global gFromExt, gHuge, gOwnId, gRan\n"
         "  put empty into out\n"
         "  put the milliseconds into started\n"
         "  put extSum(2, 3, 4) into r\n"
@@ -77,6 +77,12 @@ TEST_F(Externals, RegisterAnswerCallBackAndPassToTheNextOfTheName) {
         "  put \"vars:\" && the result && localV & cr after out\n"
         "  extField\n"
         "  put \"field:\" && the result && \"/\" && field \"Notes\" & cr after out\n"
+        "  extFieldBy the short id of field \"Notes\"\n"
+        "  put \"field by:\" && the result & cr after out\n"
+        "  extRun \"global gRan\" & cr & \"put the number of this card + 1 into gRan\"\n"
+        "  put \"run:\" && the result && gRan & cr after out\n"
+        "  extRun \"put nosuchvariable + \"\n"
+        "  put \"run bad:\" && the result & cr after out\n"
         "  extShort\n"
         "  put \"short:\" && the result & cr after out\n"
         "  put \"huge:\" && length(extHuge(1000000)) && length(gHuge) && \"[\" & gOwnId & \"]\" & cr after out\n"
@@ -118,6 +124,10 @@ TEST_F(Externals, RegisterAnswerCallBackAndPassToTheNextOfTheName) {
         // and written.
         "vars: 0:abc 1 0:before changed",
         "field: 0:typed text 0 1 / written by the external",
+        "field by: 0:written by the external 0:written by the external 1",
+        // Statements run on the current card; ones that fail give code 1.
+        "run: 0 2",
+        "run bad: 1",
         // The value shorter than an answer was not taken for one.
         "short: after short",
         // Values longer than one read come whole; the request with the

@@ -3,11 +3,12 @@
  * calls back into the engine.  What it registers and how it behaves comes
  * from the name it is run under (the tests link it under several names):
  *   good    extEcho, extSum, extFail, extCallback, extNested, extVars,
- *           extField, extShort and extHuge; before registering it sends
+ *           extField, extFieldBy, extRun, extShort and extHuge; before registering it sends
  *           requests the engine must ignore (too short, with the engine's
  *           own id) and one with a value longer than one read
  *   passer  extShared, answered with "pass"
- *   second  extShared, registered after another external registered
+ *   second  extShared, registered after the passer
+ * The good one registers after the second.
  *   crasher extCrash, which ends the program instead of answering
  *   marker  writes the file "started" in its directory and registers nothing */
 #include <X11/Xatom.h>
@@ -25,8 +26,8 @@ static const char *const requestNames[] = {
     "CX_GetGlobal", "CX_SetGlobal", "CX_GetFieldByName", "CX_GetFieldByNumber", "CX_GetFieldById",
     "CX_SetFieldByName", "CX_SetFieldByNumber", "CX_SetFieldById", "CX_ShowImagedByName",
     "CX_ShowImageByNumber", "CX_ShowImageById", "CX_GetVariable", "CX_SetVariable"};
-enum { RQ_ID = 0, RQ_REGISTER = 2, RQ_EVAL = 5, RQ_GET_GLOBAL = 6, RQ_SET_GLOBAL = 7,
-       RQ_GET_FIELD_BY_NAME = 8, RQ_SET_FIELD_BY_NAME = 11, RQ_GET_VARIABLE = 17, RQ_SET_VARIABLE = 18,
+enum { RQ_ID = 0, RQ_REGISTER = 2, RQ_CARD_MESSAGE = 3, RQ_EVAL = 5, RQ_GET_GLOBAL = 6, RQ_SET_GLOBAL = 7,
+       RQ_GET_FIELD_BY_NAME = 8, RQ_GET_FIELD_BY_NUMBER = 9, RQ_GET_FIELD_BY_ID = 10, RQ_SET_FIELD_BY_NAME = 11, RQ_GET_VARIABLE = 17, RQ_SET_VARIABLE = 18,
        RQ_COUNT = 19 };
 
 static Display *display;
@@ -223,6 +224,23 @@ static void answerCall(const char *name, Atom atom, const struct fields *f) {
         free(reply);
         free(second);
         answerText(atom, buffer);
+    } else if (strcmp(name, "extFieldBy") == 0) {
+        /* By number and by the id given, on the card; as a background
+         * field it is not found. */
+        int number = request(RQ_GET_FIELD_BY_NUMBER, "1", "true", NULL, &reply);
+        int byId = request(RQ_GET_FIELD_BY_ID, a1, "true", NULL, &second);
+        char *third = NULL;
+        int background = request(RQ_GET_FIELD_BY_NUMBER, "1", "false", NULL, &third);
+        snprintf(buffer, sizeof buffer, "%d:%s %d:%s %d", number, reply, byId, second, background);
+        free(reply);
+        free(second);
+        free(third);
+        answerText(atom, buffer);
+    } else if (strcmp(name, "extRun") == 0) {
+        int code = request(RQ_CARD_MESSAGE, a1, NULL, NULL, &reply);
+        snprintf(buffer, sizeof buffer, "%d", code);
+        free(reply);
+        answerText(atom, buffer);
     } else if (strcmp(name, "extShort") == 0) {
         /* A value shorter than an answer's fixed fields, then the answer. */
         struct value v = {0};
@@ -279,13 +297,22 @@ static void addName(const char *name, const char *kind) {
     ++nameCount;
 }
 
-/* Requests the engine must not act on, then one it must read whole. */
+/* A request answered: every change the engine saw before it is served. */
+static void roundTrip(void) {
+    char *reply = NULL;
+    request(RQ_GET_GLOBAL, "gNoSuchGlobal", NULL, NULL, &reply);
+    free(reply);
+}
+
+/* Requests the engine must not act on, each read before the next one can
+ * take its place, then one it must read whole. */
 static void misbehave(void) {
     struct value v = {0};
     addNumber(&v, requests[RQ_ID]);
     addNumber(&v, myId);
     put(requests[RQ_SET_GLOBAL], &v); /* shorter than the fixed fields */
     free(v.data);
+    roundTrip();
     v.data = NULL;
     v.length = 0;
     addNumber(&v, requests[RQ_ID]);
@@ -296,6 +323,7 @@ static void misbehave(void) {
     addText(&v, "set");
     put(requests[RQ_SET_GLOBAL], &v);
     free(v.data);
+    roundTrip();
     /* A value past one read of the property (65535 longs). */
     size_t length = 300000;
     char *big = malloc(length + 1);
@@ -308,19 +336,41 @@ static void misbehave(void) {
     free(big);
 }
 
-/* The second external registers once another one has. */
-static void waitForOtherRegistration(void) {
-    for (;;) {
+/* Registrations share one property, so a second one written before the
+ * engine read the first would take its place: the externals of one stack
+ * register one after the other (passer, second, good).  Each marks the window with a property of
+ * its own once the engine has read its registration (a request answered
+ * after it proves that); the next waits for the mark. */
+static int hasProperty(Atom atom) {
+    unsigned char *data;
+    struct fields f;
+    int found = readFields(atom, &data, &f);
+    if (data) XFree(data);
+    return found;
+}
+
+static Atom readyAtom(const char *name) {
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, "CXTEST_READY_%s", name);
+    return XInternAtom(display, buffer, False);
+}
+
+static void waitForReady(const char *name) {
+    const Atom ready = readyAtom(name);
+    while (!hasProperty(ready)) {
         XEvent event;
         nextEvent(&event);
-        if (event.type != PropertyNotify || event.xproperty.atom != requests[RQ_REGISTER]) continue;
-        unsigned char *data;
-        struct fields f;
-        if (!readFields(requests[RQ_REGISTER], &data, &f)) continue;
-        int other = f.count >= 2 && !isNumber(f.at[1], myId);
-        XFree(data);
-        if (other) return;
+        if (event.type == PropertyNotify && event.xproperty.state == PropertyNewValue)
+            serveCall(event.xproperty.atom);
     }
+}
+
+static void markReady(void) {
+    roundTrip();
+    struct value v = {0};
+    addText(&v, "1");
+    put(readyAtom(mode), &v);
+    free(v.data);
 }
 
 int main(int argc, char **argv) {
@@ -346,11 +396,15 @@ int main(int argc, char **argv) {
     XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
     XSync(display, False);
     if (strcmp(mode, "good") == 0) {
-        const char *commands[] = {"extEcho", "extFail", "extCallback", "extVars", "extField", "extShort"};
+        const char *commands[] = {"extEcho", "extFail", "extCallback", "extVars", "extField", "extFieldBy", "extRun",
+                                  "extShort"};
         for (size_t i = 0; i < sizeof commands / sizeof commands[0]; ++i) addName(commands[i], "C");
         addName("extSum", "F");
         addName("extNested", "F");
         addName("extHuge", "F");
+        /* Requests of one kind share a property too: nothing else may be
+         * sent while these go. */
+        waitForReady("second");
         misbehave();
     } else if (strcmp(mode, "crasher") == 0) {
         addName("extCrash", "C");
@@ -358,9 +412,10 @@ int main(int argc, char **argv) {
         addName("extShared", "F");
     } else if (strcmp(mode, "second") == 0) {
         addName("extShared", "F");
-        waitForOtherRegistration();
+        waitForReady("passer");
     }
     registerNames();
+    markReady();
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
