@@ -79,6 +79,8 @@ TEST_F(Externals, RegisterAnswerCallBackAndPassToTheNextOfTheName) {
         "  put \"field:\" && the result && \"/\" && field \"Notes\" & cr after out\n"
         "  extFieldBy the short id of field \"Notes\"\n"
         "  put \"field by:\" && the result & cr after out\n"
+        "  extImage the short id of image \"Pic\"\n"
+        "  put \"image:\" && the result & cr after out\n"
         "  extRun \"global gRan\" & cr & \"put the number of this card + 1 into gRan\"\n"
         "  put \"run:\" && the result && gRan & cr after out\n"
         "  extRun \"put nosuchvariable + \"\n"
@@ -108,7 +110,7 @@ TEST_F(Externals, RegisterAnswerCallBackAndPassToTheNextOfTheName) {
     ASSERT_TRUE(makeStack(dir.path, "Ext",
                           {"set the externals of stack \"Ext\" to " + externalsOf(dir.path, {"good", "passer", "second"}),
                            "set the defaultStack to \"Ext\"",
-                           "create field \"Notes\"", "put \"typed text\" into field \"Notes\""},
+                           "create field \"Notes\"", "put \"typed text\" into field \"Notes\"", "create image \"Pic\""},
                           script))
         << readFile(dir.path + "/err");
     const std::string results = runStack(server.display, dir.path, "Ext");
@@ -125,6 +127,7 @@ TEST_F(Externals, RegisterAnswerCallBackAndPassToTheNextOfTheName) {
         "vars: 0:abc 1 0:before changed",
         "field: 0:typed text 0 1 / written by the external",
         "field by: 0:written by the external 0:written by the external 1",
+        "image: 0 0 0 1",
         // Statements run on the current card; ones that fail give code 1.
         "run: 0 2",
         "run bad: 1",

@@ -3,7 +3,7 @@
  * calls back into the engine.  What it registers and how it behaves comes
  * from the name it is run under (the tests link it under several names):
  *   good    extEcho, extSum, extFail, extCallback, extNested, extVars,
- *           extField, extFieldBy, extRun, extShort and extHuge; before registering it sends
+ *           extField, extFieldBy, extImage, extRun, extShort and extHuge; before registering it sends
  *           requests the engine must ignore (too short, with the engine's
  *           own id) and one with a value longer than one read
  *   passer  extShared, answered with "pass"
@@ -27,7 +27,8 @@ static const char *const requestNames[] = {
     "CX_SetFieldByName", "CX_SetFieldByNumber", "CX_SetFieldById", "CX_ShowImagedByName",
     "CX_ShowImageByNumber", "CX_ShowImageById", "CX_GetVariable", "CX_SetVariable"};
 enum { RQ_ID = 0, RQ_REGISTER = 2, RQ_CARD_MESSAGE = 3, RQ_EVAL = 5, RQ_GET_GLOBAL = 6, RQ_SET_GLOBAL = 7,
-       RQ_GET_FIELD_BY_NAME = 8, RQ_GET_FIELD_BY_NUMBER = 9, RQ_GET_FIELD_BY_ID = 10, RQ_SET_FIELD_BY_NAME = 11, RQ_GET_VARIABLE = 17, RQ_SET_VARIABLE = 18,
+       RQ_GET_FIELD_BY_NAME = 8, RQ_GET_FIELD_BY_NUMBER = 9, RQ_GET_FIELD_BY_ID = 10, RQ_SET_FIELD_BY_NAME = 11,
+       RQ_SHOW_IMAGE_BY_NAME = 14, RQ_SHOW_IMAGE_BY_NUMBER = 15, RQ_SHOW_IMAGE_BY_ID = 16, RQ_GET_VARIABLE = 17, RQ_SET_VARIABLE = 18,
        RQ_COUNT = 19 };
 
 static Display *display;
@@ -236,6 +237,19 @@ static void answerCall(const char *name, Atom atom, const struct fields *f) {
         free(second);
         free(third);
         answerText(atom, buffer);
+    } else if (strcmp(name, "extImage") == 0) {
+        /* The image by name, number and the id given, and one not there. */
+        int codes[4];
+        codes[0] = request(RQ_SHOW_IMAGE_BY_NAME, "Pic", "true", NULL, &reply);
+        free(reply);
+        codes[1] = request(RQ_SHOW_IMAGE_BY_NUMBER, "1", "true", NULL, &reply);
+        free(reply);
+        codes[2] = request(RQ_SHOW_IMAGE_BY_ID, a1, "true", NULL, &reply);
+        free(reply);
+        codes[3] = request(RQ_SHOW_IMAGE_BY_NAME, "Nowhere", "true", NULL, &reply);
+        free(reply);
+        snprintf(buffer, sizeof buffer, "%d %d %d %d", codes[0], codes[1], codes[2], codes[3]);
+        answerText(atom, buffer);
     } else if (strcmp(name, "extRun") == 0) {
         int code = request(RQ_CARD_MESSAGE, a1, NULL, NULL, &reply);
         snprintf(buffer, sizeof buffer, "%d", code);
@@ -396,7 +410,7 @@ int main(int argc, char **argv) {
     XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
     XSync(display, False);
     if (strcmp(mode, "good") == 0) {
-        const char *commands[] = {"extEcho", "extFail", "extCallback", "extVars", "extField", "extFieldBy", "extRun",
+        const char *commands[] = {"extEcho", "extFail", "extCallback", "extVars", "extField", "extFieldBy", "extImage", "extRun",
                                   "extShort"};
         for (size_t i = 0; i < sizeof commands / sizeof commands[0]; ++i) addName(commands[i], "C");
         addName("extSum", "F");
