@@ -20,6 +20,7 @@
 #include "CXMark.h"
 #include "CXMessaging.h"
 #include "CXObjectState.h"
+#include "CXPrint.h"
 #include "CXProcessCommands.h"
 #include "CXReset.h"
 #include "CXPut.h"
@@ -120,6 +121,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXPop();
     case CMD_POST:
         return new CXPost();
+    case CMD_PRINT:
+        return new CXPrint();
     case CMD_PUSH:
         return new CXPush();
     case CMD_PUT:

@@ -7,6 +7,7 @@
 #include "CXOsProcess.h"
 #include "CXOsServices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cmath>
@@ -216,7 +217,10 @@ void CXPrinterDC::newPage() {
     out("showpage\n");
     if (page < INT16_MAX) ++page;
     out("%%%%Page: CX %d\n", int(page));
+    // A page asked for by a script starts its cards at the top left, as
+    // one started by the layout does.
     largestCard = 0;
+    nextX = nextY = 0;
     writePageSetup();
 }
 
@@ -286,6 +290,11 @@ void CXPrinterDC::setCardPlacement(const CXRect &cardRect, const CXRect &destina
     placed = true;
 }
 
+void CXPrinterDC::setCardArea(const CXRect &printed) {
+    area = printed;
+    areaSet = printed.width > 0 && printed.height > 0;
+}
+
 void CXPrinterDC::resetSettings() {
     settings = CXPrintSettings();
     placed = false;
@@ -331,11 +340,14 @@ void CXPrinterDC::placeCard(const CXRect &card, double sw, double sh, double &x,
     y = rowsFirst ? across : cardPos;
 }
 
-void CXPrinterDC::beginCard(const CXRect &cardRect) {
+void CXPrinterDC::beginCard(const CXRect &card) {
+    // An area printed is laid out as a card of its size.
+    const CXRect cardRect = areaSet ? area : card;
     const double s = settings.scale;
     const double sw = s * cardRect.width;
     const double sh = s * cardRect.height;
-    cardHeight = cardRect.height;
+    // Card y coordinates flip against the area's bottom edge.
+    cardHeight = areaSet ? uint16_t(std::min(int32_t(area.y) + area.height, 0xffff)) : cardRect.height;
     double x = placedX;
     double y = placedY;
     double offsetLeft = 0;
@@ -350,9 +362,17 @@ void CXPrinterDC::beginCard(const CXRect &cardRect) {
     gsave();
     out("%G %G translate\n", offsetLeft + x, paperH - y - sh - offsetTop);
     out("%G %G scale\n", s, s);
+    int32_t left = 0;
+    if (areaSet) {
+        // The area's left edge goes to the card's place; nothing of the
+        // card outside the area reaches the page.
+        left = area.x;
+        out("%d 0 translate\n", -int(left));
+        out("%d %d %d 0 CLP\n", int(cardRect.width), int(cardRect.height), int(left));
+    }
     if (settings.cardBorders) {
         out("0.0 setgray\n");
-        out("%d %d 0 0 R\n", int(cardRect.width), int(cardRect.height));
+        out("%d %d %d 0 R\n", int(cardRect.width), int(cardRect.height), int(left));
     }
     out("1.0 setgray\n");
     state.foreground = CXColor();

@@ -54,6 +54,12 @@ public:
     bool endPrinting(bool force);
     void newPage();
     void setCardPlacement(const CXRect &cardRect, const CXRect &destination);
+    // Only this area of the next cards is printed (in card coordinates,
+    // both corners inside the card): the area takes the card's place on
+    // the page, as a card of its size would.
+    void setCardArea(const CXRect &area);
+    void clearCardPlacement() { placed = false; }
+    void clearCardArea() { areaSet = false; }
     void resetSettings();
     uint32_t jobDepth() const { return depth; }
     bool jobFailed() const { return failed; }
@@ -167,6 +173,8 @@ private:
     bool failed = false;
     bool colormapWritten = false;
     bool placed = false;
+    bool areaSet = false;
+    CXRect area;
     double nextX = 0;
     double nextY = 0;
     double placedX = 0; // an explicit place, kept apart from the layout's

@@ -239,6 +239,7 @@ void CXStack::createWindow() {
     XSync(x->display, False);
     lockDisplay.redrawAll = redrawOpenStacks;
     addPendingRect(CXRect{0, 0, rect.width, rect.height});
+    startExternals();
 }
 
 void CXStack::setWindowHints() {

@@ -89,6 +89,8 @@ CXStack::~CXStack() {
     // The server would keep the windows until the engine exits.
     if (screen && window != 0 && !getStateBit(SS_FOREIGN_WINDOW)) screen->destroyWindow(window);
     if (screen && iconWindow != 0) screen->destroyWindow(iconWindow);
+    // The window went, and with it its externals' registrations.
+    freeExternals();
     // Menu users would be told to forget the stack here; buttons do not
     // keep menu stacks yet, so the list is only dropped.
     menuUsers.clear();

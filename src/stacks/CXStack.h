@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class CXArgNode;
 class CXButton;
 class CXCard;
 class CXControl;
@@ -21,6 +22,7 @@ class CXFont;
 class CXGroup;
 class CXEvalContext;
 class CXExpression;
+struct CXExternalState;
 struct CXStream;
 
 // Flag-word bits of a stack.
@@ -553,11 +555,34 @@ public:
     // Shows the area of the current card in the stack's window: from the
     // back buffer when it holds the card, else drawn afresh (an exposure).
     void copyToWindow(const CXRect &area);
-    // STAND-IN: the window operations, which need the stack window code:
-    // drawing the icon, and serving an externals request on the window.
-    // They do nothing yet.
+    // STAND-IN: drawing the icon, which needs the stack window code; it
+    // does nothing yet.
     void drawIcon() {}
-    void handleExternalProperty(uint32_t) {}
+
+    // --- Externals: helper programs talking over X properties of the
+    // stack window (platform half, CXExternal.cpp).
+
+    // Starts the programs of the externals text (one path a line, empty
+    // lines skipped) with the window and the display; not without a
+    // display, a window or in secure mode.
+    void startExternals();
+    // Serves a property change on the window (the stack's or the one given
+    // with -w): a request of an external (answered at once; it may run
+    // scripts), a registration, or the answer to a call.
+    void handleExternalProperty(CXWindow window, uint32_t atom);
+    // Calls the externals registered under the name (any case) for the kind
+    // (1 command, 2 function) with the arguments' values, waiting for each
+    // answer while the display serves other requests (scripts may run).
+    // ES_NOT_HANDLED when none is registered; ES_ERROR when the call fails,
+    // an external fails it or none of the stack's externals is left to
+    // answer; ES_PASS when the last one passed.  The answer's text becomes
+    // the result, and for a function the value of the calling context.
+    ExecStatus callExternal(uint16_t kind, CXTextSpan name, CXArgNode *arguments, bool isFunction);
+    // A message still unhandled at the stack: after waiting (10 seconds at
+    // most) for started externals to register, the externals are called.
+    ExecStatus offerToExternals(uint16_t kind, CXTextSpan name, CXArgNode *arguments);
+    // Forgets the registrations and the counts.
+    void freeExternals();
 
     // --- Mnemonics and menu users
 
@@ -603,6 +628,10 @@ private:
     CXWindow window = 0;
     CXCursor windowCursor = 0;  // the cursor last set on the window
     CXWindow iconWindow = 0;
+    // The externals' registrations and calls; null until an external
+    // registers or is started.
+    CXExternalState *externals = nullptr;
+    ExecStatus callExternalEntry(unsigned long callAtom, const std::string &value);
     CXPixmap backBuffer = 0;
     CXStack *substacks = nullptr;
     CXCard *cards = nullptr;
@@ -718,6 +747,18 @@ public:
     // Marks (or unmarks) every card, or those for which the condition
     // evaluated with the card current gives "true".  Runs scripts.
     void markCards(CXEvalContext &context, CXExpression *condition, bool mark);
+
+    // Printing kinds of printCards.
+    enum PrintKind : uint16_t { PRINT_ALL = 1, PRINT_ONE = 3, PRINT_MARKED = 4, PRINT_COUNT = 5 };
+    // Prints cards on the printer's open job with messages locked: every
+    // card, the given card (the current one when null), the marked cards or
+    // count cards from the current one (at most every card once).  Only the
+    // area of each card when given (card coordinates), scaled into the page
+    // rectangle when given.  Each card becomes current while it prints and
+    // the current card comes back at the end.  0 when printed; -1 for an
+    // unknown kind, a job that failed or was aborted.  Platform half
+    // (CXStack_print.cpp).
+    int printCards(uint16_t kind, uint32_t count, CXCard *card, const CXRect *area, const CXRect *page);
 
 private:
     // The n-th card (from 0) among those that pass the filters, and their

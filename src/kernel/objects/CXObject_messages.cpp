@@ -262,6 +262,11 @@ ExecStatus CXObject::continuePath(uint16_t kind, CXTextSpan message, CXArgNode *
         const ExecStatus library = offerToStacksInUse(kind, message, parameters);
         if (library != ES_NOT_HANDLED) status = library;
     }
+    // Then the externals the stack started.
+    if (getType() == CT_STACK && (status == ES_PASS || status == ES_NOT_HANDLED)) {
+        const ExecStatus external = static_cast<CXStack *>(this)->offerToExternals(kind, message, parameters);
+        if (external != ES_NOT_HANDLED) status = external;
+    }
     // A main stack's owner is the first main stack, but its messages go on
     // to the dispatcher.  A handled message looks for no parent.
     CXObject *next = status == ES_PASS || status == ES_NOT_HANDLED ? getParent() : nullptr;

@@ -149,7 +149,7 @@ void CXDispatch::onTakeFocus(CXWindow w) {
 void CXDispatch::onPropertyChange(CXWindow w, uint32_t atom) {
     CXStack *stack = stackOf(w);
     if (!stack && w != 0 && w == watchWindow) stack = defaultStack;
-    if (stack) stack->handleExternalProperty(atom);
+    if (stack) stack->handleExternalProperty(w, atom);
 }
 
 void CXDispatch::onConfigure(CXWindow w) {
