@@ -2,6 +2,7 @@
 #include "CXCreate.h"
 #include "CXCreate_place.h"
 
+#include "CXButton.h"
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
@@ -165,6 +166,7 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_BACKGROUND || type == CT_GROUP) return createControl(context, templateGroup);
     if (type == CT_IMAGE) return createControl(context, templateImage);
     if (type == CT_FIELD) return createControl(context, templateField);
+    if (type == CT_BUTTON || type == CT_MENU) return createControl(context, templateButton);
     // The other controls copy their template objects, which cannot copy
     // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
@@ -199,6 +201,10 @@ ExecStatus CXCreate::createControl(CXEvalContext &context, CXControl *templateOb
     templateObject->setFlag(wasVisible, OF_VISIBLE);
     templateObject->setOwner(savedOwner);
     if (!made) return execFailed(125, getLine(), getColumn());
+    if (type == CT_MENU) {
+        static_cast<CXButton *>(made)->setMenuFlags();
+        if (!visible) made->setFlag(false, OF_VISIBLE);
+    }
     giveNewIds(made, defaultStack);
     made->attach(holder ? 0 : PLACE_CENTERED);
     return finish(context, made);
@@ -309,14 +315,17 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         if (defaultStack) defaultStack->findCard(CT_THIS, CXTextSpan());
         made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         break;
-    case CT_GROUP: {
-        CXGroup *group = static_cast<CXGroup *>(source);
-        if (!stack || stack->isEditingBackground()) return execFailed(98, getLine(), getColumn());
-        CXControl *copy = group->clone(false, 0);
+    case CT_GROUP:
+    case CT_BUTTON: {
+        CXControl *control = static_cast<CXControl *>(source);
+        if (!stack || (source->getType() == CT_GROUP && stack->isEditingBackground()))
+            return execFailed(98, getLine(), getColumn());
+        CXControl *copy = control->clone(false, 0);
+        if (!copy) return execFailed(98, getLine(), getColumn());
         copy->setId(0);
         // Into the original's group, else onto the current card, offset
         // from the original as a pasted control is.
-        CXObject *holder = group->getOwner();
+        CXObject *holder = control->getOwner();
         if (!holder || holder->getType() != CT_GROUP) copy->setOwner(stack);
         giveNewIds(copy, stack);
         copy->attach(PLACE_OFFSET);
