@@ -87,19 +87,18 @@ void CXButton::close() {
     rect = undecoratedRect();
     focusWidth = ringWidth = 0;
     if (CXCard *card = shownCard()) card->forgetDefaultButton(this);
-    for (CXObject *o = owner; o; o = o->getOwner())
-        if (o->getType() == CT_CARD) static_cast<CXCard *>(o)->forgetDefaultButton(this);
     unregisterMnemonic();
     removeOwnAccelerator();
     state &= ~(CS_KEY_FOCUS | BST_ARMED | BST_ENGAGED | BST_PASSED_ON);
 }
 
 bool CXButton::stillShown() const {
-    // Deleted objects wait for the main loop with their owner cleared or
-    // off the card, and are closed; leaving the card closes the button too.
+    // A deleted button waits for the main loop closed and off its card;
+    // leaving the card or closing the stack closes the button too.
     if (openCount == 0 || !owner) return false;
-    const ChunkType ownerType = owner->getType();
-    return ownerType == CT_CARD || ownerType == CT_GROUP;
+    if (owner->getType() == CT_GROUP) return true;
+    CXCard *card = const_cast<CXButton *>(this)->getCard(0);
+    return card && card->hasControlId(id);
 }
 
 CXCard *CXButton::shownCard() { return getCard(0); }
@@ -157,7 +156,7 @@ bool CXButton::setFamily(uint32_t number) {
     return true;
 }
 
-void CXButton::unhiliteFamily() {
+void CXButton::unhiliteFamily(uint32_t cardId) {
     if (family == 0 || !owner) return;
     // The family is the buttons of one owner with one number: walk the
     // owner's own children rather than every control of the card.
@@ -167,12 +166,14 @@ void CXButton::unhiliteFamily() {
             static_cast<CXButton *>(o)->family == family)
             members.push_back(static_cast<CXButton *>(o));
     };
+    // Buttons placed on a card belong to the stack, which the card's
+    // references name.
     if (owner->getType() == CT_GROUP) {
         for (CXControl *c : ringOf(static_cast<CXGroup *>(owner)->getControls())) consider(c);
-    } else if (owner->getType() == CT_CARD) {
-        for (CXObjptr *r : ringOf(static_cast<CXCard *>(owner)->getObjects())) consider(r->getObject());
+    } else if (CXCard *card = getCard(cardId)) {
+        for (CXObjptr *r : ringOf(card->getObjects())) consider(r->getObject());
     }
-    const uint32_t cardId = currentCardId();
+    if (cardId == 0) cardId = currentCardId();
     for (auto it = members.rbegin(); it != members.rend(); ++it) (*it)->setCardHilite(cardId, 0);
 }
 

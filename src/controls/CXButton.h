@@ -11,6 +11,8 @@
 
 class CXCard;
 class CXCdata;
+class CXDC;
+class CXImage;
 class CXEvalContext;
 struct CXStream;
 
@@ -123,6 +125,19 @@ public:
                     bool effective) override;
     int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                     CXTextSpan index) override;
+    // Sets the accelerator key and modifiers, and the open button's record
+    // in the open-stack ring with them (none for key 0).
+    void setAccelerator(uint16_t key, uint8_t modifiers);
+    // The menu history clamped to 1 .. the number of lines of the text;
+    // a change sends "menuPick" with the new and the old item.  Runs
+    // scripts.
+    void setMenuHistory(int32_t line);
+    // The width and height the shown text (and icon) need.
+    int32_t formattedWidth();
+    int32_t formattedHeight();
+    // The device that measures text (tests set their own); null: the
+    // display.
+    static CXDC *measuringDC;
 
     // Whether the button is still open on its card: a handler that ran may
     // have deleted it, gone to another card or closed its stack.  Every
@@ -142,9 +157,9 @@ public:
     uint16_t getFamily() const { return family; }
     // False, changing nothing, for a number the record cannot hold.
     bool setFamily(uint32_t number);
-    // Unhilites the other buttons of the same owner and family on the
-    // current card.  Draws.
-    void unhiliteFamily();
+    // Unhilites the other buttons of the same owner and family on the card
+    // (0: the current card).  Draws.
+    void unhiliteFamily(uint32_t cardId = 0);
     bool isHilited() const { return getStateBit(OS_HILITED); }
     bool isMixed() const { return getStateBit(BST_MIXED); }
     uint32_t getStyle() const { return flags & BF_STYLE_MASK; }
@@ -192,6 +207,8 @@ private:
     CXCard *shownCard();
     // The shown state from a hilite value (0, 1 or 2).
     bool showHilite(uint8_t value);
+    // The image shown as icon, or else the icon's; null when none.
+    CXImage *findIconImage();
     // The conversions of records from files of version 2.0 and older.
     void convertOldRecord();
     void registerMnemonic();
@@ -237,3 +254,7 @@ private:
 // The press flag: during a press, the hilite the press chose, or for a
 // check box or radio button drawn by its mark, whether the pointer is in.
 extern bool buttonPressFlag;
+
+template <class T> class CXPropertyTable;
+// The rows of the properties a button answers itself, which tests read.
+const CXPropertyTable<CXButton> &buttonPropertyTable();

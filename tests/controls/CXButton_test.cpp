@@ -6,7 +6,10 @@
 
 #include "CXCard.h"
 #include "CXCdata.h"
+#include "CXEvalContext.h"
 #include "CXGeometry.h"
+#include "CXGroup.h"
+#include "CXPropertyCodes.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "../fields/FieldBytes.h"
@@ -317,6 +320,69 @@ TEST(Button, PurgeDropsTheRecordsOfCardsThatNoLongerShowTheButton) {
     button->setFlag(true, BF_SHARED_HILITE);
     button->purgeCardData();
     EXPECT_EQ(listCount(button->getCardHilites()), 0u) << "a shared hilite keeps no card's record";
+}
+
+}  // namespace
+
+namespace {
+
+int setTo(CXButton &button, PropertyCode code, const char *value) {
+    CXEvalContext context;
+    context.setText(CXTextSpan(value));
+    return button.setProperty(0, code, context, CXTextSpan(), CXTextSpan());
+}
+
+// A card with radio buttons of family 3: two placed on the card, one in a
+// group on it, and one of family 4.
+struct Families : testing::Test {
+    CXStack stack;
+    CXCard *card = new CXCard;
+    CXGroup *group = new CXGroup;
+    CXButton *a = radio(1101, 3), *b = radio(1102, 3), *other = radio(1103, 4), *grouped = radio(1104, 3);
+    void SetUp() override {
+        card->setId(1002);
+        stack.addCard(card);
+        for (CXButton *button : {a, b, other}) {
+            stack.appendControl(button);
+            card->appendControl(button, false);
+        }
+        group->setId(1200);
+        stack.appendControl(group);
+        card->appendControl(group, false);
+        group->appendControl(grouped);
+    }
+    static CXButton *radio(uint32_t id, uint32_t family) {
+        CXButton *button = new CXButton;
+        button->setId(id);
+        setTo(*button, P_STYLE, "radiobutton");
+        button->setFamily(family);
+        return button;
+    }
+    std::string lit() {
+        std::string out;
+        for (CXButton *button : {a, b, other, grouped}) out += button->getCardHilite(1002) ? '1' : '0';
+        return out;
+    }
+};
+
+TEST_F(Families, AHilitedMemberUnhilitesOnlyItsOwnersFamily) {
+    const struct Step {
+        CXButton *Families::*button;
+        const char *value;
+        const char *lit;
+    } steps[] = {
+        {&Families::other, "true", "0010"},
+        {&Families::grouped, "true", "0011"},
+        {&Families::a, "true", "1011"},
+        {&Families::b, "true", "0111"},
+        {&Families::b, "false", "0011"},
+        {&Families::a, "mixed", "1011"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.value) + " then " + s.lit);
+        EXPECT_EQ(setTo(*(this->*s.button), P_HILITE, s.value), 1);
+        EXPECT_EQ(lit(), s.lit);
+    }
 }
 
 }  // namespace
