@@ -139,6 +139,33 @@ public:
     // display.
     static CXDC *measuringDC;
 
+    // --- Events (CXButton_events.cpp).  All may run scripts; the button may
+    // be gone from its card afterwards.
+
+    // The focus comes: armed, the Motif focus border, the default ring
+    // taken over, "focusIn".
+    void takeKeyFocus() override;
+    bool focusNext() override;
+    bool focusPrevious() override;
+    // The focus goes: the border and a ring not its own go, "focusOut".
+    void dropKeyFocus() override;
+    // Space, and Return or Enter on an armed or shared-hilite button,
+    // activate it.
+    bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
+    // autoArm arming, and the hilite following the pointer during a press.
+    bool onMouseMove(int16_t x, int16_t y) override;
+    void onMouseLeave() override;
+    // The click road: "mouseDown", then "mouseUp" released inside or
+    // "mouseRelease" outside, with the hilite, check box and radio
+    // behaviour between.
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
+    // A tabbed button counts its tab row only.
+    bool intersects(const CXRect &area) override;
+    // A click made from the keyboard (its own keys, an accelerator or a
+    // mnemonic): nothing when disabled; else the hilite flashes or toggles
+    // as the style asks and "mouseUp" 1 is sent.
+    void activate(bool viaShortcut, char key);
     // Whether the button is still open on its card: a handler that ran may
     // have deleted it, gone to another card or closed its stack.  Every
     // step after a message asks this before touching the button again.
@@ -207,6 +234,17 @@ private:
     CXCard *shownCard();
     // The shown state from a hilite value (0, 1 or 2).
     bool showHilite(uint8_t value);
+    bool hasMenu() const;
+    // Check boxes and radio buttons drawn by their mark (not Motif, no
+    // icon): their hilite changes on release only.
+    bool drawsByMark() const;
+    bool isTabbed() const;
+    bool acceptsFocus() const;
+    // Shows and stores the hilite for the current card.  Draws.
+    void showPressed(bool on);
+    void trackPress(bool inside);
+    // The release of button 1 in the browse tool.  Sends a message.
+    void releaseInBrowseTool(bool inside);
     // The image shown as icon, or else the icon's; null when none.
     CXImage *findIconImage();
     // The conversions of records from files of version 2.0 and older.
