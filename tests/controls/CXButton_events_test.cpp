@@ -90,6 +90,13 @@ protected:
         if (hilited) b->putCardHilite(1002, 1);
         return b;
     }
+    // Closes the card and deletes the button, for the next case.
+    void discard(Watched *b) {
+        card->close();
+        card->removeControl(b, false);
+        stack->removeControl(b);
+        delete b;
+    }
     // A press of mouse button n at the first point, moves to the others,
     // and the release at the last.
     void press(uint16_t n, std::vector<CXPoint> path) {
@@ -144,10 +151,7 @@ TEST_F(ClickRoad, PressesAndReleasesByStyleAndLook) {
         EXPECT_EQ(b->seen, c.messages);
         EXPECT_EQ(b->getCardHilite(0), c.hilitedAfter);
         EXPECT_EQ(b->isHilited(), c.hilitedAfter) << "shown and stored agree after the release";
-        card->close();
-        card->removeControl(b, false);
-        stack->removeControl(b);
-        delete b;
+        discard(b);
     }
 }
 
@@ -217,10 +221,7 @@ TEST_F(ClickRoad, KeysActivateByStyle) {
         EXPECT_EQ(b->seen, c.messages);
         EXPECT_EQ(b->getCardHilite(0), c.hilitedAfter);
         EXPECT_FALSE(b->isHilited() && !c.hilitedAfter) << "a push button's flash is over";
-        card->close();
-        card->removeControl(b, false);
-        stack->removeControl(b);
-        delete b;
+        discard(b);
     }
 }
 

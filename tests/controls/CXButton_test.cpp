@@ -210,7 +210,8 @@ TEST(ButtonRecord, EveryTruncationFails) {
     for (size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
         CXButton button;
-        CXStream *stream = memoryStream(whole.substr(0, length));
+        const Bytes prefix = whole.substr(0, length);  // the stream borrows it
+        CXStream *stream = memoryStream(prefix);
         EXPECT_NE(button.load(stream, "2.3"), 0);
         osStreamClose(stream);
     }
