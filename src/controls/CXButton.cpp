@@ -24,6 +24,17 @@ constexpr uint16_t LF_WIN95 = 4;
 
 }  // namespace
 
+std::vector<std::string> splitButtonLines(const std::string &text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return lines;
+        start = end + 1;
+    }
+}
+
 int16_t defaultRingWidth() { return lookAndFeel == LF_WIN95 ? 1 : 4; }
 
 CXButton::CXButton() { flags |= BF_NEW_BUTTON; }

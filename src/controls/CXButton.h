@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CXCard;
 class CXCdata;
@@ -76,6 +77,8 @@ constexpr uint16_t BUTTON_FAMILY_MAX = 15;
 constexpr uint16_t BUTTON_MENU_MOUSE_MAX = 15;
 // The width of the default ring on each side, by look.
 int16_t defaultRingWidth();
+// The lines of a label or a menu text (an empty text is one empty line).
+std::vector<std::string> splitButtonLines(const std::string &text);
 
 class CXButton : public CXControl {
 public:
@@ -138,6 +141,12 @@ public:
     // The device that measures text (tests set their own); null: the
     // display.
     static CXDC *measuringDC;
+
+    // --- Drawing (CXButton_draw.cpp)
+
+    // The face, the default ring and focus border, the label, the check box
+    // or radio mark and the border, in the look in force.  Draws.
+    void draw(CXDC &dc, const CXRect &dirty) override;
 
     // --- Events (CXButton_events.cpp).  All may run scripts; the button may
     // be gone from its card afterwards.
@@ -224,7 +233,7 @@ public:
 
 private:
     friend struct CXButtonProps;
-    friend struct CXButtonEvents;
+    friend struct CXButtonDraw;
 
     // The card record of the id (0 under sharedHilite), moved to the front;
     // made when missing.

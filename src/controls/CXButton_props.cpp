@@ -111,20 +111,6 @@ bool equalNoCase(const std::string &a, const char *b) {
     return a.size() == std::strlen(b) && textEqualNoCase(a.data(), b, uint32_t(a.size()));
 }
 
-// The lines of a text, for menu histories.
-std::vector<std::string> linesOf(const std::string &text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
 }  // namespace
 
 struct CXButtonProps {
@@ -510,7 +496,9 @@ void CXButton::setAccelerator(uint16_t key, uint8_t modifiers) {
 }
 
 void CXButton::setMenuHistory(int32_t line) {
-    const std::vector<std::string> lines = linesOf(text.value_or(""));
+    std::vector<std::string> lines = splitButtonLines(text.value_or(""));
+    // A line end closing the last item makes no item of its own.
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     const int32_t last = text ? int32_t(std::min<size_t>(lines.size(), UINT16_MAX)) : 1;
     const uint16_t chosen = uint16_t(std::clamp<int32_t>(line, 1, last));
     if (chosen == menuHistory) return;

@@ -1,0 +1,130 @@
+// Drawing a button, recorded: for each look, style and state, the lines the
+// drawing must hold (the face, the label's place, the marks' geometry) and
+// those it must not.  The recording device measures one pixel a character;
+// the stand-in font is 12 up and 3 down.
+#include "CXButton.h"
+
+#include "CXEvalContext.h"
+#include "CXPropertyCodes.h"
+#include "CXRecordingDC.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int set(CXButton &button, PropertyCode code, const char *text) {
+    CXEvalContext value;
+    value.setText(CXTextSpan(text));
+    return button.setProperty(0, code, value, CXTextSpan(), CXTextSpan());
+}
+
+bool holds(const std::vector<std::string> &lines, const std::string &line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The tick of a check box through the points the look draws, from the
+// inner box's corner.
+std::string tickAt(int x, int y) {
+    const int points[][2] = {{1, 3}, {3, 5}, {7, 1}, {7, 2}, {3, 6}, {1, 4}, {1, 5}, {3, 7}, {7, 3}};
+    std::string out = "drawLines";
+    for (const auto &p : points) out += " " + std::to_string(x + p[0]) + "," + std::to_string(y + p[1]);
+    return out;
+}
+
+// A button of 100 by 24 at 10,10 named "Go", border 2, margins 4: its
+// centre is 60,22 and a one-line label's baseline 28.
+// Shown hilited: an open button shows its card's hilite.
+void lit(CXButton &b) {
+    b.open();
+    b.putCardHilite(0, 1);
+}
+
+TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
+    const uint16_t savedLook = lookAndFeel;
+    const struct Case {
+        const char *label;
+        uint16_t look;
+        const char *style;
+        std::function<void(CXButton &)> prepare;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"Motif push", LF_MOTIF, "standard", [](CXButton &) {},
+         {"fillRect 12,12,96,20", "drawText 59,28 Go"}, {}},
+        {"Windows 95 hilited push: the label moves 1 down and right", 4, "standard",
+         lit, {"drawText 60,29 Go"}, {"drawText 59,28 Go"}},
+        {"Windows 95 disabled: engraved twice", 4, "standard", [](CXButton &b) { b.setFlag(true, OF_DISABLED); },
+         {"drawText 60,29 Go", "drawText 59,28 Go"}, {}},
+        {"Motif check box: a filled box, no tick", LF_MOTIF, "checkbox", lit,
+         {"fillRect 16,17,9,9", "drawText 31,28 Go"}, {tickAt(16, 17)}},
+        {"Windows 95 check box: the tick", 4, "checkbox", lit,
+         {"fillRect 16,17,9,9", tickAt(16, 17)}, {}},
+        {"unhilited check box: no tick", 4, "checkbox", [](CXButton &) {}, {"fillRect 16,17,9,9"}, {tickAt(16, 17)}},
+        {"showHilite check box not hilited: no box", 4, "checkbox",
+         [](CXButton &b) { b.setFlag(true, BF_SHOW_HILITE); }, {"drawText 31,28 Go"}, {"fillRect 16,17,9,9"}},
+        {"Windows 95 hilited radio: the dot", 4, "radiobutton", lit,
+         {"fillArc 14,15,12,12 0 360", "fillRects 18,20,4,2 19,19,2,4"}, {}},
+        {"Motif radio: the diamond", LF_MOTIF, "radiobutton", [](CXButton &) {},
+         {"fillPolygon 14,21 20,15 26,21 20,27"}, {"fillRects 18,20,4,2 19,19,2,4"}},
+        {"mnemonic under its letter", LF_MOTIF, "standard", [](CXButton &b) { set(b, P_MNEMONIC, "2"); },
+         {"drawLine 60,30,60,30"}, {}},
+        {"option button: the label 12 left of centre", LF_MOTIF, "menu",
+         [](CXButton &b) {
+             set(b, P_MENUMODE, "option");
+             set(b, P_LABEL, "Medium");
+         },
+         {"drawText 45,28 Medium"}, {}},
+        {"two lines share the height", LF_MOTIF, "standard", [](CXButton &b) { set(b, P_LABEL, "A\nB"); },
+         {"drawText 60,20 A", "drawText 60,35 B"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        lookAndFeel = c.look;
+        CXButton button;
+        button.setName("Go");
+        button.setRect(CXRect{10, 10, 100, 24});
+        button.setFlag(false, BF_SHARED_HILITE);
+        ASSERT_EQ(set(button, P_STYLE, c.style), 1);
+        c.prepare(button);
+        CXRecordingDC dc;
+        button.draw(dc, button.getRect());
+        for (const std::string &line : c.present) EXPECT_TRUE(holds(dc.lines, line)) << line << "\n" << dc.text();
+        for (const std::string &line : c.absent) EXPECT_FALSE(holds(dc.lines, line)) << line << "\n" << dc.text();
+    }
+    lookAndFeel = savedLook;
+}
+
+// The ring grows the rect; what is inside it stays where it was.
+TEST(ButtonDrawing, TheDefaultRingLeavesTheFaceAndLabelInPlace) {
+    const uint16_t savedLook = lookAndFeel;
+    for (uint16_t look : {LF_MOTIF, uint16_t(4)}) {
+        SCOPED_TRACE(look);
+        lookAndFeel = look;
+        CXButton plain, ringed;
+        for (CXButton *b : {&plain, &ringed}) {
+            b->setName("Go");
+            b->setRect(CXRect{10, 10, 100, 24});
+        }
+        ringed.setDefault(true);
+        ASSERT_NE(ringed.getRect(), plain.getRect());
+        CXRecordingDC plainDC, ringedDC;
+        plain.draw(plainDC, plain.getRect());
+        ringed.draw(ringedDC, ringed.getRect());
+        EXPECT_TRUE(holds(ringedDC.lines, "drawText 59,28 Go")) << ringedDC.text();
+        const auto face = std::find_if(plainDC.lines.begin(), plainDC.lines.end(),
+                                       [](const std::string &l) { return l.rfind("fillRect ", 0) == 0; });
+        ASSERT_NE(face, plainDC.lines.end());
+        if (look == LF_MOTIF) {
+            EXPECT_TRUE(holds(ringedDC.lines, *face)) << "the Motif face stays inside the ring";
+        }
+        EXPECT_NE(ringedDC.text(), plainDC.text()) << "the ring itself is drawn";
+    }
+    lookAndFeel = savedLook;
+}
+
+}  // namespace
