@@ -1,6 +1,6 @@
 // Buttons on a real X server, clicked with real events (xdotool): the click
 // road's messages for a click inside and a press dragged out, a check box
-// toggled by a click, and the face of a pressed push button in its hilite
+// toggled by a click, Space on the focused button, and the face of a pressed push button in its hilite
 // colour, compared with the same face before the press and after it.
 #include <gtest/gtest.h>
 
@@ -94,6 +94,11 @@ TEST(CXButtonWindow, RealClicksFollowTheClickRoad) {
          "mouseDown 1\nmouseRelease 1 false\n"},
         {"CheckBox", "checkbox", "mousemove --sync 180 140 click 1", "mouseDown 1\nmouseUp 1 true\n"},
         {"OtherButton", "standard", "mousemove --sync 180 140 click 3", "mouseDown 3\nmouseUp 3 false\n"},
+        // The click gives the button the focus; Space then activates it.
+        {"Space", "standard", "mousemove --sync 180 140 click 1 sleep 0.5 key space",
+         "mouseDown 1\nmouseUp 1 false\nmouseUp 1 false\n"},
+        {"SpaceOnCheckBox", "checkbox", "mousemove --sync 180 140 click 1 sleep 0.5 key space",
+         "mouseDown 1\nmouseUp 1 true\nmouseUp 1 false\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +108,8 @@ TEST(CXButtonWindow, RealClicksFollowTheClickRoad) {
         CXEngineRun engine({"-d", server.display, std::string(c.name) + ".cx"}, dir.path);
         ASSERT_FALSE(waitForWindow(server.display, std::string(c.name) + " *").empty())
             << readFile(dir.path + "/engine.err");
-        ASSERT_EQ(xdotool(dir.path, server.display, c.clicks), 0);
+        // From elsewhere: a move with --sync waits for the pointer to move.
+        ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.1 " + std::string(c.clicks)), 0);
         EXPECT_TRUE(waitForText(dir.path + "/log.txt", c.log)) << readFile(dir.path + "/log.txt");
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }
