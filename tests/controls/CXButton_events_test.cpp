@@ -1,11 +1,12 @@
 // The click road of a button on an open card: the messages of presses and
 // releases inside and outside, the hilite while pressed by style and look,
 // other mouse buttons, activation by key, and a button taken off its card
-// by a handler of its own press.
+// by a handler of its own press; copy, cut and paste of buttons.
 #include "CXButton.h"
 
 #include "CXArgNode.h"
 #include "CXCard.h"
+#include "CXClipStore.h"
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXPropertyCodes.h"
@@ -236,6 +237,42 @@ TEST_F(ClickRoad, ADisabledButtonIgnoresShortcuts) {
     b->activate(true, 'k');
     EXPECT_EQ(b->seen, "mouseUp 1");
     EXPECT_TRUE(b->getCardHilite(0));
+}
+
+// Copy and cut put the button on the clipboard; each paste places a copy
+// with its hilites on the current card of the default stack; a cut button
+// keeps its id.
+TEST_F(ClickRoad, ButtonsGoThroughTheClipboard) {
+    CXClipStore clip;
+    clipboard = &clip;
+    stack->setMode(1);
+    Watched *b = add("checkbox");
+    b->setName("Box");
+    b->setFlag(true, BF_SHARED_HILITE);
+    b->putCardHilite(0, 1);
+    card->open();
+    ASSERT_TRUE(b->copy(true));
+    CXObject *pasted = nullptr;
+    ASSERT_TRUE(clip.paste(pasted));
+    CXButton *copy = CXButton::from(pasted);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, b);
+    EXPECT_EQ(copy->getName(), "Box");
+    EXPECT_NE(copy->getId(), b->getId());
+    EXPECT_TRUE(copy->getCardHilite(0)) << "the shared hilite came along";
+    EXPECT_TRUE(card->hasControlId(copy->getId()));
+    EXPECT_TRUE(copy->stillShown());
+
+    const uint32_t id = b->getId();
+    ASSERT_TRUE(b->cut(true));
+    EXPECT_FALSE(card->hasControlId(id));
+    EXPECT_FALSE(b->stillShown()) << "a cut button is off its card";
+    ASSERT_TRUE(clip.paste(pasted));
+    ASSERT_NE(CXButton::from(pasted), nullptr);
+    EXPECT_EQ(pasted->getId(), id) << "a button cut from this stack keeps its id";
+    EXPECT_TRUE(card->hasControlId(id));
+    clip.clear();
+    clipboard = nullptr;
 }
 
 }  // namespace
