@@ -8,6 +8,7 @@
 #include "CXCard.h"
 #include "CXClipStore.h"
 #include "CXDispatch.h"
+#include "CXGeometry.h"
 #include "CXEvalContext.h"
 #include "CXPropertyCodes.h"
 #include "CXGlobals.h"
@@ -273,6 +274,32 @@ TEST_F(ClickRoad, ButtonsGoThroughTheClipboard) {
     EXPECT_TRUE(card->hasControlId(id));
     clip.clear();
     clipboard = nullptr;
+}
+
+// The focus brings the Motif focus border and takes over the card's default
+// ring; losing it takes both off by what they added, whatever the look is
+// by then.
+TEST_F(ClickRoad, TheFocusBorderAndTheRingGoAsTheyCame) {
+    Watched *ok = add("standard");
+    ok->setFlag(true, BF_DEFAULT);
+    ok->setRect(CXRect{10, 100, 100, 24});
+    Watched *b = add("standard");
+    const CXRect plain = b->getRect();
+    lookAndFeel = LF_MOTIF;
+    card->open();
+    EXPECT_TRUE(ok->isRingShown());
+    EXPECT_EQ(card->getActiveDefaultButton(), ok);
+    card->setKeyFocus(b);
+    EXPECT_EQ(b->seen, "focusIn");
+    EXPECT_TRUE(b->isRingShown()) << "the focused push button shows the ring";
+    EXPECT_EQ(card->getActiveDefaultButton(), b);
+    EXPECT_EQ(b->getRect(), rectInset(plain, -6)) << "4 for the ring, 2 for the focus border";
+    EXPECT_EQ(b->undecoratedRect(), plain);
+    lookAndFeel = 4;
+    b->dropKeyFocus();
+    EXPECT_EQ(b->seen, "focusIn,focusOut");
+    EXPECT_FALSE(b->isRingShown()) << "a button that is not the default gives the ring back";
+    EXPECT_EQ(b->getRect(), plain);
 }
 
 }  // namespace
