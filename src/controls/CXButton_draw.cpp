@@ -71,6 +71,12 @@ struct CXButtonDraw {
                                (armed() && !flag(OF_SHOW_BORDER) && lookAndFeel != LF_MOTIF)) &&
                               pressedOffset == 0 && !(isMark() && !flag(BF_SHOW_ICON));
         b.setDrawingColor(dc, SLOT_BACK, reversed, true);
+        if (b.isTabbed()) {
+            // Only the body: the tabs fill their own faces.
+            const int32_t row = std::min<int32_t>(tabRowHeight(), area.height);
+            area.y = clamp16(int32_t(area.y) + row);
+            area.height = uint16_t(area.height - row);
+        }
         if (b.getStyle() == BS_ROUNDRECT) dc.fillRoundRect(area, ROUND_CORNER);
         else if (b.getStyle() == BS_OVAL) dc.fillArc(area, 0, 360);
         else dc.fillRect(area);
@@ -127,8 +133,63 @@ struct CXButtonDraw {
         return x + pressedOffset;
     }
 
+    int32_t tabRowHeight() const { return 2 * 4 + ascent; }
+
+    // The tab row on top of r: one tab per line of the text, the current
+    // one (menuHistory) raised into the body, then the body's raised frame.
+    void tabs() {
+        const int32_t rowHeight = tabRowHeight();
+        const int32_t top = r.y;
+        const int32_t bodyTop = top + rowHeight;
+        const int32_t right = int32_t(r.x) + r.width - 1, bottom = int32_t(r.y) + r.height - 1;
+        uint16_t shadowIndex = 0;
+        const bool shadowFaces = b.findColorIndex(6, shadowIndex) || b.findPatternIndex(6, shadowIndex);
+        int32_t x = int32_t(r.x) + 2;
+        int32_t currentLeft = -1, currentRight = -1;
+        const std::vector<std::string> names = splitButtonLines(b.text.value_or(""));
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::string name = names[i];
+            const bool disabledTab = !name.empty() && name[0] == '(';
+            if (disabledTab) name.erase(0, 1);
+            const int32_t width = dc.textWidth(font, name.data(), uint32_t(name.size())) + 16;
+            const bool current = i + 1 == b.menuHistory;
+            const int32_t tabTop = current ? top + 1 : top + 3;
+            const int32_t tabWidth = current ? width : width - 3;
+            const CXRect face{clamp16(x), clamp16(tabTop), uint16_t(std::max<int32_t>(0, tabWidth)),
+                              uint16_t(std::max<int32_t>(0, bodyTop - tabTop + (current ? 1 : 0)))};
+            b.setDrawingColor(dc, current || !shadowFaces ? SLOT_BACK : 6, false, true);
+            dc.fillRect(face);
+            const int16_t l = face.x, t = face.y, rr = clamp16(x + tabWidth - 1), bt = clamp16(bodyTop);
+            b.setDrawingColor(dc, SLOT_TOP, false, true);
+            dc.drawLine(l, bt, l, t);
+            dc.drawLine(l, t, rr, t);
+            b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+            dc.drawLine(rr, t, rr, bt);
+            if (current) {
+                currentLeft = l;
+                currentRight = rr;
+            }
+            if (disabledTab || flag(OF_DISABLED)) b.setDrawingColor(dc, SLOT_TOP, false, true);
+            else b.setDrawingColor(dc, SLOT_FORE, false, true);
+            dc.drawText(clamp16(x + 8), clamp16(top + 4 + ascent), name.data(), uint32_t(name.size()), font, false);
+            x += width;
+        }
+        // The body's frame; its top line leaves a gap under the current tab.
+        b.setDrawingColor(dc, SLOT_TOP, false, true);
+        if (currentLeft < 0) {
+            dc.drawLine(r.x, clamp16(bodyTop), clamp16(right), clamp16(bodyTop));
+        } else {
+            if (currentLeft > r.x) dc.drawLine(r.x, clamp16(bodyTop), clamp16(currentLeft), clamp16(bodyTop));
+            if (currentRight < right) dc.drawLine(clamp16(currentRight), clamp16(bodyTop), clamp16(right), clamp16(bodyTop));
+        }
+        dc.drawLine(r.x, clamp16(bodyTop), r.x, clamp16(bottom));
+        b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+        dc.drawLine(clamp16(right), clamp16(bodyTop), clamp16(right), clamp16(bottom));
+        dc.drawLine(r.x, clamp16(bottom), clamp16(right), clamp16(bottom));
+    }
+
     void label(int32_t cx, int32_t cy) {
-        if (!flag(BF_SHOW_NAME)) return;
+        if (!flag(BF_SHOW_NAME) || b.isTabbed()) return;
         const std::string shown = b.shownText();
         if (shown.empty()) return;
         const bool engraved = textColour();
@@ -265,6 +326,10 @@ struct CXButtonDraw {
             }
             return;
         case BS_MENU:
+            if (b.isTabbed()) {
+                tabs();
+                return;
+            }
             if (flag(OF_SHOW_BORDER) || (lookAndFeel == LF_MOTIF && armed())) b.draw3dBorder(dc, r, 0, b.borderWidth);
             return;
         default: break;

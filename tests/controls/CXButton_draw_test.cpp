@@ -127,4 +127,42 @@ TEST(ButtonDrawing, TheDefaultRingLeavesTheFaceAndLabelInPlace) {
     lookAndFeel = savedLook;
 }
 
+// A tabbed button of 200 by 80 at 10,10: the tab row is 2 x 4 + 12 high,
+// tabs run from x 12, each its text's width and 16 wide; the current one
+// rises 1 from the row's top into the body, the others start 3 lower and
+// are 3 narrower; texts sit 8 in, on the baseline 16 below the row's top.
+TEST(ButtonDrawing, TabsTakeTheirTextsWidthAndTheCurrentOneRises) {
+    const uint16_t savedLook = lookAndFeel;
+    lookAndFeel = LF_MOTIF;
+    const struct Case {
+        const char *history;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"1",
+         {"fillRect 12,11,19,20", "drawText 20,26 One", "fillRect 31,13,16,17", "drawText 39,26 Two",
+          "fillRect 50,13,18,17", "drawText 58,26 Three", "drawLine 10,30,12,30", "drawLine 30,30,209,30"},
+         {"drawText 39,26 (Two"}},
+        {"3",
+         {"fillRect 12,13,16,17", "fillRect 31,13,16,17", "fillRect 50,11,21,20", "drawLine 10,30,50,30",
+          "drawLine 70,30,209,30"},
+         {"fillRect 12,11,19,20"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.history);
+        CXButton button;
+        button.setRect(CXRect{10, 10, 200, 80});
+        ASSERT_EQ(set(button, P_STYLE, "menu"), 1);
+        ASSERT_EQ(set(button, P_MENUMODE, "tabbed"), 1);
+        ASSERT_EQ(set(button, P_TEXT, "One\n(Two\nThree"), 1);
+        set(button, P_MENUHISTORY, c.history);
+        CXRecordingDC dc;
+        button.draw(dc, button.getRect());
+        for (const std::string &line : c.present) EXPECT_TRUE(holds(dc.lines, line)) << line << "\n" << dc.text();
+        for (const std::string &line : c.absent) EXPECT_FALSE(holds(dc.lines, line)) << line;
+        EXPECT_TRUE(holds(dc.lines, "fillRect 12,32,196,56")) << "the body's face starts below the row";
+    }
+    lookAndFeel = savedLook;
+}
+
 }  // namespace
