@@ -5,6 +5,7 @@
 #include "CXButton.h"
 
 #include "CXEvalContext.h"
+#include "CXGlobals.h"
 #include "CXPropertyCodes.h"
 #include "CXRecordingDC.h"
 
@@ -163,6 +164,31 @@ TEST(ButtonDrawing, TabsTakeTheirTextsWidthAndTheCurrentOneRises) {
         EXPECT_TRUE(holds(dc.lines, "fillRect 12,32,196,56")) << "the body's face starts below the row";
     }
     lookAndFeel = savedLook;
+}
+
+// A tabbed button is hit on its tab row only; an invisible button nowhere
+// unless invisible objects are shown.
+TEST(ButtonDrawing, HitsFollowWhatIsDrawn) {
+    CXButton tabbed;
+    tabbed.setRect(CXRect{10, 10, 200, 80});
+    ASSERT_EQ(set(tabbed, P_STYLE, "menu"), 1);
+    ASSERT_EQ(set(tabbed, P_MENUMODE, "tabbed"), 1);
+    CXButton plain;
+    plain.setRect(CXRect{10, 10, 200, 80});
+    const struct Case {
+        int16_t y;
+        bool tabHit, plainHit;
+    } cases[] = {{10, true, true}, {29, true, true}, {30, false, true}, {89, false, true}, {90, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(tabbed.intersects(CXRect{50, c.y, 1, 1}), c.tabHit);
+        EXPECT_EQ(plain.intersects(CXRect{50, c.y, 1, 1}), c.plainHit);
+    }
+    plain.setFlag(false, OF_VISIBLE);
+    EXPECT_FALSE(plain.intersects(CXRect{50, 50, 1, 1}));
+    showInvisibles = true;
+    EXPECT_TRUE(plain.intersects(CXRect{50, 50, 1, 1}));
+    showInvisibles = false;
 }
 
 }  // namespace
