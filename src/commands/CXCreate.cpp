@@ -2,6 +2,7 @@
 #include "CXCreate.h"
 #include "CXCreate_place.h"
 
+#include "CXButton.h"
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
@@ -167,6 +168,7 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_IMAGE) return createControl(context, templateImage);
     if (type == CT_FIELD) return createControl(context, templateField);
     if (type == CT_GRAPHIC) return createControl(context, templateGraphic);
+    if (type == CT_BUTTON || type == CT_MENU) return createControl(context, templateButton);
     // The other controls copy their template objects, which cannot copy
     // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
@@ -201,6 +203,10 @@ ExecStatus CXCreate::createControl(CXEvalContext &context, CXControl *templateOb
     templateObject->setFlag(wasVisible, OF_VISIBLE);
     templateObject->setOwner(savedOwner);
     if (!made) return execFailed(125, getLine(), getColumn());
+    if (type == CT_MENU) {
+        static_cast<CXButton *>(made)->setMenuFlags();
+        if (!visible) made->setFlag(false, OF_VISIBLE);
+    }
     giveNewIds(made, defaultStack);
     made->attach(holder ? 0 : PLACE_CENTERED);
     return finish(context, made);
@@ -312,10 +318,13 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         break;
     case CT_GROUP:
-    case CT_GRAPHIC: {
+    case CT_GRAPHIC:
+    case CT_BUTTON: {
         CXControl *control = static_cast<CXControl *>(source);
-        if (!stack || stack->isEditingBackground()) return execFailed(98, getLine(), getColumn());
+        if (!stack || (source->getType() == CT_GROUP && stack->isEditingBackground()))
+            return execFailed(98, getLine(), getColumn());
         CXControl *copy = control->clone(false, 0);
+        if (!copy) return execFailed(98, getLine(), getColumn());
         copy->setId(0);
         // Into the original's group, else onto the current card, offset
         // from the original as a pasted control is.

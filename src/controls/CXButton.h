@@ -1,11 +1,307 @@
-// STAND-IN: the button control.  For now the prototype that start-up makes as
-// its template object; the full control replaces it.
+// The button control: push buttons, check boxes, radio buttons and menu
+// buttons, with their hilite on every card, radio families, the default
+// ring, icons, mnemonics, accelerators and the stored record (tag 8).
 #pragma once
 
 #include "CXControl.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CXCard;
+class CXCdata;
+class CXDC;
+class CXImage;
+class CXEvalContext;
+struct CXStream;
+
+constexpr uint8_t TAG_BUTTON = 8;
+
+// Flag-word bits of a button (the object's own bits are CXObject's).
+constexpr uint32_t BF_STYLE_MASK = 0x7;
+constexpr uint32_t BF_AUTO_ARM = 0x4000;
+constexpr uint32_t BF_AUTO_HILITE = 0x8000;
+constexpr uint32_t BF_SHARED_HILITE = 0x10000;
+constexpr uint32_t BF_SHOW_ICON = 0x20000;
+constexpr uint32_t BF_SHOW_NAME = 0x40000;
+constexpr uint32_t BF_DEFAULT = 0x80000;
+constexpr uint32_t BF_SHOW_HILITE = 0x100000;
+constexpr uint32_t BF_HAS_LABEL = 0x200000;
+constexpr uint32_t BF_DEFAULT_MARGINS = 0x400000;
+constexpr uint32_t BF_HAS_TEXT = 0x800000;
+constexpr uint32_t BF_HAS_LABEL_WIDTH = 0x1000000;
+constexpr uint32_t BF_HAS_HILITE_ICON = 0x2000000;
+constexpr uint32_t BF_HAS_MENU_LINES = 0x4000000;
+constexpr uint32_t BF_ARM_FILL = 0x10000000;
+constexpr uint32_t BF_ARM_BORDER = 0x20000000;
+constexpr uint32_t BF_HILITE_FILL = 0x40000000;
+constexpr uint32_t BF_HILITE_BORDER = 0x80000000;
+// The bits a new button adds to the object's defaults, and the whole word
+// of a button made as a "menu".
+constexpr uint32_t BF_NEW_BUTTON = 0xe005a200;
+constexpr uint32_t BF_NEW_MENU = 0x20142947;
+
+// Styles (flag bits 0x7); 0 and 2 are standard, transparent, opaque or
+// shadow, told apart by the object bits.
+constexpr uint32_t BS_STANDARD = 0;
+constexpr uint32_t BS_ROUNDRECT = 1;
+constexpr uint32_t BS_CHECKBOX = 3;
+constexpr uint32_t BS_RADIO = 4;
+constexpr uint32_t BS_MENU = 5;
+constexpr uint32_t BS_OVAL = 6;
+constexpr uint32_t BS_RECTANGLE = 7;
+
+// Menu modes.
+constexpr uint8_t MM_NONE = 0;
+constexpr uint8_t MM_TABBED = 1;
+constexpr uint8_t MM_PULLDOWN = 6;
+constexpr uint8_t MM_POPUP = 7;
+constexpr uint8_t MM_OPTION = 8;
+constexpr uint8_t MM_CASCADE = 9;
+constexpr uint8_t MM_COMBOBOX = 10;
+
+// State-word bits of a button (never saved).
+constexpr uint32_t BST_MIXED = 0x00010000;
+constexpr uint32_t BST_ARMED = 0x00020000;
+// The mouse went down on it and is still held, or the pointer rests on an
+// autoArm button.
+constexpr uint32_t BST_ENGAGED = 0x00040000;
+// A press went to the combo field or the menu list instead.
+constexpr uint32_t BST_PASSED_ON = 0x00200000;
+
+// Family numbers and menu mouse buttons share one byte of the record, a
+// nibble each: larger values are refused, never cut.
+constexpr uint16_t BUTTON_FAMILY_MAX = 15;
+constexpr uint16_t BUTTON_MENU_MOUSE_MAX = 15;
+// The width of the default ring on each side, by look.
+int16_t defaultRingWidth();
+// The lines of a label or a menu text (an empty text is one empty line).
+std::vector<std::string> splitButtonLines(const std::string &text);
+
 class CXButton : public CXControl {
 public:
+    // The object as a button; null when it is none.
+    static CXButton *from(CXObject *object) { return dynamic_cast<CXButton *>(object); }
+
+    // The object defaults plus hiliteBorder, hiliteFill, armBorder,
+    // showName, sharedHilite, autoHilite, traversalOn and centred text.
+    CXButton();
+    // Everything stored, with every card hilite; no open state, no
+    // decorations (the rectangle loses the ring and focus border the source
+    // shows).  A nameless copy of the template is named "New Button".
+    CXButton(const CXButton &other);
+    CXButton &operator=(const CXButton &) = delete;
+    // Closes itself first (mnemonic, accelerators, default ring), then the
+    // control goes.
+    ~CXButton() override;
+
     ChunkType getType() const override { return CT_BUTTON; }
     const char *getTypeName() const override { return "button"; }
+
+    // The first open shows the current card's hilite, the default ring and
+    // registers the mnemonic and accelerator.
+    void open() override;
+    // The last close takes off the decorations by the amount applied and
+    // unregisters the mnemonic and accelerator.
+    void close() override;
+
+    CXControl *clone(bool attachIt, uint16_t placement) override;
+    CXCdata *takeCardData(uint32_t cardId, bool copyIt) override;
+    void restoreCardData(CXCdata *data) override;
+    void purgeCardData() override;
+    void remapFromStack(CXStack *oldStack) override;
+    void installAccelerators(CXStack *stack) override;
+    void removeAccelerators(CXStack *stack) override;
+
+    // Tag 8 and the record, with the rect without the default ring and the
+    // focus border; 0 success, 2 failure.
+    int save(CXStream *stream) override;
+    // The record after tag 8 and the hilite records (tag 9) after it; the
+    // first byte of another tag is pushed back.  0 or the stream status.
+    int load(CXStream *stream, const char *version);
+
+    // --- Properties (CXButton_props.cpp)
+
+    int getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan index,
+                    bool effective) override;
+    int setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
+                    CXTextSpan index) override;
+    // Sets the accelerator key and modifiers, and the open button's record
+    // in the open-stack ring with them (none for key 0).
+    void setAccelerator(uint16_t key, uint8_t modifiers);
+    // The menu history clamped to 1 .. the number of lines of the text;
+    // a change sends "menuPick" with the new and the old item.  Runs
+    // scripts.
+    void setMenuHistory(int32_t line);
+    // The width and height the shown text (and icon) need.
+    int32_t formattedWidth();
+    int32_t formattedHeight();
+    // The device that measures text (tests set their own); null: the
+    // display.
+    static CXDC *measuringDC;
+
+    // --- Drawing (CXButton_draw.cpp)
+
+    // The face, the default ring and focus border, the label, the check box
+    // or radio mark and the border, in the look in force.  Draws.
+    void draw(CXDC &dc, const CXRect &dirty) override;
+
+    // --- Events (CXButton_events.cpp).  All may run scripts; the button may
+    // be gone from its card afterwards.
+
+    // The focus comes: armed, the Motif focus border, the default ring
+    // taken over, "focusIn".
+    void takeKeyFocus() override;
+    bool focusNext() override;
+    bool focusPrevious() override;
+    // The focus goes: the border and a ring not its own go, "focusOut".
+    void dropKeyFocus() override;
+    // Space, and Return or Enter on an armed or shared-hilite button,
+    // activate it.
+    bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
+    // autoArm arming, and the hilite following the pointer during a press.
+    bool onMouseMove(int16_t x, int16_t y) override;
+    void onMouseLeave() override;
+    // The click road: "mouseDown", then "mouseUp" released inside or
+    // "mouseRelease" outside, with the hilite, check box and radio
+    // behaviour between.
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
+    // A tabbed button counts its tab row only.
+    bool intersects(const CXRect &area) override;
+    // A click made from the keyboard (its own keys, an accelerator or a
+    // mnemonic): nothing when disabled; else the hilite flashes or toggles
+    // as the style asks and "mouseUp" 1 is sent.
+    void activate(bool viaShortcut, char key);
+    // Whether the button is still open on its card: a handler that ran may
+    // have deleted it, gone to another card or closed its stack.  Every
+    // step after a message asks this before touching the button again.
+    bool stillShown() const;
+
+    // --- Hilite and families
+
+    // The hilite on a card (0: the current card; the shared one with
+    // sharedHilite).  Moves the card's record to the front of the ring.
+    bool getCardHilite(uint32_t cardId);
+    // value 0 false, 1 true, 2 mixed.  Stores true or false; when the card
+    // is the one shown, the shown state follows.  Whether it changed.
+    bool putCardHilite(uint32_t cardId, uint8_t value);
+    // putCardHilite, and a redraw when the shown state changed.  Draws.
+    bool setCardHilite(uint32_t cardId, uint8_t value);
+    uint16_t getFamily() const { return family; }
+    // False, changing nothing, for a number the record cannot hold.
+    bool setFamily(uint32_t number);
+    // Unhilites the other buttons of the same owner and family on the card
+    // (0: the current card).  Draws.
+    void unhiliteFamily(uint32_t cardId = 0);
+    bool isHilited() const { return getStateBit(OS_HILITED); }
+    bool isMixed() const { return getStateBit(BST_MIXED); }
+    uint32_t getStyle() const { return flags & BF_STYLE_MASK; }
+
+    // --- Decorations
+
+    // Shows or hides the default ring; the rect grows or shrinks by the
+    // width applied.  Draws.
+    void setDefault(bool on);
+    bool isRingShown() const { return ringWidth != 0; }
+    // The rect without the decorations now applied.
+    CXRect undecoratedRect() const;
+    // The create command's "menu" word: the whole flag word of a menu.
+    void setMenuFlags() { flags = BF_NEW_MENU; }
+    // Follows the hilite: the id of the image that should show.
+    void updateIcon();
+    uint32_t getShownIconId() const { return shownIcon; }
+
+    // --- Accessors
+
+    uint32_t getIcon() const { return icon; }
+    uint32_t getHiliteIcon() const { return hiliteIcon; }
+    const std::optional<std::string> &getLabel() const { return label; }
+    const std::optional<std::string> &getText() const { return text; }
+    const std::optional<std::string> &getMenuName() const { return menuName; }
+    uint8_t getMenuMode() const { return menuMode; }
+    uint8_t getMenuMouseButton() const { return menuMouseButton; }
+    uint16_t getMenuHistory() const { return menuHistory; }
+    uint16_t getAccelKey() const { return accelKey; }
+    uint8_t getAccelMods() const { return accelMods; }
+    uint8_t getMnemonic() const { return mnemonic; }
+    CXCdata *getCardHilites() const { return cardHilites; }
+    // The text shown on the button: the label, else the name.
+    std::string shownText() const;
+
+private:
+    friend struct CXButtonProps;
+    friend struct CXButtonDraw;
+
+    // The card record of the id (0 under sharedHilite), moved to the front;
+    // made when missing.
+    CXCdata *hiliteRecord(uint32_t cardId);
+    uint32_t currentCardId();
+    // The card that shows the button, when open.
+    CXCard *shownCard();
+    // The shown state from a hilite value (0, 1 or 2).
+    bool showHilite(uint8_t value);
+    bool hasMenu() const;
+    // Check boxes and radio buttons drawn by their mark (not Motif, no
+    // icon): their hilite changes on release only.
+    bool drawsByMark() const;
+    bool isTabbed() const;
+    bool acceptsFocus() const;
+    // Shows and stores the hilite for the current card.  Draws.
+    void showPressed(bool on);
+    void trackPress(bool inside);
+    // The release of button 1 in the browse tool.  Sends a message.
+    void releaseInBrowseTool(bool inside);
+    // The image shown as icon, or else the icon's; null when none.
+    CXImage *findIconImage();
+    // The conversions of records from files of version 2.0 and older.
+    void convertOldRecord();
+    void registerMnemonic();
+    void unregisterMnemonic();
+    void addOwnAccelerator();
+    void removeOwnAccelerator();
+    // The Motif focus border, applied and taken off by its own width.
+    void applyFocusBorder();
+    void removeFocusBorder();
+    bool takesFocusBorder() const;
+    // Redraws the button, the card behind it when the shape may have
+    // shrunk.  Draws.
+    void redraw(bool withCard);
+
+    CXCdata *cardHilites = nullptr;
+    uint32_t icon = 0;
+    uint32_t hiliteIcon = 0;
+    uint32_t shownIcon = 0;
+    std::optional<std::string> label;
+    std::optional<std::string> menuName;
+    std::optional<std::string> text;
+    std::optional<std::string> acceleratorText;
+    uint16_t menuHistory = 1;
+    uint16_t menuLines = 5;
+    uint16_t accelKey = 0;
+    uint16_t labelWidth = 0;
+    uint16_t family = 0;
+    uint8_t menuMouseButton = 1;
+    uint8_t menuMode = MM_NONE;
+    uint8_t accelMods = 0;
+    uint8_t mnemonic = 0;
+    // The widths the default ring and the focus border added to the rect on
+    // each side (0 when not shown): undone by what was applied, whatever
+    // the look is by then.
+    int16_t ringWidth = 0;
+    int16_t focusWidth = 0;
+    // The letter registered as mnemonic with stack (0 none).
+    char registeredMnemonic = 0;
+    CXStack *mnemonicStack = nullptr;
+    bool acceleratorAdded = false;
 };
+
+// The press flag: during a press, the hilite the press chose, or for a
+// check box or radio button drawn by its mark, whether the pointer is in.
+extern bool buttonPressFlag;
+
+template <class T> class CXPropertyTable;
+// The rows of the properties a button answers itself, which tests read.
+const CXPropertyTable<CXButton> &buttonPropertyTable();

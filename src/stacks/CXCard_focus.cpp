@@ -3,7 +3,7 @@
 // while no other button acts as default.
 #include "CXCard.h"
 
-#include "CXButton_standin.h"
+#include "CXButton.h"
 #include "CXControl.h"
 #include "CXField.h"
 #include "CXGlobals.h"
@@ -69,8 +69,8 @@ bool CXCard::moveFocusTo(CXObjptr *reference) {
 }
 
 void CXCard::showDefaultButton() {
-    if (defaultButton && defaultButton != activeDefaultButton)
-        buttonStandin.setDefault(defaultButton, activeDefaultButton == nullptr);
+    if (defaultButton == activeDefaultButton) return;
+    if (CXButton *button = CXButton::from(defaultButton)) button->setDefault(activeDefaultButton == nullptr);
 }
 
 bool CXCard::walkFocus(bool forward, bool fromStart) {

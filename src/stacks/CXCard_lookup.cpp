@@ -3,7 +3,7 @@
 // button of a radio family, and moving a control to another layer.
 #include "CXCard.h"
 
-#include "CXButton_standin.h"
+#include "CXButton.h"
 #include "CXControl.h"
 #include "CXRandom.h"
 #include "CXStack.h"
@@ -123,7 +123,8 @@ void CXCard::getFamilyHilite(uint16_t family, bool background, std::string &resu
         int n = std::snprintf(number, sizeof number, "%u", unsigned(i));
         CXObject *button = findControl(CARD_FIND_EXPRESSION, CXTextSpan(number, uint32_t(n)), CT_BUTTON, scope);
         if (!button) return;
-        if (buttonStandin.getFamily(button) != family || !buttonStandin.getCardHilite(button, id)) continue;
+        CXButton *b = CXButton::from(button);
+        if (!b || b->getFamily() != family || !b->getCardHilite(id)) continue;
         CXStack *stack = getStack();
         CXCard *current = stack ? stack->getCurrentCard() : nullptr;
         if (!current) current = this;

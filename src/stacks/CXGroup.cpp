@@ -4,7 +4,7 @@
 // take another out of the ring.
 #include "CXGroup.h"
 
-#include "CXButton_standin.h"
+#include "CXButton.h"
 #include "CXCard.h"
 #include "CXCdata.h"
 #include "CXErrorLog.h"
@@ -320,9 +320,10 @@ void CXGroup::updateRadioFamily(uint32_t cardId, CXControl *button) {
     if ((button->getFlags() & BUTTON_STYLE_MASK) != BUTTON_STYLE_RADIO) return;
     const bool pressedHere = button->getStateBit(CS_PRESSED) &&
                              rectContainsPoint(button->getRect(), lastMouseX, lastMouseY);
-    if (!pressedHere && !buttonStandin.getCardHilite(button, cardId)) return;
+    CXButton *pressed = CXButton::from(button);
+    if (!pressed || (!pressedHere && !pressed->getCardHilite(cardId))) return;
     for (CXControl *child : ringSnapshot(controls))
-        if (child != button && isButton(child)) buttonStandin.setCardHilite(child, cardId, false);
+        if (CXButton *other = child != button ? CXButton::from(child) : nullptr) other->setCardHilite(cardId, 0);
 }
 
 // A button pressed with the mouse still held is not counted as hilited:
@@ -331,10 +332,11 @@ CXControl *CXGroup::hilitedButton(uint32_t cardId, uint16_t &number) {
     number = 0;
     uint16_t n = 0;
     for (CXControl *child : ringSnapshot(controls)) {
-        if (!isButton(child)) continue;
+        CXButton *b = CXButton::from(child);
+        if (!b) continue;
         ++n;
         if (child == mouseFocus && mouseHeld) continue;
-        if (buttonStandin.getCardHilite(child, cardId)) {
+        if (b->getCardHilite(cardId)) {
             number = n;
             return child;
         }
@@ -344,7 +346,7 @@ CXControl *CXGroup::hilitedButton(uint32_t cardId, uint16_t &number) {
 
 void CXGroup::hiliteOnly(uint32_t cardId, CXControl *chosen) {
     for (CXControl *child : ringSnapshot(controls))
-        if (isButton(child)) buttonStandin.setCardHilite(child, cardId, child == chosen);
+        if (CXButton *b = CXButton::from(child)) b->setCardHilite(cardId, child == chosen ? 1 : 0);
 }
 
 // --- Geometry

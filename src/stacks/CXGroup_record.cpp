@@ -9,6 +9,7 @@
 //   end                                tag 6
 #include "CXGroup.h"
 
+#include "CXButton.h"
 #include "CXField.h"
 
 #include "CXGeometry.h"
@@ -119,6 +120,7 @@ int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsig
     if (tag == IMAGE_TAG) return loadInto(std::make_unique<CXImage>());
     if (tag == GRAPHIC_TAG) return loadInto(std::make_unique<CXGraphic>());
     if (tag == TAG_FIELD) return loadInto(std::make_unique<CXField>());
+    if (tag == TAG_BUTTON) return loadInto(std::make_unique<CXButton>());
     if (tag != TAG_GROUP) {
         std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);
         return 2;

@@ -20,6 +20,7 @@
 
 #include "CXAudioClip_standin.h"
 #include "CXCard.h"
+#include "CXButton.h"
 #include "CXField.h"
 #include "CXGlobals.h"
 #include "CXGraphic.h"
@@ -61,7 +62,7 @@ struct UnreadableRecord {
     const char *name;
 };
 constexpr UnreadableRecord unreadableRecords[] = {
-    {8, "button"},   {15, "scrollbar"}, {16, "magnifier"},
+    {15, "scrollbar"}, {16, "magnifier"},
     {17, "colour palette"}, {19, "EPS"},    {23, "player"},
 };
 
@@ -278,6 +279,8 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if ((status = loadInto(std::make_unique<CXGraphic>())) != 0) return status;
         } else if (tag == TAG_FIELD) {
             if ((status = loadInto(std::make_unique<CXField>())) != 0) return status;
+        } else if (tag == TAG_BUTTON) {
+            if ((status = loadInto(std::make_unique<CXButton>())) != 0) return status;
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
             const bool audio = tag == AUDIO_CLIP_TAG;
             std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());

@@ -5,7 +5,7 @@
 // copying cards (a detached card owns its controls).
 #include "CXCard.h"
 
-#include "CXButton_standin.h"
+#include "CXButton.h"
 #include "CXCdata.h"
 #include "CXClipStore.h"
 #include "CXCodes.h"
@@ -120,23 +120,10 @@ struct RecCard : CXCard {
     std::vector<std::string> seen;
 };
 
-// What the card asked of the buttons.
-struct World {
-    std::vector<std::pair<CXObject *, bool>> defaults;
-    std::map<const CXObject *, uint16_t> families;
-};
-World world;
 
 // The control of that id among the stack's controls, or null.
 CXObject *lookUp(CXStack *stack, uint32_t id) { return stack->getControlById(CT_LAYER, id); }
 
-void installWorld() {
-    buttonStandin.setDefault = [](CXObject *button, bool on) { world.defaults.push_back({button, on}); };
-    buttonStandin.getFamily = [](CXObject *button) {
-        auto at = world.families.find(button);
-        return at == world.families.end() ? uint16_t(0) : at->second;
-    };
-}
 
 class Cards : public ScriptTest {
 protected:
@@ -149,8 +136,6 @@ protected:
         dispatcher->addStack(stack);
         defaultStack = savedDefaultStack = stack;
         noUiMode = true;
-        world = World();
-        installWorld();
         clipboard = &clip;
         card.setId(1002);
         stack->addCard(&card);
@@ -163,7 +148,6 @@ protected:
         card.close();
         // The fixture's card is the test's, not the stack's.
         if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
-        buttonStandin = buttonStandinDefaults;
         fieldStandin = fieldStandinDefaults;
         fontAttributesStandin = fontAttributesStandinDefaults;
         delete dispatcher;
@@ -179,6 +163,15 @@ protected:
         stack->appendControl(c);
         (on ? on : &card)->appendControl(c, false);
         return c;
+    }
+    // A real button of the stack, placed on top of the card.
+    CXButton *addButton(uint32_t id, const char *name) {
+        CXButton *b = new CXButton;
+        b->setId(id);
+        b->setName(name);
+        stack->appendControl(b);
+        card.appendControl(b, false);
+        return b;
     }
     // The control names of the card, bottom to top.
     std::string order() {
@@ -413,11 +406,16 @@ TEST_F(Focus, AControlTakenOffTheCardWhileDroppingTheFocusStopsTheMove) {
 }
 
 TEST_F(Focus, TheCardsDefaultButtonShowsWhenNoOtherActsAsDefault) {
-    card.setActiveDefaultButton(b);
+    CXButton *ok = addButton(1105, "OK");
+    ok->setFlag(false, OF_TRAVERSAL);
+    ok->setRect(CXRect{10, 10, 60, 20});
+    card.setActiveDefaultButton(ok);
     card.open();
-    EXPECT_EQ(card.getDefaultButton(), b);
+    EXPECT_EQ(card.getDefaultButton(), ok);
+    EXPECT_FALSE(ok->isRingShown());
     card.focusNext(false);
-    EXPECT_EQ(world.defaults, (std::vector<std::pair<CXObject *, bool>>{{b, true}}));
+    EXPECT_TRUE(ok->isRingShown());
+    EXPECT_EQ(ok->getRect(), (CXRect{6, 6, 68, 28})) << "the ring takes 4 pixels on each side";
     card.setActiveDefaultButton(b);
     card.forgetDefaultButton(a);
     EXPECT_EQ(card.getActiveDefaultButton(), b);
@@ -509,10 +507,16 @@ TEST_F(Lookups, TheCardMatchesItsNameIdAndFilters) {
     EXPECT_TRUE(card.matchesFilter(group, true));
 }
 
-TEST_F(Lookups, FamilyHiliteNamesTheHilitedMemberByItsNumber) {
-    world.families = {{alpha, 1}, {beta, 1}, {gamma, 2}};
-    beta->setState(true, OS_HILITED);
-    gamma->setState(true, OS_HILITED);
+TEST_F(Cards, FamilyHiliteNamesTheHilitedMemberByItsNumber) {
+    CXButton *alpha = addButton(1101, "Alpha");
+    add(CT_FIELD, 1102, "Text");
+    CXButton *beta = addButton(1103, "Beta");
+    CXButton *gamma = addButton(1105, "Gamma");
+    for (CXButton *b : {alpha, beta, gamma}) b->setFlag(false, BF_SHARED_HILITE);
+    ASSERT_TRUE(alpha->setFamily(1) && beta->setFamily(1) && gamma->setFamily(2));
+    card.open();
+    beta->putCardHilite(card.getId(), 1);
+    gamma->putCardHilite(card.getId(), 1);
     const struct Case {
         uint16_t family;
         const char *answer;

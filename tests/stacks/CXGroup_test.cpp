@@ -6,7 +6,7 @@
 #include "CXGroup.h"
 
 #include "CXCard.h"
-#include "CXButton_standin.h"
+#include "CXButton.h"
 #include "CXCodes.h"
 #include "CXFontAttributes_standin.h"
 #include "CXStack.h"
@@ -102,12 +102,9 @@ public:
     void takeKeyFocus() override { setState(true, CS_KEY_FOCUS); }
     void dropKeyFocus() override { setState(false, CS_KEY_FOCUS); }
     bool onKeyDown(CXTextSpan, uint32_t) override { return false; }
-    // A press shows the button hilited; a release leaves it hilited, as a
-    // radio button does (the hilite is the stand-in's per-card state).
     bool onMouseMove(int16_t x, int16_t y) override { return rectContainsPoint(rect, x, y); }
     bool onMouseDown(uint16_t) override {
         setState(true, CS_PRESSED);
-        buttonStandin.setCardHilite(this, 0, true);
         return true;
     }
     bool onMouseUp(uint16_t) override {
@@ -121,6 +118,30 @@ public:
     int leaves = 0;
 };
 
+// A real button with its per-card hilite, whose press shows it hilited and
+// whose release leaves it hilited, as a radio button's does.
+class ButtonChild : public CXButton {
+public:
+    ButtonChild(uint32_t childId, const char *childName, CXRect where, uint32_t style) {
+        id = childId;
+        name = childName;
+        rect = where;
+        flags = (flags & ~BF_STYLE_MASK) | style;
+    }
+    bool onMouseMove(int16_t x, int16_t y) override { return rectContainsPoint(rect, x, y); }
+    bool onMouseDown(uint16_t) override {
+        setState(true, CS_PRESSED);
+        setCardHilite(0, 1);
+        return true;
+    }
+    bool onMouseUp(uint16_t) override {
+        setState(false, CS_PRESSED);
+        return true;
+    }
+    bool lit() { return getCardHilite(0); }
+    void light(bool on) { putCardHilite(0, on ? 1 : 0); }
+};
+
 // A group whose pointer position and pressed state tests may set.
 class TestGroup : public CXGroup {
 public:
@@ -130,20 +151,9 @@ public:
     }
 };
 
-// Per-card button hilites the stand-ins read and write, by button.
-std::map<const CXControl *, bool> hilites;
-std::vector<std::string> hiliteWrites;
-
 class Groups : public testing::Test {
 protected:
     void SetUp() override {
-        hilites.clear();
-        hiliteWrites.clear();
-        buttonStandin.getCardHilite = [](CXObject *b, uint32_t) { return hilites[static_cast<CXControl *>(b)]; };
-        buttonStandin.setCardHilite = [](CXObject *b, uint32_t, bool on) {
-            hilites[static_cast<CXControl *>(b)] = on;
-            hiliteWrites.push_back(b->getName() + (on ? "+" : "-"));
-        };
         fontAttributesStandin.fontMetrics = [](CXObject *, int16_t &ascent, int16_t &descent) {
             ascent = 10;
             descent = 4;
@@ -152,7 +162,6 @@ protected:
         execErrors = &exec;
     }
     void TearDown() override {
-        buttonStandin = buttonStandinDefaults;
         fontAttributesStandin = fontAttributesStandinDefaults;
         execErrors = savedLog;
     }
@@ -160,6 +169,11 @@ protected:
         Child *c = new Child(type, id, name, where, style);
         group.appendControl(c);
         return c;
+    }
+    ButtonChild *addButton(CXGroup &group, uint32_t id, const char *name, CXRect where, uint32_t style = 0) {
+        ButtonChild *b = new ButtonChild(id, name, where, style);
+        group.appendControl(b);
+        return b;
     }
     // The children's names, bottom layer first.
     static std::string order(const CXGroup &group) {
@@ -223,7 +237,7 @@ TEST(GroupRecord, ChildRecordsOfTypesNotReadableYetAreRefusedByName) {
         uint8_t tag;
         const char *message;
     } cases[] = {
-        {8, "Group: ERROR can't read button records yet\n"},
+        {16, "Group: ERROR can't read magnifier records yet\n"},
         {15, "Group: ERROR can't read scrollbar records yet\n"},
         {23, "Group: ERROR can't read player records yet\n"},
     };
@@ -384,42 +398,44 @@ TEST_F(Groups, AHilitedRadioButtonUnhilitesEveryOtherButtonOfTheGroup) {
         uint32_t clickedStyle;
         bool hilited;
         bool pressedInside;
-        const char *writes;
+        const char *stillLit;  // the other buttons hilited afterwards
     } cases[] = {
-        {"hilited radio", true, radio, true, false, "B-C-"},
-        {"pressed radio under the pointer", true, radio, false, true, "B-C-"},
-        {"radio neither hilited nor pressed", true, radio, false, false, ""},
-        {"hilited check box", true, checkBox, true, false, ""},
-        {"group without radio behaviour", false, radio, true, false, ""},
+        {"hilited radio", true, radio, true, false, ""},
+        {"pressed radio under the pointer", true, radio, false, true, ""},
+        {"radio neither hilited nor pressed", true, radio, false, false, "BC"},
+        {"hilited check box", true, checkBox, true, false, "BC"},
+        {"group without radio behaviour", false, radio, true, false, "BC"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        hiliteWrites.clear();
-        hilites.clear();
         TestGroup group;
         group.setFlag(c.radioBehavior, GF_RADIO_BEHAVIOR);
-        Child *a = add(group, CT_BUTTON, 1, "A", {0, 0, 20, 20}, c.clickedStyle);
-        add(group, CT_BUTTON, 2, "B", {30, 0, 20, 20}, checkBox);
+        ButtonChild *a = addButton(group, 1, "A", {0, 0, 20, 20}, c.clickedStyle);
+        ButtonChild *b = addButton(group, 2, "B", {30, 0, 20, 20}, checkBox);
         add(group, CT_FIELD, 3, "F", {60, 0, 20, 20});
-        add(group, CT_BUTTON, 4, "C", {90, 0, 20, 20}, push);
-        hilites[a] = c.hilited;
+        ButtonChild *d = addButton(group, 4, "C", {90, 0, 20, 20}, push);
+        a->light(c.hilited);
+        b->light(true);
+        d->light(true);
         a->setState(c.pressedInside, CS_PRESSED);
         group.pointerAt(5, 5);
         group.updateRadioFamily(0, a);
-        std::string writes;
-        for (const std::string &w : hiliteWrites) writes += w;
-        EXPECT_EQ(writes, c.writes);
+        std::string lit;
+        if (b->lit()) lit += "B";
+        if (d->lit()) lit += "C";
+        EXPECT_EQ(lit, c.stillLit);
+        EXPECT_EQ(a->lit(), c.hilited) << "the clicked button keeps its own hilite";
     }
 }
 
 TEST_F(Groups, TheHilitedButtonIsAnsweredAndSetByNumberIdAndName) {
     CXGroup group;
     add(group, CT_FIELD, 10, "F", {0, 0, 10, 10});
-    Child *a = add(group, CT_BUTTON, 11, "Alpha", {0, 20, 10, 10});
-    Child *b = add(group, CT_BUTTON, 12, "Beta", {0, 40, 10, 10});
+    ButtonChild *a = addButton(group, 11, "Alpha", {0, 20, 10, 10});
+    ButtonChild *b = addButton(group, 12, "Beta", {0, 40, 10, 10});
     EXPECT_EQ(property(group, P_HILITEDBUTTON), "0");
     EXPECT_EQ(property(group, P_HILITEDBUTTONNAME), "");
-    hilites[b] = true;
+    b->light(true);
     EXPECT_EQ(property(group, P_HILITEDBUTTON), "2");
     EXPECT_EQ(property(group, P_HILITEDBUTTONID), "12");
     EXPECT_EQ(property(group, P_HILITEDBUTTONNAME), "Beta");
@@ -438,36 +454,37 @@ TEST_F(Groups, TheHilitedButtonIsAnsweredAndSetByNumberIdAndName) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(setProperty(group, c.code, c.value), 1);
-        EXPECT_EQ(hilites[a], c.aOn);
-        EXPECT_EQ(hilites[b], c.bOn);
+        EXPECT_EQ(a->lit(), c.aOn);
+        EXPECT_EQ(b->lit(), c.bOn);
     }
-    hilites[a] = true;
+    a->light(true);
     EXPECT_EQ(setProperty(group, P_HILITEDBUTTON, "two"), 0);
     EXPECT_EQ(std::string(exec.getText().view()).substr(0, 3), "215");
-    EXPECT_TRUE(hilites[a]) << "a refused value changes nothing";
+    EXPECT_TRUE(a->lit()) << "a refused value changes nothing";
 }
 
 TEST_F(Groups, ClickingARadioButtonUnhilitesTheOthersAndIsNotCountedWhileHeld) {
     const uint32_t savedTool = currentTool;
     currentTool = T_BROWSE;
     CXGroup group;
-    Child *a = add(group, CT_BUTTON, 1, "A", {0, 0, 20, 20}, 4);
-    Child *b = add(group, CT_BUTTON, 2, "B", {30, 0, 20, 20}, 4);
-    Child *c = add(group, CT_BUTTON, 3, "C", {60, 0, 20, 20}, 3);
+    ButtonChild *a = addButton(group, 1, "A", {0, 0, 20, 20}, 4);
+    ButtonChild *b = addButton(group, 2, "B", {30, 0, 20, 20}, 4);
+    ButtonChild *c = addButton(group, 3, "C", {60, 0, 20, 20}, 3);
     add(group, CT_FIELD, 4, "F", {90, 0, 20, 20});
-    hilites[b] = hilites[c] = true;
+    b->light(true);
+    c->light(true);
 
     EXPECT_TRUE(group.onMouseMove(35, 5));
     EXPECT_EQ(group.getMouseFocusChild(), b);
     EXPECT_TRUE(group.onMouseMove(5, 5));
     EXPECT_EQ(group.getMouseFocusChild(), a);
     EXPECT_TRUE(group.onMouseDown(1));
-    EXPECT_TRUE(hilites[a]);
+    EXPECT_TRUE(a->lit());
     EXPECT_EQ(property(group, P_HILITEDBUTTON), "2") << "the held button only shows its press";
     EXPECT_TRUE(group.onMouseUp(1));
-    EXPECT_TRUE(hilites[a]);
-    EXPECT_FALSE(hilites[b]);
-    EXPECT_FALSE(hilites[c]) << "check boxes are unhilited too";
+    EXPECT_TRUE(a->lit());
+    EXPECT_FALSE(b->lit());
+    EXPECT_FALSE(c->lit()) << "check boxes are unhilited too";
     EXPECT_EQ(property(group, P_HILITEDBUTTON), "1");
 
     EXPECT_FALSE(group.onMouseMove(500, 500));

@@ -302,7 +302,7 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
         uint8_t tag;
         const char *message;
     } cases[] = {
-        {8, "Stack: ERROR can't read button records yet\n"},
+        {16, "Stack: ERROR can't read magnifier records yet\n"},
         {15, "Stack: ERROR can't read scrollbar records yet\n"},
         {19, "Stack: ERROR can't read EPS records yet\n"},
         {23, "Stack: ERROR can't read player records yet\n"},
@@ -318,11 +318,11 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
     }
     // A group holding a control is refused the same way.
     StackFixture g;
-    g.plainStack(1001, "S").u8(5).object(1002, "G", 0x800).u8(8);
+    g.plainStack(1001, "S").u8(5).object(1002, "G", 0x800).u8(16);
     CXStack stack;
     testing::internal::CaptureStderr();
     EXPECT_EQ(loadAll(stack, g), IO_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Group: ERROR can't read button records yet\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Group: ERROR can't read magnifier records yet\n");
 }
 
 TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {

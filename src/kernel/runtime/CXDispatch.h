@@ -34,12 +34,12 @@ struct CXExternalEntry {
 // characters * ? < > / \ ( ) [ ] { } | ' ` " replaced by '_'.
 std::string stackFileNameFor(CXTextSpan name);
 
-// STAND-IN: the menu-mnemonic lookup of the open-stack ring and of a
-// button's activation from the keyboard, until those modules have them: the
-// lookup asks each open main stack and substack (in load order, not window
-// order) for its mnemonic; the activation sends "mouseUp" with "1" to the
-// button and closes an open popup menu.  Both run scripts.
+// STAND-IN: the menu-mnemonic lookup of the open-stack ring, until that
+// module has it: the lookup asks each open main stack and substack (in load
+// order, not window order) for its mnemonic.
 CXButton *findOpenStackMnemonic(char letter);
+// The button's activation from the keyboard (CXButton::activate).  Runs
+// scripts.
 void activateButtonFromKey(CXButton *button, uint32_t keysym);
 
 class CXDispatch : public CXObject {

@@ -53,10 +53,8 @@ CXButton *findOpenStackMnemonic(char letter) {
     return nullptr;
 }
 
-void activateButtonFromKey(CXButton *button, uint32_t) {
-    if (!button || (button->getFlags() & OF_DISABLED)) return;
-    button->sendMessageWithText("mouseUp", "1");
-    if (dispatcher) dispatcher->closeMenu();
+void activateButtonFromKey(CXButton *button, uint32_t keysym) {
+    if (button) button->activate(true, char(keysym <= 0xff ? keysym : 0));
 }
 
 void CXDispatch::onCloseRequest(CXWindow w) {

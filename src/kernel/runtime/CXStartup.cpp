@@ -23,6 +23,7 @@
 #include "CXPlayer.h"
 #include "CXPrinterDC.h"
 #include "CXRandom.h"
+#include "CXScreenDC_standin.h"
 #include "CXScrollbar.h"
 #include "CXSelection.h"
 #include "CXStack.h"
@@ -100,6 +101,11 @@ void makeTemplates() {
     templateGroup = new CXGroup;
     templateCard = new CXCard;
     templateButton = new CXButton;
+    // Accelerators and menu mnemonics activate their buttons through the
+    // display's entry.
+    screenDCStandin.activateButton = [](CXObject *object, bool, char key) {
+        if (CXButton *button = CXButton::from(object)) button->activate(true, key);
+    };
     templateGraphic = new CXGraphic;
     templateScrollbar = new CXScrollbar;
     templatePlayer = new CXPlayer;

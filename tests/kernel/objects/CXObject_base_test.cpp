@@ -266,9 +266,9 @@ TEST_F(Names, NameAndIdThroughTheProperties) {
     value.setText("65535");
     ASSERT_EQ(watcher.setProperty(0, P_ALTID, value, CXTextSpan(), CXTextSpan()), 1);
     EXPECT_EQ(watcher.getAltId(), 0xffff);
-    // Codes the base does not know are refused.
-    EXPECT_EQ(watcher.getProperty(0, P_HILITE, out, CXTextSpan(), false), 0);
-    EXPECT_EQ(watcher.setProperty(0, P_HILITE, value, CXTextSpan(), CXTextSpan()), 0);
+    // Codes neither the button nor the base knows are refused.
+    EXPECT_EQ(watcher.getProperty(0, P_DONTWRAP, out, CXTextSpan(), false), 0);
+    EXPECT_EQ(watcher.setProperty(0, P_DONTWRAP, value, CXTextSpan(), CXTextSpan()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+// Drawing a button, recorded: for each look, style and state, the lines the
+// drawing must hold (the face, the label's place, the marks' geometry) and
+// those it must not.  The recording device measures one pixel a character;
+// the stand-in font is 12 up and 3 down.
+#include "CXButton.h"
+
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXPropertyCodes.h"
+#include "CXRecordingDC.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int set(CXButton &button, PropertyCode code, const char *text) {
+    CXEvalContext value;
+    value.setText(CXTextSpan(text));
+    return button.setProperty(0, code, value, CXTextSpan(), CXTextSpan());
+}
+
+bool holds(const std::vector<std::string> &lines, const std::string &line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The tick of a check box through the points the look draws, from the
+// inner box's corner.
+std::string tickAt(int x, int y) {
+    const int points[][2] = {{1, 3}, {3, 5}, {7, 1}, {7, 2}, {3, 6}, {1, 4}, {1, 5}, {3, 7}, {7, 3}};
+    std::string out = "drawLines";
+    for (const auto &p : points) out += " " + std::to_string(x + p[0]) + "," + std::to_string(y + p[1]);
+    return out;
+}
+
+// A button of 100 by 24 at 10,10 named "Go", border 2, margins 4: its
+// centre is 60,22 and a one-line label's baseline 28.
+// Shown hilited: an open button shows its card's hilite.
+void lit(CXButton &b) {
+    b.open();
+    b.putCardHilite(0, 1);
+}
+
+TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
+    const uint16_t savedLook = lookAndFeel;
+    const struct Case {
+        const char *label;
+        uint16_t look;
+        const char *style;
+        std::function<void(CXButton &)> prepare;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"Motif push", LF_MOTIF, "standard", [](CXButton &) {},
+         {"fillRect 12,12,96,20", "drawText 59,28 Go"}, {}},
+        {"Windows 95 hilited push: the label moves 1 down and right", 4, "standard",
+         lit, {"drawText 60,29 Go"}, {"drawText 59,28 Go"}},
+        {"Windows 95 disabled: engraved twice", 4, "standard", [](CXButton &b) { b.setFlag(true, OF_DISABLED); },
+         {"drawText 60,29 Go", "drawText 59,28 Go"}, {}},
+        {"Motif check box: a filled box, no tick", LF_MOTIF, "checkbox", lit,
+         {"fillRect 16,17,9,9", "drawText 31,28 Go"}, {tickAt(16, 17)}},
+        {"Windows 95 check box: the tick", 4, "checkbox", lit,
+         {"fillRect 16,17,9,9", tickAt(16, 17)}, {}},
+        {"unhilited check box: no tick", 4, "checkbox", [](CXButton &) {}, {"fillRect 16,17,9,9"}, {tickAt(16, 17)}},
+        {"showHilite check box not hilited: no box", 4, "checkbox",
+         [](CXButton &b) { b.setFlag(true, BF_SHOW_HILITE); }, {"drawText 31,28 Go"}, {"fillRect 16,17,9,9"}},
+        {"Windows 95 hilited radio: the dot", 4, "radiobutton", lit,
+         {"fillArc 14,15,12,12 0 360", "fillRects 18,20,4,2 19,19,2,4"}, {}},
+        {"Motif radio: the diamond", LF_MOTIF, "radiobutton", [](CXButton &) {},
+         {"fillPolygon 14,21 20,15 26,21 20,27"}, {"fillRects 18,20,4,2 19,19,2,4"}},
+        {"mnemonic under its letter", LF_MOTIF, "standard", [](CXButton &b) { set(b, P_MNEMONIC, "2"); },
+         {"drawLine 60,30,60,30"}, {}},
+        {"option button: the label 12 left of centre", LF_MOTIF, "menu",
+         [](CXButton &b) {
+             set(b, P_MENUMODE, "option");
+             set(b, P_LABEL, "Medium");
+         },
+         {"drawText 45,28 Medium"}, {}},
+        {"two lines share the height", LF_MOTIF, "standard", [](CXButton &b) { set(b, P_LABEL, "A\nB"); },
+         {"drawText 60,20 A", "drawText 60,35 B"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        lookAndFeel = c.look;
+        CXButton button;
+        button.setName("Go");
+        button.setRect(CXRect{10, 10, 100, 24});
+        button.setFlag(false, BF_SHARED_HILITE);
+        ASSERT_EQ(set(button, P_STYLE, c.style), 1);
+        c.prepare(button);
+        CXRecordingDC dc;
+        button.draw(dc, button.getRect());
+        for (const std::string &line : c.present) EXPECT_TRUE(holds(dc.lines, line)) << line << "\n" << dc.text();
+        for (const std::string &line : c.absent) EXPECT_FALSE(holds(dc.lines, line)) << line << "\n" << dc.text();
+    }
+    lookAndFeel = savedLook;
+}
+
+// The ring grows the rect; what is inside it stays where it was.
+TEST(ButtonDrawing, TheDefaultRingLeavesTheFaceAndLabelInPlace) {
+    const uint16_t savedLook = lookAndFeel;
+    for (uint16_t look : {LF_MOTIF, uint16_t(4)}) {
+        SCOPED_TRACE(look);
+        lookAndFeel = look;
+        CXButton plain, ringed;
+        for (CXButton *b : {&plain, &ringed}) {
+            b->setName("Go");
+            b->setRect(CXRect{10, 10, 100, 24});
+        }
+        ringed.setDefault(true);
+        ASSERT_NE(ringed.getRect(), plain.getRect());
+        CXRecordingDC plainDC, ringedDC;
+        plain.draw(plainDC, plain.getRect());
+        ringed.draw(ringedDC, ringed.getRect());
+        EXPECT_TRUE(holds(ringedDC.lines, "drawText 59,28 Go")) << ringedDC.text();
+        const auto face = std::find_if(plainDC.lines.begin(), plainDC.lines.end(),
+                                       [](const std::string &l) { return l.rfind("fillRect ", 0) == 0; });
+        ASSERT_NE(face, plainDC.lines.end());
+        if (look == LF_MOTIF) {
+            EXPECT_TRUE(holds(ringedDC.lines, *face)) << "the Motif face stays inside the ring";
+        }
+        EXPECT_NE(ringedDC.text(), plainDC.text()) << "the ring itself is drawn";
+    }
+    lookAndFeel = savedLook;
+}
+
+// A tabbed button of 200 by 80 at 10,10: the tab row is 2 x 4 + 12 high,
+// tabs run from x 12, each its text's width and 16 wide; the current one
+// rises 1 from the row's top into the body, the others start 3 lower and
+// are 3 narrower; texts sit 8 in, on the baseline 16 below the row's top.
+TEST(ButtonDrawing, TabsTakeTheirTextsWidthAndTheCurrentOneRises) {
+    const uint16_t savedLook = lookAndFeel;
+    lookAndFeel = LF_MOTIF;
+    const struct Case {
+        const char *history;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"1",
+         {"fillRect 12,11,19,20", "drawText 20,26 One", "fillRect 31,13,16,17", "drawText 39,26 Two",
+          "fillRect 50,13,18,17", "drawText 58,26 Three", "drawLine 10,30,12,30", "drawLine 30,30,209,30"},
+         {"drawText 39,26 (Two"}},
+        {"3",
+         {"fillRect 12,13,16,17", "fillRect 31,13,16,17", "fillRect 50,11,21,20", "drawLine 10,30,50,30",
+          "drawLine 70,30,209,30"},
+         {"fillRect 12,11,19,20"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.history);
+        CXButton button;
+        button.setRect(CXRect{10, 10, 200, 80});
+        ASSERT_EQ(set(button, P_STYLE, "menu"), 1);
+        ASSERT_EQ(set(button, P_MENUMODE, "tabbed"), 1);
+        ASSERT_EQ(set(button, P_TEXT, "One\n(Two\nThree"), 1);
+        set(button, P_MENUHISTORY, c.history);
+        CXRecordingDC dc;
+        button.draw(dc, button.getRect());
+        for (const std::string &line : c.present) EXPECT_TRUE(holds(dc.lines, line)) << line << "\n" << dc.text();
+        for (const std::string &line : c.absent) EXPECT_FALSE(holds(dc.lines, line)) << line;
+        EXPECT_TRUE(holds(dc.lines, "fillRect 12,32,196,56")) << "the body's face starts below the row";
+    }
+    lookAndFeel = savedLook;
+}
+
+// A tabbed button is hit on its tab row only; an invisible button nowhere
+// unless invisible objects are shown.
+TEST(ButtonDrawing, HitsFollowWhatIsDrawn) {
+    CXButton tabbed;
+    tabbed.setRect(CXRect{10, 10, 200, 80});
+    ASSERT_EQ(set(tabbed, P_STYLE, "menu"), 1);
+    ASSERT_EQ(set(tabbed, P_MENUMODE, "tabbed"), 1);
+    CXButton plain;
+    plain.setRect(CXRect{10, 10, 200, 80});
+    const struct Case {
+        int16_t y;
+        bool tabHit, plainHit;
+    } cases[] = {{10, true, true}, {29, true, true}, {30, false, true}, {89, false, true}, {90, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(tabbed.intersects(CXRect{50, c.y, 1, 1}), c.tabHit);
+        EXPECT_EQ(plain.intersects(CXRect{50, c.y, 1, 1}), c.plainHit);
+    }
+    plain.setFlag(false, OF_VISIBLE);
+    EXPECT_FALSE(plain.intersects(CXRect{50, 50, 1, 1}));
+    showInvisibles = true;
+    EXPECT_TRUE(plain.intersects(CXRect{50, 50, 1, 1}));
+    showInvisibles = false;
+}
+
+}  // namespace
