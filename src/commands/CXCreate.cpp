@@ -16,6 +16,7 @@
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
 #include "CXScriptPoint.h"
+#include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
@@ -165,6 +166,7 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_BACKGROUND || type == CT_GROUP) return createControl(context, templateGroup);
     if (type == CT_IMAGE) return createControl(context, templateImage);
     if (type == CT_FIELD) return createControl(context, templateField);
+    if (type == CT_SCROLLBAR) return createControl(context, templateScrollbar);
     // The other controls copy their template objects, which cannot copy
     // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
@@ -309,14 +311,16 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         if (defaultStack) defaultStack->findCard(CT_THIS, CXTextSpan());
         made = announceNewCard(CXCard::cloneCard(static_cast<CXCard *>(source), true, true));
         break;
-    case CT_GROUP: {
-        CXGroup *group = static_cast<CXGroup *>(source);
-        if (!stack || stack->isEditingBackground()) return execFailed(98, getLine(), getColumn());
-        CXControl *copy = group->clone(false, 0);
+    case CT_GROUP:
+    case CT_SCROLLBAR: {
+        CXControl *original = static_cast<CXControl *>(source);
+        if (!stack || (source->getType() == CT_GROUP && stack->isEditingBackground()))
+            return execFailed(98, getLine(), getColumn());
+        CXControl *copy = original->clone(false, 0);
         copy->setId(0);
         // Into the original's group, else onto the current card, offset
         // from the original as a pasted control is.
-        CXObject *holder = group->getOwner();
+        CXObject *holder = original->getOwner();
         if (!holder || holder->getType() != CT_GROUP) copy->setOwner(stack);
         giveNewIds(copy, stack);
         copy->attach(PLACE_OFFSET);

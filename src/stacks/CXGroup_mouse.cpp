@@ -4,8 +4,11 @@
 // handlers of the group or its children.
 #include "CXGroup.h"
 
+#include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXScrollbar.h"
 #include "CXTools.h"
+#include "CXUIDC.h"
 
 #include <vector>
 
@@ -33,6 +36,13 @@ bool CXGroup::onMouseMove(int16_t x, int16_t y) {
     if (mouseHeld) {
         if (mouseFocus && mouseFocus->onMouseMove(x, y)) return true;
         mouseHeld = 0;
+    }
+    if (scrollbarMouseMove(x, y)) {
+        if (CXControl *old = mouseFocus) {
+            mouseFocus = nullptr;
+            old->onMouseLeave();
+        }
+        return true;
     }
     if (!CXControl::onMouseMove(x, y)) {
         if (CXControl *old = mouseFocus) {
@@ -84,6 +94,7 @@ bool CXGroup::onMouseDown(uint16_t button) {
         beginSelect();
         return true;
     }
+    if (stackEffectiveTool(getStack()) == T_BROWSE && scrollbarMouseDown(button)) return true;
     CXControl *child = mouseFocus;
     if (!child) return false;
     mouseHeld = 1;
@@ -113,6 +124,7 @@ bool CXGroup::onMouseUp(uint16_t button) {
         return true;
     }
     state &= ~CS_PRESSED;
+    if (stackEffectiveTool(getStack()) == T_BROWSE && scrollbarMouseUp(button)) return true;
     CXControl *child = mouseFocus;
     eventChild = child;
     updateRadioFamily(0, child);
@@ -129,10 +141,83 @@ bool CXGroup::onMouseUp(uint16_t button) {
 
 bool CXGroup::onDoubleDown(uint16_t button) {
     if (stackEffectiveTool(getStack()) == T_POINTER) return CXControl::onDoubleDown(button);
+    if (scrollbarDoubleClick(button, true)) return true;
     return mouseFocus ? mouseFocus->onDoubleDown(button) : false;
 }
 
 bool CXGroup::onDoubleUp(uint16_t button) {
     if (stackEffectiveTool(getStack()) == T_POINTER) return CXControl::onDoubleUp(button);
+    if (scrollbarDoubleClick(button, false)) return true;
     return mouseFocus ? mouseFocus->onDoubleUp(button) : false;
+}
+
+// --- The embedded scrollbars
+
+CXScrollbar *CXGroup::scrollbarAtPointer() const {
+    if ((flags & GF_HSCROLLBAR) && hScrollbarObject &&
+        rectContainsPoint(hScrollbarObject->getRect(), lastMouseX, lastMouseY))
+        return hScrollbarObject;
+    if ((flags & GF_VSCROLLBAR) && vScrollbarObject &&
+        rectContainsPoint(vScrollbarObject->getRect(), lastMouseX, lastMouseY))
+        return vScrollbarObject;
+    return nullptr;
+}
+
+CXScrollbar *CXGroup::scrollbarHoldingMouse() const {
+    if ((state & CS_HSCROLL_MOUSE) && hScrollbarObject) return hScrollbarObject;
+    if ((state & CS_VSCROLL_MOUSE) && vScrollbarObject) return vScrollbarObject;
+    return nullptr;
+}
+
+// A scrollbar holding the mouse follows every move (a thumb drag).
+bool CXGroup::scrollbarMouseMove(int16_t x, int16_t y) {
+    if (CXScrollbar *held = scrollbarHoldingMouse()) {
+        held->onMouseMove(x, y);
+        readScrollbars();
+        if (screen) screen->sync();
+        lastMouseX = x;
+        lastMouseY = y;
+        return true;
+    }
+    if ((state & CS_SELECTED) || stackEffectiveTool(getStack()) != T_BROWSE) return false;
+    lastMouseX = x;
+    lastMouseY = y;
+    CXScrollbar *bar = scrollbarAtPointer();
+    if (bar) bar->onMouseMove(x, y);
+    return bar != nullptr;
+}
+
+bool CXGroup::scrollbarMouseDown(uint16_t button) {
+    CXScrollbar *bar = scrollbarAtPointer();
+    if (!bar) return false;
+    state |= bar == hScrollbarObject ? CS_HSCROLL_MOUSE : CS_VSCROLL_MOUSE;
+    bar->onMouseMove(lastMouseX, lastMouseY);
+    bar->onMouseDown(button);
+    readScrollbars();
+    return true;
+}
+
+bool CXGroup::scrollbarMouseUp(uint16_t button) {
+    CXScrollbar *held = scrollbarHoldingMouse();
+    if (!held) return false;
+    held->onMouseUp(button);
+    state &= ~(held == hScrollbarObject ? CS_HSCROLL_MOUSE : CS_VSCROLL_MOUSE);
+    readScrollbars();
+    return true;
+}
+
+bool CXGroup::scrollbarDoubleClick(uint16_t button, bool down) {
+    if (down) {
+        CXScrollbar *bar = scrollbarAtPointer();
+        if (!bar) return false;
+        state |= bar == hScrollbarObject ? CS_HSCROLL_MOUSE : CS_VSCROLL_MOUSE;
+        bar->onDoubleDown(button);
+    } else {
+        CXScrollbar *held = scrollbarHoldingMouse();
+        if (!held) return false;
+        held->onDoubleUp(button);
+        state &= ~(held == hScrollbarObject ? CS_HSCROLL_MOUSE : CS_VSCROLL_MOUSE);
+    }
+    readScrollbars();
+    return true;
 }
