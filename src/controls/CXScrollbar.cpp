@@ -119,6 +119,8 @@ void CXScrollbar::setValue(double value, const char *message) {
     if (v != old) redrawValueChange(old);
     const std::string text = formatValue(v);
     const ExecStatus status = sendMessageWithText(message, CXTextSpan(text));
+    // A handler that closed the scrollbar (went to another card) ends it.
+    if (!stillOpen()) return;
     if ((status == ES_PASS || status == ES_NOT_HANDLED) && std::strcmp(message, "scrollbarDrag") != 0)
         sendMessageWithText("scrollbarDrag", CXTextSpan(text));
 }

@@ -166,9 +166,9 @@ void CXScrollbar::drawArrows(CXDC &dc, const CXRect &bar) {
 }
 
 // A square with a bevel and a triangle pointing its way; a pressed arrow
-// is sunken, a disabled one grey.
+// is sunken, a disabled one grey.  The Presentation Manager look has none.
 void CXScrollbar::drawArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed) {
-    if (!hasArea(square)) return;
+    if (!hasArea(square) || lookAndFeel == LF_PM) return;
     const bool disabled = (flags & OF_DISABLED) != 0;
     setDrawingColor(dc, SLOT_BACK, pressed, false);
     dc.fillRect(square);

@@ -515,26 +515,23 @@ void CXGroup::resetScrollbars(bool positionOnly) {
     if (!(flags & (GF_HSCROLLBAR | GF_VSCROLLBAR)) && formattedRect.width == 0) return;
     const CXRect content = contentRect();
     const double line = textHeight ? textHeight : 8;
-    if (flags & GF_HSCROLLBAR) {
-        hScroll = std::max<int32_t>(0, int32_t(content.x) - formattedRect.x);
-        if (hScrollbarObject && positionOnly) {
-            hScrollbarObject->moveThumb(hScroll);
-        } else if (hScrollbarObject) {
-            const int32_t extent = int32_t(formattedRect.x) + formattedRect.width - content.x;
-            hScrollbarObject->setScrollValues(hScroll, content.width, line,
-                                              double(hScroll) + std::max<int32_t>(extent, content.width));
+    // One side: the offset is how far the children start before the
+    // content area, the range what they span beyond it.
+    auto reset = [&](CXScrollbar *bar, int32_t &scroll, int32_t contentStart, int32_t contentLength,
+                     int32_t childrenStart, int32_t childrenLength) {
+        scroll = std::max<int32_t>(0, contentStart - childrenStart);
+        if (!bar) return;
+        if (positionOnly) {
+            bar->moveThumb(scroll);
+            return;
         }
-    }
-    if (flags & GF_VSCROLLBAR) {
-        vScroll = std::max<int32_t>(0, int32_t(content.y) - formattedRect.y);
-        if (vScrollbarObject && positionOnly) {
-            vScrollbarObject->moveThumb(vScroll);
-        } else if (vScrollbarObject) {
-            const int32_t extent = int32_t(formattedRect.y) + formattedRect.height - content.y;
-            vScrollbarObject->setScrollValues(vScroll, content.height, line,
-                                              double(vScroll) + std::max<int32_t>(extent, content.height));
-        }
-    }
+        const int32_t extent = childrenStart + childrenLength - contentStart;
+        bar->setScrollValues(scroll, contentLength, line, double(scroll) + std::max(extent, contentLength));
+    };
+    if (flags & GF_HSCROLLBAR)
+        reset(hScrollbarObject, hScroll, content.x, content.width, formattedRect.x, formattedRect.width);
+    if (flags & GF_VSCROLLBAR)
+        reset(vScrollbarObject, vScroll, content.y, content.height, formattedRect.y, formattedRect.height);
 }
 
 void CXGroup::matchEmbeddedScrollbar(bool vertical) {
