@@ -43,12 +43,18 @@ void checkValues(const CXScrollbar &bar) {
     if (bar.getThumbSize() < 0) __builtin_trap();
 }
 
-// Every look and style: the thumb of any area lies on the control, and
+// Every look and style: the thumb of any area lies on the control (the
+// focus border aside), and
 // drawing finds nothing to divide by zero.
 void checkGeometry(CXScrollbar &bar) {
     const uint16_t savedLook = lookAndFeel;
     const uint32_t savedFlags = bar.getFlags();
     CXDC dc;
+    // A rect that reaches past the 16-bit coordinates has no place for all
+    // of its thumb positions.
+    const CXRect r = bar.getRect();
+    const bool inCoordinates = r.width > 8 && r.height > 8 && int32_t(r.x) + r.width < INT16_MAX &&
+                               int32_t(r.y) + r.height < INT16_MAX;
     for (uint32_t style : {0u, SF_SCALE, SF_PROGRESS}) {
         bar.setFlag(false, SF_SCALE | SF_PROGRESS);
         bar.setFlag(true, style);
@@ -56,8 +62,7 @@ void checkGeometry(CXScrollbar &bar) {
             lookAndFeel = look;
             bar.computeBarThickness();
             const CXRect thumb = bar.getThumbRect(bar.getThumbPosition());
-            if (thumb.width && thumb.height && bar.getRect().width > 8 && bar.getRect().height > 8 &&
-                !rectIsWithin(thumb, rectInset(bar.getRect(), -1)))
+            if (thumb.width && thumb.height && inCoordinates && !rectIsWithin(thumb, rectInset(r, -1)))
                 __builtin_trap();
             bar.draw(dc, bar.getRect());
         }

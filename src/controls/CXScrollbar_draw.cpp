@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint16_t LF_WINDOWS95 = 4;
-constexpr uint16_t SLOT_FORE = 0, SLOT_BACK = 1, SLOT_HILITE = 2, SLOT_TOP = 4, SLOT_BOTTOM = 5, SLOT_SHADOW = 6;
+constexpr uint16_t SLOT_FORE = 0, SLOT_BACK = 1, SLOT_HILITE = 2, SLOT_BORDER = 3, SLOT_TOP = 4, SLOT_BOTTOM = 5, SLOT_SHADOW = 6;
 constexpr uint16_t RAISED = 1, SUNKEN = 2;
 // Arrow directions.
 constexpr uint16_t ARROW_UP = 0, ARROW_DOWN = 1, ARROW_LEFT = 2, ARROW_RIGHT = 3;
@@ -38,29 +38,28 @@ constexpr FixedColor MAC_THUMB = {153, 153, 255};
 constexpr FixedColor MAC_THUMB_PRESSED = {102, 102, 204};
 constexpr FixedColor MAC_PROGRESS[5] = {{0, 0, 85}, {51, 51, 153}, {102, 102, 204}, {153, 153, 255}, {204, 204, 255}};
 
-CXColor makeColor(const FixedColor &c) {
+// A colour given by its components, with a pixel taken from the display
+// once for each colour met.
+void setColorValue(CXDC &dc, const CXColor &wanted) {
+    static std::vector<CXColor> cache;
+    for (const CXColor &entry : cache)
+        if (entry.red == wanted.red && entry.green == wanted.green && entry.blue == wanted.blue) {
+            dc.setForeground(entry);
+            return;
+        }
+    CXColor colour = wanted;
+    colour.flags = 7;
+    if (screen) screen->allocColor(colour);
+    cache.push_back(colour);
+    dc.setForeground(colour);
+}
+
+void setFixedColor(CXDC &dc, const FixedColor &c) {
     CXColor colour;
     colour.red = uint16_t(c.red * 257);
     colour.green = uint16_t(c.green * 257);
     colour.blue = uint16_t(c.blue * 257);
-    colour.flags = 7;
-    if (screen) screen->allocColor(colour);
-    return colour;
-}
-
-void setFixedColor(CXDC &dc, const FixedColor &c) {
-    struct Cached {
-        FixedColor key;
-        CXColor colour;
-    };
-    static std::vector<Cached> cache;
-    for (const Cached &entry : cache)
-        if (entry.key.red == c.red && entry.key.green == c.green && entry.key.blue == c.blue) {
-            dc.setForeground(entry.colour);
-            return;
-        }
-    cache.push_back(Cached{c, makeColor(c)});
-    dc.setForeground(cache.back().colour);
+    setColorValue(dc, colour);
 }
 
 // An integer fraction of a length, with a range of 0 giving none of it.
@@ -165,20 +164,60 @@ void CXScrollbar::drawArrows(CXDC &dc, const CXRect &bar) {
     }
 }
 
-// A square with a bevel and a triangle pointing its way; a pressed arrow
-// is sunken, a disabled one grey.  The Presentation Manager look has none.
+// The Motif arrow: a raised triangle in the background colour, lit on the
+// sides facing up and left; pressed, the light and shade change places.
+void CXScrollbar::drawMotifArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed) {
+    const int32_t x = square.x, y = square.y, size = std::min(square.width, square.height);
+    CXPoint apex, first, second;
+    switch (direction) {
+    case ARROW_UP: apex = point(x + size / 2, y + 1), first = point(x + size - 1, y + size - 2), second = point(x + 1, y + size - 2); break;
+    case ARROW_DOWN: apex = point(x + size / 2, y + size - 1), first = point(x + 1, y + 1), second = point(x + size - 1, y + 1); break;
+    case ARROW_LEFT: apex = point(x, y + size / 2), first = point(x + size - 2, y + size - 1), second = point(x + size - 2, y + 1); break;
+    default: apex = point(x + size - 1, y + size / 2), first = point(x + 1, y + 1), second = point(x + 1, y + size - 1); break;
+    }
+    const CXPoint triangle[3] = {apex, first, second};
+    setDrawingColor(dc, SLOT_BACK, false, false);
+    dc.fillPolygon(triangle, 3);
+    const bool threeD = (flags & OF_3D) != 0;
+    const bool shadedFirst = direction == ARROW_UP || direction == ARROW_LEFT;
+    for (int16_t inset = 0; inset < 2; ++inset) {
+        // One pixel further in the second time, towards the triangle's middle.
+        auto in = [&](CXPoint p) {
+            const int32_t cx = (int32_t(apex.x) + first.x + second.x) / 3, cy = (int32_t(apex.y) + first.y + second.y) / 3;
+            return point(p.x + (cx > p.x ? inset : cx < p.x ? -inset : 0), p.y + (cy > p.y ? inset : cy < p.y ? -inset : 0));
+        };
+        const CXPoint a = in(apex), b = in(first), c = in(second);
+        const uint16_t shade = threeD ? (pressed ? SLOT_TOP : SLOT_BOTTOM) : SLOT_BORDER;
+        const uint16_t light = threeD ? (pressed ? SLOT_BOTTOM : SLOT_TOP) : SLOT_BORDER;
+        setDrawingColor(dc, shade, false, false);
+        if (shadedFirst) {
+            const CXPoint sides[3] = {a, b, c};
+            dc.drawLines(sides, 3);
+            setDrawingColor(dc, light, false, false);
+            dc.drawLine(c.x, c.y, a.x, a.y);
+        } else {
+            dc.drawLine(a.x, a.y, b.x, b.y);
+            setDrawingColor(dc, light, false, false);
+            const CXPoint sides[3] = {b, c, a};
+            dc.drawLines(sides, 3);
+        }
+    }
+}
+
+// The other looks: a box with a bevel and a dark triangle pointing its
+// way; a pressed arrow is sunken, a disabled one grey.  The Presentation
+// Manager look has no arrows.
 void CXScrollbar::drawArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed) {
     if (!hasArea(square) || lookAndFeel == LF_PM) return;
+    if (lookAndFeel == LF_MOTIF) {
+        drawMotifArrow(dc, square, direction, pressed);
+        return;
+    }
     const bool disabled = (flags & OF_DISABLED) != 0;
-    setDrawingColor(dc, SLOT_BACK, pressed, false);
+    setDrawingColor(dc, SLOT_BACK, pressed && lookAndFeel == LF_MACINTOSH, false);
     dc.fillRect(square);
     const uint16_t bevel = lookAndFeel == LF_MACINTOSH ? 1 : borderWidth;
-    if (lookAndFeel == LF_MACINTOSH) {
-        dc.setForeground(dc.getBlack());
-        dc.drawRect(CXRect{square.x, square.y, length16(square.width - 1), length16(square.height - 1)});
-    } else {
-        draw3dBorder(dc, square, pressed ? SUNKEN : RAISED, bevel);
-    }
+    draw3dBorder(dc, square, pressed ? SUNKEN : RAISED, bevel);
     const int32_t margin = std::max<int32_t>(bevel + 2, square.width / 4);
     const int32_t left = square.x + margin, top = square.y + margin;
     const int32_t right = rectRight(square) - margin - 1, bottom = rectBottom(square) - margin - 1;
@@ -192,7 +231,8 @@ void CXScrollbar::drawArrow(CXDC &dc, const CXRect &square, uint16_t direction, 
     default: triangle[0] = point(left, top), triangle[1] = point(right, midY), triangle[2] = point(left, bottom); break;
     }
     if (disabled) dc.setForeground(dc.getGray());
-    else setDrawingColor(dc, SLOT_FORE, false, false);
+    else if (!(flags & OF_OPAQUE)) setDrawingColor(dc, SLOT_FORE, false, false);
+    else dc.setForeground(dc.getBlack());
     dc.fillPolygon(triangle, 3);
 }
 
@@ -215,7 +255,7 @@ void CXScrollbar::drawProgress(CXDC &dc, const CXRect &inner) {
     if (findPatternIndex(SLOT_HILITE, index)) {
         setDrawingColor(dc, SLOT_HILITE, false, false);
     } else {
-        dc.setForeground(accentColor.colour);
+        setColorValue(dc, accentColor.colour);
     }
     const int32_t across = horizontal ? r.height : r.width;
     const int32_t block = std::max<int32_t>(1, across * 2 / 3);
