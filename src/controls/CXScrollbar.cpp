@@ -37,6 +37,12 @@ int32_t truncated(double value) {
 int16_t coordinate(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
 uint16_t length16(int32_t value) { return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX)); }
 
+// A thumb's start kept on its track, for values outside the range (a file
+// or an owner may store them).
+int32_t within(int32_t thumbStart, int32_t trackStart, int32_t trackLength, int32_t thumbLength) {
+    return std::max(trackStart, std::min(thumbStart, trackStart + trackLength - thumbLength));
+}
+
 // A rect given along and across a bar: for a horizontal bar along is x.
 CXRect barRect(bool horizontal, int32_t along, int32_t across, int32_t length, int32_t thickness) {
     if (horizontal) return CXRect{coordinate(along), coordinate(across), length16(length), length16(thickness)};
@@ -271,13 +277,13 @@ CXRect CXScrollbar::getThumbRect(double v) const {
             thumbHeight = std::min<int32_t>(across, 26) - 6;
         }
         const int32_t left = start + (r == 0 ? 0 : truncated(offset * (length - thumbWidth) / r));
-        return barRect(true, left, acrossStart, thumbWidth, thumbHeight);
+        return barRect(true, within(left, start, length, thumbWidth), acrossStart, thumbWidth, thumbHeight);
     }
     if (isScale()) {
         // A bar shorter than the thumb shows the thumb as long as the bar.
         const int32_t thumbLength = std::max(0, std::min(SCALE_THUMB, length));
         const int32_t top = start + (r == 0 ? 0 : truncated(offset * (length - thumbLength) / r));
-        return barRect(horizontal, top, acrossStart, thumbLength, across);
+        return barRect(horizontal, within(top, start, length, thumbLength), acrossStart, thumbLength, across);
     }
     const int32_t rectLength = horizontal ? rect.width : rect.height;
     const int32_t rectAcross = horizontal ? rect.height : rect.width;
@@ -288,7 +294,8 @@ CXRect CXScrollbar::getThumbRect(double v) const {
         const double span = r >= 0 ? r - thumbSize : r + thumbSize;
         const int32_t room = length - 2 * across - FIXED_THUMB;
         const int32_t top = trackStart + (span == 0 ? 0 : truncated(offset * room / span));
-        return barRect(horizontal, top, acrossStart, FIXED_THUMB, across);
+        return barRect(horizontal, within(top, trackStart, room + FIXED_THUMB, FIXED_THUMB), acrossStart,
+                       FIXED_THUMB, across);
     }
     const int32_t track = length - 2 * across + 1;
     const double magnitude = std::fabs(r);
@@ -303,7 +310,8 @@ CXRect CXScrollbar::getThumbRect(double v) const {
         top = std::max(trackStart, top - truncated(farEnd * (minimum - thumbLength)));
         thumbLength = minimum;
     }
-    return barRect(horizontal, top, acrossStart, thumbLength, across);
+    thumbLength = std::min(thumbLength, std::max(0, track - 1));
+    return barRect(horizontal, within(top, trackStart, track - 1, thumbLength), acrossStart, thumbLength, across);
 }
 
 uint16_t CXScrollbar::partAt(int32_t along, bool shift) const {
