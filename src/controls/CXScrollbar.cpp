@@ -276,6 +276,8 @@ CXRect CXScrollbar::getThumbRect(double v) const {
             thumbWidth = across > 25 ? 11 : across * 11 / 26;
             thumbHeight = std::min<int32_t>(across, 26) - 6;
         }
+        // A bar thinner than the thumb's shape keeps it within.
+        thumbHeight = std::max(0, std::min(thumbHeight, across));
         const int32_t left = start + (r == 0 ? 0 : truncated(offset * (length - thumbWidth) / r));
         return barRect(true, within(left, start, length, thumbWidth), acrossStart, thumbWidth, thumbHeight);
     }

@@ -140,6 +140,9 @@ private:
     // One step of a held arrow or page area; ends the press when the page
     // step reached the pointer.  Runs scripts.
     void stepPressedPart();
+    // The owner that embeds the scrollbar scrolls to its value.  May redraw
+    // and send "scrollbarDrag" to the owner.
+    void informOwner();
     // Ends a press whose release the engine never saw.
     void endPress();
     // The redraw of setValue between the old and the new position.
@@ -191,3 +194,24 @@ private:
 
 // The scrollbar's rows, which tests read for its defaults.
 const CXPropertyTable<CXScrollbar> &scrollbarPropertyTable();
+
+// Pointer events on the scrollbars a group or a field embeds.  horizontal
+// and vertical are the owner's scrollbars that show (null for one that
+// does not); the owner's state bits CS_HSCROLL_MOUSE and CS_VSCROLL_MOUSE
+// say which one holds the mouse between a press and its release.  Each
+// answers whether a scrollbar took the event; the owner then reads its
+// scrollbars (readScrollbars), which may scroll and redraw it.
+struct CXEmbeddedScrollbars {
+    CXControl &owner;
+    CXScrollbar *horizontal;
+    CXScrollbar *vertical;
+
+    CXScrollbar *at(int16_t x, int16_t y) const;
+    CXScrollbar *holding() const;
+    // The holding scrollbar follows every move; otherwise the one under
+    // the point hears of it.
+    bool move(int16_t x, int16_t y);
+    bool press(int16_t x, int16_t y, uint16_t button);
+    bool release(uint16_t button);
+    bool doubleClick(int16_t x, int16_t y, uint16_t button, bool down);
+};

@@ -63,8 +63,14 @@ void CXScrollbar::stepPressedPart() {
         break;
     default: return;
     }
-    // An embedded scrollbar's owner scrolls to the new value.
-    if (stillOpen() && owner && owner->getType() != CT_CARD) static_cast<CXControl *>(owner)->readScrollbars();
+    informOwner();
+}
+
+// Only a group's or a field's own scrollbar (one that sends no messages)
+// has an owner that follows it; the card's controls belong to the stack.
+void CXScrollbar::informOwner() {
+    if (!stillOpen() || !(state & CS_NO_MESSAGES) || !owner) return;
+    if (owner->getType() == CT_GROUP || owner->getType() == CT_FIELD) static_cast<CXControl *>(owner)->readScrollbars();
 }
 
 void CXScrollbar::endPress() {
@@ -136,7 +142,7 @@ bool CXScrollbar::onMouseDown(uint16_t button) {
         setState(true, SS_DRAGGING);
         setValue(valueAtPointer(along), "scrollbarDrag");
         scrollbarDragValue = thumbPosition;
-        if (stillOpen() && owner && owner->getType() != CT_CARD) static_cast<CXControl *>(owner)->readScrollbars();
+        informOwner();
         return true;
     }
     if (button == 3) sendMessageWithText(mouseDownMessage, "3");
@@ -152,7 +158,7 @@ bool CXScrollbar::onMouseMove(int16_t x, int16_t y) {
     dragY = y;
     const int32_t d = isHorizontal() ? int32_t(x) - lastMouseX : int32_t(y) - lastMouseY;
     setValue(dragValue(d), "scrollbarDrag");
-    if (stillOpen() && owner && owner->getType() != CT_CARD) static_cast<CXControl *>(owner)->readScrollbars();
+    informOwner();
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 class CXCard;
 class CXScrollbar;
+struct CXEmbeddedScrollbars;
 
 // Record tags a group reads and writes.
 constexpr uint8_t TAG_GROUP = 5;
@@ -245,10 +246,8 @@ private:
     // sends no messages, opened with an open group) or deleted as the
     // hScrollbar or vScrollbar flag now says.
     void matchEmbeddedScrollbar(bool vertical);
-    // The embedded scrollbar shown under the last pointer position, or
-    // holding the mouse; null when none.
-    CXScrollbar *scrollbarAtPointer() const;
-    CXScrollbar *scrollbarHoldingMouse() const;
+    // The embedded scrollbars that show.
+    CXEmbeddedScrollbars shownScrollbars();
     // Pointer events on the embedded scrollbars; false when none takes
     // them.  The group scrolls to the thumbs afterwards (may redraw and
     // send "scrollbarDrag").

@@ -4,11 +4,9 @@
 // handlers of the group or its children.
 #include "CXGroup.h"
 
-#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXScrollbar.h"
 #include "CXTools.h"
-#include "CXUIDC.h"
 
 #include <vector>
 
@@ -153,71 +151,23 @@ bool CXGroup::onDoubleUp(uint16_t button) {
 
 // --- The embedded scrollbars
 
-CXScrollbar *CXGroup::scrollbarAtPointer() const {
-    if ((flags & GF_HSCROLLBAR) && hScrollbarObject &&
-        rectContainsPoint(hScrollbarObject->getRect(), lastMouseX, lastMouseY))
-        return hScrollbarObject;
-    if ((flags & GF_VSCROLLBAR) && vScrollbarObject &&
-        rectContainsPoint(vScrollbarObject->getRect(), lastMouseX, lastMouseY))
-        return vScrollbarObject;
-    return nullptr;
+CXEmbeddedScrollbars CXGroup::shownScrollbars() {
+    return CXEmbeddedScrollbars{*this, (flags & GF_HSCROLLBAR) ? hScrollbarObject : nullptr,
+                                (flags & GF_VSCROLLBAR) ? vScrollbarObject : nullptr};
 }
 
-CXScrollbar *CXGroup::scrollbarHoldingMouse() const {
-    if ((state & CS_HSCROLL_MOUSE) && hScrollbarObject) return hScrollbarObject;
-    if ((state & CS_VSCROLL_MOUSE) && vScrollbarObject) return vScrollbarObject;
-    return nullptr;
-}
-
-// A scrollbar holding the mouse follows every move (a thumb drag).
 bool CXGroup::scrollbarMouseMove(int16_t x, int16_t y) {
-    if (CXScrollbar *held = scrollbarHoldingMouse()) {
-        held->onMouseMove(x, y);
-        readScrollbars();
-        if (screen) screen->sync();
-        lastMouseX = x;
-        lastMouseY = y;
-        return true;
-    }
-    if ((state & CS_SELECTED) || stackEffectiveTool(getStack()) != T_BROWSE) return false;
+    CXEmbeddedScrollbars bars = shownScrollbars();
+    if (!bars.holding() && ((state & CS_SELECTED) || stackEffectiveTool(getStack()) != T_BROWSE)) return false;
     lastMouseX = x;
     lastMouseY = y;
-    CXScrollbar *bar = scrollbarAtPointer();
-    if (bar) bar->onMouseMove(x, y);
-    return bar != nullptr;
+    return bars.move(x, y);
 }
 
-bool CXGroup::scrollbarMouseDown(uint16_t button) {
-    CXScrollbar *bar = scrollbarAtPointer();
-    if (!bar) return false;
-    state |= bar == hScrollbarObject ? CS_HSCROLL_MOUSE : CS_VSCROLL_MOUSE;
-    bar->onMouseMove(lastMouseX, lastMouseY);
-    bar->onMouseDown(button);
-    readScrollbars();
-    return true;
-}
+bool CXGroup::scrollbarMouseDown(uint16_t button) { return shownScrollbars().press(lastMouseX, lastMouseY, button); }
 
-bool CXGroup::scrollbarMouseUp(uint16_t button) {
-    CXScrollbar *held = scrollbarHoldingMouse();
-    if (!held) return false;
-    held->onMouseUp(button);
-    state &= ~(held == hScrollbarObject ? CS_HSCROLL_MOUSE : CS_VSCROLL_MOUSE);
-    readScrollbars();
-    return true;
-}
+bool CXGroup::scrollbarMouseUp(uint16_t button) { return shownScrollbars().release(button); }
 
 bool CXGroup::scrollbarDoubleClick(uint16_t button, bool down) {
-    if (down) {
-        CXScrollbar *bar = scrollbarAtPointer();
-        if (!bar) return false;
-        state |= bar == hScrollbarObject ? CS_HSCROLL_MOUSE : CS_VSCROLL_MOUSE;
-        bar->onDoubleDown(button);
-    } else {
-        CXScrollbar *held = scrollbarHoldingMouse();
-        if (!held) return false;
-        held->onDoubleUp(button);
-        state &= ~(held == hScrollbarObject ? CS_HSCROLL_MOUSE : CS_VSCROLL_MOUSE);
-    }
-    readScrollbars();
-    return true;
+    return shownScrollbars().doubleClick(lastMouseX, lastMouseY, button, down);
 }

@@ -43,8 +43,11 @@ struct CXGroupProps {
         const uint32_t old = g.flags;
         if (!setFlag(g, c)) return 0;
         if (g.flags == old) return 1;
-        if (c.flag == GF_HSCROLLBAR || c.flag == GF_VSCROLLBAR) g.matchEmbeddedScrollbar(c.flag == GF_VSCROLLBAR);
         g.computeBounds(false);
+        if (c.flag == GF_HSCROLLBAR || c.flag == GF_VSCROLLBAR) {
+            g.matchEmbeddedScrollbar(c.flag == GF_VSCROLLBAR);
+            g.layoutScrollbars();
+        }
         return 1;
     }
     static int setRadioBehavior(CXGroup &g, Call &c) {

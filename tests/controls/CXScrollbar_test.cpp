@@ -178,6 +178,8 @@ TEST(ScrollbarGeometry, TheThumbFollowsLookStyleAndSettings) {
         {"reversed range", {0, 0, 200, 20}, 0, LF_MOTIF, true, 1000, 0, 500, 500, {100, 0, 80, 20}},
         {"Motif scale", {0, 0, 200, 20}, SF_SCALE, LF_MOTIF, true, 0, 100, 0, 50, {85, 0, 30, 20}},
         {"Macintosh scale", {0, 0, 200, 20}, SF_SCALE, LF_MACINTOSH, true, 0, 100, 0, 100, {181, 0, 15, 16}},
+        {"a Macintosh scale thinner than its thumb", {0, 0, 200, 10}, SF_SCALE, LF_MACINTOSH, true, 0, 100, 0, 0,
+         {7, 0, 15, 10}},
         {"Windows 95 scale", {0, 0, 200, 30}, SF_SCALE, 4, true, 0, 100, 0, 0, {0, 0, 11, 20}},
         {"a scale with an empty range", {0, 0, 200, 20}, SF_SCALE, LF_MOTIF, true, 5, 5, 0, 5, {0, 0, 30, 20}},
     };
