@@ -10,6 +10,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXParagraph.h"
+#include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXUIDC.h"
 
@@ -39,6 +40,13 @@ CXField::CXField() {
 CXField::CXField(const CXField &other)
     : CXControl(other), firstIndent(other.firstIndent), scrollbarWidth(other.scrollbarWidth),
       tabStops(other.tabStops), label(other.label), hasLabel(other.hasLabel) {
+    for (CXScrollbar *bar : {other.vScrollbarObject, other.hScrollbarObject}) {
+        if (!bar) continue;
+        CXScrollbar *copy = new CXScrollbar(*bar);
+        copy->setOwner(this);
+        copy->allowMessages(false);
+        (bar == other.vScrollbarObject ? vScrollbarObject : hScrollbarObject) = copy;
+    }
     // The open text of the original is the front record's, stored back
     // only on close: copy it from the paragraphs themselves.
     for (CXCdata *d : ringOf(other.cardTexts)) {
@@ -62,6 +70,8 @@ CXField::~CXField() {
     if (savedParagraphs)
         for (CXParagraph *p : ringOf(savedParagraphs)) p->close();
     destroyList(cardTexts);
+    delete vScrollbarObject;
+    delete hScrollbarObject;
 }
 
 CXControl *CXField::clone(bool attachIt, uint16_t placement) {
@@ -196,6 +206,14 @@ void CXField::storeText() {
 
 void CXField::open() {
     CXControl::open();
+    if (getOpenCount() == 1) {
+        for (CXScrollbar *bar : {hScrollbarObject, vScrollbarObject}) {
+            if (!bar) continue;
+            bar->open();
+            scrollbarWidth = bar->getThickness();
+        }
+        layoutScrollbars();
+    }
     if (getOpenCount() > 1 && paragraphs) {
         // Opened again for another card (a background field while cards
         // change): the outer text is kept aside until the outer close,
@@ -212,6 +230,10 @@ void CXField::open() {
 void CXField::close() {
     if (getOpenCount() == 0) return;
     if (selectedField == this) selectedField = nullptr;
+    if (getOpenCount() == 1) {
+        if (vScrollbarObject) vScrollbarObject->close();
+        if (hScrollbarObject) hScrollbarObject->close();
+    }
     CXControl::close();
     if (getOpenCount() > 0) {
         // The outer open's text goes back into its own record.

@@ -1,20 +1,23 @@
-// The scrollbars a group embeds: made and deleted with the group's
-// hScrollbar and vScrollbar, laid out along its edges, sending no messages,
-// moving its children when clicked, and stored inside the group's record
-// (not as children).
+// The scrollbars groups and fields embed: made and deleted with their
+// hScrollbar and vScrollbar, laid out along their edges, sending no
+// messages, scrolling their owner when clicked, and stored inside the
+// group's record (not as children).
 #include "CXScrollbar.h"
 
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXField.h"
 #include "CXGroup.h"
 #include "CXPropertyCodes.h"
 #include "CXStack.h"
 #include "CXStream.h"
 #include "CXTools.h"
+#include "../fields/OpenField.h"
 #include "../stacks/StackFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -133,4 +136,35 @@ TEST(EmbeddedScrollbars, TheGroupRecordKeepsThemOutsideTheChildren) {
     ASSERT_NE(copy.getVScrollbar(), nullptr);
     EXPECT_NE(copy.getVScrollbar(), back.getVScrollbar());
     EXPECT_EQ(copy.getVScrollbar()->getOwner(), &copy);
+}
+
+TEST(EmbeddedScrollbars, AFieldScrollsByItsScrollbar) {
+    CXStack stack;
+    const uint32_t savedTool = currentTool;
+    currentTool = T_BROWSE;
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\n";
+    OpenField f(text.c_str());
+    f.field.setOwner(&stack);
+    ASSERT_EQ(f.set(P_VSCROLLBAR, "true"), 1);
+    CXScrollbar *bar = f.field.getVScrollbar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->getStateBit(OS_NO_MESSAGES));
+    const CXRect textRect = f.field.getTextRect();
+    EXPECT_EQ(bar->getRect().x, int32_t(textRect.x) + textRect.width);
+    EXPECT_EQ(bar->getThumbSize(), textRect.height);
+    // The down arrow's press steps by a line: the field's textHeight.
+    const CXRect barRect = bar->getRect();
+    const int16_t x = int16_t(barRect.x + 10), y = int16_t(barRect.y + barRect.height - 5);
+    f.field.onMouseMove(x, y);
+    EXPECT_TRUE(f.field.onMouseDown(1));
+    EXPECT_TRUE(f.field.onMouseUp(1));
+    EXPECT_EQ(f.field.getVScroll(), 20);
+    // Scrolling the field moves the thumb.
+    f.field.setScroll(true, 100);
+    EXPECT_EQ(bar->getThumbPosition(), 100);
+    ASSERT_EQ(f.set(P_VSCROLLBAR, "false"), 1);
+    EXPECT_EQ(f.field.getVScrollbar(), nullptr);
+    currentTool = savedTool;
+    scrollbarMode = SP_NONE;
 }
