@@ -8,6 +8,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGlobalProperties.h"
+#include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXUIDC.h"
 
@@ -75,6 +76,23 @@ CXControl *CXScrollbar::clone(bool attachIt, uint16_t placement) {
     CXScrollbar *copy = new CXScrollbar(*this);
     if (attachIt) copy->attach(placement);
     return copy;
+}
+
+CXScrollbar *CXScrollbar::makeEmbedded(CXControl &owner) {
+    CXScrollbar *bar = templateScrollbar ? new CXScrollbar(*templateScrollbar) : new CXScrollbar;
+    bar->setOwner(&owner);
+    bar->setFlag(false, OF_TRAVERSAL);
+    bar->setFlag(owner.getFlag(OF_3D), OF_3D);
+    bar->setFlag(owner.getFlag(OF_DISABLED), OF_DISABLED);
+    bar->allowMessages(false);
+    return bar;
+}
+
+CXScrollbar *CXScrollbar::copyEmbedded(const CXScrollbar &source, CXControl &owner) {
+    CXScrollbar *bar = new CXScrollbar(source);
+    bar->setOwner(&owner);
+    bar->allowMessages(false);
+    return bar;
 }
 
 void CXScrollbar::open() {

@@ -83,6 +83,12 @@ public:
     int save(CXStream *stream) override;
     CXControl *clone(bool attachIt, uint16_t placement) override;
 
+    // A scrollbar for a group or a field to embed: a copy of the template
+    // (or of source) owned by owner, sending no messages, without traversal
+    // and with the owner's threeD and disabled flags.
+    static CXScrollbar *makeEmbedded(CXControl &owner);
+    static CXScrollbar *copyEmbedded(const CXScrollbar &source, CXControl &owner);
+
     // The record after tag 15; 0 or the stream's failure.  Values that are
     // not finite become the defaults, sizes are never negative.
     int load(CXStream *stream, const char *version);

@@ -40,13 +40,8 @@ CXField::CXField() {
 CXField::CXField(const CXField &other)
     : CXControl(other), firstIndent(other.firstIndent), scrollbarWidth(other.scrollbarWidth),
       tabStops(other.tabStops), label(other.label), hasLabel(other.hasLabel) {
-    for (CXScrollbar *bar : {other.vScrollbarObject, other.hScrollbarObject}) {
-        if (!bar) continue;
-        CXScrollbar *copy = new CXScrollbar(*bar);
-        copy->setOwner(this);
-        copy->allowMessages(false);
-        (bar == other.vScrollbarObject ? vScrollbarObject : hScrollbarObject) = copy;
-    }
+    if (other.vScrollbarObject) vScrollbarObject = CXScrollbar::copyEmbedded(*other.vScrollbarObject, *this);
+    if (other.hScrollbarObject) hScrollbarObject = CXScrollbar::copyEmbedded(*other.hScrollbarObject, *this);
     // The open text of the original is the front record's, stored back
     // only on close: copy it from the paragraphs themselves.
     for (CXCdata *d : ringOf(other.cardTexts)) {

@@ -6,7 +6,6 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXScrollbar.h"
-#include "CXStartup.h"
 #include "CXStream.h"
 #include "CXTools.h"
 
@@ -26,12 +25,7 @@ void CXField::matchEmbeddedScrollbar(bool vertical) {
         return;
     }
     if (slot) return;
-    slot = templateScrollbar ? new CXScrollbar(*templateScrollbar) : new CXScrollbar;
-    slot->setOwner(this);
-    slot->setFlag(false, OF_TRAVERSAL);
-    slot->setFlag((flags & OF_3D) != 0, OF_3D);
-    slot->setFlag((flags & OF_DISABLED) != 0, OF_DISABLED);
-    slot->allowMessages(false);
+    slot = CXScrollbar::makeEmbedded(*this);
     if (getOpenCount() == 0) return;
     slot->open();
     scrollbarWidth = slot->getThickness();

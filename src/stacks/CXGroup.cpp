@@ -59,13 +59,8 @@ CXGroup::CXGroup() {
 CXGroup::CXGroup(const CXGroup &other)
     : CXControl(other), hScroll(other.hScroll), vScroll(other.vScroll), scrollbarWidth(other.scrollbarWidth),
       label(other.label), formattedRect(other.formattedRect) {
-    for (CXScrollbar *bar : {other.vScrollbarObject, other.hScrollbarObject}) {
-        if (!bar) continue;
-        CXScrollbar *copy = new CXScrollbar(*bar);
-        copy->setOwner(this);
-        copy->allowMessages(false);
-        (bar == other.vScrollbarObject ? vScrollbarObject : hScrollbarObject) = copy;
-    }
+    if (other.vScrollbarObject) vScrollbarObject = CXScrollbar::copyEmbedded(*other.vScrollbarObject, *this);
+    if (other.hScrollbarObject) hScrollbarObject = CXScrollbar::copyEmbedded(*other.hScrollbarObject, *this);
     for (CXControl *child : ringSnapshot(other.controls)) {
         CXControl *copy = child->clone(false, 0);
         if (!copy) continue;
@@ -543,12 +538,7 @@ void CXGroup::matchEmbeddedScrollbar(bool vertical) {
         return;
     }
     if (slot) return;
-    slot = templateScrollbar ? new CXScrollbar(*templateScrollbar) : new CXScrollbar;
-    slot->setOwner(this);
-    slot->setFlag(false, OF_TRAVERSAL);
-    slot->setFlag((flags & OF_3D) != 0, OF_3D);
-    slot->setFlag((flags & OF_DISABLED) != 0, OF_DISABLED);
-    slot->allowMessages(false);
+    slot = CXScrollbar::makeEmbedded(*this);
     if (openCount == 0) return;
     slot->open();
     scrollbarWidth = slot->getThickness();
