@@ -297,7 +297,9 @@ CXRect CXScrollbar::getThumbRect(double v) const {
         // A bar thinner than the thumb's shape keeps it within.
         thumbHeight = std::max(0, std::min(thumbHeight, across));
         const int32_t left = start + (r == 0 ? 0 : truncated(offset * (length - thumbWidth) / r));
-        return barRect(true, within(left, start, length, thumbWidth), acrossStart, thumbWidth, thumbHeight);
+        // A bar narrower than the thumb's shape shows as much as fits.
+        return rectIntersect(barRect(true, within(left, start, length, thumbWidth), acrossStart, thumbWidth, thumbHeight),
+                             bar);
     }
     if (isScale()) {
         // A bar shorter than the thumb shows the thumb as long as the bar.

@@ -180,6 +180,8 @@ TEST(ScrollbarGeometry, TheThumbFollowsLookStyleAndSettings) {
         {"Macintosh scale", {0, 0, 200, 20}, SF_SCALE, LF_MACINTOSH, true, 0, 100, 0, 100, {181, 0, 15, 16}},
         {"a Macintosh scale thinner than its thumb", {0, 0, 200, 10}, SF_SCALE, LF_MACINTOSH, true, 0, 100, 0, 0,
          {7, 0, 15, 10}},
+        {"a Macintosh scale narrower than its thumb", {0, 0, 20, 16}, SF_SCALE, LF_MACINTOSH, true, 0, 100, 0, 0,
+         {7, 0, 13, 16}},
         {"Windows 95 scale", {0, 0, 200, 30}, SF_SCALE, 4, true, 0, 100, 0, 0, {0, 0, 11, 20}},
         {"a scale with an empty range", {0, 0, 200, 20}, SF_SCALE, LF_MOTIF, true, 5, 5, 0, 5, {0, 0, 30, 20}},
     };
