@@ -18,6 +18,7 @@
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
 #include "CXScriptPoint.h"
+#include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
@@ -169,6 +170,7 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_FIELD) return createControl(context, templateField);
     if (type == CT_GRAPHIC) return createControl(context, templateGraphic);
     if (type == CT_BUTTON || type == CT_MENU) return createControl(context, templateButton);
+    if (type == CT_SCROLLBAR) return createControl(context, templateScrollbar);
     // The other controls copy their template objects, which cannot copy
     // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));
@@ -319,7 +321,8 @@ ExecStatus CXClone::exec(CXEvalContext &context) {
         break;
     case CT_GROUP:
     case CT_GRAPHIC:
-    case CT_BUTTON: {
+    case CT_BUTTON:
+    case CT_SCROLLBAR: {
         CXControl *control = static_cast<CXControl *>(source);
         if (!stack || (source->getType() == CT_GROUP && stack->isEditingBackground()))
             return execFailed(98, getLine(), getColumn());

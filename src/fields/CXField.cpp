@@ -10,6 +10,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXParagraph.h"
+#include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXUIDC.h"
 
@@ -39,6 +40,8 @@ CXField::CXField() {
 CXField::CXField(const CXField &other)
     : CXControl(other), firstIndent(other.firstIndent), scrollbarWidth(other.scrollbarWidth),
       tabStops(other.tabStops), label(other.label), hasLabel(other.hasLabel) {
+    if (other.vScrollbarObject) vScrollbarObject = CXScrollbar::copyEmbedded(*other.vScrollbarObject, *this);
+    if (other.hScrollbarObject) hScrollbarObject = CXScrollbar::copyEmbedded(*other.hScrollbarObject, *this);
     // The open text of the original is the front record's, stored back
     // only on close: copy it from the paragraphs themselves.
     for (CXCdata *d : ringOf(other.cardTexts)) {
@@ -63,6 +66,8 @@ CXField::~CXField() {
     if (savedParagraphs)
         for (CXParagraph *p : ringOf(savedParagraphs)) p->close();
     destroyList(cardTexts);
+    delete vScrollbarObject;
+    delete hScrollbarObject;
 }
 
 CXControl *CXField::clone(bool attachIt, uint16_t placement) {
@@ -197,6 +202,14 @@ void CXField::storeText() {
 
 void CXField::open() {
     CXControl::open();
+    if (getOpenCount() == 1) {
+        for (CXScrollbar *bar : {hScrollbarObject, vScrollbarObject}) {
+            if (!bar) continue;
+            bar->open();
+            scrollbarWidth = bar->getThickness();
+        }
+        layoutScrollbars();
+    }
     if (getOpenCount() > 1 && paragraphs) {
         // Opened again for another card (a background field while cards
         // change): the outer text is kept aside until the outer close,
@@ -215,6 +228,10 @@ void CXField::close() {
     if (selectedField == this) selectedField = nullptr;
     dropIbeam();
     if (clickField == this) clickField = nullptr;
+    if (getOpenCount() == 1) {
+        if (vScrollbarObject) vScrollbarObject->close();
+        if (hScrollbarObject) hScrollbarObject->close();
+    }
     CXControl::close();
     if (getOpenCount() > 0) {
         // The outer open's text goes back into its own record.

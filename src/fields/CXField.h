@@ -13,6 +13,8 @@
 #include <vector>
 
 class CXCdata;
+class CXScrollbar;
+struct CXEmbeddedScrollbars;
 class CXEvalContext;
 class CXExpression;
 class CXParagraph;
@@ -93,8 +95,13 @@ public:
     void restoreCardData(CXCdata *data) override;
     void purgeCardData() override;
     void remapFromStack(CXStack *oldStack) override;
-    // The pointer over an unlocked field in the browse tool shows the I-beam.
+    // The pointer (CXField_mouse.cpp): events on the embedded scrollbars go
+    // to them; over an unlocked field in the browse tool the I-beam shows;
+    // button 1 in the browse tool makes this the click field and the
+    // pointer the click location.  Run scripts.
     bool onMouseMove(int16_t x, int16_t y) override;
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
     void onMouseLeave() override;
     // The stack stops showing the I-beam for this field.
     void dropIbeam();
@@ -206,9 +213,6 @@ public:
 
     // --- What the click, found and selected queries read (CXField_queries.cpp)
 
-    // Button 1 in the browse tool makes this the click field and the
-    // pointer the click location.
-    bool onMouseDown(uint16_t button) override;
     // The range of the shown text at a point of the card: the character, in
     // word mode the word there (a point on white space hits nothing: an
     // empty range at the paragraph's start), with wholeLine or in a list
@@ -313,6 +317,14 @@ public:
     void scrollVertically(int16_t delta, bool redraw) override;
     // Sets an offset within its limits (the 32-bit form of the two above).
     void setScroll(bool vertical, int32_t value);
+    // The embedded scrollbars: the text follows their thumbs, they lie along
+    // the right and bottom edges of the text, and their values show the
+    // offsets (positionOnly: the thumbs move, the ranges stay).
+    void readScrollbars() override;
+    void layoutScrollbars() override;
+    void resetScrollbars(bool positionOnly) override;
+    CXScrollbar *getVScrollbar() const { return vScrollbarObject; }
+    CXScrollbar *getHScrollbar() const { return hScrollbarObject; }
     // The found text, framed when drawn: [start, start + length) of the
     // shown text (offsets as setRangeText's).  Both redraw.
     void setFound(uint32_t start, uint32_t length);
@@ -344,6 +356,12 @@ private:
     // redrawn.
     void textChanged(uint32_t cardId);
     int setFlagProperty(CXEvalContext &context, uint32_t mask, bool inverted);
+    // The scrollbar of one side made (a copy of the template) or deleted as
+    // the hScrollbar or vScrollbar flag now says.
+    void matchEmbeddedScrollbar(bool vertical);
+    CXEmbeddedScrollbars shownScrollbars();
+    // The tag-15 records after the card texts.
+    int loadScrollbars(CXStream *stream, const char *version);
     // Parses "a,b,c" into increasing stops; false (error 185) on a bad one.
     static bool parseTabStops(CXTextSpan text, std::vector<int16_t> &stops);
 
@@ -360,6 +378,9 @@ private:
     int32_t fixedLineHeight = 0;
     int16_t firstIndent = 0;
     uint16_t scrollbarWidth = 20;
+    // The embedded scrollbars (owned; they send no messages).
+    CXScrollbar *vScrollbarObject = nullptr;
+    CXScrollbar *hScrollbarObject = nullptr;
     std::vector<int16_t> tabStops;
     std::string label;
     bool hasLabel = false;

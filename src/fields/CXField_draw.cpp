@@ -8,6 +8,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXParagraph.h"
+#include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXTextStyle.h"
 #include "CXUIDC.h"
@@ -363,6 +364,7 @@ void CXField::setScroll(bool vertical, int32_t value) {
     if (clamped == offset) return;
     offset = clamped;
     redrawIfOpen(getTextRect());
+    resetScrollbars(true);
     sendMessage("scrollbarDrag");
 }
 
@@ -416,7 +418,17 @@ bool CXField::getCaretRect(CXRect &out) {
     return true;
 }
 
+// The embedded scrollbars draw last: each sets and clears its own clip.
 void CXField::draw(CXDC &dc, const CXRect &dirty) {
+    struct Scrollbars {
+        CXDC &dc;
+        const CXRect &dirty;
+        CXScrollbar *bars[2];
+        ~Scrollbars() {
+            for (CXScrollbar *bar : bars)
+                if (bar) bar->drawClipped(dc, dirty);
+        }
+    } scrollbars{dc, dirty, {hScrollbarObject, vScrollbarObject}};
     if (!paragraphs) return;
     if (screen && ink != CX_INK_SRC_COPY) screen->setFunction(ink);
     layout();

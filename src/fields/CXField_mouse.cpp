@@ -1,9 +1,11 @@
-// The pointer over a field: the I-beam shows while the pointer is inside an
-// unlocked field in the browse tool.
+// The pointer over a field: its embedded scrollbars take the events over
+// them, the I-beam shows while the pointer is inside an unlocked field in
+// the browse tool, and a browse press makes the field the click field.
 #include "CXField.h"
 
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXTools.h"
 
@@ -14,6 +16,14 @@ void CXField::dropIbeam() {
 }
 
 bool CXField::onMouseMove(int16_t x, int16_t y) {
+    CXEmbeddedScrollbars bars = shownScrollbars();
+    if (bars.holding() || (stackEffectiveTool(getStack()) == T_BROWSE && bars.at(x, y))) {
+        dropIbeam();
+        lastMouseX = x;
+        lastMouseY = y;
+        bars.move(x, y);
+        return true;
+    }
     CXStack *stack = getStack();
     const bool editable = stack && (isVisible() || showInvisibles) && !(flags & (FF_LOCK_TEXT | OF_DISABLED)) &&
                           stack->getEffectiveTool() == T_BROWSE;
@@ -25,6 +35,22 @@ bool CXField::onMouseMove(int16_t x, int16_t y) {
         dropIbeam();
     }
     return CXControl::onMouseMove(x, y);
+}
+
+bool CXField::onMouseDown(uint16_t button) {
+    const bool browsing = stackEffectiveTool(getStack()) == T_BROWSE;
+    if (browsing && shownScrollbars().press(lastMouseX, lastMouseY, button)) return true;
+    if (button == 1 && !getStateBit(OS_POPUP_MENU) && browsing) {
+        clickField = this;
+        clickX = mouseX;
+        clickY = mouseY;
+    }
+    return CXControl::onMouseDown(button);
+}
+
+bool CXField::onMouseUp(uint16_t button) {
+    if (shownScrollbars().release(button)) return true;
+    return CXControl::onMouseUp(button);
 }
 
 void CXField::onMouseLeave() {

@@ -43,7 +43,10 @@ struct CXFieldProps {
         if (!setFlag(f, c)) return 0;
         // A list keeps dontWrap.
         if (c.code == P_DONTWRAP && (f.flags & FF_LIST_BEHAVIOR)) f.flags |= FF_DONT_WRAP;
-        if (f.flags != old) f.relayout();
+        if (f.flags == old) return 1;
+        if (c.flag == FF_VSCROLLBAR || c.flag == FF_HSCROLLBAR) f.matchEmbeddedScrollbar(c.flag == FF_VSCROLLBAR);
+        f.relayout();
+        f.layoutScrollbars();
         return 1;
     }
     static int setToggleHilites(CXField &f, Call &c) {
@@ -336,6 +339,7 @@ struct CXFieldProps {
         if (!c.context.getInt4(v, 0, 0, 0)) return 0;
         f.scrollbarWidth = uint16_t(std::clamp<int32_t>(v, 0, UINT16_MAX));
         f.relayout();
+        f.layoutScrollbars();
         return 1;
     }
 };

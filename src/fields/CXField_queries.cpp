@@ -36,15 +36,6 @@ ParagraphAt paragraphAt(CXParagraph *ring, uint32_t offset) {
 
 // The press itself is the click location, so that a mouseDown handler
 // already reads the text under it.
-bool CXField::onMouseDown(uint16_t button) {
-    if (button == 1 && !getStateBit(OS_POPUP_MENU) && stackEffectiveTool(getStack()) == T_BROWSE) {
-        clickField = this;
-        clickX = mouseX;
-        clickY = mouseY;
-    }
-    return CXControl::onMouseDown(button);
-}
-
 // The x drawing adds to a line's start beyond what the paragraph counts
 // (getLineX): the margins, by the alignment.
 static int32_t marginOffset(const CXLayoutContext &context) {

@@ -9,14 +9,13 @@
 #include "CXCdata.h"
 #include "CXGeometry.h"
 #include "CXParagraph.h"
+#include "CXScrollbar.h"
 #include "CXStream.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-constexpr uint8_t TAG_SCROLLBAR = 15;
 
 int compareVersion(const char *version, const char *other) {
     return std::strncmp(version ? version : "2.3", other, 3);
@@ -42,7 +41,10 @@ int CXField::save(CXStream *stream) {
     }
     if (saveCustomPropertySets(stream) != 0) return 2;
     // The open text is the front record's ring: it is written as it stands.
-    return CXCdata::saveRing(stream, TAG_CARD_TEXT, cardTexts) == 0 ? 0 : 2;
+    if (CXCdata::saveRing(stream, TAG_CARD_TEXT, cardTexts) != 0) return 2;
+    for (CXScrollbar *bar : {vScrollbarObject, hScrollbarObject})
+        if (bar && bar->save(stream) != 0) return 2;
+    return 0;
 }
 
 int CXField::load(CXStream *stream, const char *version) {
@@ -70,14 +72,7 @@ int CXField::load(CXStream *stream, const char *version) {
     }
     if (int s = loadCustomPropertySets(stream)) return s;
     if (int s = CXCdata::loadRing(stream, TAG_CARD_TEXT, version, cardTexts, getStack())) return s;
-    uint8_t next = 0;
-    if (streamReadUint8(next, stream) == IO_NORMAL) {
-        if (next == TAG_SCROLLBAR && (flags & (FF_VSCROLLBAR | FF_HSCROLLBAR))) {
-            std::fprintf(stderr, "Field: ERROR can't read scrollbar records yet\n");
-            return IO_ERROR;
-        }
-        if (StreamStatus s = osStreamSkip(stream, -1)) return s;
-    }
+    if (int s = loadScrollbars(stream, version)) return s;
     if (compareVersion(version, "2.0") <= 0) {
         rect = rectInset(rect, focusBorderWidth);
         if (flags & FF_LIST_BEHAVIOR) flags |= OF_TRAVERSAL;

@@ -13,6 +13,7 @@
 #include "CXGlobals.h"
 #include "CXTools.h"
 #include "CXRandom.h"
+#include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXClipStore.h"
@@ -58,14 +59,8 @@ CXGroup::CXGroup() {
 CXGroup::CXGroup(const CXGroup &other)
     : CXControl(other), hScroll(other.hScroll), vScroll(other.vScroll), scrollbarWidth(other.scrollbarWidth),
       label(other.label), formattedRect(other.formattedRect) {
-    for (CXObject *bar : {other.vScrollbarObject, other.hScrollbarObject}) {
-        if (!bar) continue;
-        CXControl *copy = static_cast<CXControl *>(bar)->clone(false, 0);
-        if (!copy) continue;
-        copy->setOwner(this);
-        copy->allowMessages(false);
-        (bar == other.vScrollbarObject ? vScrollbarObject : hScrollbarObject) = copy;
-    }
+    if (other.vScrollbarObject) vScrollbarObject = CXScrollbar::copyEmbedded(*other.vScrollbarObject, *this);
+    if (other.hScrollbarObject) hScrollbarObject = CXScrollbar::copyEmbedded(*other.hScrollbarObject, *this);
     for (CXControl *child : ringSnapshot(other.controls)) {
         CXControl *copy = child->clone(false, 0);
         if (!copy) continue;
@@ -89,10 +84,11 @@ void CXGroup::open() {
     for (CXControl *child : ringSnapshot(controls)) child->open();
     mouseHeld = 0;
     clearFocusReferences();
-    // Scrollbars are not built yet: their thickness would become
-    // scrollbarWidth here as each one opens.
-    if (hScrollbarObject) hScrollbarObject->open();
-    if (vScrollbarObject) vScrollbarObject->open();
+    for (CXScrollbar *bar : {hScrollbarObject, vScrollbarObject}) {
+        if (!bar) continue;
+        bar->open();
+        scrollbarWidth = bar->getThickness();
+    }
     computeBounds(false);
 }
 
@@ -473,18 +469,81 @@ void CXGroup::scrollVerticallyBy(int32_t delta, bool redraw) {
     sendMessage("scrollbarDrag");
 }
 
-// The thumbs are where the scrollbars put them; without scrollbar objects
-// the offsets already are the positions.
-void CXGroup::readScrollbars() {}
+// The children follow the thumbs.
+void CXGroup::readScrollbars() {
+    double position = 0;
+    if ((flags & GF_HSCROLLBAR) && hScrollbarObject) {
+        hScrollbarObject->getThumbPosition(position);
+        scrollHorizontallyBy(int32_t(std::clamp(position, 0.0, 65535.0)) - hScroll);
+    }
+    if ((flags & GF_VSCROLLBAR) && vScrollbarObject) {
+        vScrollbarObject->getThumbPosition(position);
+        scrollVerticallyBy(int32_t(std::clamp(position, 0.0, 65535.0)) - vScroll, true);
+    }
+}
 
-// Scrollbar objects are not built yet; only the offsets follow the layout.
-void CXGroup::layoutScrollbars() { resetScrollbars(false); }
+// The scrollbars run along the bottom and the right inside the border and
+// below half the title, and meet in the corner.
+void CXGroup::layoutScrollbars() {
+    CXRect area = rect;
+    if (flags & OF_SHOW_BORDER) area = rectInset(area, int16_t(borderWidth));
+    if (flags & GF_SHOW_NAME) {
+        int16_t ascent = 0, descent = 0;
+        titleMetrics(ascent, descent);
+        const int32_t title = (int32_t(ascent) + descent) / 2;
+        area.y = offsetCoordinate(area.y, title);
+        area.height = clampSize(int32_t(area.height) - title);
+    }
+    const bool both = (flags & GF_HSCROLLBAR) && (flags & GF_VSCROLLBAR);
+    const int32_t corner = both ? int32_t(scrollbarWidth) - 1 : 0;
+    if (hScrollbarObject) {
+        hScrollbarObject->setRect(CXRect{area.x, offsetCoordinate(area.y, int32_t(area.height) - scrollbarWidth),
+                                         clampSize(int32_t(area.width) - corner), scrollbarWidth});
+    }
+    if (vScrollbarObject) {
+        vScrollbarObject->setRect(CXRect{offsetCoordinate(area.x, int32_t(area.width) - scrollbarWidth), area.y,
+                                         scrollbarWidth, clampSize(int32_t(area.height) - corner)});
+    }
+    resetScrollbars(false);
+}
 
-void CXGroup::resetScrollbars(bool) {
+// The thumbs show the offsets; a page is what the content area shows.
+void CXGroup::resetScrollbars(bool positionOnly) {
     if (!(flags & (GF_HSCROLLBAR | GF_VSCROLLBAR)) && formattedRect.width == 0) return;
     const CXRect content = contentRect();
-    if (flags & GF_HSCROLLBAR) hScroll = std::max<int32_t>(0, int32_t(content.x) - formattedRect.x);
-    if (flags & GF_VSCROLLBAR) vScroll = std::max<int32_t>(0, int32_t(content.y) - formattedRect.y);
+    const double line = textHeight ? textHeight : 8;
+    // One side: the offset is how far the children start before the
+    // content area, the range what they span beyond it.
+    auto reset = [&](CXScrollbar *bar, int32_t &scroll, int32_t contentStart, int32_t contentLength,
+                     int32_t childrenStart, int32_t childrenLength) {
+        scroll = std::max<int32_t>(0, contentStart - childrenStart);
+        if (!bar) return;
+        if (positionOnly) {
+            bar->moveThumb(scroll);
+            return;
+        }
+        const int32_t extent = childrenStart + childrenLength - contentStart;
+        bar->setScrollValues(scroll, contentLength, line, double(scroll) + std::max(extent, contentLength));
+    };
+    if (flags & GF_HSCROLLBAR)
+        reset(hScrollbarObject, hScroll, content.x, content.width, formattedRect.x, formattedRect.width);
+    if (flags & GF_VSCROLLBAR)
+        reset(vScrollbarObject, vScroll, content.y, content.height, formattedRect.y, formattedRect.height);
+}
+
+void CXGroup::matchEmbeddedScrollbar(bool vertical) {
+    CXScrollbar *&slot = vertical ? vScrollbarObject : hScrollbarObject;
+    const bool shown = (flags & (vertical ? GF_VSCROLLBAR : GF_HSCROLLBAR)) != 0;
+    if (!shown) {
+        delete slot;
+        slot = nullptr;
+        return;
+    }
+    if (slot) return;
+    slot = CXScrollbar::makeEmbedded(*this);
+    if (openCount == 0) return;
+    slot->open();
+    scrollbarWidth = slot->getThickness();
 }
 
 void CXGroup::setRect(const CXRect &newRect) {

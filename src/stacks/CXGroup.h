@@ -11,6 +11,8 @@
 #include <string>
 
 class CXCard;
+class CXScrollbar;
+struct CXEmbeddedScrollbars;
 
 // Record tags a group reads and writes.
 constexpr uint8_t TAG_GROUP = 5;
@@ -194,6 +196,8 @@ public:
     int32_t getHScroll() const { return hScroll; }
     int32_t getVScroll() const { return vScroll; }
     uint16_t getScrollbarWidth() const { return scrollbarWidth; }
+    CXScrollbar *getHScrollbar() const { return hScrollbarObject; }
+    CXScrollbar *getVScrollbar() const { return vScrollbarObject; }
     int16_t getLayerCache() const { return layerCache; }
     const std::string &getLabel() const { return label; }
 
@@ -203,6 +207,7 @@ private:
     // One child record: the tag was read.  depth counts enclosing groups.
     int loadChild(CXStream *stream, const char *version, uint8_t tag, unsigned depth);
     int loadNested(CXStream *stream, const char *version, unsigned depth);
+    int loadScrollbar(CXStream *stream, const char *version);
     // The hilited-button number, id and name answers, and their setters.
     CXControl *hilitedButton(uint32_t cardId, uint16_t &number);
     void hiliteOnly(uint32_t cardId, CXControl *chosen);
@@ -237,16 +242,28 @@ private:
     // The pointer tool working on the group as a whole.
     bool selectsWhole() const;
     void clearFocusReferences();
+    // The embedded scrollbar of one side made (a copy of the template that
+    // sends no messages, opened with an open group) or deleted as the
+    // hScrollbar or vScrollbar flag now says.
+    void matchEmbeddedScrollbar(bool vertical);
+    // The embedded scrollbars that show.
+    CXEmbeddedScrollbars shownScrollbars();
+    // Pointer events on the embedded scrollbars; false when none takes
+    // them.  The group scrolls to the thumbs afterwards (may redraw and
+    // send "scrollbarDrag").
+    bool scrollbarMouseMove(int16_t x, int16_t y);
+    bool scrollbarMouseDown(uint16_t button);
+    bool scrollbarMouseUp(uint16_t button);
+    bool scrollbarDoubleClick(uint16_t button, bool down);
 
     CXControl *controls = nullptr;
     CXControl *keyFocus = nullptr;
     CXControl *oldKeyFocus = nullptr;
     CXControl *eventChild = nullptr;
     CXControl *mouseFocus = nullptr;
-    // The embedded scrollbars (owned).  Scrollbars are not built yet, so a
-    // group never holds one: a stored scrollbar record is refused.
-    CXControl *vScrollbarObject = nullptr;
-    CXControl *hScrollbarObject = nullptr;
+    // The embedded scrollbars (owned; they send no messages).
+    CXScrollbar *vScrollbarObject = nullptr;
+    CXScrollbar *hScrollbarObject = nullptr;
     int32_t hScroll = 0;
     int32_t vScroll = 0;
     uint16_t scrollbarWidth = defaultScrollbarWidth;

@@ -7,6 +7,7 @@
 #include "CXDispatch.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXScrollbar.h"
 
 #include <algorithm>
 
@@ -37,7 +38,6 @@ void CXGroup::draw(CXDC &dc, const CXRect &dirty) {
     const CXRect frame = rectIntersect(dirty, rect);
     if (isEmpty(frame)) return;
     dc.setClip(frame);
-    // Embedded scrollbar objects draw themselves here once they exist.
     if (hScrollbarObject && (flags & GF_HSCROLLBAR)) hScrollbarObject->drawClipped(dc, frame);
     if (vScrollbarObject && (flags & GF_VSCROLLBAR)) vScrollbarObject->drawClipped(dc, frame);
     const std::string &title = !label.empty() ? label : name;

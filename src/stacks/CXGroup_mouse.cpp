@@ -5,6 +5,7 @@
 #include "CXGroup.h"
 
 #include "CXGlobals.h"
+#include "CXScrollbar.h"
 #include "CXTools.h"
 
 #include <vector>
@@ -33,6 +34,13 @@ bool CXGroup::onMouseMove(int16_t x, int16_t y) {
     if (mouseHeld) {
         if (mouseFocus && mouseFocus->onMouseMove(x, y)) return true;
         mouseHeld = 0;
+    }
+    if (scrollbarMouseMove(x, y)) {
+        if (CXControl *old = mouseFocus) {
+            mouseFocus = nullptr;
+            old->onMouseLeave();
+        }
+        return true;
     }
     if (!CXControl::onMouseMove(x, y)) {
         if (CXControl *old = mouseFocus) {
@@ -84,6 +92,7 @@ bool CXGroup::onMouseDown(uint16_t button) {
         beginSelect();
         return true;
     }
+    if (stackEffectiveTool(getStack()) == T_BROWSE && scrollbarMouseDown(button)) return true;
     CXControl *child = mouseFocus;
     if (!child) return false;
     mouseHeld = 1;
@@ -113,6 +122,7 @@ bool CXGroup::onMouseUp(uint16_t button) {
         return true;
     }
     state &= ~CS_PRESSED;
+    if (stackEffectiveTool(getStack()) == T_BROWSE && scrollbarMouseUp(button)) return true;
     CXControl *child = mouseFocus;
     eventChild = child;
     updateRadioFamily(0, child);
@@ -129,10 +139,35 @@ bool CXGroup::onMouseUp(uint16_t button) {
 
 bool CXGroup::onDoubleDown(uint16_t button) {
     if (stackEffectiveTool(getStack()) == T_POINTER) return CXControl::onDoubleDown(button);
+    if (scrollbarDoubleClick(button, true)) return true;
     return mouseFocus ? mouseFocus->onDoubleDown(button) : false;
 }
 
 bool CXGroup::onDoubleUp(uint16_t button) {
     if (stackEffectiveTool(getStack()) == T_POINTER) return CXControl::onDoubleUp(button);
+    if (scrollbarDoubleClick(button, false)) return true;
     return mouseFocus ? mouseFocus->onDoubleUp(button) : false;
+}
+
+// --- The embedded scrollbars
+
+CXEmbeddedScrollbars CXGroup::shownScrollbars() {
+    return CXEmbeddedScrollbars{*this, (flags & GF_HSCROLLBAR) ? hScrollbarObject : nullptr,
+                                (flags & GF_VSCROLLBAR) ? vScrollbarObject : nullptr};
+}
+
+bool CXGroup::scrollbarMouseMove(int16_t x, int16_t y) {
+    CXEmbeddedScrollbars bars = shownScrollbars();
+    if (!bars.holding() && ((state & CS_SELECTED) || stackEffectiveTool(getStack()) != T_BROWSE)) return false;
+    lastMouseX = x;
+    lastMouseY = y;
+    return bars.move(x, y);
+}
+
+bool CXGroup::scrollbarMouseDown(uint16_t button) { return shownScrollbars().press(lastMouseX, lastMouseY, button); }
+
+bool CXGroup::scrollbarMouseUp(uint16_t button) { return shownScrollbars().release(button); }
+
+bool CXGroup::scrollbarDoubleClick(uint16_t button, bool down) {
+    return shownScrollbars().doubleClick(lastMouseX, lastMouseY, button, down);
 }

@@ -42,7 +42,12 @@ struct CXGroupProps {
     static int setLayoutFlag(CXGroup &g, Call &c) {
         const uint32_t old = g.flags;
         if (!setFlag(g, c)) return 0;
-        if (g.flags != old) g.computeBounds(false);
+        if (g.flags == old) return 1;
+        g.computeBounds(false);
+        if (c.flag == GF_HSCROLLBAR || c.flag == GF_VSCROLLBAR) {
+            g.matchEmbeddedScrollbar(c.flag == GF_VSCROLLBAR);
+            g.layoutScrollbars();
+        }
         return 1;
     }
     static int setRadioBehavior(CXGroup &g, Call &c) {
@@ -106,6 +111,7 @@ struct CXGroupProps {
         value = std::clamp<int32_t>(value, 0, UINT16_MAX);
         if (c.code == P_HSCROLL) g.scrollHorizontallyBy(value - g.hScroll);
         else g.scrollVerticallyBy(value - g.vScroll, true);
+        g.resetScrollbars(true);
         return 1;
     }
     static int getScrollbarWidth(CXGroup &g, Call &c) {

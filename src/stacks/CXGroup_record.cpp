@@ -15,6 +15,7 @@
 #include "CXGeometry.h"
 #include "CXGraphic.h"
 #include "CXImage.h"
+#include "CXScrollbar.h"
 #include "CXStream.h"
 
 #include <cstdio>
@@ -44,6 +45,7 @@ const ChildTag *findChildTag(uint8_t tag) {
 
 constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t GRAPHIC_TAG = 18;
+constexpr uint8_t SCROLLBAR_TAG = 15;
 
 bool isVersionOne(const char *version) { return version && std::strncmp(version, "1.0", 3) == 0; }
 
@@ -59,14 +61,16 @@ int CXGroup::save(CXStream *stream) {
             if (streamWriteInt16(margin, stream) != 0) return 2;
     }
     if (saveCustomPropertySets(stream) != 0) return 2;
-    // The children's rectangles are stored unscrolled: the group stays at
-    // its origin after saving.
+    // The children's rectangles are stored unscrolled, and so are the
+    // thumbs: the group stays at its origin after saving.
     if (vScrollbarObject) {
         scrollVerticallyBy(-vScroll, true);
+        vScrollbarObject->moveThumb(vScroll);
         if (vScrollbarObject->save(stream) != 0) return 2;
     }
     if (hScrollbarObject) {
         scrollHorizontallyBy(-hScroll);
+        hScrollbarObject->moveThumb(hScroll);
         if (hScrollbarObject->save(stream) != 0) return 2;
     }
     for (CXControl *child : ringOf(controls))
@@ -109,6 +113,25 @@ int CXGroup::loadNested(CXStream *stream, const char *version, unsigned depth) {
     return 0;
 }
 
+// The first scrollbar records of a group with scrollbars shown are its
+// embedded ones, the vertical first; any other is a child.
+int CXGroup::loadScrollbar(CXStream *stream, const char *version) {
+    auto bar = std::make_unique<CXScrollbar>();
+    bar->setOwner(this);
+    if (int s = bar->load(stream, version)) return s;
+    if ((flags & GF_VSCROLLBAR) && !vScrollbarObject) {
+        bar->allowMessages(false);
+        scrollbarWidth = bar->getThickness();
+        vScrollbarObject = bar.release();
+    } else if ((flags & GF_HSCROLLBAR) && !hScrollbarObject) {
+        bar->allowMessages(false);
+        hScrollbarObject = bar.release();
+    } else {
+        listAppend(controls, static_cast<CXControl *>(bar.release()));
+    }
+    return 0;
+}
+
 int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsigned depth) {
     // A control is held here until its whole record has been read.
     auto loadInto = [&](auto control) {
@@ -119,6 +142,7 @@ int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsig
     };
     if (tag == IMAGE_TAG) return loadInto(std::make_unique<CXImage>());
     if (tag == GRAPHIC_TAG) return loadInto(std::make_unique<CXGraphic>());
+    if (tag == SCROLLBAR_TAG) return loadScrollbar(stream, version);
     if (tag == TAG_FIELD) return loadInto(std::make_unique<CXField>());
     if (tag == TAG_BUTTON) return loadInto(std::make_unique<CXButton>());
     if (tag != TAG_GROUP) {

@@ -14,7 +14,7 @@
 //   [version > 1.3] font count 2, then per font: size 2, style 2, name string
 //   [flags & 0x80000000] stackFiles string   [flags & 0x20000] menubar string
 //   custom property sets (tag 24 records)
-//   objects: 4 card, 5 group, 10 field, 18 graphic, 20 audio clip, 21 video clip (each with its
+//   objects: 4 card, 5 group, 10 field, 15 scrollbar, 18 graphic, 20 audio clip, 21 video clip (each with its
 //   tag); any other tag ends the record and is left in the stream.
 #include "CXStack.h"
 
@@ -27,6 +27,7 @@
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXScrambler.h"
+#include "CXScrollbar.h"
 #include "CXStream.h"
 #include "CXVideoClip_standin.h"
 
@@ -45,6 +46,7 @@ constexpr uint8_t CARD_TAG = 4;
 constexpr uint8_t GROUP_TAG = 5;
 constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t GRAPHIC_TAG = 18;
+constexpr uint8_t SCROLLBAR_TAG = 15;
 constexpr uint8_t AUDIO_CLIP_TAG = 20;
 constexpr uint8_t VIDEO_CLIP_TAG = 21;
 // A salt of this length is stored scrambled and followed by one character.
@@ -62,7 +64,7 @@ struct UnreadableRecord {
     const char *name;
 };
 constexpr UnreadableRecord unreadableRecords[] = {
-    {15, "scrollbar"}, {16, "magnifier"},
+    {16, "magnifier"},
     {17, "colour palette"}, {19, "EPS"},    {23, "player"},
 };
 
@@ -281,6 +283,8 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if ((status = loadInto(std::make_unique<CXField>())) != 0) return status;
         } else if (tag == TAG_BUTTON) {
             if ((status = loadInto(std::make_unique<CXButton>())) != 0) return status;
+        } else if (tag == SCROLLBAR_TAG) {
+            if ((status = loadInto(std::make_unique<CXScrollbar>())) != 0) return status;
         } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
             const bool audio = tag == AUDIO_CLIP_TAG;
             std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());

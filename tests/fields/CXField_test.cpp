@@ -3,6 +3,7 @@
 // scrollbar records, truncated records; and the text of cards as the
 // field keeps it.
 #include "CXField.h"
+#include "CXScrollbar.h"
 
 #include "CXCard.h"
 #include "CXCdata.h"
@@ -119,7 +120,7 @@ TEST(FieldRecord, OldFilesLoseTheFocusBorderAndListsTakeTraversal) {
     }
 }
 
-TEST(FieldRecord, ScrollbarRecordsAreRefusedOnlyWhenTheFieldHasScrollbars) {
+TEST(FieldRecord, ScrollbarRecordsAreTheFieldsOwnOnlyWhenItHasScrollbars) {
     const Bytes scrollbar = u8(15) + u32(0);
     CXField plain;
     Bytes rest;
@@ -127,12 +128,25 @@ TEST(FieldRecord, ScrollbarRecordsAreRefusedOnlyWhenTheFieldHasScrollbars) {
                         &rest),
               0);
     EXPECT_EQ(rest, scrollbar) << "another object's record is left for the stack";
+    EXPECT_EQ(plain.getVScrollbar(), nullptr);
+    CXField cut;
+    EXPECT_NE(loadField(cut, objectRecord(1, "", 0x800 | FF_VSCROLLBAR, 0, 0, 50, 50) + marginsAndIndent(0) +
+                                 scrollbar),
+              0) << "a scrollbar record cut short";
+    // A whole one (no values stored) becomes the field's vertical
+    // scrollbar, which sends no messages, and is written back.
+    const Bytes whole = u8(15) + objectRecord(2, "V", 0x2961, 30, 0, 20, 50);
+    const Bytes record = objectRecord(1, "", 0x800 | FF_VSCROLLBAR, 0, 0, 50, 50) + marginsAndIndent(0);
     CXField scrolling;
-    testing::internal::CaptureStderr();
-    EXPECT_NE(loadField(scrolling, objectRecord(1, "", 0x800 | FF_VSCROLLBAR, 0, 0, 50, 50) + marginsAndIndent(0) +
-                                       scrollbar),
-              0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Field: ERROR can't read scrollbar records yet\n");
+    ASSERT_EQ(loadField(scrolling, record + whole + u8(4), "2.3", &rest), 0);
+    EXPECT_EQ(rest, u8(4));
+    ASSERT_NE(scrolling.getVScrollbar(), nullptr);
+    EXPECT_TRUE(scrolling.getVScrollbar()->getStateBit(OS_NO_MESSAGES));
+    EXPECT_EQ(scrolling.getVScrollbar()->getRect(), (CXRect{30, 0, 20, 50}));
+    EXPECT_EQ(scrolling.getHScrollbar(), nullptr);
+    const Bytes saved = bytesWritten([&](CXStream *s) { return scrolling.save(s); });
+    ASSERT_GE(saved.size(), whole.size());
+    EXPECT_EQ(saved.substr(saved.size() - whole.size()), whole);
 }
 
 TEST(FieldRecord, EveryTruncationFails) {

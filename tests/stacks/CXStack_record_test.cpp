@@ -303,7 +303,6 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
         const char *message;
     } cases[] = {
         {16, "Stack: ERROR can't read magnifier records yet\n"},
-        {15, "Stack: ERROR can't read scrollbar records yet\n"},
         {19, "Stack: ERROR can't read EPS records yet\n"},
         {23, "Stack: ERROR can't read player records yet\n"},
     };

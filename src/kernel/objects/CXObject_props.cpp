@@ -714,6 +714,28 @@ const CXArrayProperty graphicArray[] = {
     {"markerLineSize", P_MARKERLINESIZE, true}, {"startAngle", P_STARTANGLE, true},
 };
 static_assert(sizeof graphicArray / sizeof graphicArray[0] == 42, "the graphic's array has 42 keys");
+// The global repeat timings read as the scrollbar's own; the layer, id and
+// number place the object rather than describe it.
+const CXArrayProperty scrollbarArray[] = {
+    {"altId", P_ALTID, true},             {"borderWidth", P_BORDERWIDTH, true},
+    {"bottomRight", P_BOTTOMRIGHT, true}, {"colors", P_COLORS, true},
+    {"disabled", P_DISABLED, true},       {"endValue", P_ENDVALUE, true},
+    {"id", P_ID, false},                  {"layer", P_LAYER, false},
+    {"lineInc", P_LINEINCREMENT, true},   {"lockLoc", P_LOCKLOCATION, true},
+    {"name", P_SHORT_NAME, true},         {"number", P_NUMBER, false},
+    {"numberFormat", P_NUMBERFORMAT, true}, {"opaque", P_OPAQUE, true},
+    {"orientation", P_ORIENTATION, false}, {"pageInc", P_PAGEINCREMENT, true},
+    {"patterns", P_PATTERNS, true},       {"rect", P_RECTANGLE, true},
+    {"repeatDelay", P_REPEATDELAY, false}, {"repeatRate", P_REPEATRATE, false},
+    {"showBorder", P_SHOWBORDER, true},   {"showValue", P_SHOWVALUE, true},
+    {"startValue", P_STARTVALUE, true},   {"style", P_STYLE, true},
+    {"textFont", P_TEXTFONT, true},       {"textSize", P_TEXTSIZE, true},
+    {"textStyle", P_TEXTSTYLE, true},     {"threeD", P_THREED, true},
+    {"thumbPosition", P_THUMBPOSITION, true}, {"toolTip", P_TOOLTIP, true},
+    {"traversalOn", P_TRAVERSALON, true}, {"visible", P_VISIBLE, true},
+    {"thumbSize", P_THUMBSIZE, true},
+};
+static_assert(sizeof scrollbarArray / sizeof scrollbarArray[0] == 33, "the scrollbar's array has 33 keys");
 
 struct ArrayOfType {
     ChunkType type;
@@ -730,6 +752,7 @@ const ArrayOfType arrays[] = {
     arrayOf(CT_CARD, cardArray),
     arrayOf(CT_GROUP, groupArray),
     arrayOf(CT_GRAPHIC, graphicArray),
+    arrayOf(CT_SCROLLBAR, scrollbarArray),
 };
 
 }  // namespace
