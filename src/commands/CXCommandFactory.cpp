@@ -16,6 +16,7 @@
 #include "CXMark.h"
 #include "CXMessaging.h"
 #include "CXObjectState.h"
+#include "CXPlay.h"
 #include "CXProcessCommands.h"
 #include "CXPut.h"
 #include "CXSave.h"
@@ -130,6 +131,10 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXSet();
     case CMD_SORT:
         return new CXSort();
+    case CMD_PLAY:
+        return new CXPlay();
+    case CMD_PREPARE:
+        return new CXPrepare();
     case CMD_START:
         return new CXStart();
     case CMD_STOP:

@@ -425,3 +425,68 @@ TEST_F(AudioPlayback, DeletingThePlayingClipOrItsStackStopsCleanly) {
     ASSERT_EQ(listener.stopped.size(), 1u);
     EXPECT_EQ(listener.stopped[0], "orphan");
 }
+
+namespace {
+
+// Runs cx on the script in dir with AUDIODEV naming device; its output, or
+// the error stream after "ERR:" when it fails.
+bool writeScript(const std::string &dir, const std::string &script) {
+    FILE *file = std::fopen((dir + "/play.cxs").c_str(), "w");
+    if (!file) return false;
+    const bool ok = std::fputs(script.c_str(), file) >= 0;
+    return std::fclose(file) == 0 && ok;
+}
+
+// before is shell text run first (it may start a job, which is waited for).
+std::string runEngine(const std::string &dir, const std::string &script, const std::string &device,
+                      const std::string &before = "") {
+    if (!writeScript(dir, script)) return "no script";
+    const std::string line = "bash -c '" + before + " AUDIODEV=" + device + " " + std::string(CX_BINARY) +
+                             " play.cxs; status=$?; wait; exit $status'";
+    if (runCommandIn(dir, line) != 0) return "ERR:" + readFile(dir + "/err");
+    return readFile(dir + "/out");
+}
+
+}  // namespace
+
+TEST(AudioClipEngine, ScriptsPlaySoundFilesThroughTheDevice) {
+    // The play command as scripts use it, with a plain file as the device.
+    CXTempDir dir("cxscripts");
+    ASSERT_TRUE(run(dir.path, "command -v sox"));
+    ASSERT_TRUE(run(dir.path, "sox -D -n -t wav -b 16 -r 8000 -c 1 tone.wav synth 0.2 sine 440"));
+    ASSERT_TRUE(run(dir.path, "sox -n -t wav -e ima-adpcm -r 8000 -c 1 adpcm.wav synth 0.2 sine 440"));
+    ASSERT_TRUE(run(dir.path, ": >device"));
+    const std::string stopped = "on playStopped n\n  put \"stopped\" && n\nend playStopped\n";
+    const struct Case {
+        const char *what;
+        const char *body;  // the startUp handler's statements
+        const char *output;
+    } cases[] = {
+        {"a missing file is error 360 with its path",
+         "  try\n    play \"missing.wav\"\n  catch e\n    put item 1 of e && item 4 of e\n  end try\n",
+         "360 missing.wav\n"},
+        {"a coding the engine cannot play is error 359",
+         "  try\n    play \"adpcm.wav\"\n  catch e\n    put item 1 of e && item 4 of e\n  end try\n  put the sound\n",
+         "359 adpcm.wav\ndone\n"},
+        {"the sound names the clip until it has played",
+         "  play \"tone.wav\"\n  put the sound\n  wait 500 milliseconds\n  put the sound\n",
+         "tone.wav\nstopped tone.wav\ndone\n"},
+        {"play stop ends the sound at once",
+         "  play \"tone.wav\" looping\n  wait 300 milliseconds\n  put the sound\n  play stop\n  put the sound\n",
+         "tone.wav\nstopped tone.wav\ndone\n"},
+        {"a new sound stops the one before",
+         "  play \"tone.wav\"\n  play \"tone.wav\" looping\n  put the sound\n  stop playing this stack\n",
+         "stopped tone.wav\ntone.wav\nstopped tone.wav\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script = "on startUp\n" + std::string(c.body) + "end startUp\n" + stopped;
+        EXPECT_EQ(runEngine(dir.path, script, "device"), c.output);
+    }
+
+    // A FIFO that cat reads: the bytes heard are what sox makes of the file.
+    ASSERT_TRUE(run(dir.path, "mkfifo audio && sox -D tone.wav -t raw -e mu-law expected"));
+    const std::string script = "on startUp\n  play \"tone.wav\"\n  put \"[\" & the result & \"]\"\nend startUp\n" + stopped;
+    EXPECT_EQ(runEngine(dir.path, script, "audio", "cat audio >heard & sleep 0.2;"), "[]\nstopped tone.wav\n");
+    EXPECT_TRUE(readFile(dir.path + "/heard") == readFile(dir.path + "/expected"));
+}
