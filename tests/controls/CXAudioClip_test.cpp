@@ -474,6 +474,14 @@ TEST(AudioClipEngine, ScriptsPlaySoundFilesThroughTheDevice) {
         {"play stop ends the sound at once",
          "  play \"tone.wav\" looping\n  wait 300 milliseconds\n  put the sound\n  play stop\n  put the sound\n",
          "tone.wav\nstopped tone.wav\ndone\n"},
+        {"sound data from an http URL plays like a file",
+         "  put \"python3 " CX_SOURCE_DIR "/tests/scripts/url/serve_dir.py .\" into server\n"
+         "  open process server for read\n  read from process server for 1 line in 10 seconds\n"
+         "  put \"http://127.0.0.1:\" & word 2 of it into site\n"
+         "  play url (site & \"/tone.wav\")\n  put the sound\n  wait 400 milliseconds\n"
+         "  play (site & \"/missing.wav\")\n  put \"[\" & the sound & \"]\"\n  close process server\n",
+         // The error page of a missing file is data too: it plays as raw bytes.
+         "tone.wav\nstopped tone.wav\n[missing.wav]\nstopped missing.wav\n"},
         {"a new sound stops the one before",
          "  play \"tone.wav\"\n  play \"tone.wav\" looping\n  put the sound\n  stop playing this stack\n",
          "stopped tone.wav\ntone.wav\nstopped tone.wav\n"},
