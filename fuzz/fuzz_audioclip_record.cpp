@@ -4,9 +4,10 @@
 // reading past its samples.
 #include "CXAudioClip.h"
 
-#include "CXSoundDevice.h"
+#include "fuzz_sound_check.h"
 #include "CXStream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CXAudioClip clip;
     const int status = clip.load(stream, size % 2 ? "1.4" : "2.3");
     osStreamClose(stream);
-    std::vector<uint8_t> out;
-    const size_t kept = std::min<size_t>(clip.getSamples().size(), 1u << 14);
-    soundToDevice(clip.getSamples().data(), kept, clip.getFormat(), clip.getChannels(), clip.getWidth(),
-                  clip.getRate(), out);
+    checkDeviceWindows(clip);
     if (status != 0) return 0;
     std::vector<uint8_t> first, second;
     if (!saveTo(clip, first)) __builtin_trap();

@@ -3,10 +3,11 @@
 // clip's counts are not zero, and the conversion stays inside the samples.
 #include "CXAudioClip.h"
 
-#include "CXSoundDevice.h"
+#include "fuzz_sound_check.h"
 #include "CXSoundFile.h"
 #include "CXStream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,10 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     osStreamClose(stream);
     if (!imported) return 0;
     if (clip.getName() != "sound" || clip.getRate() == 0) __builtin_trap();
-    std::vector<uint8_t> out;
-    // Long sounds at low rates only cost time: cut them to a few seconds.
-    const size_t kept = std::min<size_t>(clip.getSamples().size(), 1u << 16);
-    soundToDevice(clip.getSamples().data(), kept, clip.getFormat(), clip.getChannels(), clip.getWidth(),
-                  clip.getRate(), out);
+    checkDeviceWindows(clip);
     return 0;
 }

@@ -72,7 +72,9 @@ private:
     bool stepBack = false;
     bool looping = false;
     bool stop = false;
-    bool prepare = false;
+    // A prepared movie's player stays hidden; sounds play either way.  Read
+    // once players are reachable from playMovie.
+    [[maybe_unused]] bool prepare = false;
 };
 
 class CXPlay : public CXMM {

@@ -14,6 +14,7 @@
 #include "CXStream.h"
 #include "CXUIDC.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -31,10 +32,20 @@ const char playStoppedName[] = "playStopped";
 // The playback state of the one sound.
 CXStack *audioPlayStack = nullptr;  // its current card gets "playStopped"
 int audioFd = -1;
-size_t audioWritePosition = 0;      // into deviceBytes
+// The playing clip is converted into the device's coding a range at a
+// time: deviceLength bytes in all, of which those before nextDeviceByte are
+// converted, and deviceChunk holds the ones being written.
+uint64_t deviceLength = 0;
+uint64_t nextDeviceByte = 0;
+std::vector<uint8_t> deviceChunk;
+size_t audioWritePosition = 0;      // into deviceChunk
+bool audioStarted = false;          // the first bytes went out
 double audioEndTime = 0.0;          // when the written bytes have played out
 bool audioLooping = false;
-std::vector<uint8_t> deviceBytes;   // the playing clip in the device's coding
+constexpr size_t DEVICE_CHUNK = 4096;
+// What one step writes at most: a device that takes everything (a plain
+// file) must not hold the engine for a long sound.
+constexpr size_t DEVICE_STEP_LIMIT = 65536;
 // When the "playStopped" of a clip played without a device is due.
 double deviceLessStopDue = 0.0;
 
@@ -127,7 +138,7 @@ bool CXAudioClip::importFile(const char *path, CXStream *stream) {
     if (!soundFileParse(bytes.data(), bytes.size(), layout, importError)) return false;
     // The record holds 16 bits of rate: keep every n-th frame of a faster
     // sound, so that it still plays at its own speed.
-    const uint32_t step = (layout.rate + 0xFFFE) / 0xFFFF;
+    const uint32_t step = uint32_t((uint64_t(layout.rate) + 0xFFFE) / 0xFFFF);
     const size_t frame = size_t(layout.channels) * layout.width;
     const size_t frames = layout.length / frame;
     std::vector<uint8_t> kept;
@@ -137,7 +148,7 @@ bool CXAudioClip::importFile(const char *path, CXStream *stream) {
         kept.insert(kept.end(), from, from + frame);
     }
     setSound(std::move(kept), layout.format, layout.channels, layout.width,
-             uint16_t((layout.rate + step / 2) / step));
+             uint16_t((uint64_t(layout.rate) + step / 2) / step));
     importError.clear();
     const char *slash = path ? std::strrchr(path, '/') : nullptr;
     name = slash ? slash + 1 : (path ? path : "");
@@ -163,8 +174,12 @@ bool CXAudioClip::play() {
     if (audioFd < 0) {
         audioFd = soundDeviceOpen();
         if (audioFd >= 0) {
+            deviceLength = soundDeviceLength(samples.size(), format, channels, width, rate);
+            nextDeviceByte = 0;
+            deviceChunk.clear();
             audioWritePosition = 0;
-            soundToDevice(samples.data(), samples.size(), format, channels, width, rate, deviceBytes);
+            audioStarted = false;
+            audioEndTime = 0.0;
         }
     }
     if (audioFd < 0) {
@@ -178,39 +193,48 @@ bool CXAudioClip::play() {
     }
     if (!audioPlayStack) audioPlayStack = defaultStack;
     bool wrapped = false;
-    for (;;) {
-        if (audioWritePosition >= deviceBytes.size()) {
-            if (!audioLooping) {
-                if (osTimeNow() <= audioEndTime) return true;
-                stop();
-                return false;
-            }
-            // Round again, but at most once a step: a device that takes
-            // everything (a plain file) must not keep the engine here.
-            if (wrapped || deviceBytes.empty()) return true;
-            audioWritePosition = 0;
-            wrapped = true;
+    for (size_t budget = DEVICE_STEP_LIMIT; budget > 0;) {
+        if (audioWritePosition >= deviceChunk.size() && !nextChunk(wrapped)) {
+            if (audioLooping) return true;
+            if (osTimeNow() <= audioEndTime) return true;
+            stop();
+            return false;
         }
         size_t written = 0;
-        const DeviceWrite outcome = soundDeviceWrite(audioFd, deviceBytes.data() + audioWritePosition,
-                                                     deviceBytes.size() - audioWritePosition, written);
+        const size_t wanted = std::min(deviceChunk.size() - audioWritePosition, budget);
+        const DeviceWrite outcome = soundDeviceWrite(audioFd, deviceChunk.data() + audioWritePosition, wanted, written);
         if (outcome == DeviceWrite::full) return true;
         if (outcome == DeviceWrite::failed) {
             stop();
             return false;
         }
-        if (audioWritePosition == 0 && !audioLooping)
-            audioEndTime = osTimeNow() + double(deviceBytes.size()) / DEVICE_RATE;
+        if (!audioStarted && !audioLooping) audioEndTime = osTimeNow() + double(deviceLength) / DEVICE_RATE;
+        audioStarted = true;
         audioWritePosition += written;
-        if (audioWritePosition < deviceBytes.size()) return true;
+        budget -= written;
     }
+    return true;
+}
+
+bool CXAudioClip::nextChunk(bool &wrapped) {
+    if (nextDeviceByte >= deviceLength) {
+        // A looping clip goes round again, but at most once a step.
+        if (!audioLooping || wrapped || deviceLength == 0) return false;
+        nextDeviceByte = 0;
+        wrapped = true;
+    }
+    soundToDeviceRange(samples.data(), samples.size(), format, channels, width, rate, nextDeviceByte, DEVICE_CHUNK,
+                       deviceChunk);
+    nextDeviceByte += deviceChunk.size();
+    audioWritePosition = 0;
+    return !deviceChunk.empty();
 }
 
 void CXAudioClip::stop() {
     if (screen) screen->cancelMessages(this);
     soundDeviceClose(audioFd);
-    deviceBytes.clear();
-    deviceBytes.shrink_to_fit();
+    deviceChunk.clear();
+    deviceLength = nextDeviceByte = 0;
     audioWritePosition = 0;
 }
 

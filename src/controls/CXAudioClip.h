@@ -91,6 +91,10 @@ public:
 private:
     friend struct CXAudioClipProps;
 
+    // Converts the next range of the samples for the device; false when
+    // all are written (a looping clip starts again unless it did this step).
+    bool nextChunk(bool &wrapped);
+
     std::vector<uint8_t> samples;
     uint16_t format = 0;
     uint16_t channels = 1;

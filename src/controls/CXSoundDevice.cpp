@@ -68,21 +68,33 @@ int32_t soundSampleValue(const uint8_t *sample, uint16_t format, uint16_t width)
     return int32_t(int8_t(sample[0])) * 256 + (width > 1 ? sample[1] : 0);
 }
 
-void soundToDevice(const uint8_t *samples, size_t size, uint16_t format, uint16_t channels, uint16_t width,
-                   uint32_t rate, std::vector<uint8_t> &out) {
+// Whether the device takes the samples as they are.
+static bool deviceCoding(uint16_t format, uint16_t channels, uint16_t width, uint32_t rate) {
+    return format == SF_MULAW && channels == 1 && width == 1 && rate == DEVICE_RATE;
+}
+
+uint64_t soundDeviceLength(size_t size, uint16_t format, uint16_t channels, uint16_t width, uint32_t rate) {
+    if (channels == 0 || width == 0 || rate == 0) return 0;
+    const uint64_t frames = size / (size_t(channels) * width);
+    return deviceCoding(format, channels, width, rate) ? frames : frames * DEVICE_RATE / rate;
+}
+
+void soundToDeviceRange(const uint8_t *samples, size_t size, uint16_t format, uint16_t channels, uint16_t width,
+                        uint32_t rate, uint64_t first, size_t count, std::vector<uint8_t> &out) {
     out.clear();
-    if (channels == 0 || width == 0 || rate == 0) return;
-    const size_t frames = size / (size_t(channels) * width);
-    if (format == SF_MULAW && channels == 1 && width == 1 && rate == DEVICE_RATE) {
-        out.assign(samples, samples + frames);
+    const uint64_t length = soundDeviceLength(size, format, channels, width, rate);
+    if (first >= length) return;
+    if (count > length - first) count = size_t(length - first);
+    if (deviceCoding(format, channels, width, rate)) {
+        out.assign(samples + first, samples + first + count);
         return;
     }
-    const uint64_t count = uint64_t(frames) * DEVICE_RATE / rate;
-    out.resize(size_t(count));
-    for (uint64_t i = 0; i < count; ++i) {
+    const size_t frames = size / (size_t(channels) * width);
+    out.resize(count);
+    for (size_t k = 0; k < count; ++k) {
         // The output instant in input frames, a whole part and a fraction
         // in units of 1/DEVICE_RATE, kept exact in integers.
-        const uint64_t position = i * rate;
+        const uint64_t position = (first + k) * rate;
         const size_t index = size_t(position / DEVICE_RATE);
         const int64_t fraction = int64_t(position % DEVICE_RATE);
         const int32_t a = frameValue(samples, index, format, channels, width);
@@ -91,6 +103,12 @@ void soundToDevice(const uint8_t *samples, size_t size, uint16_t format, uint16_
             const int32_t b = frameValue(samples, index + 1, format, channels, width);
             value = int32_t(a + (int64_t(b) - a) * fraction / int64_t(DEVICE_RATE));
         }
-        out[size_t(i)] = linearToMuLaw(value);
+        out[k] = linearToMuLaw(value);
     }
+}
+
+void soundToDevice(const uint8_t *samples, size_t size, uint16_t format, uint16_t channels, uint16_t width,
+                   uint32_t rate, std::vector<uint8_t> &out) {
+    const uint64_t length = soundDeviceLength(size, format, channels, width, rate);
+    soundToDeviceRange(samples, size, format, channels, width, rate, 0, size_t(length), out);
 }

@@ -33,6 +33,14 @@ DeviceWrite soundDeviceWrite(int descriptor, const uint8_t *bytes, size_t length
 // linear interpolation and coded as mu-law.  Samples already in the
 // device's coding are copied as they are.  Widths above two bytes keep
 // their top 16 bits; a coding of 0 channels, width or rate gives nothing.
+// soundDeviceLength is the number of device bytes a clip makes (a slow
+// clip makes many: playback converts it a range at a time), and
+// soundToDeviceRange converts count of them from first on (fewer past the
+// end) into out.
+uint64_t soundDeviceLength(size_t size, uint16_t format, uint16_t channels, uint16_t width, uint32_t rate);
+void soundToDeviceRange(const uint8_t *samples, size_t size, uint16_t format, uint16_t channels, uint16_t width,
+                        uint32_t rate, uint64_t first, size_t count, std::vector<uint8_t> &out);
+// The whole clip.
 void soundToDevice(const uint8_t *samples, size_t size, uint16_t format, uint16_t channels, uint16_t width,
                    uint32_t rate, std::vector<uint8_t> &out);
 // One sample as a signed 16-bit value, from width bytes in format.

@@ -262,10 +262,12 @@ protected:
         setSoundDevicePath(savedDevice);
         ScriptTest::TearDown();
     }
-    // Waits through the display until nothing plays, at most seconds.
+    // Waits through the display until nothing plays and no message is
+    // queued, at most seconds.
     void waitForEnd(double seconds) {
         const double end = osTimeNow() + seconds;
-        while ((playingAudioClip || soundPending()) && osTimeNow() < end) screen->wait(0.05, true, false);
+        while ((playingAudioClip || soundPending() || screen->pendingCount() > 0) && osTimeNow() < end)
+            screen->wait(0.05, true, false);
     }
     // A temporary clip of one second of 8000 Hz 16-bit mono.
     CXAudioClip *secondClip(const char *name) {
@@ -342,7 +344,10 @@ TEST_F(AudioPlayback, AFifoReaderGetsEveryByteAndALeavingReaderStopsTheClip) {
         const double started = osTimeNow();
         soundStart(clip, false);
         close(probe);
-        ASSERT_EQ(playingAudioClip, clip);
+        // A reader that leaves at once may end the clip in its first step.
+        if (c.whole) {
+            ASSERT_EQ(playingAudioClip, clip);
+        }
         waitForEnd(5);
         EXPECT_EQ(playingAudioClip, nullptr);
         pclose(reader);
@@ -396,6 +401,27 @@ TEST_F(AudioPlayback, ALoopingClipGoesOnUntilStoppedAndAFileDeviceDoesNotHoldThe
     EXPECT_LE(written, 800u * 8);
     soundStop();
     EXPECT_EQ(playingAudioClip, nullptr);
+    ASSERT_EQ(listener.stopped.size(), 1u);
+}
+
+TEST_F(AudioPlayback, ASlowClipIsConvertedAPieceAtATime) {
+    // 100000 samples at 1 Hz make 800 million device bytes: a step writes
+    // a bounded piece of them and converts no more than it writes.
+    const std::string device = dir.path + "/device";
+    ASSERT_TRUE(run(dir.path, ": >device"));
+    setSoundDevicePath(device);
+    CXAudioClip *clip = secondClip("slow");
+    std::vector<uint8_t> bytes(100000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+    clip->setSound(bytes, SF_SIGNED_BE, 1, 1, 1);
+    soundStart(clip, false);
+    EXPECT_EQ(playingAudioClip, clip);
+    const std::string written = readFile(device);
+    EXPECT_EQ(written.size(), 65536u);
+    std::vector<uint8_t> expected;
+    soundToDeviceRange(bytes.data(), bytes.size(), SF_SIGNED_BE, 1, 1, 1, 0, written.size(), expected);
+    EXPECT_TRUE(written == std::string(expected.begin(), expected.end()));
+    soundStop();
     ASSERT_EQ(listener.stopped.size(), 1u);
 }
 
