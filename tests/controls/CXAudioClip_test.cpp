@@ -6,6 +6,7 @@
 
 #include "../stacks/StackFixture.h"
 #include "CXArgNode.h"
+#include "CXClipStore.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject_messages_testsupport.h"
@@ -14,6 +15,7 @@
 #include "CXSoundDevice.h"
 #include "CXSoundFile.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXTestFiles.h"
 #include "CXUIDC.h"
 #include "ScriptTestSupport.h"
@@ -219,6 +221,37 @@ TEST_F(AudioClipProperties, LoudnessIsClampedAndStoredOnlyWhenNot100) {
     }
     clip.setSound(std::vector<uint8_t>(1234), 0, 1, 1, 8000);
     EXPECT_EQ(get(P_SIZE), "1234");
+}
+
+TEST(AudioClipClipboard, CutCopyAndPasteMoveClipsBetweenStacks) {
+    ScopedDisplay display;
+    CXStack from, to;
+    SavedGlobal<CXStack *> savedDefault(defaultStack, &to);
+    // The clipboard goes first, while the stacks its clips name are there.
+    CXClipStore store;
+    SavedGlobal<CXClipStore *> savedClipboard(clipboard, &store);
+    auto *clip = new CXAudioClip;
+    clip->setName("Beep");
+    clip->setSound({1, 2, 3}, SF_MULAW, 1, 1, 8000);
+    from.addAudioClip(clip);
+    // copy leaves the clip where it is; paste adds a copy with its own id.
+    ASSERT_TRUE(clip->copy(true));
+    CXObject *pasted = nullptr;
+    ASSERT_TRUE(store.paste(pasted));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(from.getClipByNumber(CT_AUDIO_CLIP, 1), clip);
+    EXPECT_EQ(to.getClipByNumber(CT_AUDIO_CLIP, 1), pasted);
+    EXPECT_NE(pasted->getId(), 0u);
+    EXPECT_EQ(static_cast<CXAudioClip *>(pasted)->getSamples(), clip->getSamples());
+    // cut takes it out of its stack and onto the clipboard, which owns it.
+    ASSERT_TRUE(clip->cut(true));
+    EXPECT_EQ(from.getClipByNumber(CT_AUDIO_CLIP, 1), nullptr);
+    ASSERT_TRUE(store.paste(pasted));
+    EXPECT_EQ(to.getClipByNumber(CT_AUDIO_CLIP, 2), pasted);
+    EXPECT_EQ(pasted->getName(), "Beep");
+    // A clip of no stack cannot be removed.
+    CXAudioClip loose;
+    EXPECT_FALSE(loose.remove());
 }
 
 namespace {
