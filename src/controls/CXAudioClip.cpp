@@ -283,7 +283,9 @@ void soundFinished() {
         target->sendMessageWithText(CXTextSpan(playStoppedName), CXTextSpan(clipName.data(), uint32_t(clipName.size())));
 }
 
-bool soundPending() { return playingAudioClip != nullptr || osTimeNow() <= deviceLessStopDue; }
+bool soundPending() {
+    return (playingAudioClip != nullptr && !audioLooping) || osTimeNow() <= deviceLessStopDue;
+}
 
 void soundForgetStack(CXStack *stack) {
     if (audioPlayStack == stack) audioPlayStack = nullptr;

@@ -122,8 +122,9 @@ void soundStop();
 // card of the stack that played it (runs scripts) and deletes a temporary
 // clip.
 void soundFinished();
-// Whether a sound plays, or the "playStopped" of a clip played without a
-// device is still to come: a script run without a display waits for it.
+// Whether a sound that ends by itself plays (not a looping one), or the
+// "playStopped" of a clip played without a device is still to come: a
+// script run without a display waits for it.
 bool soundPending();
 // The stack goes away: it no longer gets "playStopped".
 void soundForgetStack(CXStack *stack);

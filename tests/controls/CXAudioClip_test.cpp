@@ -541,6 +541,8 @@ TEST(AudioClipEngine, ScriptsPlaySoundFilesThroughTheDevice) {
          "  play (site & \"/missing.wav\")\n  put \"[\" & the sound & \"]\"\n  close process server\n",
          // The error page of a missing file is data too: it plays as raw bytes.
          "tone.wav\nstopped tone.wav\n[missing.wav]\nstopped missing.wav\n"},
+        {"a looping sound is stopped when the script ends",
+         "  play \"tone.wav\" looping\n  put the sound\n", "tone.wav\nstopped tone.wav\n"},
         {"a new sound stops the one before",
          "  play \"tone.wav\"\n  play \"tone.wav\" looping\n  put the sound\n  stop playing this stack\n",
          "stopped tone.wav\ntone.wav\nstopped tone.wav\n"},
