@@ -68,6 +68,7 @@ CXMM::~CXMM() {
     delete stack;
 }
 
+// play ::= ( "play" | "prepare" ) [ step ] [ "pause" | "resume" ] [ "stop" ] [ kinds ] [ [ "url" ] expr tail ]
 int CXMM::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (skipPlayWord(point, PW_STEP)) {

@@ -250,7 +250,13 @@ ExecStatus CXAudioClip::onTimer(CXTextSpan message, CXArgNode *parameters) {
 }
 
 void soundStart(CXAudioClip *clip, bool looping) {
-    soundStop();
+    if (clip && clip == playingAudioClip) {
+        // Started again: the sound starts over, and the clip (temporary or
+        // not) stays, as it is still the one playing.
+        clip->stop();
+    } else {
+        soundStop();
+    }
     if (!clip) return;
     playingAudioClip = clip;
     CXAudioClip::setLooping(looping);

@@ -432,6 +432,11 @@ TEST_F(AudioPlayback, ALoopingClipGoesOnUntilStoppedAndAFileDeviceDoesNotHoldThe
     const size_t written = readFile(device).size();
     EXPECT_GE(written, 800u * 2);
     EXPECT_LE(written, 800u * 8);
+    // Started again while it plays, the temporary clip starts over and
+    // stays: no "playStopped", nothing freed.
+    soundStart(clip, true);
+    EXPECT_EQ(playingAudioClip, clip);
+    EXPECT_TRUE(listener.stopped.empty());
     soundStop();
     EXPECT_EQ(playingAudioClip, nullptr);
     ASSERT_EQ(listener.stopped.size(), 1u);
