@@ -7,6 +7,8 @@
 #include "../stacks/StackFixture.h"
 #include "CXArgNode.h"
 #include "CXClipStore.h"
+#include "CXDispatch.h"
+#include "CXStackRing.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject_messages_testsupport.h"
@@ -563,4 +565,50 @@ TEST(AudioClipEngine, ScriptsPlaySoundFilesThroughTheDevice) {
     const std::string script = "on startUp\n  play \"tone.wav\"\n  put \"[\" & the result & \"]\"\nend startUp\n" + stopped;
     EXPECT_EQ(runEngine(dir.path, script, "audio", "cat audio >heard & sleep 0.2;"), "[]\nstopped tone.wav\n");
     EXPECT_TRUE(readFile(dir.path + "/heard") == readFile(dir.path + "/expected"));
+}
+
+TEST(AudioClipEngine, AStackFileWithAClipPlaysItAndSavesItByteForByte) {
+    // A stack file holding a clip, written here; cx plays the clip by name
+    // from that stack into the device and saves the stack again.
+    CXTempDir dir("cxstackclip");
+    ASSERT_FALSE(dir.path.empty());
+    CXDispatch *savedDispatcher = dispatcher;
+    CXUIDC *savedScreen = screen;
+    CXStackRing *savedOpenStacks = openStacks;
+    SavedGlobal<bool> savedNoUi(noUiMode, true);
+    dispatcher = new CXDispatch;
+    screen = new CXUIDC;
+    openStacks = new CXStackRing;
+    CXStack *stack = new CXStack;
+    stack->setName("Sounds");
+    stack->setOwner(dispatcher);
+    dispatcher->addStack(stack);
+    stack->addCard(new CXCard);
+    auto *clip = new CXAudioClip;
+    clip->setName("Beep");
+    std::vector<uint8_t> samples(4000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 11);
+    clip->setSound(samples, SF_LINEAR_LE, 2, 1, 8000);  // 0.25 s of unsigned stereo
+    stack->addAudioClip(clip);
+    std::vector<uint8_t> expected;
+    soundToDevice(samples.data(), samples.size(), SF_LINEAR_LE, 2, 1, 8000, expected);
+    const std::string file = dir.path + "/sounds.cx";
+    const int saved = stack->saveToFile(CXTextSpan(file));
+    dispatcher->destroyStack(stack, true);
+    delete dispatcher;
+    delete screen;
+    delete openStacks;
+    dispatcher = savedDispatcher;
+    screen = savedScreen;
+    openStacks = savedOpenStacks;
+    ASSERT_EQ(saved, 0);
+
+    ASSERT_TRUE(run(dir.path, ": >device"));
+    const std::string script =
+        "on startUp\n  play audioClip \"Beep\" of stack \"sounds.cx\"\n  put the sound\n"
+        "  wait 500 milliseconds\n  save stack \"Sounds\" as \"again.cx\"\n  put the result\nend startUp\n"
+        "on playStopped n\n  put \"stopped\" && n\nend playStopped\n";
+    EXPECT_EQ(runEngine(dir.path, script, "device"), "Beep\nstopped Beep\n\n");
+    EXPECT_TRUE(readFile(dir.path + "/device") == std::string(expected.begin(), expected.end()));
+    EXPECT_TRUE(readFile(dir.path + "/again.cx") == readFile(file)) << "the stack did not save to the same bytes";
 }
