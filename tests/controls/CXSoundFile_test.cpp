@@ -118,9 +118,11 @@ TEST(SoundFile, CompressedAndFloatingCodingsAreRefused) {
     SoxDir sox;
     ASSERT_TRUE(sox.run("command -v sox"));
     for (const char *options : {"-t wav -e ima-adpcm", "-t wav -e ms-adpcm", "-t wav -e floating-point",
-                                "-t wav -e a-law", "-t au -e floating-point", "-t au -e a-law"}) {
+                                "-t wav -e a-law", "-t au -e floating-point", "-t au -e a-law",
+                                // the extensible header names its coding in a sub-format
+                                "-t wav -e floating-point -c 4"}) {
         SCOPED_TRACE(options);
-        ASSERT_TRUE(sox.run(std::string("sox -n -r 8000 -c 1 ") + options + " in " + TONE));
+        ASSERT_TRUE(sox.run(std::string("sox -n -r 8000 ") + options + " in " + TONE));
         CXSoundLayout layout;
         std::string reason;
         EXPECT_FALSE(parse(sox.read("in"), layout, reason));
