@@ -119,7 +119,6 @@ TEST(SoundFile, CompressedAndFloatingCodingsAreRefused) {
     ASSERT_TRUE(sox.run("command -v sox"));
     for (const char *options : {"-t wav -e ima-adpcm", "-t wav -e ms-adpcm", "-t wav -e floating-point",
                                 "-t wav -e a-law", "-t au -e floating-point", "-t au -e a-law",
-                                // the extensible header names its coding in a sub-format
                                 "-t wav -e floating-point -c 4"}) {
         SCOPED_TRACE(options);
         ASSERT_TRUE(sox.run(std::string("sox -n -r 8000 ") + options + " in " + TONE));
@@ -231,6 +230,10 @@ TEST(SoundFile, BrokenHeadersAreRefusedWithAReason) {
         {"WAVE no channels", riff(waveFormat(1, 0, 8000, 8) + "data" + le32(8) + samples)},
         {"WAVE rate 0", riff(waveFormat(1, 1, 0, 8) + "data" + le32(8) + samples)},
         {"WAVE 64-bit samples", riff(waveFormat(1, 1, 8000, 64) + "data" + le32(8) + samples)},
+        // The extensible header names its coding in the sub-format GUID.
+        {"WAVE extensible floating point",
+         riff("fmt " + le32(40) + le16(0xFFFE) + le16(1) + le32(8000) + le32(32000) + le16(4) + le16(32) + le16(22) +
+              le16(32) + le32(0) + le16(3) + std::string(14, '\0') + "data" + le32(8) + samples)},
         // A size near 2^32 must not wrap the walk back into the file.
         {"WAVE chunk size wraps", riff("JUNK" + le32(0xFFFFFFF8u) + waveFormat(1, 1, 8000, 8) + "data" + le32(8) + samples)},
     };
