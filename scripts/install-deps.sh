@@ -9,6 +9,7 @@ packages=(
   xvfb xfonts-base x11-utils twm xfonts-75dpi
   python3 tcl8.6 lua5.4 strace
   ghostscript
+  sox
   libjpeg-turbo-progs netpbm python3-pil macutils hfsutils
   xdotool xclip x11-apps
 )

@@ -20,6 +20,7 @@
 #include "CXMark.h"
 #include "CXMessaging.h"
 #include "CXObjectState.h"
+#include "CXPlay.h"
 #include "CXPrint.h"
 #include "CXProcessCommands.h"
 #include "CXReset.h"
@@ -179,6 +180,10 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXVisualEffect();
     case CMD_SORT:
         return new CXSort();
+    case CMD_PLAY:
+        return new CXPlay();
+    case CMD_PREPARE:
+        return new CXPrepare();
     case CMD_START:
         return new CXStart();
     case CMD_STOP:

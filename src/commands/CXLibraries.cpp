@@ -17,6 +17,7 @@
 #include "CXKeywords.h"
 #include "CXObjectList.h"
 #include "CXOsServices.h"
+#include "CXPlay.h"
 #include "CXScriptPoint.h"
 #include "CXSocketCommands.h"
 #include "CXStack.h"
@@ -94,10 +95,6 @@ CXStack *findNamedStack(CXExpression *expression, CXEvalContext &context) {
     if (defaultStack) return defaultStack->findStackByName(span);
     return dispatcher ? dispatcher->findStackByName(span) : nullptr;
 }
-
-// A chunk that names a player: players are not built, so nothing can be
-// found to start or stop.
-bool namesPlayer(const CXChunk *chunk) { return chunk && chunk->object && chunk->object->type == CT_PLAYER; }
 
 }  // namespace
 
@@ -230,10 +227,7 @@ int CXStart::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXStart::startObject(CXEvalContext &context) {
-    if (namesPlayer(object)) {
-        osSetResult(notSupported);
-        return ES_NORMAL;
-    }
+    if (answerPlayerChunk(object)) return ES_NORMAL;
     CXObject *found = resolve(object, context);
     if (!found) return execFailed(524, line, column);
     if (found->getType() != CT_GROUP) return execFailed(526, line, column);
@@ -300,10 +294,7 @@ ExecStatus CXStop::stopUsing(CXEvalContext &context) {
 
 ExecStatus CXStop::exec(CXEvalContext &context) {
     if (kind == SK_USING) return stopUsing(context);
-    if (namesPlayer(object)) {
-        osSetResult(notSupported);
-        return ES_NORMAL;
-    }
+    if (answerPlayerChunk(object)) return ES_NORMAL;
     CXObject *found = nullptr;
     if (object && !(found = resolve(object, context))) return execFailed(530, line, column);
     switch (kind) {
@@ -316,9 +307,12 @@ ExecStatus CXStop::exec(CXEvalContext &context) {
     case SK_MOVING:
         if (screen) screen->stopMoving(found, false);
         break;
+    case SK_PLAYER:
+    case SK_PLAYING:
+        // No player named: the sound stops.
+        stopPlaying();
+        break;
     default:
-        // drag; and player and playing, whose players and sound playback
-        // are not built: nothing plays that could be stopped.
         break;
     }
     return ES_NORMAL;

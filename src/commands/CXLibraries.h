@@ -110,10 +110,10 @@ public:
     int parse(CXScriptPoint &point) override;
     // editing ends background editing, moving stops a move where it is,
     // using takes the stack out of the stacks in use and sends it
-    // "releaseStack" (runs scripts).  Players and sound playback are not
-    // built: a player named sets the result "not supported", and nothing
-    // else plays to be stopped.  Execution errors 530 object or stack not
-    // found, 531 not a group.
+    // "releaseStack" (runs scripts).  player and playing without a player
+    // stop the sound ("playStopped" runs scripts); players are not built: a
+    // player named sets the result "not supported".  Execution errors 530
+    // object or stack not found, 531 not a group.
     ExecStatus exec(CXEvalContext &context) override;
 
 private:

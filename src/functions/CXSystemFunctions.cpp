@@ -4,6 +4,7 @@
 // service and the shell runner.
 #include "CXSystemFunctions.h"
 
+#include "CXAudioClip.h"
 #include "CXCodes.h"
 #include "CXDateTime.h"
 #include "CXEvalContext.h"
@@ -103,10 +104,16 @@ uint16_t answerTempName(CXEvalContext &context) {
     return answerText(context, name ? std::string(name) : std::string());
 }
 
-// Nothing plays until audio clips and players exist; the process table is
-// still updated, as players rely on it to notice that their movie ended.
-uint16_t answerSound(CXEvalContext &context) { return answerConstant(context, "done"); }
+// The playing clip is stepped first, so that one that has just ended
+// (which sends "playStopped" and runs scripts) answers "done".
+uint16_t answerSound(CXEvalContext &context) {
+    soundPoll();
+    if (!playingAudioClip) return answerConstant(context, "done");
+    return answerText(context, playingAudioClip->getName());
+}
 
+// Nothing plays until players exist; the process table is still updated,
+// as players rely on it to notice that their movie ended.
 uint16_t answerMovie(CXEvalContext &context) {
     openProcessesUpdate();
     return answerConstant(context, "done");

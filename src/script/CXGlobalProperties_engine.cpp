@@ -197,10 +197,15 @@ int setDefaultStack(CXEvalContext &c, uint16_t line, uint16_t column) {
 }
 
 // --- Audio
+// The template audio clip holds both settings.
 
-int getPlayLoudness(CXEvalContext &c, bool) { return answerInteger(c, playLoudness); }
+int getPlayLoudness(CXEvalContext &c, bool) {
+    if (!templateAudioClip) return answerInteger(c, playLoudness);
+    return templateAudioClip->getProperty(0, P_PLAYLOUDNESS, c, CXTextSpan(), false);
+}
 
 int setPlayLoudness(CXEvalContext &c, uint16_t line, uint16_t column) {
+    if (templateAudioClip) return templateAudioClip->setProperty(0, P_PLAYLOUDNESS, c, CXTextSpan(), CXTextSpan());
     uint16_t value;
     if (!valueCount16(c, value, 5, line, column)) return 0;
     playLoudness = std::min<uint16_t>(value, 100);
@@ -208,10 +213,13 @@ int setPlayLoudness(CXEvalContext &c, uint16_t line, uint16_t column) {
 }
 
 int getPlayDestination(CXEvalContext &c, bool) {
+    if (templateAudioClip) return templateAudioClip->getProperty(0, P_PLAYDESTINATION, c, CXTextSpan(), false);
     return answerConstant(c, playDestinationExternal ? "external" : "internal");
 }
 
 int setPlayDestination(CXEvalContext &c, uint16_t, uint16_t) {
+    if (templateAudioClip)
+        return templateAudioClip->setProperty(0, P_PLAYDESTINATION, c, CXTextSpan(), CXTextSpan());
     playDestinationExternal = textIs(valueText(c), "external");
     return 1;
 }

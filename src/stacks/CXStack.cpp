@@ -3,7 +3,7 @@
 #include "CXStack.h"
 
 #include "CXCard.h"
-#include "CXAudioClip_standin.h"
+#include "CXAudioClip.h"
 #include "CXCardHistory.h"
 #include "CXClipStore.h"
 #include "CXControl.h"
@@ -75,13 +75,15 @@ CXStack::CXStack(const CXStack &other)
         if (copy) copy->setOwner(this);
         return copy;
     };
-    copyRing(other.audioClips, audioClips, [&](const CXObject *c) { return copyClip(audioClipStandin.copy(c)); });
+    copyRing(other.audioClips, audioClips,
+             [&](const CXObject *c) { return copyClip(new CXAudioClip(*static_cast<const CXAudioClip *>(c))); });
     copyRing(other.videoClips, videoClips, [&](const CXObject *c) { return copyClip(videoClipStandin.copy(c)); });
 }
 
 CXStack::~CXStack() {
     flags &= ~SF_DESTROY_STACK;
     state |= SS_DELETING;
+    soundForgetStack(this);
     stacksInUseRemove(this);
     // The cards and controls an edit set aside are the stack's to free.
     stopEditingBackground();

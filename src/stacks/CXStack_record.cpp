@@ -18,7 +18,7 @@
 //   tag); any other tag ends the record and is left in the stream.
 #include "CXStack.h"
 
-#include "CXAudioClip_standin.h"
+#include "CXAudioClip.h"
 #include "CXCard.h"
 #include "CXButton.h"
 #include "CXField.h"
@@ -285,14 +285,16 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if ((status = loadInto(std::make_unique<CXButton>())) != 0) return status;
         } else if (tag == SCROLLBAR_TAG) {
             if ((status = loadInto(std::make_unique<CXScrollbar>())) != 0) return status;
-        } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
-            const bool audio = tag == AUDIO_CLIP_TAG;
-            std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());
+        } else if (tag == AUDIO_CLIP_TAG) {
+            auto clip = std::make_unique<CXAudioClip>();
             clip->setOwner(this);
-            status = audio ? audioClipStandin.load(clip.get(), stream, version)
-                           : videoClipStandin.load(clip.get(), stream, version);
-            if (status != 0) return status;
-            listAppend(audio ? audioClips : videoClips, clip.release());
+            if ((status = clip->load(stream, version)) != 0) return status;
+            listAppend(audioClips, static_cast<CXObject *>(clip.release()));
+        } else if (tag == VIDEO_CLIP_TAG) {
+            std::unique_ptr<CXObject> clip(videoClipStandin.create());
+            clip->setOwner(this);
+            if ((status = videoClipStandin.load(clip.get(), stream, version)) != 0) return status;
+            listAppend(videoClips, clip.release());
         } else {
             return osStreamSkip(stream, -1);
         }
@@ -384,7 +386,7 @@ int saveRing(T *ring, F saveOne) {
 int CXStack::saveObjects(CXStream *stream) {
     int status = saveRing(cards, [stream](CXCard *c) { return c->save(stream); });
     if (status == 0) status = saveRing(controls, [stream](CXObject *c) { return static_cast<CXControl *>(c)->save(stream); });
-    if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return audioClipStandin.save(c, stream); });
+    if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return static_cast<CXAudioClip *>(c)->save(stream); });
     if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return videoClipStandin.save(c, stream); });
     if (status == 0) status = saveRing(substacks, [stream](CXStack *s) { return s->save(stream); });
     return status;

@@ -6,7 +6,6 @@
 #include "CXCard.h"
 #include "CXGroup.h"
 #include "CXAudioClip.h"
-#include "CXAudioClip_standin.h"
 #include "CXVideoClip.h"
 #include "CXVideoClip_standin.h"
 #include "CXStream.h"
@@ -237,7 +236,7 @@ TEST(StackRecord, EveryTruncationFailsCleanly) {
     main.setName("M");
     ASSERT_TRUE(main.setPassword("pw"));
     main.addCard(new CXCard);
-    main.addAudioClip(audioClipStandin.create());
+    main.addAudioClip(new CXAudioClip);
     CXStack *sub = new CXStack;
     sub->addCard(new CXCard);
     main.addSubstack(sub);

@@ -10,7 +10,7 @@
 #include "CXClipStore.h"
 #include "CXDispatch.h"
 #include "CXRecordingStack.h"
-#include "CXAudioClip_standin.h"
+#include "CXAudioClip.h"
 #include "CXVideoClip_standin.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"
@@ -70,7 +70,7 @@ TEST(Stack, NewStackDefaults) {
     EXPECT_EQ(stack.newId(), 1002u);
     EXPECT_EQ(stack.newId(), 1003u);
     // A clip added gets the next id and the stack as owner.
-    CXObject *clip = audioClipStandin.create();
+    CXObject *clip = new CXAudioClip;
     stack.addAudioClip(clip);
     EXPECT_EQ(clip->getId(), 1004u);
     EXPECT_EQ(clip->getOwner(), &stack);
@@ -157,8 +157,8 @@ TEST(Stack, LookupsAnswerNoneForEmptyRingsAndNumbersOutOfRange) {
     main.setName("Main");
     CXStack *one = namedSubstack(main, "One");
     CXStack *two = namedSubstack(main, "Two");
-    main.addAudioClip(audioClipStandin.create());
-    main.addAudioClip(audioClipStandin.create());
+    main.addAudioClip(new CXAudioClip);
+    main.addAudioClip(new CXAudioClip);
     namedCard(main, "C1", 2001);
     namedCard(main, "C2", 2002);
     const struct Case {
@@ -311,7 +311,7 @@ TEST(Stack, CopyKeepsIdsAndStoredProperties) {
     namedCard(source, "First", 1002);
     namedCard(source, "Second", 1003);
     source.appendControl(namedGroup("G", 1004));
-    source.addAudioClip(audioClipStandin.create());
+    source.addAudioClip(new CXAudioClip);
     namedSubstack(source, "Not copied");
     CXStack copy(source);
     EXPECT_EQ(copy.getName().rfind("Stack ", 0), 0u);

@@ -1,6 +1,7 @@
 // The main loop and the bookkeeping it does between waits.
 #include "CXStartup.h"
 
+#include "CXAudioClip.h"
 #include "CXGlobals.h"
 #include "CXHttpLoad.h"
 #include "CXMemory.h"
@@ -50,12 +51,13 @@ bool scriptMessagePending() {
 }
 
 // A script run without a display ends after its start-up handler, unless
-// it left network work going: then the loop serves the sockets and URL
-// transfers and delivers messages until no socket is open, no transfer
-// runs and no message is queued (or the script quits).
+// it left network work going or a sound playing: then the loop serves the
+// sockets and URL transfers and delivers messages until no socket is open,
+// no transfer runs, no sound plays and no message is queued (or the script
+// quits).
 void serveNetworkHeadless() {
-    if (!screen || (!networkBusy() && urlCache.empty())) return;
-    while (!quitRequested && (networkBusy() || scriptMessagePending())) {
+    if (!screen || (!networkBusy() && urlCache.empty() && !soundPending())) return;
+    while (!quitRequested && (networkBusy() || soundPending() || scriptMessagePending())) {
         screen->wait(0.25, true, true);
         mainLoopHousekeeping();
     }
