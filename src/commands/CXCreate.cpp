@@ -6,6 +6,7 @@
 #include "CXChunk.h"
 #include "CXCodes.h"
 #include "CXDispatch.h"
+#include "CXEPS.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
@@ -165,6 +166,11 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_BACKGROUND || type == CT_GROUP) return createControl(context, templateGroup);
     if (type == CT_IMAGE) return createControl(context, templateImage);
     if (type == CT_FIELD) return createControl(context, templateField);
+    if (type == CT_EPS) {
+        // A startUp handler runs before start-up makes the template.
+        if (!templateEps) templateEps = new CXEPS;
+        return createControl(context, templateEps);
+    }
     // The other controls copy their template objects, which cannot copy
     // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));

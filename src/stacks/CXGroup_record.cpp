@@ -9,6 +9,7 @@
 //   end                                tag 6
 #include "CXGroup.h"
 
+#include "CXEPS.h"
 #include "CXField.h"
 
 #include "CXGeometry.h"
@@ -41,6 +42,7 @@ const ChildTag *findChildTag(uint8_t tag) {
 }
 
 constexpr uint8_t IMAGE_TAG = 14;
+constexpr uint8_t EPS_TAG = 19;
 
 bool isVersionOne(const char *version) { return version && std::strncmp(version, "1.0", 3) == 0; }
 
@@ -116,6 +118,7 @@ int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsig
     };
     if (tag == IMAGE_TAG) return loadInto(std::make_unique<CXImage>());
     if (tag == TAG_FIELD) return loadInto(std::make_unique<CXField>());
+    if (tag == EPS_TAG) return loadInto(std::make_unique<CXEPS>());
     if (tag != TAG_GROUP) {
         std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);
         return 2;

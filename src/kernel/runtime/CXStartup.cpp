@@ -185,7 +185,7 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
     const char *startName = !isStandalone() && !startupStackNames.empty() ? startupStackNames[0] : nullptr;
     if (dispatcher->openStartupStack(startName, startupGeometry) != 0) return false;
     openQueuedStacks();
-    templateEps = new CXEPS;
+    if (!templateEps) templateEps = new CXEPS;
     if (screen) {
         screen->handleExposures();
         screen->setStatus("ready");
