@@ -15,7 +15,7 @@
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
-#include "CXVideoClip_standin.h"
+#include "CXVideoClip.h"
 #include "CXErrorLog.h"
 
 #include <cctype>
@@ -76,7 +76,11 @@ CXStack::CXStack(const CXStack &other)
         return copy;
     };
     copyRing(other.audioClips, audioClips, [&](const CXObject *c) { return copyClip(audioClipStandin.copy(c)); });
-    copyRing(other.videoClips, videoClips, [&](const CXObject *c) { return copyClip(videoClipStandin.copy(c)); });
+    copyRing(other.videoClips, videoClips, [&](const CXObject *c) {
+        CXObject *copy = new CXVideoClip(*static_cast<const CXVideoClip *>(c));
+        copy->setId(c->getId());
+        return copyClip(copy);
+    });
 }
 
 CXStack::~CXStack() {

@@ -27,7 +27,7 @@
 #include "CXImage.h"
 #include "CXScrambler.h"
 #include "CXStream.h"
-#include "CXVideoClip_standin.h"
+#include "CXVideoClip.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -278,14 +278,16 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if ((status = loadInto(std::make_unique<CXField>())) != 0) return status;
         } else if (tag == EPS_TAG) {
             if ((status = loadInto(std::make_unique<CXEPS>())) != 0) return status;
-        } else if (tag == AUDIO_CLIP_TAG || tag == VIDEO_CLIP_TAG) {
-            const bool audio = tag == AUDIO_CLIP_TAG;
-            std::unique_ptr<CXObject> clip(audio ? audioClipStandin.create() : videoClipStandin.create());
+        } else if (tag == AUDIO_CLIP_TAG) {
+            std::unique_ptr<CXObject> clip(audioClipStandin.create());
             clip->setOwner(this);
-            status = audio ? audioClipStandin.load(clip.get(), stream, version)
-                           : videoClipStandin.load(clip.get(), stream, version);
-            if (status != 0) return status;
-            listAppend(audio ? audioClips : videoClips, clip.release());
+            if ((status = audioClipStandin.load(clip.get(), stream, version)) != 0) return status;
+            listAppend(audioClips, clip.release());
+        } else if (tag == VIDEO_CLIP_TAG) {
+            auto clip = std::make_unique<CXVideoClip>();
+            clip->setOwner(this);
+            if ((status = clip->load(stream, version)) != 0) return status;
+            listAppend(videoClips, static_cast<CXObject *>(clip.release()));
         } else {
             return osStreamSkip(stream, -1);
         }
@@ -378,7 +380,7 @@ int CXStack::saveObjects(CXStream *stream) {
     int status = saveRing(cards, [stream](CXCard *c) { return c->save(stream); });
     if (status == 0) status = saveRing(controls, [stream](CXObject *c) { return static_cast<CXControl *>(c)->save(stream); });
     if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return audioClipStandin.save(c, stream); });
-    if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return videoClipStandin.save(c, stream); });
+    if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return static_cast<CXVideoClip *>(c)->save(stream); });
     if (status == 0) status = saveRing(substacks, [stream](CXStack *s) { return s->save(stream); });
     return status;
 }

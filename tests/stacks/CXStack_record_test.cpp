@@ -8,7 +8,6 @@
 #include "CXAudioClip.h"
 #include "CXAudioClip_standin.h"
 #include "CXVideoClip.h"
-#include "CXVideoClip_standin.h"
 #include "CXStream.h"
 #include "StackFixture.h"
 
@@ -335,7 +334,7 @@ TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
     main.findOrAddFont("Times", 12, 0);
     main.addCard(new CXCard);
     main.appendControl(new CXGroup);
-    main.addVideoClip(videoClipStandin.create());
+    main.addVideoClip(new CXVideoClip);
     main.addSubstack(new CXStack);
     StackFixture original;
     original.bytes = saved(main);
