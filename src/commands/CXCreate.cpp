@@ -16,6 +16,7 @@
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
+#include "CXPlayer.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -166,6 +167,7 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_BACKGROUND || type == CT_GROUP) return createControl(context, templateGroup);
     if (type == CT_IMAGE) return createControl(context, templateImage);
     if (type == CT_FIELD) return createControl(context, templateField);
+    if (type == CT_PLAYER) return createControl(context, templatePlayer);
     if (type == CT_EPS) {
         // A startUp handler runs before start-up makes the template.
         if (!templateEps) templateEps = new CXEPS;

@@ -5,6 +5,7 @@
 
 #include "CXCodes.h"
 
+#include "CXAudioClip.h"
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
@@ -17,6 +18,7 @@
 #include "CXKeywords.h"
 #include "CXObjectList.h"
 #include "CXOsServices.h"
+#include "CXPlayer.h"
 #include "CXScriptPoint.h"
 #include "CXSocketCommands.h"
 #include "CXStack.h"
@@ -95,9 +97,10 @@ CXStack *findNamedStack(CXExpression *expression, CXEvalContext &context) {
     return dispatcher ? dispatcher->findStackByName(span) : nullptr;
 }
 
-// A chunk that names a player: players are not built, so nothing can be
-// found to start or stop.
-bool namesPlayer(const CXChunk *chunk) { return chunk && chunk->object && chunk->object->type == CT_PLAYER; }
+// The player a resolved object is, or none.
+CXPlayer *asPlayer(CXObject *object) {
+    return object && object->getType() == CT_PLAYER ? static_cast<CXPlayer *>(object) : nullptr;
+}
 
 }  // namespace
 
@@ -230,12 +233,12 @@ int CXStart::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXStart::startObject(CXEvalContext &context) {
-    if (namesPlayer(object)) {
-        osSetResult(notSupported);
-        return ES_NORMAL;
-    }
     CXObject *found = resolve(object, context);
     if (!found) return execFailed(524, line, column);
+    if (CXPlayer *player = asPlayer(found)) {
+        player->play(CXTextSpan());
+        return ES_NORMAL;
+    }
     if (found->getType() != CT_GROUP) return execFailed(526, line, column);
     CXStack *stack = found->getStack();
     if (stack && stack->getCantModify()) return execFailed(525, line, column);
@@ -300,12 +303,14 @@ ExecStatus CXStop::stopUsing(CXEvalContext &context) {
 
 ExecStatus CXStop::exec(CXEvalContext &context) {
     if (kind == SK_USING) return stopUsing(context);
-    if (namesPlayer(object)) {
-        osSetResult(notSupported);
-        return ES_NORMAL;
-    }
     CXObject *found = nullptr;
     if (object && !(found = resolve(object, context))) return execFailed(530, line, column);
+    if (CXPlayer *player = asPlayer(found)) {
+        // A clip's temporary player stops; a player object only pauses.
+        if (player->isTemporary()) player->stop();
+        else player->setPaused(true);
+        return ES_NORMAL;
+    }
     switch (kind) {
     case SK_EDITING: {
         if (found && found->getType() != CT_GROUP) return execFailed(531, line, column);
@@ -316,9 +321,13 @@ ExecStatus CXStop::exec(CXEvalContext &context) {
     case SK_MOVING:
         if (screen) screen->stopMoving(found, false);
         break;
+    case SK_PLAYER:
+    case SK_PLAYING:
+        // Without a player the sound stops.
+        soundStop();
+        break;
     default:
-        // drag; and player and playing, whose players and sound playback
-        // are not built: nothing plays that could be stopped.
+        // drag: nothing.
         break;
     }
     return ES_NORMAL;

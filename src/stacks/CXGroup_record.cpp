@@ -14,6 +14,7 @@
 
 #include "CXGeometry.h"
 #include "CXImage.h"
+#include "CXPlayer.h"
 #include "CXStream.h"
 
 #include <cstdio>
@@ -43,6 +44,7 @@ const ChildTag *findChildTag(uint8_t tag) {
 
 constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t EPS_TAG = 19;
+constexpr uint8_t PLAYER_TAG = 23;
 
 bool isVersionOne(const char *version) { return version && std::strncmp(version, "1.0", 3) == 0; }
 
@@ -119,6 +121,7 @@ int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsig
     if (tag == IMAGE_TAG) return loadInto(std::make_unique<CXImage>());
     if (tag == TAG_FIELD) return loadInto(std::make_unique<CXField>());
     if (tag == EPS_TAG) return loadInto(std::make_unique<CXEPS>());
+    if (tag == PLAYER_TAG) return loadInto(std::make_unique<CXPlayer>());
     if (tag != TAG_GROUP) {
         std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);
         return 2;

@@ -14,7 +14,7 @@
 //   [version > 1.3] font count 2, then per font: size 2, style 2, name string
 //   [flags & 0x80000000] stackFiles string   [flags & 0x20000] menubar string
 //   custom property sets (tag 24 records)
-//   objects: 4 card, 5 group, 10 field, 19 EPS, 20 audio clip, 21 video clip (each with its
+//   objects: 4 card, 5 group, 10 field, 19 EPS, 20 audio clip, 21 video clip, 23 player (each with its
 //   tag); any other tag ends the record and is left in the stream.
 #include "CXStack.h"
 
@@ -25,6 +25,7 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXImage.h"
+#include "CXPlayer.h"
 #include "CXScrambler.h"
 #include "CXStream.h"
 #include "CXVideoClip.h"
@@ -46,6 +47,7 @@ constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t AUDIO_CLIP_TAG = 20;
 constexpr uint8_t VIDEO_CLIP_TAG = 21;
 constexpr uint8_t EPS_TAG = 19;
+constexpr uint8_t PLAYER_TAG = 23;
 // A salt of this length is stored scrambled and followed by one character.
 constexpr size_t HIDDEN_SALT_LENGTH = 9;
 constexpr char HIDDEN_SALT_MARK = '0';
@@ -62,7 +64,7 @@ struct UnreadableRecord {
 };
 constexpr UnreadableRecord unreadableRecords[] = {
     {8, "button"},   {15, "scrollbar"}, {16, "magnifier"},
-    {17, "colour palette"}, {18, "graphic"}, {23, "player"},
+    {17, "colour palette"}, {18, "graphic"},
 };
 
 const char *unreadableRecordName(uint8_t tag) {
@@ -278,6 +280,8 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if ((status = loadInto(std::make_unique<CXField>())) != 0) return status;
         } else if (tag == EPS_TAG) {
             if ((status = loadInto(std::make_unique<CXEPS>())) != 0) return status;
+        } else if (tag == PLAYER_TAG) {
+            if ((status = loadInto(std::make_unique<CXPlayer>())) != 0) return status;
         } else if (tag == AUDIO_CLIP_TAG) {
             std::unique_ptr<CXObject> clip(audioClipStandin.create());
             clip->setOwner(this);

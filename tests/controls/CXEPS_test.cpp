@@ -14,7 +14,7 @@
 #include "CXStack.h"
 #include "CXStream.h"
 #include "CXTestFiles.h"
-#include "../stacks/StackFixture.h"
+#include "MediaTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -26,27 +26,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-std::string get(CXEPS &eps, PropertyCode code) {
-    CXEvalContext value;
-    if (eps.getProperty(0, code, value, "", false) != 1) return "failed";
-    value.ensureText();
-    return std::string(value.text.view());
-}
-
-int set(CXEPS &eps, PropertyCode code, const std::string &text) {
-    CXEvalContext value;
-    value.copyText(text.data(), uint32_t(text.size()));
-    return eps.setProperty(0, code, value, "", "");
-}
-
-Bytes saved(CXEPS &eps) {
-    WrittenBytes out;
-    EXPECT_EQ(eps.save(&out.stream), 0);
-    return out.bytes();
-}
 
 // Loads a record (tag included) as the stack reader does, followed by the
 // tag of a next record.

@@ -11,7 +11,7 @@
 #include "CXStack.h"
 #include "CXStream.h"
 #include "CXTestFiles.h"
-#include "../stacks/StackFixture.h"
+#include "MediaTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +20,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-std::string get(CXVideoClip &clip, PropertyCode code) {
-    CXEvalContext value;
-    if (clip.getProperty(0, code, value, "", false) != 1) return "failed";
-    value.ensureText();
-    return std::string(value.text.view());
-}
-
-int set(CXVideoClip &clip, PropertyCode code, const std::string &text) {
-    CXEvalContext value;
-    value.copyText(text.data(), uint32_t(text.size()));
-    return clip.setProperty(0, code, value, "", "");
-}
-
-Bytes saved(CXVideoClip &clip) {
-    WrittenBytes out;
-    EXPECT_EQ(clip.save(&out.stream), 0);
-    return out.bytes();
-}
 
 int load(CXVideoClip &clip, const Bytes &bytes, size_t length = SIZE_MAX, bool marked = true) {
     Bytes data(bytes.begin(), bytes.begin() + long(std::min(length, bytes.size())));

@@ -225,7 +225,6 @@ TEST(GroupRecord, ChildRecordsOfTypesNotReadableYetAreRefusedByName) {
     } cases[] = {
         {8, "Group: ERROR can't read button records yet\n"},
         {15, "Group: ERROR can't read scrollbar records yet\n"},
-        {23, "Group: ERROR can't read player records yet\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tag));

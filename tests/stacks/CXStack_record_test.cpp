@@ -304,7 +304,6 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
         {8, "Stack: ERROR can't read button records yet\n"},
         {15, "Stack: ERROR can't read scrollbar records yet\n"},
         {18, "Stack: ERROR can't read graphic records yet\n"},
-        {23, "Stack: ERROR can't read player records yet\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tag));

@@ -198,6 +198,8 @@ int32_t shutdown() {
     if (selection) selection->clear(false);
     if (screen) screen->setStatus("done");
     soundStop();
+    // Their temporary files go with them.
+    stopAllPlayers();
     lockMessages = true;
     osRestoreSignals();
     osKillChildProcesses();
