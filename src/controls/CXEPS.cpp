@@ -114,7 +114,8 @@ CXEPS::CXEPS() {
 CXEPS::CXEPS(const CXEPS &other)
     : CXControl(other), data(other.data), prolog(other.prolog), xScale(other.xScale), yScale(other.yScale),
       angle(other.angle), xOffset(other.xOffset), yOffset(other.yOffset), xExtent(other.xExtent),
-      yExtent(other.yExtent), currentPage(other.currentPage), pageOffsets(other.pageOffsets) {
+      yExtent(other.yExtent), currentPage(other.currentPage), pageOffsets(other.pageOffsets),
+      storedXScale(other.storedXScale), storedYScale(other.storedYScale) {
     if (other.retainedImage) retainedImage = std::make_unique<CXImage>(*other.retainedImage);
 }
 
@@ -378,8 +379,10 @@ int CXEPS::save(CXStream *stream) {
     if (streamWriteUint32(uint32_t(data.size()), stream) != IO_NORMAL) return 2;
     if (!data.empty() && streamWrite(data.data(), 1, uint32_t(data.size()), stream) != IO_NORMAL) return 2;
     if (streamWriteString(prolog.empty() ? nullptr : prolog.c_str(), stream, 2) != IO_NORMAL) return 2;
-    if (streamWriteInt32(doubleToFixed(xScale), stream) != IO_NORMAL) return 2;
-    if ((flags & EF_SCALE_INDEPENDENTLY) && streamWriteInt32(doubleToFixed(yScale), stream) != IO_NORMAL) return 2;
+    if (streamWriteInt32(storedXScale.storeFor(xScale, fixedToDouble, doubleToFixed), stream) != IO_NORMAL) return 2;
+    if ((flags & EF_SCALE_INDEPENDENTLY) &&
+        streamWriteInt32(storedYScale.storeFor(yScale, fixedToDouble, doubleToFixed), stream) != IO_NORMAL)
+        return 2;
     for (int16_t value : {angle, xOffset, yOffset})
         if (streamWriteInt16(value, stream) != IO_NORMAL) return 2;
     for (uint16_t value : {xExtent, yExtent})
@@ -410,9 +413,11 @@ int CXEPS::load(CXStream *stream, const char *version) {
     int32_t fixed = 0;
     if (StreamStatus s = streamReadInt32(fixed, stream)) return s;
     xScale = yScale = fixedToDouble(fixed);
+    storedXScale.read(fixed);
     if (flags & EF_SCALE_INDEPENDENTLY) {
         if (StreamStatus s = streamReadInt32(fixed, stream)) return s;
         yScale = fixedToDouble(fixed);
+        storedYScale.read(fixed);
     }
     for (int16_t *value : {&angle, &xOffset, &yOffset})
         if (StreamStatus s = streamReadInt16(*value, stream)) return s;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CXControl.h"
+#include "CXStoredNumber.h"
 
 #include <cstdint>
 #include <memory>
@@ -119,6 +120,9 @@ private:
     uint16_t currentPage = 1;
     std::vector<uint32_t> pageOffsets;
     std::unique_ptr<CXImage> retainedImage;
+    // The scales as the record held them.
+    CXStoredNumber storedXScale;
+    CXStoredNumber storedYScale;
 };
 
 const CXPropertyTable<CXEPS> &epsPropertyTable();

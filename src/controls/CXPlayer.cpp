@@ -109,7 +109,8 @@ CXPlayer::CXPlayer() {
 }
 
 CXPlayer::CXPlayer(const CXPlayer &other)
-    : CXControl(other), fileName(other.fileName), playRate(other.playRate), callbacks(other.callbacks) {}
+    : CXControl(other), fileName(other.fileName), playRate(other.playRate), callbacks(other.callbacks),
+      storedRate(other.storedRate) {}
 
 CXPlayer::~CXPlayer() {
     if (isRunning()) {
@@ -433,7 +434,7 @@ int CXPlayer::save(CXStream *stream) {
     if (streamWriteString(fileName.empty() ? nullptr : fileName.c_str(), stream, 2) != IO_NORMAL) return 2;
     if (streamWriteUint32(startTime, stream) != IO_NORMAL) return 2;
     if (streamWriteUint32(endTime, stream) != IO_NORMAL) return 2;
-    if (streamWriteInt32(playRateToStored(playRate), stream) != IO_NORMAL) return 2;
+    if (streamWriteInt32(storedRate.storeFor(playRate, playRateFromStored, playRateToStored), stream) != IO_NORMAL) return 2;
     if (streamWriteString(callbacks.empty() ? nullptr : callbacks.c_str(), stream, 2) != IO_NORMAL) return 2;
     return saveCustomPropertySets(stream) == 0 ? 0 : 2;
 }
@@ -449,6 +450,7 @@ int CXPlayer::load(CXStream *stream, const char *version) {
     int32_t rate = 0;
     if (StreamStatus s = streamReadInt32(rate, stream)) return s;
     playRate = playRateFromStored(rate);
+    storedRate.read(rate);
     text = nullptr;
     if (StreamStatus s = streamReadString(text, stream, 2)) return s;
     callbacks = text ? text : "";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CXControl.h"
+#include "CXStoredNumber.h"
 
 #include <cstdint>
 #include <string>
@@ -143,6 +144,7 @@ private:
     CXWindow playerWindow = 0;
     int32_t pid = 0;
     CXPlayer *nextActive = nullptr;
+    CXStoredNumber storedRate;
 };
 
 const CXPropertyTable<CXPlayer> &playerPropertyTable();

@@ -32,7 +32,8 @@ constexpr uint16_t EE_NOT_NUMBER = 320;
 }  // namespace
 
 CXVideoClip::CXVideoClip(const CXVideoClip &other)
-    : CXObject(other), scale(other.scale), frameRate(other.frameRate), bytes(other.bytes) {}
+    : CXObject(other), scale(other.scale), frameRate(other.frameRate), bytes(other.bytes),
+      storedScale(other.storedScale) {}
 
 // --- The record
 
@@ -46,6 +47,7 @@ int CXVideoClip::load(CXStream *stream, const char *version) {
         int32_t fixed = 0;
         if (StreamStatus s = streamReadInt32(fixed, stream)) return s;
         scale = fixedToDouble(fixed);
+        storedScale.read(fixed);
     }
     return loadCustomPropertySets(stream);
 }
@@ -59,7 +61,7 @@ int CXVideoClip::save(CXStream *stream) {
         if (StreamStatus s = streamWriteUint16(frameRate, stream)) return s;
     }
     if (flags & VF_SCALE) {
-        if (StreamStatus s = streamWriteInt32(doubleToFixed(scale), stream)) return s;
+        if (StreamStatus s = streamWriteInt32(storedScale.storeFor(scale, fixedToDouble, doubleToFixed), stream)) return s;
     }
     return saveCustomPropertySets(stream);
 }

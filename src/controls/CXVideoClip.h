@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CXObject.h"
+#include "CXStoredNumber.h"
 
 #include <cstdint>
 #include <string>
@@ -64,6 +65,7 @@ private:
     double scale = 1.0;
     uint16_t frameRate = 0;
     std::vector<uint8_t> bytes;
+    CXStoredNumber storedScale;
 };
 
 const CXPropertyTable<CXVideoClip> &videoClipPropertyTable();

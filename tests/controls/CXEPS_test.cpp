@@ -539,3 +539,20 @@ TEST_F(EPSTest, StacksAndGroupsHoldEPSObjects) {
     ASSERT_EQ(stack.save(&out.stream), 0);
     EXPECT_EQ(out.bytes(), f.bytes);
 }
+
+// Stored scales whose doubles do not convert back exactly are still written
+// as they were read.
+TEST_F(EPSTest, StoredScalesThatDoNotConvertBackExactlyRoundTrip) {
+    for (uint32_t stored : {4194261u, 4194289u}) {
+        SCOPED_TRACE(stored);
+        CXEPS eps;
+        Bytes record = saved(eps);
+        // The scale follows the size word, no text and the prolog's length.
+        const size_t at = record.size() - (4 + 2 * 5 + 2 + 2);
+        for (int i = 0; i < 4; ++i) record[at + size_t(i)] = uint8_t(stored >> (24 - 8 * i));
+        CXEPS copy;
+        ASSERT_EQ(load(copy, record), 0);
+        EXPECT_NEAR(copy.getXScale(), stored / 65535.0, 1e-12);
+        EXPECT_EQ(saved(copy), record);
+    }
+}

@@ -596,3 +596,22 @@ TEST_F(ExternalPlayer, ShutdownStopsEveryPlayer) {
     templatePlayer = savedTemplate;
     unsetenv("TMPDIR");
 }
+
+// A stored rate whose double does not convert back to it exactly is still
+// written as it was read; a rate set anew is converted.
+TEST_F(PlayerTest, StoredRatesThatDoNotConvertBackExactlyRoundTrip) {
+    for (uint32_t stored : {3355479u, 3355535u, 214748364u}) {
+        SCOPED_TRACE(stored);
+        CXPlayer player;
+        Bytes record = saved(player);
+        // The rate precedes the callbacks' empty length.
+        const size_t at = record.size() - 2 - 4;
+        for (int i = 0; i < 4; ++i) record[at + size_t(i)] = uint8_t(stored >> (24 - 8 * i));
+        CXPlayer copy;
+        ASSERT_EQ(load(copy, record), 0);
+        EXPECT_EQ(saved(copy), record);
+        ASSERT_EQ(set(copy, P_PLAYRATE, "1"), 1);
+        const Bytes changed = saved(copy);
+        EXPECT_EQ(std::vector<uint8_t>(changed.end() - 6, changed.end() - 2), (Bytes{0x0c, 0xcc, 0xcc, 0xcc}));
+    }
+}

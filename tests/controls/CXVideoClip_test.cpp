@@ -217,3 +217,18 @@ TEST_F(VideoClipTest, CopiesKeepTheMovieAndPasteJoinsTheDefaultStack) {
     EXPECT_EQ(stack.getVideoClips(), nullptr);
     delete clip;
 }
+
+// A stored scale whose double does not convert back to it exactly is still
+// written as it was read.
+TEST_F(VideoClipTest, StoredScalesThatDoNotConvertBackExactlyRoundTrip) {
+    for (uint32_t stored : {4194261u, 4194289u, 32767u}) {
+        SCOPED_TRACE(stored);
+        CXVideoClip clip;
+        ASSERT_EQ(set(clip, P_SCALE, "3"), 1);
+        Bytes record = saved(clip);
+        for (int i = 0; i < 4; ++i) record[record.size() - 4 + size_t(i)] = uint8_t(stored >> (24 - 8 * i));
+        CXVideoClip copy;
+        ASSERT_EQ(load(copy, record), 0);
+        EXPECT_EQ(saved(copy), record);
+    }
+}
