@@ -183,6 +183,10 @@ struct CXMovieRequest {
     bool prepareOnly = false;
 };
 
+// The names of the running players, one a line, most recent first; empty
+// when none runs (the movie function answers "done" then).
+std::string playingMovieNames();
+
 // The running player whose clip name is the text (any case); null if none.
 CXPlayer *findPlayingMovie(CXTextSpan clipName);
 

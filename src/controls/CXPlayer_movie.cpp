@@ -51,6 +51,15 @@ std::string writeMovieData(const std::string &bytes, std::string &result) {
 
 }  // namespace
 
+std::string playingMovieNames() {
+    std::string names;
+    for (CXPlayer *p = activePlayers; p; p = p->getNextActive()) {
+        if (p != activePlayers) names += '\n';
+        names += p->getName();
+    }
+    return names;
+}
+
 CXPlayer *findPlayingMovie(CXTextSpan clipName) {
     for (CXPlayer *p = activePlayers; p; p = p->getNextActive()) {
         const std::string &name = p->getName();

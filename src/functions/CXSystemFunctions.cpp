@@ -12,6 +12,7 @@
 #include "CXOsFiles.h"
 #include "CXOsProcess.h"
 #include "CXOsServices.h"
+#include "CXPlayer.h"
 
 #include <sys/resource.h>
 
@@ -109,7 +110,8 @@ uint16_t answerSound(CXEvalContext &context) { return answerConstant(context, "d
 
 uint16_t answerMovie(CXEvalContext &context) {
     openProcessesUpdate();
-    return answerConstant(context, "done");
+    const std::string names = playingMovieNames();
+    return names.empty() ? answerConstant(context, "done") : answerText(context, names);
 }
 
 // --- Files and processes

@@ -535,6 +535,7 @@ TEST_F(ExternalPlayer, AVideoClipPlaysInATemporaryPlayerThatGoesAway) {
     ASSERT_NE(player, nullptr) << result << " " << error;
     EXPECT_TRUE(player->isTemporary());
     EXPECT_EQ(findPlayingMovie(CXTextSpan("INTRO")), player);
+    EXPECT_EQ(playingMovieNames(), "intro") << "the name the play asked for";
     ASSERT_TRUE(logHas("started"));
     const std::vector<std::string> args = loggedArguments();
     EXPECT_TRUE(contains(args, "+Ss2") && contains(args, "+Wc") && contains(args, "+Wx50") && contains(args, "+Wy60"));
@@ -552,6 +553,7 @@ TEST_F(ExternalPlayer, AVideoClipPlaysInATemporaryPlayerThatGoesAway) {
     display.sendDueMessages(now, wake, true);
     EXPECT_TRUE(queued(player).empty());
     EXPECT_EQ(findPlayingMovie(CXTextSpan("Intro")), nullptr);
+    EXPECT_EQ(playingMovieNames(), "");
 
     // Neither a clip, a file nor data: nothing starts and nothing is left.
     request.clip = "nothing here";
