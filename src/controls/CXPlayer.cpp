@@ -203,6 +203,10 @@ bool CXPlayer::prepare(CXTextSpan extra) {
     std::vector<char *> argv;
     for (std::string &a : arguments) argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    // The movie player draws on the engine's display, whatever DISPLAY the
+    // engine was started with.
+    if (const char *display = screen ? screen->getDisplayName() : nullptr)
+        if (*display) setenv("DISPLAY", display, 1);
     const int32_t child = osSpawnChild(argv.data(), -1, -1, true);
     char *entryName = child > 0 ? strdup(commandLine.c_str()) : nullptr;
     if (!entryName) {
@@ -333,10 +337,24 @@ void CXPlayer::close() {
     CXControl::close();
 }
 
+// Whether the process of that pid still runs as an open process.
+bool processRunning(int32_t pid) {
+    osProcessesReap();
+    for (uint16_t i = 0; i < openProcessCount; ++i)
+        if (openProcesses[i].pid == pid) return true;
+    return false;
+}
+
 void stopAllPlayers() {
+    // Each player that was asked to quit gets a moment to do so before the
+    // engine ends the children that are left.
+    constexpr double QUIT_WAIT = 2.0;
     while (CXPlayer *player = activePlayers) {
+        const int32_t pid = player->getPid();
         player->allowMessages(false);
         player->stop();
+        const double deadline = osTimeNow() + QUIT_WAIT;
+        while (pid > 0 && processRunning(pid) && osTimeNow() < deadline) osSleep(0.01);
         if (player->isTemporary()) delete player;
         else player->allowMessages(true);
     }

@@ -194,12 +194,13 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
 }
 
 int32_t shutdown() {
+    // The movie players quit before their stacks close, and their temporary
+    // files go with them.
+    stopAllPlayers();
     if (openStacks) openStacks->closeAll();
     if (selection) selection->clear(false);
     if (screen) screen->setStatus("done");
     soundStop();
-    // Their temporary files go with them.
-    stopAllPlayers();
     lockMessages = true;
     osRestoreSignals();
     osKillChildProcesses();
