@@ -43,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (status == 0) {
         const std::vector<uint8_t> first = recordOf(player);
         if (first.empty()) __builtin_trap();
-        CXStream *again = osStreamOpenMemory(
-            CXTextSpan(reinterpret_cast<const char *>(first.data() + 1), uint32_t(first.size() - 1)));
+        // Read back after its tag, followed by the next record's tag as in
+        // a stack file.
+        std::vector<uint8_t> next(first.begin() + 1, first.end());
+        next.push_back(4);
+        CXStream *again =
+            osStreamOpenMemory(CXTextSpan(reinterpret_cast<const char *>(next.data()), uint32_t(next.size())));
         CXPlayer copy;
         if (copy.load(again, "2.3") != 0) __builtin_trap();
         osStreamClose(again);

@@ -421,8 +421,11 @@ int CXEPS::load(CXStream *stream, const char *version) {
     }
     for (int16_t *value : {&angle, &xOffset, &yOffset})
         if (StreamStatus s = streamReadInt16(*value, stream)) return s;
-    for (uint16_t *value : {&xExtent, &yExtent})
+    for (uint16_t *value : {&xExtent, &yExtent}) {
         if (StreamStatus s = streamReadUint16(*value, stream)) return s;
+        // The scales divide by the extents.
+        *value = std::max<uint16_t>(*value, 1);
+    }
     if (flags & EF_RETAIN_IMAGE) {
         uint8_t tag = 0;
         if (StreamStatus s = streamReadUint8(tag, stream)) return s;

@@ -556,3 +556,19 @@ TEST_F(EPSTest, StoredScalesThatDoNotConvertBackExactlyRoundTrip) {
         EXPECT_EQ(saved(copy), record);
     }
 }
+
+// A record with empty extents reads them as 1 point: the scales divide by
+// them.
+TEST_F(EPSTest, StoredExtentsOfZeroReadAsOne) {
+    CXEPS eps;
+    eps.setRect(CXRect{0, 0, 100, 100});
+    Bytes record = saved(eps);
+    // xExtent and yExtent come before currentPage and the page count.
+    for (size_t i = record.size() - 8; i < record.size() - 4; ++i) record[i] = 0;
+    CXEPS copy;
+    ASSERT_EQ(load(copy, record), 0);
+    EXPECT_EQ(copy.getXExtent(), 1);
+    EXPECT_EQ(copy.getYExtent(), 1);
+    copy.fitScale();
+    EXPECT_DOUBLE_EQ(copy.getXScale(), 96.0);
+}
