@@ -361,6 +361,18 @@ void stopAllPlayers() {
     playerwindow::close();
 }
 
+void stopPlayersOf(CXStack *stack) {
+    for (CXPlayer *p = activePlayers; p;) {
+        CXPlayer *next = p->getNextActive();
+        if (p->isTemporary() && p->getStack() == stack) {
+            p->allowMessages(false);
+            p->stop();
+            delete p;
+        }
+        p = next;
+    }
+}
+
 void setPlayersVolume(int32_t volume) {
     for (CXPlayer *p = activePlayers; p; p = p->getNextActive()) p->setVolume(volume);
 }

@@ -156,6 +156,9 @@ double playRateFromStored(int32_t stored);
 // Stops every running player (shutdown: temporary players are deleted at
 // once, no message is sent).
 void stopAllPlayers();
+// Stops and deletes the temporary players of a stack that goes away (its
+// own players go with its controls).
+void stopPlayersOf(CXStack *stack);
 // Sends the volume to every running player (the template audio clip's
 // loudness changed).
 void setPlayersVolume(int32_t volume);

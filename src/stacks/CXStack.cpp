@@ -15,6 +15,7 @@
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
+#include "CXPlayer.h"
 #include "CXVideoClip.h"
 #include "CXErrorLog.h"
 
@@ -87,6 +88,8 @@ CXStack::~CXStack() {
     flags &= ~SF_DESTROY_STACK;
     state |= SS_DELETING;
     stacksInUseRemove(this);
+    // The movies played for its clips belong to no card of it.
+    stopPlayersOf(this);
     // The cards and controls an edit set aside are the stack's to free.
     stopEditingBackground();
     while (mode != 0) close();

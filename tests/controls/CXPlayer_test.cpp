@@ -617,3 +617,30 @@ TEST_F(PlayerTest, StoredRatesThatDoNotConvertBackExactlyRoundTrip) {
         EXPECT_EQ(std::vector<uint8_t>(changed.end() - 6, changed.end() - 2), (Bytes{0x0c, 0xcc, 0xcc, 0xcc}));
     }
 }
+
+TEST_F(ExternalPlayer, AStackThatGoesAwayTakesItsMoviesAlong) {
+    setenv("TMPDIR", dir.path.c_str(), 1);
+    CXPlayer *savedTemplate = templatePlayer;
+    CXPlayer templateObject;
+    templatePlayer = &templateObject;
+    auto *other = new CXStack;
+    other->setWindow(window);
+    CXMovieRequest request;
+    request.stack = other;
+    request.clip = "scene";
+    const std::string data = "SCENE";
+    request.data = &data;
+    std::string result;
+    uint16_t error = 0;
+    CXPlayer *player = playMovie(request, result, error);
+    ASSERT_NE(player, nullptr) << result << " " << error;
+    const std::string temp = player->getFileName();
+    ASSERT_TRUE(logHas("started"));
+    delete other;
+    EXPECT_EQ(activePlayers, nullptr);
+    EXPECT_TRUE(logHas("quit"));
+    struct stat info;
+    EXPECT_NE(stat(temp.c_str(), &info), 0) << "the temporary file went";
+    templatePlayer = savedTemplate;
+    unsetenv("TMPDIR");
+}
