@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxext-dev libxfixes-dev zlib1g-dev libpng-dev
   xvfb xfonts-base x11-utils twm xfonts-75dpi
   python3 tcl8.6 lua5.4 strace
-  ghostscript
+  ghostscript epstool
   sox
   libjpeg-turbo-progs netpbm python3-pil macutils hfsutils
   xdotool xclip x11-apps

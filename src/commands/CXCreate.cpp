@@ -7,6 +7,7 @@
 #include "CXChunk.h"
 #include "CXCodes.h"
 #include "CXDispatch.h"
+#include "CXEPS.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
@@ -17,6 +18,7 @@
 #include "CXGraphic.h"
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
+#include "CXPlayer.h"
 #include "CXScriptPoint.h"
 #include "CXScrollbar.h"
 #include "CXStack.h"
@@ -171,6 +173,12 @@ ExecStatus CXCreate::exec(CXEvalContext &context) {
     if (type == CT_GRAPHIC) return createControl(context, templateGraphic);
     if (type == CT_BUTTON || type == CT_MENU) return createControl(context, templateButton);
     if (type == CT_SCROLLBAR) return createControl(context, templateScrollbar);
+    if (type == CT_PLAYER) return createControl(context, templatePlayer);
+    if (type == CT_EPS) {
+        // A startUp handler runs before start-up makes the template.
+        if (!templateEps) templateEps = new CXEPS;
+        return createControl(context, templateEps);
+    }
     // The other controls copy their template objects, which cannot copy
     // themselves yet: refused before anything is made.
     return execFailed(125, getLine(), getColumn(), CXTextSpan(typeName(type)));

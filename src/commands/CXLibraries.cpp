@@ -5,6 +5,7 @@
 
 #include "CXCodes.h"
 
+#include "CXAudioClip.h"
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
@@ -18,6 +19,7 @@
 #include "CXObjectList.h"
 #include "CXOsServices.h"
 #include "CXPlay.h"
+#include "CXPlayer.h"
 #include "CXScriptPoint.h"
 #include "CXSocketCommands.h"
 #include "CXStack.h"
@@ -94,6 +96,11 @@ CXStack *findNamedStack(CXExpression *expression, CXEvalContext &context) {
     const CXTextSpan span = fileio::spanOf(name);
     if (defaultStack) return defaultStack->findStackByName(span);
     return dispatcher ? dispatcher->findStackByName(span) : nullptr;
+}
+
+// The player a resolved object is, or none.
+CXPlayer *asPlayer(CXObject *object) {
+    return object && object->getType() == CT_PLAYER ? static_cast<CXPlayer *>(object) : nullptr;
 }
 
 }  // namespace
@@ -227,9 +234,12 @@ int CXStart::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXStart::startObject(CXEvalContext &context) {
-    if (answerPlayerChunk(object)) return ES_NORMAL;
     CXObject *found = resolve(object, context);
     if (!found) return execFailed(524, line, column);
+    if (CXPlayer *player = asPlayer(found)) {
+        player->play(CXTextSpan());
+        return ES_NORMAL;
+    }
     if (found->getType() != CT_GROUP) return execFailed(526, line, column);
     CXStack *stack = found->getStack();
     if (stack && stack->getCantModify()) return execFailed(525, line, column);
@@ -294,9 +304,14 @@ ExecStatus CXStop::stopUsing(CXEvalContext &context) {
 
 ExecStatus CXStop::exec(CXEvalContext &context) {
     if (kind == SK_USING) return stopUsing(context);
-    if (answerPlayerChunk(object)) return ES_NORMAL;
     CXObject *found = nullptr;
     if (object && !(found = resolve(object, context))) return execFailed(530, line, column);
+    if (CXPlayer *player = asPlayer(found)) {
+        // A clip's temporary player stops; a player object only pauses.
+        if (player->isTemporary()) player->stop();
+        else player->setPaused(true);
+        return ES_NORMAL;
+    }
     switch (kind) {
     case SK_EDITING: {
         if (found && found->getType() != CT_GROUP) return execFailed(531, line, column);
@@ -309,10 +324,11 @@ ExecStatus CXStop::exec(CXEvalContext &context) {
         break;
     case SK_PLAYER:
     case SK_PLAYING:
-        // No player named: the sound stops.
+        // Without a player the sound stops.
         stopPlaying();
         break;
     default:
+        // drag: nothing.
         break;
     }
     return ES_NORMAL;

@@ -182,10 +182,4 @@ ExecStatus CXMM::controlRunningPlayer() { return ES_NORMAL; }
 
 // --- start and stop
 
-bool answerPlayerChunk(const CXChunk *chunk) {
-    if (!chunk || !chunk->object || chunk->object->type != CT_PLAYER) return false;
-    osSetResult(notSupported);
-    return true;
-}
-
 void stopPlaying() { soundStop(); }

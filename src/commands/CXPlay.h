@@ -87,10 +87,6 @@ public:
     CXPrepare() : CXMM(true) {}
 };
 
-// The start and stop commands' media kinds.  A chunk naming a player: the
-// players are not reachable from here yet, so the result becomes "not
-// supported" and true is answered; false for any other chunk.
-bool answerPlayerChunk(const CXChunk *chunk);
 // stop player, stop playing without a player: the sound stops (which sends
 // "playStopped" and runs scripts).
 void stopPlaying();

@@ -13,6 +13,7 @@
 #include "CXOsFiles.h"
 #include "CXOsProcess.h"
 #include "CXOsServices.h"
+#include "CXPlayer.h"
 
 #include <sys/resource.h>
 
@@ -116,7 +117,8 @@ uint16_t answerSound(CXEvalContext &context) {
 // as players rely on it to notice that their movie ended.
 uint16_t answerMovie(CXEvalContext &context) {
     openProcessesUpdate();
-    return answerConstant(context, "done");
+    const std::string names = playingMovieNames();
+    return names.empty() ? answerConstant(context, "done") : answerText(context, names);
 }
 
 // --- Files and processes

@@ -10,11 +10,12 @@
 #include "CXGroup.h"
 
 #include "CXButton.h"
+#include "CXEPS.h"
 #include "CXField.h"
-
 #include "CXGeometry.h"
 #include "CXGraphic.h"
 #include "CXImage.h"
+#include "CXPlayer.h"
 #include "CXScrollbar.h"
 #include "CXStream.h"
 
@@ -46,6 +47,8 @@ const ChildTag *findChildTag(uint8_t tag) {
 constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t GRAPHIC_TAG = 18;
 constexpr uint8_t SCROLLBAR_TAG = 15;
+constexpr uint8_t EPS_TAG = 19;
+constexpr uint8_t PLAYER_TAG = 23;
 
 bool isVersionOne(const char *version) { return version && std::strncmp(version, "1.0", 3) == 0; }
 
@@ -145,6 +148,8 @@ int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsig
     if (tag == SCROLLBAR_TAG) return loadScrollbar(stream, version);
     if (tag == TAG_FIELD) return loadInto(std::make_unique<CXField>());
     if (tag == TAG_BUTTON) return loadInto(std::make_unique<CXButton>());
+    if (tag == EPS_TAG) return loadInto(std::make_unique<CXEPS>());
+    if (tag == PLAYER_TAG) return loadInto(std::make_unique<CXPlayer>());
     if (tag != TAG_GROUP) {
         std::fprintf(stderr, "Group: ERROR can't read %s records yet\n", findChildTag(tag)->typeName);
         return 2;

@@ -15,7 +15,8 @@
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
-#include "CXVideoClip_standin.h"
+#include "CXPlayer.h"
+#include "CXVideoClip.h"
 #include "CXErrorLog.h"
 
 #include <cctype>
@@ -77,7 +78,11 @@ CXStack::CXStack(const CXStack &other)
     };
     copyRing(other.audioClips, audioClips,
              [&](const CXObject *c) { return copyClip(new CXAudioClip(*static_cast<const CXAudioClip *>(c))); });
-    copyRing(other.videoClips, videoClips, [&](const CXObject *c) { return copyClip(videoClipStandin.copy(c)); });
+    copyRing(other.videoClips, videoClips, [&](const CXObject *c) {
+        CXObject *copy = new CXVideoClip(*static_cast<const CXVideoClip *>(c));
+        copy->setId(c->getId());
+        return copyClip(copy);
+    });
 }
 
 CXStack::~CXStack() {
@@ -85,6 +90,8 @@ CXStack::~CXStack() {
     state |= SS_DELETING;
     soundForgetStack(this);
     stacksInUseRemove(this);
+    // The movies played for its clips belong to no card of it.
+    stopPlayersOf(this);
     // The cards and controls an edit set aside are the stack's to free.
     stopEditingBackground();
     while (mode != 0) close();

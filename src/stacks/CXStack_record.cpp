@@ -14,22 +14,24 @@
 //   [version > 1.3] font count 2, then per font: size 2, style 2, name string
 //   [flags & 0x80000000] stackFiles string   [flags & 0x20000] menubar string
 //   custom property sets (tag 24 records)
-//   objects: 4 card, 5 group, 10 field, 15 scrollbar, 18 graphic, 20 audio clip, 21 video clip (each with its
+//   objects: 4 card, 5 group, 10 field, 15 scrollbar, 18 graphic, 19 EPS, 20 audio clip, 21 video clip, 23 player (each with its
 //   tag); any other tag ends the record and is left in the stream.
 #include "CXStack.h"
 
 #include "CXAudioClip.h"
 #include "CXCard.h"
 #include "CXButton.h"
+#include "CXEPS.h"
 #include "CXField.h"
 #include "CXGlobals.h"
 #include "CXGraphic.h"
 #include "CXGroup.h"
 #include "CXImage.h"
+#include "CXPlayer.h"
 #include "CXScrambler.h"
 #include "CXScrollbar.h"
 #include "CXStream.h"
-#include "CXVideoClip_standin.h"
+#include "CXVideoClip.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +51,8 @@ constexpr uint8_t GRAPHIC_TAG = 18;
 constexpr uint8_t SCROLLBAR_TAG = 15;
 constexpr uint8_t AUDIO_CLIP_TAG = 20;
 constexpr uint8_t VIDEO_CLIP_TAG = 21;
+constexpr uint8_t EPS_TAG = 19;
+constexpr uint8_t PLAYER_TAG = 23;
 // A salt of this length is stored scrambled and followed by one character.
 constexpr size_t HIDDEN_SALT_LENGTH = 9;
 constexpr char HIDDEN_SALT_MARK = '0';
@@ -64,8 +68,7 @@ struct UnreadableRecord {
     const char *name;
 };
 constexpr UnreadableRecord unreadableRecords[] = {
-    {16, "magnifier"},
-    {17, "colour palette"}, {19, "EPS"},    {23, "player"},
+    {16, "magnifier"}, {17, "colour palette"},
 };
 
 const char *unreadableRecordName(uint8_t tag) {
@@ -285,16 +288,20 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if ((status = loadInto(std::make_unique<CXButton>())) != 0) return status;
         } else if (tag == SCROLLBAR_TAG) {
             if ((status = loadInto(std::make_unique<CXScrollbar>())) != 0) return status;
+        } else if (tag == EPS_TAG) {
+            if ((status = loadInto(std::make_unique<CXEPS>())) != 0) return status;
+        } else if (tag == PLAYER_TAG) {
+            if ((status = loadInto(std::make_unique<CXPlayer>())) != 0) return status;
         } else if (tag == AUDIO_CLIP_TAG) {
             auto clip = std::make_unique<CXAudioClip>();
             clip->setOwner(this);
             if ((status = clip->load(stream, version)) != 0) return status;
             listAppend(audioClips, static_cast<CXObject *>(clip.release()));
         } else if (tag == VIDEO_CLIP_TAG) {
-            std::unique_ptr<CXObject> clip(videoClipStandin.create());
+            auto clip = std::make_unique<CXVideoClip>();
             clip->setOwner(this);
-            if ((status = videoClipStandin.load(clip.get(), stream, version)) != 0) return status;
-            listAppend(videoClips, clip.release());
+            if ((status = clip->load(stream, version)) != 0) return status;
+            listAppend(videoClips, static_cast<CXObject *>(clip.release()));
         } else {
             return osStreamSkip(stream, -1);
         }
@@ -387,7 +394,7 @@ int CXStack::saveObjects(CXStream *stream) {
     int status = saveRing(cards, [stream](CXCard *c) { return c->save(stream); });
     if (status == 0) status = saveRing(controls, [stream](CXObject *c) { return static_cast<CXControl *>(c)->save(stream); });
     if (status == 0) status = saveRing(audioClips, [stream](CXObject *c) { return static_cast<CXAudioClip *>(c)->save(stream); });
-    if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return videoClipStandin.save(c, stream); });
+    if (status == 0) status = saveRing(videoClips, [stream](CXObject *c) { return static_cast<CXVideoClip *>(c)->save(stream); });
     if (status == 0) status = saveRing(substacks, [stream](CXStack *s) { return s->save(stream); });
     return status;
 }

@@ -238,7 +238,6 @@ TEST(GroupRecord, ChildRecordsOfTypesNotReadableYetAreRefusedByName) {
         const char *message;
     } cases[] = {
         {16, "Group: ERROR can't read magnifier records yet\n"},
-        {23, "Group: ERROR can't read player records yet\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tag));

@@ -7,7 +7,6 @@
 #include "CXGroup.h"
 #include "CXAudioClip.h"
 #include "CXVideoClip.h"
-#include "CXVideoClip_standin.h"
 #include "CXStream.h"
 #include "StackFixture.h"
 
@@ -302,8 +301,6 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
         const char *message;
     } cases[] = {
         {16, "Stack: ERROR can't read magnifier records yet\n"},
-        {19, "Stack: ERROR can't read EPS records yet\n"},
-        {23, "Stack: ERROR can't read player records yet\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tag));
@@ -333,7 +330,7 @@ TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
     main.findOrAddFont("Times", 12, 0);
     main.addCard(new CXCard);
     main.appendControl(new CXGroup);
-    main.addVideoClip(videoClipStandin.create());
+    main.addVideoClip(new CXVideoClip);
     main.addSubstack(new CXStack);
     StackFixture original;
     original.bytes = saved(main);

@@ -11,7 +11,7 @@
 #include "CXDispatch.h"
 #include "CXRecordingStack.h"
 #include "CXAudioClip.h"
-#include "CXVideoClip_standin.h"
+#include "CXVideoClip.h"
 #include "CXGlobals.h"
 #include "CXStartup.h"
 #include "CXVarCell.h"
@@ -227,7 +227,7 @@ TEST(Stack, FamilyLookups) {
     main.appendControl(namedGroup("Top", 1002));
     CXStack *sub = namedSubstack(main, "Sub", 7);
     sub->appendControl(namedGroup("Deep", 1003));
-    CXObject *clip = videoClipStandin.create();
+    CXObject *clip = new CXVideoClip;
     clip->setName("Intro");
     sub->addVideoClip(clip);
     const struct Case {

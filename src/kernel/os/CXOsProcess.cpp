@@ -673,15 +673,18 @@ bool osProcessClose(uint16_t index) {
     return true;
 }
 
+void (*moviePlayerEndedHook)(const char *processName) = nullptr;
+
 void openProcessesUpdate() {
     osProcessesReap();
     for (uint16_t i = 0; i < openProcessCount;) {
         const CXOpenEntry &entry = openProcesses[i];
         bool drained = !entry.readStream || osStreamAtEnd(entry.readStream);
         if (entry.pid == 0 && entry.heldPid == 0 && drained) {
-            // An ended movie player would stop its player control here once
-            // players exist.
+            const bool player = entry.mode == OM_MOVIE_PLAYER && entry.name && moviePlayerEndedHook;
+            const std::string name = player ? entry.name : "";
             openProcessRemove(i);
+            if (player) moviePlayerEndedHook(name.c_str());
         } else {
             ++i;
         }

@@ -123,7 +123,10 @@ void osProcessesReap();
 // false for an index out of range.
 bool osProcessClose(uint16_t index);
 // Reaps and drops the entries of ended processes whose output is drained.
+// A movie player's entry is reported, after it left the table, to the hook
+// (the player control that started it stops then).
 void openProcessesUpdate();
+extern void (*moviePlayerEndedHook)(const char *processName);
 
 // Shared search by name, from the last entry backwards.
 bool openEntryFind(const CXOpenEntry *entries, uint16_t count, CXTextSpan name, uint16_t &index);

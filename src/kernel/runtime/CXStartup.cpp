@@ -192,7 +192,7 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
     const char *startName = !isStandalone() && !startupStackNames.empty() ? startupStackNames[0] : nullptr;
     if (dispatcher->openStartupStack(startName, startupGeometry) != 0) return false;
     openQueuedStacks();
-    templateEps = new CXEPS;
+    if (!templateEps) templateEps = new CXEPS;
     if (screen) {
         screen->handleExposures();
         screen->setStatus("ready");
@@ -201,6 +201,9 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
 }
 
 int32_t shutdown() {
+    // The movie players quit before their stacks close, and their temporary
+    // files go with them.
+    stopAllPlayers();
     if (openStacks) openStacks->closeAll();
     if (selection) selection->clear(false);
     if (screen) screen->setStatus("done");
