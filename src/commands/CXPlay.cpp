@@ -1,9 +1,10 @@
 // The play and prepare commands and the media part of start and stop.
-// Sounds play through the audio clip; movies need the players, which are
-// reached from playMovie alone.
+// Sounds play through the audio clip; movies through players, a temporary
+// one made for a clip, file or URL.
 #include "CXPlay.h"
 
 #include "CXAudioClip.h"
+#include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
 #include "CXErrorLog.h"
@@ -14,16 +15,20 @@
 #include "CXHttpURL.h"
 #include "CXKeywords.h"
 #include "CXOsFiles.h"
+#include "CXOsProcess.h"
 #include "CXOsServices.h"
+#include "CXPlayer.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
 #include "CXStream.h"
+#include "CXTextConv.h"
 
 #include <strings.h>
 
 namespace {
 
-const CXTextSpan notSupported("not supported");
+// A longer text is the movie's data itself, never a name.
+constexpr size_t MAX_MOVIE_NAME = 4094;
 
 // Takes the next token when it is that word of the play table.
 bool skipPlayWord(CXScriptPoint &point, PlayWord word) {
@@ -133,7 +138,7 @@ ExecStatus CXMM::exec(CXEvalContext &context) {
     if (!findStack(context, from)) return execFailed(356, line, column);
     std::string text;
     if (!fileio::evaluateName(clip, context, text)) return execFailed(356, line, column);
-    if (video || player || pause) return playMovie(context, text);
+    if (video || player || pause) return playMovie(context, from, text);
     return playSound(context, from, text);
 }
 
@@ -166,19 +171,87 @@ ExecStatus CXMM::playSound(CXEvalContext &context, CXStack *from, const std::str
     return ES_NORMAL;
 }
 
-// Movies play in players, which are not reachable from here yet: no player
-// can be running, and none can be made for a new movie.
-ExecStatus CXMM::playMovie(CXEvalContext &, const std::string &text) {
+// The player the text names: a player control of the default stack's card
+// (with the player word), else the running player of that clip.  A new
+// temporary player plays a clip, file or URL that none plays yet.
+ExecStatus CXMM::playMovie(CXEvalContext &context, CXStack *from, const std::string &text) {
+    openProcessesUpdate();
+    const CXTextSpan name = fileio::spanOf(text);
+    CXPlayer *found = nullptr;
+    if (player) {
+        CXCard *card = defaultStack ? defaultStack->getCurrentCard() : nullptr;
+        CXObject *control = card ? card->findControl(CARD_FIND_EXPRESSION, name, CT_PLAYER, CT_UNDEFINED) : nullptr;
+        if (control && control->getType() == CT_PLAYER) found = static_cast<CXPlayer *>(control);
+    } else if ((found = findPlayingMovie(name)) && !prepare) {
+        found->setFlag(true, OF_VISIBLE);
+    }
+    if (found) return controlPlayer(found);
     if (pause || stop || stepForward || stepBack) {
         osSetResult(CXTextSpan("videoClip is not playing"));
         return ES_NORMAL;
     }
-    return execFailed(359, line, column, fileio::spanOf(text));
+    CXMovieRequest request;
+    request.stack = from;
+    request.clip = text;
+    request.looping = looping;
+    request.prepareOnly = prepare;
+    // Neither a clip nor a file: the movie comes from the URL.
+    std::string fetched;
+    const bool isClip = from && from->findObjectByName(CT_VIDEO_CLIP, name);
+    if (!isClip && text.size() <= MAX_MOVIE_NAME && !osPathExists(text.c_str(), true)) {
+        CXEvalContext url(context);
+        url.setText(name);
+        urlGet(url);
+        url.ensureText();
+        fetched.assign(url.text.view());
+        request.data = &fetched;
+    }
+    if (location) {
+        CXEvalContext where(context);
+        if (!location->eval(where)) return execFailed(357, line, column);
+        where.ensureText();
+        if (!textToPoint(where.text, request.x, request.y)) return execFailed(357, line, column, where.text);
+        request.hasLocation = true;
+    }
+    if (options) {
+        CXEvalContext extra(context);
+        if (!options->eval(extra)) return execFailed(358, line, column);
+        extra.ensureText();
+        request.options.assign(extra.text.view());
+    }
+    std::string result;
+    uint16_t error = 0;
+    if (::playMovie(request, result, error)) return ES_NORMAL;
+    if (!result.empty()) {
+        osSetResult(fileio::spanOf(result));
+        return ES_NORMAL;
+    }
+    return execFailed(error ? error : 359, line, column, name);
 }
 
-// No clip named: the first running player would get the step, pause, stop
-// or resume; none runs yet.
-ExecStatus CXMM::controlRunningPlayer() { return ES_NORMAL; }
+ExecStatus CXMM::controlPlayer(CXPlayer *found) {
+    if (pause) {
+        found->setPaused(true);
+    } else if (stepForward) {
+        found->stepForward();
+    } else if (stepBack) {
+        found->stepBackward();
+    } else if (stop) {
+        // A clip's temporary player stops; a player object only pauses.
+        if (found->isTemporary()) found->stop();
+        else found->setPaused(true);
+    } else if (!prepare && !found->setPaused(false)) {
+        found->stop();
+    }
+    return ES_NORMAL;
+}
+
+// No clip named: the first running player gets the step, pause, stop or
+// resume.
+ExecStatus CXMM::controlRunningPlayer() {
+    if (!activePlayers) return ES_NORMAL;
+    return controlPlayer(activePlayers);
+}
 
 // --- start and stop
 

@@ -11,6 +11,7 @@
 class CXChunk;
 class CXEvalContext;
 class CXExpression;
+class CXPlayer;
 class CXStack;
 
 // The words of the play table, in its numbering.
@@ -55,7 +56,9 @@ private:
     int parseSoundTail(CXScriptPoint &point);
     bool findStack(CXEvalContext &context, CXStack *&stack);
     ExecStatus playSound(CXEvalContext &context, CXStack *stack, const std::string &text);
-    ExecStatus playMovie(CXEvalContext &context, const std::string &text);
+    ExecStatus playMovie(CXEvalContext &context, CXStack *stack, const std::string &text);
+    // Pause, step, stop or play (prepare: nothing) of a player found.
+    ExecStatus controlPlayer(CXPlayer *found);
     ExecStatus controlRunningPlayer();
 
     CXExpression *clip = nullptr;
@@ -74,7 +77,7 @@ private:
     bool stop = false;
     // A prepared movie's player stays hidden; sounds play either way.  Read
     // once players are reachable from playMovie.
-    [[maybe_unused]] bool prepare = false;
+    bool prepare = false;
 };
 
 class CXPlay : public CXMM {

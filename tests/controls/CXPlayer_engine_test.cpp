@@ -82,3 +82,46 @@ TEST(PlayerInEngine, StartPauseAndQuitReachTheMoviePlayer) {
     EXPECT_NE(out.find("movie: Film"), std::string::npos) << out;
     EXPECT_NE(out.find("paused: Film"), std::string::npos) << out;
 }
+
+// play of a movie file makes a temporary player at the point given; the
+// movie function names it by the file; play stop stops it.
+TEST(PlayerInEngine, PlayAMovieFileInATemporaryPlayer) {
+    if (!xvfbInstalled() || std::system("command -v xprop >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xprop is not installed";
+    CXXvfb server;
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxplaymovie");
+    ASSERT_FALSE(dir.path.empty());
+    const std::string movie = dir.path + "/clip one.mov";
+    ASSERT_EQ(runCommandIn(dir.path, "touch 'clip one.mov'"), 0);
+    const std::string script = "on openStack\n"
+                               "  set the videoClipPlayer to \"" + standin + "\"\n"
+                               "  send \"startFilm\" to me in 200 milliseconds\n"
+                               "end openStack\n"
+                               "on startFilm\n"
+                               "  play videoClip \"" + movie + "\" at 30,40\n"
+                               "  put \"result:\" && the result & return after url \"file:out.txt\"\n"
+                               "  put \"movie:\" && the movie & return after url \"file:out.txt\"\n"
+                               "  send \"stopFilm\" to me in 1500 milliseconds\n"
+                               "end startFilm\n"
+                               "on stopFilm\n"
+                               "  play stop videoClip \"" + movie + "\"\n"
+                               "  put \"stopped:\" && the movie & return after url \"file:out.txt\"\n"
+                               "  quit\n"
+                               "end stopFilm\n";
+    ASSERT_TRUE(makeStack(dir.path, "Show", {"set the rect of stack \"Show\" to \"40,40,340,240\""}, script))
+        << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Show.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Show *").empty()) << readFile(dir.path + "/engine.err");
+    const std::string log = dir.path + "/player.log";
+    ASSERT_TRUE(fileHasLine(log, "started")) << readFile(dir.path + "/engine.err");
+    // The name with a blank stays one argument.
+    EXPECT_TRUE(fileHasLine(log, "arg " + movie)) << readFile(log);
+    EXPECT_TRUE(fileHasLine(log, "arg +Wx30")) << readFile(log);
+    EXPECT_TRUE(fileHasLine(log, "value \"q\"")) << readFile(log);
+    EXPECT_EQ(engine.waitExit(20.0), 0) << readFile(dir.path + "/engine.err");
+    const std::string out = readFile(dir.path + "/out.txt");
+    EXPECT_NE(out.find("result: \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("movie: " + movie), std::string::npos) << out;
+    EXPECT_NE(out.find("stopped: done"), std::string::npos) << out;
+}
