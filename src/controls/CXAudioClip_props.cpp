@@ -6,6 +6,7 @@
 #include "CXClipStore.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXPlayer.h"
 #include "CXPropertyTable.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -30,6 +31,8 @@ struct CXAudioClipProps {
         if (!readPropertyInteger(c.context, INT16_MIN, UINT16_MAX, 5, value)) return 0;
         clip.loudness = uint16_t(std::clamp<int32_t>(value, 0, 100));
         clip.setFlag(clip.loudness != 100, AF_HAS_LOUDNESS);
+        // The global loudness is the running movie players' volume too.
+        if (&clip == templateAudioClip) setPlayersVolume(clip.loudness);
         return 1;
     }
     static int getDestination(CXAudioClip &clip, Call &c) {

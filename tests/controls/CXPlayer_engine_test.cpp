@@ -84,7 +84,8 @@ TEST(PlayerInEngine, StartPauseAndQuitReachTheMoviePlayer) {
 }
 
 // play of a movie file makes a temporary player at the point given; the
-// movie function names it by the file; play stop stops it.
+// movie function names it by the file; the playLoudness is its volume;
+// play stop stops it.
 TEST(PlayerInEngine, PlayAMovieFileInATemporaryPlayer) {
     if (!xvfbInstalled() || std::system("command -v xprop >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb or xprop is not installed";
@@ -105,6 +106,8 @@ TEST(PlayerInEngine, PlayAMovieFileInATemporaryPlayer) {
                                "  send \"stopFilm\" to me in 1500 milliseconds\n"
                                "end startFilm\n"
                                "on stopFilm\n"
+                               "  set the playLoudness to 40\n"
+                               "  wait 300 milliseconds\n"
                                "  play stop videoClip \"" + movie + "\"\n"
                                "  put \"stopped:\" && the movie & return after url \"file:out.txt\"\n"
                                "  quit\n"
@@ -119,6 +122,8 @@ TEST(PlayerInEngine, PlayAMovieFileInATemporaryPlayer) {
     EXPECT_TRUE(fileHasLine(log, "arg " + movie)) << readFile(log);
     EXPECT_TRUE(fileHasLine(log, "arg +Wx30")) << readFile(log);
     EXPECT_TRUE(fileHasLine(log, "value \"q\"")) << readFile(log);
+    // The global loudness reaches the running player.
+    EXPECT_TRUE(fileHasLine(log, "value \"v40\\n\"")) << readFile(log);
     EXPECT_EQ(engine.waitExit(20.0), 0) << readFile(dir.path + "/engine.err");
     const std::string out = readFile(dir.path + "/out.txt");
     EXPECT_NE(out.find("result: \n"), std::string::npos) << out;
