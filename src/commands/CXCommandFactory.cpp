@@ -84,6 +84,8 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXEdit();
     case CMD_ENABLE:
         return new CXEnable();
+    case CMD_GRAB:
+        return new CXGrab();
     case CMD_FILTER:
         return new CXFilter();
     case CMD_FIND:

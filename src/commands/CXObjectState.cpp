@@ -3,6 +3,7 @@
 #include "CXObjectState.h"
 
 #include "CXChunk.h"
+#include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -45,6 +46,26 @@ bool evalOwned(CXExpression *expression, CXEvalContext &context, std::string &ou
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// grab
+
+CXGrab::~CXGrab() { deleteTargets(targets); }
+
+int CXGrab::parse(CXScriptPoint &point) {
+    recordPosition(point);
+    if (!parseTargets(point, targets, false) || !targets) return parseFailed(147, point);
+    return 1;
+}
+
+ExecStatus CXGrab::exec(CXEvalContext &context) {
+    CXObject *object = nullptr;
+    uint32_t cardId = 0;
+    if (!targets->getObject(context, object, cardId, true) || object->getType() <= CT_MARKED)
+        return execFailed(210, line, column);
+    static_cast<CXControl *>(object)->startGrab();
+    return ES_NORMAL;
+}
 
 // ---------------------------------------------------------------------------
 // enable, disable, hilite, unhilite

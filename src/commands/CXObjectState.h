@@ -41,6 +41,18 @@ private:
     bool value;
 };
 
+// grab ::= "grab" targets      parse error 147; the first target is used
+class CXGrab : public CXStatement {
+public:
+    ~CXGrab() override;
+    int parse(CXScriptPoint &point) override;
+    // Execution error 210 when the object is no control.
+    ExecStatus exec(CXEvalContext &context) override;
+
+private:
+    CXChunk *targets = nullptr;
+};
+
 class CXEnable : public CXChangeProp {
 public:
     CXEnable() : CXChangeProp(P_DISABLED, false) {}

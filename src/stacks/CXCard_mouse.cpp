@@ -269,6 +269,8 @@ bool CXCard::onMouseUp(uint16_t button) {
     if (getStateBit(OS_POPUP_MENU)) return CXObject::onMouseUp(button);
     if (CXObject *control = controlOf(mouseFocus)) {
         mouseHeld = 0;
+        // The release ends a grab whatever the control does with it.
+        if (control->getStateBit(OS_GRABBED)) control->setState(false, OS_GRABBED);
         return control->onMouseUp(button);
     }
     if (!(state & (CS_INSIDE | CS_MARQUEE))) {

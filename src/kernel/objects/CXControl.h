@@ -198,6 +198,13 @@ protected:
     int16_t grabOffsetX = 0;
     int16_t grabOffsetY = 0;
 
+public:
+    // The control follows the pointer until the button is released, when
+    // the pointer is inside it now (the grab command).
+    void startGrab();
+
+protected:
+
 private:
     // Whether the control may be deleted; records error 313 when not.
     bool mayRemove();

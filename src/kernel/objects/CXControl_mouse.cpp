@@ -85,6 +85,13 @@ bool CXControl::onMouseMove(int16_t x, int16_t y) {
     return false;
 }
 
+void CXControl::startGrab() {
+    if (!rectContainsPoint(rect, mouseX, mouseY)) return;
+    state |= CS_GRABBED;
+    grabOffsetX = int16_t(mouseX - rect.x);
+    grabOffsetY = int16_t(mouseY - rect.y);
+}
+
 void CXControl::onMouseEnter() {
     if (controlUnderMouse) {
         CXControl *left = controlUnderMouse;
