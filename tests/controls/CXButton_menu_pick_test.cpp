@@ -4,6 +4,8 @@
 // path, and buttons that go away while their own messages run.
 #include "CXButton.h"
 
+#include "CXButtonCardTest.h"
+
 #include "CXArgNode.h"
 #include "CXCard.h"
 #include "CXDispatch.h"
@@ -46,35 +48,12 @@ struct MenuButton : CXButton {
     std::function<void(const std::string &)> onMessage;
 };
 
-class MenuPick : public ScriptTest {
+class MenuPick : public ButtonCardTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
-        dispatcher = new CXDispatch;
-        stack = new CXStack;
-        stack->setOwner(dispatcher);
-        dispatcher->addStack(stack);
-        defaultStack = stack;
-        noUiMode = true;
-        card = new CXCard;
-        card->setId(1002);
-        stack->addCard(card);
-        card->setSize(400, 300);
-        savedTool = currentTool;
-        currentTool = T_BROWSE;
-        buttonState = 0;
-        modifierState = 0;
+        ButtonCardTest::SetUp();
         menuDepth = 0;
         menuObject = nullptr;
-    }
-    void TearDown() override {
-        card->close();
-        delete dispatcher;
-        dispatcher = nullptr;
-        defaultStack = nullptr;
-        noUiMode = false;
-        currentTool = savedTool;
-        ScriptTest::TearDown();
     }
     void set(CXButton *b, PropertyCode code, const char *value) {
         CXEvalContext v;
@@ -93,12 +72,6 @@ protected:
         card->open();
         return b;
     }
-    void discard(MenuButton *b) {
-        card->close();
-        card->removeControl(b, false);
-        stack->removeControl(b);
-        delete b;
-    }
     // Nothing of an open menu is left behind.
     void expectReleased(const CXButton *b) {
         EXPECT_FALSE(b->isMenuOpen());
@@ -106,10 +79,6 @@ protected:
         EXPECT_EQ(menuObject, nullptr);
         EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
     }
-    CXStack *stack = nullptr;
-    CXCard *card = nullptr;
-    uint32_t savedTool = 0;
-    int made = 0;
 };
 
 TEST_F(MenuPick, KeysThroughAnOpenMenu) {
