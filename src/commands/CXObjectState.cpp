@@ -28,13 +28,9 @@ namespace {
 // "with" among the connecting words.
 constexpr uint16_t WORD_WITH = 7;
 
-// The type word of buttons and menus, whose state these commands cannot
-// change here; null for the other types.
-const char *stateless(int32_t type) {
-    if (type == CT_BUTTON) return "button";
-    if (type == CT_MENU) return "menu";
-    return nullptr;
-}
+// The type word of menus, which these commands cannot change as objects
+// here; null for the other types.
+const char *stateless(int32_t type) { return type == CT_MENU ? "menu" : nullptr; }
 
 // The value's text as an owned copy (an array gives the empty text).
 // False when the expression fails.  Runs scripts.
@@ -88,8 +84,8 @@ bool CXChangeProp::changeTarget(CXChunk &target, CXEvalContext &context) const {
         execFailed(134, line, column, CXTextSpan(refused));
         return false;
     }
-    // Menu items are lines of a button's text; without buttons a text
-    // chunk names nothing these commands can change.
+    // Menu items (lines of a button's text) are not marked by these
+    // commands yet; any other text chunk names nothing they can change.
     refused = stateless(object->getType());
     if (refused || target.namesText(textChunk)) {
         execFailed(134, line, column, CXTextSpan(refused ? refused : object->getTypeName()));

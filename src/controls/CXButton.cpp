@@ -8,6 +8,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXMenu.h"
 #include "CXObjptr.h"
 #include "CXScreenDC_standin.h"
 #include "CXStack.h"
@@ -53,6 +54,9 @@ CXButton::CXButton(const CXButton &other)
 }
 
 CXButton::~CXButton() {
+    // An open menu gives back its grab and menu owner before anything goes.
+    endMenu(false, true);
+    freeMenu(true);
     // The control's close would not reach this class's: close here first.
     while (openCount > 0) close();
     if (openStacks) openStacks->forgetButton(this);
@@ -93,6 +97,8 @@ void CXButton::close() {
     if (openCount == 0) return;
     CXControl::close();
     if (openCount > 0) return;
+    // A button leaving its card takes its open menu and grab with it.
+    endMenu(false, true);
     shownIcon = 0;
     // Undone by what was applied, not by the look in force now.
     rect = undecoratedRect();

@@ -6,14 +6,17 @@
 #include "CXControl.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CXCard;
 class CXCdata;
 class CXDC;
 class CXImage;
+class CXMenu;
 class CXEvalContext;
 struct CXStream;
 
@@ -70,6 +73,10 @@ constexpr uint32_t BST_ARMED = 0x00020000;
 constexpr uint32_t BST_ENGAGED = 0x00040000;
 // A press went to the combo field or the menu list instead.
 constexpr uint32_t BST_PASSED_ON = 0x00200000;
+// The button's menu is open.
+constexpr uint32_t BST_MENU_OPEN = 0x00080000;
+// A pick from a submenu already reached the top button.
+constexpr uint32_t BST_PICK_DELIVERED = 0x00100000;
 
 // Family numbers and menu mouse buttons share one byte of the record, a
 // nibble each: larger values are refused, never cut.
@@ -138,6 +145,8 @@ public:
     // The width and height the shown text (and icon) need.
     int32_t formattedWidth();
     int32_t formattedHeight();
+    // The width of a text in the button's font.
+    int32_t textWidthOf(std::string_view shown);
     // The device that measures text (tests set their own); null: the
     // display.
     static CXDC *measuringDC;
@@ -179,6 +188,47 @@ public:
     // have deleted it, gone to another card or closed its stack.  Every
     // step after a message asks this before touching the button again.
     bool stillShown() const;
+
+    // --- Menus (CXButton_menu.cpp).  Picks and key moves may run scripts;
+    // the button may be gone from its card afterwards.
+
+    // Makes sure the menu exists: the stack named by menuName (registered
+    // as its user), or the menu built from the text of a menu button.
+    // True when the button has a menu.
+    bool findMenu();
+    // Forgets a named menu; a built one goes (closed first when open) when
+    // the button has a text or with force.
+    void freeMenu(bool force);
+    // The stack of the named menu is being deleted.
+    void menuStackGone(CXStack *stack);
+    const CXMenu *getBuiltMenu() const { return builtMenu.get(); }
+    CXStack *getNamedMenu() const { return namedMenu; }
+    // Opens the built menu: menu-open and armed, menuObject and menuDepth,
+    // the pointer grabbed for the stack's window when asked (a cascade item
+    // with autoArm leaves the grab to its parent).  Opened from the
+    // keyboard, the first item takes the focus.  False without a menu.
+    // May send focus messages.  Draws.
+    bool openMenu(bool grab);
+    // Closes the open menu: the grab and the menu owner go on every path.
+    // Draws.
+    void closeMenu(bool dropFocus, bool disarm);
+    void closePopupMenu(bool dropFocus) override;
+    bool isMenuOpen() const { return getStateBit(BST_MENU_OPEN); }
+    // The item of the menu with the focus: its level and index (-1 none).
+    size_t getMenuFocusLevel() const { return focusLevel; }
+    int32_t getMenuFocusItem() const { return focusItem; }
+    // What a release over the item (-1: over none) of the level does: the
+    // menu closes, the history and the label of option and combobox
+    // buttons follow, and "menuPick" (or "mouseRelease" 1) is sent.  Runs
+    // scripts.
+    void pickMenuItem(size_t level, int32_t item);
+    // Reports a pick: "menuPick" with it, then "mouseUp" with the
+    // menuMouseButton when no handler took it; a pick from a submenu is
+    // queued as its whole path joined by "|".  Runs scripts.
+    void deliverMenuPick(size_t level, size_t item);
+    // The span of line menuHistory of the text (empty at its start when
+    // the text has fewer lines).
+    void getHistoryLine(size_t &start, size_t &end) const;
 
     // --- Hilite and families
 
@@ -296,6 +346,22 @@ private:
     char registeredMnemonic = 0;
     CXStack *mnemonicStack = nullptr;
     bool acceleratorAdded = false;
+    // The menu: built from the text and owned, or a stack found by name.
+    std::unique_ptr<CXMenu> builtMenu;
+    CXStack *namedMenu = nullptr;
+    // While the menu is open: menuDepth after it opened, whether this
+    // button holds the pointer grab, and the item with the keyboard focus.
+    uint8_t ownMenuDepth = 0;
+    bool pointerGrabbed = false;
+    size_t focusLevel = 0;
+    int32_t focusItem = -1;
+    uint32_t menuOpenTime = 0;
+    // Keys and releases while the menu is open.  Run scripts.
+    bool menuKeyDown(CXTextSpan keyText, uint32_t keysym);
+    bool menuMouseUp(uint16_t button);
+    // closeMenu's work without the redraw (the destructor's too).
+    void endMenu(bool dropFocus, bool disarm);
+    void moveMenuFocus(int32_t step);
 };
 
 // The press flag: during a press, the hilite the press chose, or for a

@@ -99,6 +99,7 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     // "mouseUp"; a button activates itself instead.
     if (CXObject::onKeyDown(keyText, keysym)) return true;
     if (!stillShown()) return true;
+    if (isMenuOpen() && getBuiltMenu()) return menuKeyDown(keyText, keysym);
     const bool activating = keysym == KEY_SPACE ||
                             ((keysym == KEY_RETURN || keysym == KEY_KP_ENTER) &&
                              ((flags & BF_SHARED_HILITE) || (state & BST_ARMED)));
@@ -112,6 +113,8 @@ void CXButton::activate(bool viaShortcut, char) {
     if (hasMenu()) {
         // The menu itself opens from the menu code; the press is reported.
         if (modifierState & MS_ALT) sendMessageWithNumber("mouseDown", menuMouseButton);
+        // Opened from the keyboard: the first item takes the focus.
+        if (stillShown()) openMenu(true);
         return;
     }
     if (flags & BF_AUTO_HILITE) {
@@ -144,10 +147,15 @@ void CXButton::activate(bool viaShortcut, char) {
 bool CXButton::onMouseDown(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseDown(button);
     if (state & BST_ENGAGED) return true;
+    // A press while the menu is open moves through the menu, which its
+    // own windows track.
+    if (isMenuOpen()) return true;
     setState(true, BST_ENGAGED | CS_PRESSED);
     const uint32_t tool = stackEffectiveTool(getStack());
     if (hasMenu() && (menuMouseButton == 0 || button == menuMouseButton) && (tool == T_BROWSE || tool == T_HELP)) {
         sendMessageWithNumber("mouseDown", button);
+        // The handler may have deleted the button or left the card.
+        if (stillShown()) openMenu(true);
         return true;
     }
     if (button != 1) {
@@ -244,6 +252,7 @@ void CXButton::onMouseLeave() {
 
 bool CXButton::onMouseUp(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
+    if (isMenuOpen()) return menuMouseUp(button);
     if (!(state & (BST_ENGAGED | BST_ARMED))) {
         sendMessageWithNumber("mouseUp", button);
         return false;

@@ -281,6 +281,8 @@ struct CXButtonProps {
         uint8_t mode = MM_NONE;
         for (size_t i = 1; i < std::size(menuModeNames); ++i)
             if (*menuModeNames[i] && equalNoCase(value, menuModeNames[i])) mode = uint8_t(i);
+        // The built menu follows the mode (accelerators, option widths).
+        if (mode != b.menuMode) b.freeMenu(true);
         b.menuMode = mode;
         b.redraw(true);
         return 1;
@@ -288,6 +290,7 @@ struct CXButtonProps {
     static int getMenuName(CXButton &b, Call &c) { return putPropertyText(c.context, b.menuName.value_or("")); }
     static int setMenuName(CXButton &b, Call &c) {
         const std::string value = textOf(c.context);
+        b.freeMenu(true);
         if (value.empty()) b.menuName.reset();
         else b.menuName = value;
         return 1;
@@ -407,6 +410,7 @@ struct CXButtonProps {
         const std::string &old = b.text ? *b.text : std::string();
         if (old.size() == value.size() && textEqualNoCase(old.data(), value.data(), uint32_t(value.size())))
             return 1;
+        b.freeMenu(true);
         if (value.empty()) b.text.reset();
         else b.text = value;
         b.setFlag(b.text.has_value(), BF_HAS_TEXT);
@@ -512,18 +516,22 @@ void CXButton::setMenuHistory(int32_t line) {
                          CXTextSpan(before.data(), uint32_t(before.size())));
 }
 
+int32_t CXButton::textWidthOf(std::string_view shown) {
+    std::string fontName;
+    uint16_t size = 0, style = 0;
+    effectiveFont(fontName, size, style);
+    CXDC *dc = measuringDC ? measuringDC : static_cast<CXDC *>(screen);
+    CXFont *font =
+        dispatcher ? dispatcher->getFont(CXTextSpan(fontName.data(), uint32_t(fontName.size())), size, style, false)
+                   : nullptr;
+    return dc ? dc->textWidth(font, shown.data(), uint32_t(shown.size())) : 0;
+}
+
 int32_t CXButton::formattedWidth() {
     const std::string shown = shownText();
     int32_t width = 0;
     if (!shown.empty()) {
-        std::string fontName;
-        uint16_t size = 0, style = 0;
-        effectiveFont(fontName, size, style);
-        CXDC *dc = measuringDC ? measuringDC : static_cast<CXDC *>(screen);
-        CXFont *font = dispatcher ? dispatcher->getFont(CXTextSpan(fontName.data(), uint32_t(fontName.size())), size,
-                                                        style, false)
-                                  : nullptr;
-        width = (dc ? dc->textWidth(font, shown.data(), uint32_t(shown.size())) : 0) + leftMargin + rightMargin;
+        width = textWidthOf(shown) + leftMargin + rightMargin;
     }
     const uint32_t style = getStyle();
     if (flags & BF_SHOW_ICON) {

@@ -2,6 +2,7 @@
 // and the minimal window forms that start-up and the dispatcher call.
 #include "CXStack.h"
 
+#include "CXButton.h"
 #include "CXCard.h"
 #include "CXAudioClip.h"
 #include "CXCardHistory.h"
@@ -100,9 +101,11 @@ CXStack::~CXStack() {
     if (screen && iconWindow != 0) screen->destroyWindow(iconWindow);
     // The window went, and with it its externals' registrations.
     freeExternals();
-    // Menu users would be told to forget the stack here; buttons do not
-    // keep menu stacks yet, so the list is only dropped.
+    // Buttons that show this stack as their menu forget it (and close it
+    // with its grab when open).
+    const std::vector<CXButton *> users = std::move(menuUsers);
     menuUsers.clear();
+    for (CXButton *user : users) user->menuStackGone(this);
     // A menu stack is not owned by the dispatcher, which must not keep it.
     if (dispatcher) dispatcher->removeMenuStack(this);
     // The histories lose the stack's cards before the cards go.

@@ -4,6 +4,8 @@
 // by a handler of its own press; copy, cut and paste of buttons.
 #include "CXButton.h"
 
+#include "CXButtonCardTest.h"
+
 #include "CXArgNode.h"
 #include "CXCard.h"
 #include "CXClipStore.h"
@@ -47,38 +49,8 @@ struct Watched : CXButton {
     std::function<void(const std::string &)> onMessage;
 };
 
-class ClickRoad : public ScriptTest {
+class ClickRoad : public ButtonCardTest {
 protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        dispatcher = new CXDispatch;
-        stack = new CXStack;
-        stack->setOwner(dispatcher);
-        dispatcher->addStack(stack);
-        defaultStack = stack;
-        noUiMode = true;
-        card = new CXCard;
-        card->setId(1002);
-        stack->addCard(card);
-        card->setSize(400, 300);
-        savedTool = currentTool;
-        currentTool = T_BROWSE;
-        savedLook = lookAndFeel;
-        buttonState = 0;
-        modifierState = 0;
-    }
-    void TearDown() override {
-        card->close();
-        delete dispatcher;
-        dispatcher = nullptr;
-        defaultStack = nullptr;
-        noUiMode = false;
-        currentTool = savedTool;
-        lookAndFeel = savedLook;
-        buttonState = 0;
-        modifierState = 0;
-        ScriptTest::TearDown();
-    }
     Watched *add(const char *style, bool hilited = false) {
         Watched *b = new Watched;
         b->setId(1100 + ++made);
@@ -92,13 +64,6 @@ protected:
         if (hilited) b->putCardHilite(1002, 1);
         return b;
     }
-    // Closes the card and deletes the button, for the next case.
-    void discard(Watched *b) {
-        card->close();
-        card->removeControl(b, false);
-        stack->removeControl(b);
-        delete b;
-    }
     // A press of mouse button n at the first point, moves to the others,
     // and the release at the last.
     void press(uint16_t n, std::vector<CXPoint> path) {
@@ -109,11 +74,6 @@ protected:
         buttonState = uint16_t(buttonState & ~(1u << (n - 1)));
         card->onMouseUp(n);
     }
-    CXStack *stack = nullptr;
-    CXCard *card = nullptr;
-    uint32_t savedTool = 0;
-    uint16_t savedLook = 0;
-    int made = 0;
 };
 
 constexpr CXPoint in{20, 15};

@@ -1,0 +1,264 @@
+// A menu button's menu: found by name or built from the text, opened and
+// closed with its grab, moved through from the keyboard, and its picks
+// reported as "menuPick".
+#include "CXButton.h"
+
+#include "CXCard.h"
+#include "CXDispatch.h"
+#include "CXFontAttributes_standin.h"
+#include "CXGeometry.h"
+#include "CXGlobals.h"
+#include "CXMenu.h"
+#include "CXStack.h"
+#include "CXUIDC.h"
+
+#include <climits>
+#include <string>
+
+namespace {
+
+constexpr uint32_t KEY_TAB = 0xff09;
+constexpr uint32_t KEY_RETURN = 0xff0d;
+constexpr uint32_t KEY_ESCAPE = 0xff1b;
+constexpr uint32_t KEY_LEFT = 0xff51;
+constexpr uint32_t KEY_UP = 0xff52;
+constexpr uint32_t KEY_RIGHT = 0xff53;
+constexpr uint32_t KEY_DOWN = 0xff54;
+constexpr uint32_t KEY_KP_ENTER = 0xff8d;
+// A release this soon after the press that opened an option or combobox
+// menu is the end of a click: the menu stays open.
+constexpr uint32_t QUICK_CLICK_MS = 250;
+
+bool pickable(const CXMenuItem &item) { return !item.isSeparator() && !item.isDisabled() && item.height > 0; }
+
+CXTextSpan spanOf(const std::string &text) { return CXTextSpan(text.data(), uint32_t(text.size())); }
+
+} // namespace
+
+bool CXButton::findMenu() {
+    if (menuName) {
+        if (!namedMenu) {
+            CXStack *stack = getStack();
+            namedMenu = stack ? stack->findStackByName(spanOf(*menuName)) : nullptr;
+            if (namedMenu) namedMenu->addMenuUser(this);
+        }
+        return namedMenu != nullptr;
+    }
+    if (!text || getStyle() != BS_MENU || isTabbed()) return false;
+    if (builtMenu) return true;
+    CXMenuMetrics metrics;
+    int16_t ascent = 0, descent = 0;
+    fontAttributesStandin.fontMetrics(this, ascent, descent);
+    metrics.lineHeight = ascent + descent;
+    metrics.leftMargin = leftMargin;
+    metrics.rightMargin = rightMargin;
+    metrics.macintosh = lookAndFeel == LF_MACINTOSH;
+    metrics.border = metrics.macintosh ? 1 : 2;
+    metrics.buttonWidth = rect.width;
+    metrics.buttonHeight = rect.height;
+    metrics.textWidth = [this](std::string_view shown) { return textWidthOf(shown); };
+    builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
+    return true;
+}
+
+void CXButton::freeMenu(bool force) {
+    if (namedMenu) {
+        namedMenu->removeMenuUser(this);
+        namedMenu = nullptr;
+    }
+    if (!builtMenu || !(text || force)) return;
+    endMenu(true, true);
+    builtMenu.reset();
+}
+
+void CXButton::menuStackGone(CXStack *stack) {
+    if (namedMenu != stack) return;
+    endMenu(false, true);
+    namedMenu = nullptr;
+}
+
+bool CXButton::openMenu(bool grab) {
+    if (isMenuOpen()) return true;
+    CXStack *stack = getStack();
+    if ((flags & OF_TRAVERSAL) && !(state & CS_KEY_FOCUS) && stack && stack->getMode() <= CXStack::modeModal) {
+        if (CXCard *card = shownCard()) card->setKeyFocus(this);
+        // The focus messages ran handlers.
+        if (!stillShown()) return false;
+    }
+    // Named menus show in their own stack's window, which the window code
+    // opens; only built menus are tracked here.
+    if (!findMenu() || !builtMenu) return false;
+    setState(true, BST_MENU_OPEN | BST_ARMED);
+    if (!menuObject) menuObject = this;
+    if (menuDepth < UINT8_MAX) ++menuDepth;
+    ownMenuDepth = menuDepth;
+    menuOpenTime = eventTime;
+    const bool parentKeepsGrab = menuMode == MM_CASCADE && (flags & BF_AUTO_ARM);
+    if (grab && !parentKeepsGrab) {
+        // The grab is the server's to refuse (an unmapped window); the menu
+        // works from the keyboard without it and nothing retries.
+        if (screen && stack && stack->getWindow() != 0) {
+            screen->grabPointer(stack->getWindow());
+            pointerGrabbed = true;
+        }
+        if (dispatcher) dispatcher->setMenuOwner(this);
+    }
+    focusLevel = 0;
+    focusItem = -1;
+    if (!(state & BST_ENGAGED)) moveMenuFocus(1);
+    redraw(false);
+    return true;
+}
+
+void CXButton::endMenu(bool dropFocus, bool disarm) {
+    if (!isMenuOpen()) return;
+    if (pointerGrabbed) {
+        if (screen) screen->ungrabPointer();
+        pointerGrabbed = false;
+    }
+    if (dispatcher && dispatcher->getMenuOwner() == this) dispatcher->clearMenuOwner();
+    setState(false, BST_MENU_OPEN | (disarm ? BST_ARMED : 0));
+    if (dropFocus && !(state & BST_ENGAGED)) focusItem = -1;
+    if (menuDepth > 0) --menuDepth;
+    ownMenuDepth = 0;
+    if (menuObject == this) menuObject = nullptr;
+}
+
+void CXButton::closeMenu(bool dropFocus, bool disarm) {
+    if (state & CS_POPUP_MENU) {
+        CXObject::closePopupMenu(dropFocus);
+        return;
+    }
+    if (!isMenuOpen()) return;
+    endMenu(dropFocus, disarm);
+    if (stillShown()) redraw(false);
+}
+
+void CXButton::closePopupMenu(bool dropFocus) { closeMenu(dropFocus, true); }
+
+void CXButton::moveMenuFocus(int32_t step) {
+    if (!builtMenu || focusLevel >= builtMenu->getLevels().size()) return;
+    const std::vector<CXMenuItem> &items = builtMenu->level(focusLevel).items;
+    const int32_t count = int32_t(items.size());
+    int32_t at = focusItem;
+    for (int32_t tried = 0; tried < count; ++tried) {
+        at = at < 0 ? (step > 0 ? 0 : count - 1) : (at + step + count) % count;
+        if (pickable(items[size_t(at)])) {
+            focusItem = at;
+            return;
+        }
+    }
+}
+
+void CXButton::pickMenuItem(size_t level, int32_t item) {
+    closeMenu(true, true);
+    if (!stillShown()) return;
+    const bool picked = builtMenu && level < builtMenu->getLevels().size() && item >= 0 &&
+                        size_t(item) < builtMenu->level(level).items.size() &&
+                        pickable(builtMenu->level(level).items[size_t(item)]);
+    if (picked) {
+        if (level == 0) menuHistory = uint16_t(std::min<int32_t>(item + 1, UINT16_MAX));
+        if ((menuMode == MM_OPTION || menuMode == MM_COMBOBOX) && level == 0) {
+            label = builtMenu->level(0).items[size_t(item)].name;
+            flags |= BF_HAS_LABEL;
+        }
+        if (!(state & BST_PICK_DELIVERED)) deliverMenuPick(level, size_t(item));
+    } else {
+        sendMessageWithText("mouseRelease", "1");
+    }
+    if (!stillShown()) return;
+    setState(false, BST_PICK_DELIVERED);
+    if (menuObject == this) menuObject = nullptr;
+    redraw(false);
+}
+
+void CXButton::deliverMenuPick(size_t level, size_t item) {
+    if (!builtMenu) return;
+    const std::string path = builtMenu->pickPath(level, item);
+    if (level > 0) {
+        // The path of a pick from a submenu reaches the top button once,
+        // after the menus have closed (at once without a display).
+        setState(true, BST_PICK_DELIVERED);
+        if (screen) screen->delayMessage(this, "menuPick", path, std::nullopt);
+        else sendMessageWithText("menuPick", spanOf(path));
+        return;
+    }
+    const ExecStatus status = sendMessageWithText("menuPick", spanOf(path));
+    if ((status == ES_NOT_HANDLED || status == ES_PASS) && stillShown())
+        sendMessageWithNumber("mouseUp", menuMouseButton);
+}
+
+bool CXButton::menuMouseUp(uint16_t button) {
+    if (button != 0 && menuMouseButton != 0 && button != menuMouseButton) return true;
+    setState(false, BST_ENGAGED | CS_PRESSED);
+    const bool listMenu = menuMode == MM_OPTION || menuMode == MM_COMBOBOX;
+    if (listMenu && eventTime - menuOpenTime < QUICK_CLICK_MS) return true;
+    if (menuMode == MM_PULLDOWN && rectContainsPoint(rect, lastMouseX, lastMouseY)) {
+        focusLevel = 0;
+        focusItem = -1;
+        moveMenuFocus(1);
+        return true;
+    }
+    // The menu's own windows answer the item under the pointer; a release
+    // that reaches the button is over none.
+    pickMenuItem(0, -1);
+    return true;
+}
+
+// Keys while the menu is open: Escape closes, Up and Down move the focus,
+// Right and Left go into and out of a submenu, Space and Return pick the
+// focused item, a letter picks the item with that mnemonic.
+bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    const CXMenuLevel &level = builtMenu->level(focusLevel);
+    switch (keysym) {
+    case KEY_ESCAPE:
+        closeMenu(true, true);
+        return true;
+    case KEY_UP:
+    case KEY_DOWN:
+        moveMenuFocus(keysym == KEY_UP ? -1 : 1);
+        return true;
+    case KEY_RIGHT:
+    case KEY_TAB:
+        if (focusItem >= 0 && level.items[size_t(focusItem)].submenu >= 0) {
+            focusLevel = size_t(level.items[size_t(focusItem)].submenu);
+            focusItem = -1;
+            moveMenuFocus(1);
+            return true;
+        }
+        return false;
+    case KEY_LEFT:
+        if (level.parentLevel < 0) return false;
+        focusItem = level.parentItem;
+        focusLevel = size_t(level.parentLevel);
+        return true;
+    case ' ':
+    case KEY_RETURN:
+    case KEY_KP_ENTER:
+        if (focusItem >= 0 && level.items[size_t(focusItem)].submenu < 0) pickMenuItem(focusLevel, focusItem);
+        else closeMenu(false, true);
+        return true;
+    default:
+        break;
+    }
+    if (keyText.empty()) return true;
+    const int32_t item = builtMenu->findMnemonic(focusLevel, keyText.text[0]);
+    // A key naming no item is swallowed.
+    if (item >= 0) pickMenuItem(focusLevel, item);
+    return true;
+}
+
+void CXButton::getHistoryLine(size_t &start, size_t &end) const {
+    start = end = 0;
+    if (!text) return;
+    const std::string &t = *text;
+    size_t at = 0;
+    for (uint16_t line = 1; line < menuHistory; ++line) {
+        const size_t newline = t.find('\n', at);
+        if (newline == std::string::npos) return;
+        at = newline + 1;
+    }
+    const size_t newline = t.find('\n', at);
+    start = at;
+    end = newline == std::string::npos ? t.size() : newline;
+}
