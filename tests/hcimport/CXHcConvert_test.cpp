@@ -447,4 +447,50 @@ TEST_F(HcConvertTest, RealStacksConvertPartForPart) {
     }
 }
 
+// TestBitmap's pictures as stored images: black where the picture is black,
+// white where only the mask shows, transparent elsewhere; the background
+// hides its picture as its flags say.
+TEST_F(HcConvertTest, PicturesKeepEveryPixel) {
+    const std::string dir = testdataDir();
+    if (dir.empty()) GTEST_SKIP() << "the HyperCard test stacks are not there";
+    CXStream *stream = osStreamOpen((dir + "/TestBitmap.stack").c_str(), "r");
+    ASSERT_NE(stream, nullptr);
+    CXHcImporter importer;
+    ASSERT_EQ(importer.readFile(stream), 0) << importer.error();
+    osStreamClose(stream);
+    // The reader's own decoding of every picture, to compare against.
+    std::vector<CXHcbmap> pictures = importer.bitmaps;
+    for (CXHcbmap &b : pictures) importer.decodeBitmap(b);
+    CXStack *stack = convert(importer);
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const CXHcbmap &b : pictures) {
+        SCOPED_TRACE(b.id);
+        auto *image = controlById<CXImage>(stack, uint32_t(b.id));
+        ASSERT_NE(image, nullptr);
+        const CXRect r = image->getRect();
+        CXWordImage indices;
+        ASSERT_TRUE(image->decodeIndices(indices));
+        const CXBitmap shown = image->decodeMask();
+        ASSERT_EQ(indices.width, r.width);
+        ASSERT_EQ(indices.height, r.height);
+        const bool masked = !b.mask.empty();
+        long black = 0, white = 0, differing = 0;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) {
+                const bool isBlack = b.image.pixel(x + r.x - b.imageRect.left, y + r.y - b.imageRect.top);
+                const bool isShown = isBlack || (masked && b.mask.pixel(x + r.x - b.maskRect.left, y + r.y - b.maskRect.top));
+                const bool gotShown = shown.get(uint32_t(x), uint32_t(y));
+                const bool gotBlack = gotShown && indices.at(uint32_t(x), uint32_t(y)) == 0;
+                differing += gotShown != isShown || gotBlack != isBlack;
+                black += isBlack;
+                white += isShown && !isBlack;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(white > 0, masked);
+        // The background (flags 0x20) hides its picture; the card shows its.
+        EXPECT_EQ(image->getFlag(OF_VISIBLE), b.id != 3920);
+    }
+}
+
 }  // namespace
