@@ -88,9 +88,9 @@ CXImage *CXHcConverter::makeImage(CXHcbmap &bitmap) {
     if (withMask) {
         for (uint32_t &p : pixels.pixels) p = 1;
         place(bitmap.mask, bitmap.maskRect, false);
-        image->setColorTable({CXColor{0, 0, 0}, CXColor{65535, 65535, 65535}});
+        image->setColorTable({CXColor{0, 0, 0, 0}, CXColor{0, 65535, 65535, 65535}});
     } else {
-        image->setColorTable({CXColor{0, 0, 0}});
+        image->setColorTable({CXColor{0, 0, 0, 0}});
     }
     place(bitmap.image, bitmap.imageRect, true);
     image->storePixels(pixels, &shown);

@@ -290,6 +290,31 @@ TEST_F(HcConvertTest, ButtonStylesAndIcons) {
     }
 }
 
+// Outlined text has no engine style: it shows white instead.
+TEST_F(HcConvertTest, OutlinedTextIsWhite) {
+    for (uint8_t type : {HC_PART_FIELD, HC_PART_BUTTON}) {
+        for (uint16_t style : {uint16_t(0x0800), uint16_t(0x0900), uint16_t(0x0100), uint16_t(0xFFFF)}) {
+            CXHcImporter importer;
+            addCards(importer, {3001});
+            CXHcpart part = makePart(type, 3);
+            part.textStyle = style;
+            importer.cards[0].parts.push_back(part);
+            CXStack *stack = convert(importer);
+            CXObject *control = type == HC_PART_FIELD ? static_cast<CXObject *>(partOf<CXField>(stack, 3))
+                                                      : partOf<CXButton>(stack, 3);
+            ASSERT_NE(control, nullptr);
+            const bool outlined = style != 0xFFFF && (style & 0x0800);
+            EXPECT_EQ((control->getColorPatternMask() & 1) != 0, outlined) << std::hex << style;
+            if (outlined) {
+                const CXColor &c = control->getColors()[0];
+                EXPECT_EQ(c.red & c.green & c.blue, 65535) << std::hex << style;
+            }
+            delete converted;
+            converted = nullptr;
+        }
+    }
+}
+
 TEST_F(HcConvertTest, ButtonHilitesPerCardAndShared) {
     CXHcImporter importer;
     addCards(importer, {2001, 2002});
@@ -488,6 +513,13 @@ TEST_F(HcConvertTest, PicturesKeepEveryPixel) {
         EXPECT_EQ(differing, 0);
         EXPECT_GT(black, 0);
         EXPECT_EQ(white > 0, masked);
+        // Index 0 is black and, with a mask, index 1 white.
+        ASSERT_EQ(image->getColorCount(), masked ? 2 : 1);
+        const CXColor *colors = image->getColors();
+        EXPECT_EQ(colors[0].red | colors[0].green | colors[0].blue, 0);
+        if (masked) {
+            EXPECT_EQ(colors[1].red & colors[1].green & colors[1].blue, 65535);
+        }
         // The background (flags 0x20) hides its picture; the card shows its.
         EXPECT_EQ(image->getFlag(OF_VISIBLE), b.id != 3920);
     }
