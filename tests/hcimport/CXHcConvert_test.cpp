@@ -525,4 +525,56 @@ TEST_F(HcConvertTest, PicturesKeepEveryPixel) {
     }
 }
 
+// The stack reader's hand-off: a raw stack takes its file's name, a
+// MacBinary one the Macintosh name inside it; a file that is neither gives
+// no stack.
+TEST_F(HcConvertTest, HandOffNamesTheStack) {
+    const std::string dir = testdataDir();
+    if (dir.empty()) GTEST_SKIP() << "the HyperCard test stacks are not there";
+    std::string raw;
+    {
+        CXStream *stream = osStreamOpen((dir + "/TestContents.stack").c_str(), "r");
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(streamReadToEnd(stream, raw), IO_NORMAL);
+        osStreamClose(stream);
+    }
+    // MacBinary: a 128-byte header (name, type STAK, fork lengths), the data
+    // fork padded to 128 bytes.
+    std::string wrapped(128, '\0');
+    const std::string macName = "Home Stack";
+    wrapped[1] = char(macName.size());
+    wrapped.replace(2, macName.size(), macName);
+    wrapped.replace(65, 8, "STAKWILD");
+    const uint32_t length = uint32_t(raw.size());
+    for (int i = 0; i < 4; ++i) wrapped[size_t(83 + i)] = char(length >> (24 - 8 * i));
+    wrapped += raw;
+    wrapped.resize((wrapped.size() + 127) / 128 * 128, '\0');
+    const struct {
+        std::string bytes, path, name;
+        int status;
+    } cases[] = {
+        {raw, "/tmp/stacks/Tools.hc", "Tools.hc", 0},
+        {wrapped, "/tmp/stacks/home.bin", "Home Stack", 0},
+        {"not a stack at all, just some text that is long enough", "/tmp/x.txt", "", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        CXStream *stream = osStreamOpenMemory(CXTextSpan(c.bytes.data(), uint32_t(c.bytes.size())));
+        CXStack *stack = nullptr;
+        EXPECT_EQ(hcImportStack(stream, c.path.c_str(), stack), c.status);
+        osStreamClose(stream);
+        if (c.status != 0) {
+            EXPECT_EQ(stack, nullptr);
+            continue;
+        }
+        ASSERT_NE(stack, nullptr);
+        converted = stack;
+        EXPECT_EQ(stack->getName(), c.name);
+        EXPECT_TRUE(stack->getFileName().empty());
+        EXPECT_EQ(cardsOf(stack).size(), 2u);
+        delete converted;
+        converted = nullptr;
+    }
+}
+
 }  // namespace
