@@ -295,7 +295,6 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
     if (status == MARKER_MISSING) {
         // No stack file of this engine.
         if (osStreamSeek(stream, 0) != IO_NORMAL) return 2;
-        if (!mainStacks) return readScriptFile(stream, stack);
         // A HyperCard stack becomes a new stack without a file name, so that
         // saving it never writes over the HyperCard file; opening the file
         // again finds the stack it made.
@@ -313,6 +312,8 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
             stack = imported;
             return 0;
         }
+        // The first file at start-up may also be a script.
+        if (!mainStacks) return osStreamSeek(stream, 0) == IO_NORMAL ? readScriptFile(stream, stack) : 2;
         osSetResult("file is not a stack");
         return 2;
     }
