@@ -127,6 +127,8 @@ protected:
         return found;
     }
 
+    // No display: nothing arms the periodic alarm, which has no handler here.
+    SavedGlobal<bool> headless{noUiMode, true};
     SavedGlobal<CXStack *> stackTemplate{templateStack, new CXStack};
     SavedGlobal<CXCard *> cardTemplate{templateCard, new CXCard};
     SavedGlobal<CXGroup *> groupTemplate{templateGroup, new CXGroup};
