@@ -315,6 +315,10 @@ public:
     void setAltId(uint16_t value) { altId = value; }
     uint16_t getFontIndex() const { return fontIndex; }
     uint16_t getTextHeight() const { return textHeight; }
+    // For importers that build objects directly: the stack's font table
+    // index (the hasFont flag is the caller's) and the line height.
+    void setFontIndex(uint16_t index) { fontIndex = index; }
+    void setTextHeight(uint16_t height) { textHeight = height; }
     uint16_t getColorPatternMask() const { return colorPatternMask; }
     uint16_t getColorCount() const { return colorCount; }
     uint16_t getPatternCount() const { return patternCount; }

@@ -8,7 +8,7 @@
 #include "CXDispatch_files.h"
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
-#include "CXHCImport_standin.h"
+#include "CXHcConvert.h"
 #include "CXNames.h"
 #include "CXOsFiles.h"
 #include "CXOsServices.h"
@@ -295,8 +295,25 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
     if (status == MARKER_MISSING) {
         // No stack file of this engine.
         if (osStreamSeek(stream, 0) != IO_NORMAL) return 2;
-        if (!mainStacks) return readScriptFile(stream, stack);
-        if (hcImportStandin.importStack(stream, requestedName, stack) == 0) return 0;
+        // A HyperCard stack becomes a new stack without a file name, so that
+        // saving it never writes over the HyperCard file; opening the file
+        // again finds the stack it made.
+        CXStack *imported = nullptr;
+        if (hcImportStack(stream, requestedName, imported) == 0) {
+            CXStack *open = findMainStackNamed(mainStacks, imported->getName());
+            if (open && open->getFlag(SF_HC_STACK) && open->getFileName().empty()) {
+                destroyStack(imported, false);
+                stack = open;
+                return 0;
+            }
+            imported->setOwner(owner);
+            addStack(imported);
+            imported->allocateColorsForSubstacks();
+            stack = imported;
+            return 0;
+        }
+        // The first file at start-up may also be a script.
+        if (!mainStacks) return osStreamSeek(stream, 0) == IO_NORMAL ? readScriptFile(stream, stack) : 2;
         osSetResult("file is not a stack");
         return 2;
     }
