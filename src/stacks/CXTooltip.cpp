@@ -119,4 +119,5 @@ void CXTooltip::drawExposed() {
     const int16_t ascent = font ? font->ascent : tipFontSize;
     screen->drawText(4, int16_t(ascent + 3), tipText.data(), uint32_t(tipText.size()), font, false);
     drawBorder(*screen, whole, 1);
+    screen->endDrawing();
 }

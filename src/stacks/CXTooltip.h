@@ -33,6 +33,10 @@ public:
     // The pointer moved to (x, y) in card's window: the pending messages
     // are timed again from now.
     void trackPointer(int16_t x, int16_t y, CXCard *card);
+    // The card goes away: the tip no longer places itself by it.
+    void forgetCard(const CXCard *card) {
+        if (pointerCard == card) pointerCard = nullptr;
+    }
     // A mouse or key press: every pending message goes and the window
     // closes.
     void dismiss();

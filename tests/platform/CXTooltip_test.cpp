@@ -7,6 +7,7 @@
 #include "CXDispatch.h"
 #include "CXGlobalProperties.h"
 #include "CXOsProcess.h"
+#include "CXStartup.h"
 #include "CXObject_messages_testsupport.h"
 #include "CXUIDC.h"
 #include "CXWindowTestSupport.h"
@@ -131,6 +132,18 @@ TEST_F(TooltipTimers, TheTipOwnsItsTextAndKnowsItsControl) {
     tip->setTip(nullptr, b);
     EXPECT_EQ(tip->getTip(), nullptr);
     EXPECT_EQ(tip->getTipControl(), nullptr);
+
+    // The card the pointer last moved over goes before the tip shows: the
+    // tip opens without it.
+    SavedGlobal<CXTooltip *> installed(tooltipWindow, tip.get());
+    CXCard *gone = new CXCard;
+    gone->setOwner(stack);
+    tip->setTip("late", a);
+    tip->trackPointer(5, 5, gone);
+    delete gone;
+    fire("internal");
+    EXPECT_EQ(tip->getMode(), 6);
+    tip->close();
 }
 
 TEST(CXTooltipWindow, ATipWindowAppearsOverAControlAfterItsDelay) {
