@@ -46,7 +46,7 @@ CXCard::CXCard(const CXCard &other) : CXObject(other) {
 CXCard::~CXCard() {
     if (recentCards) recentCards->removeCard(this);
     if (pushedCards) pushedCards->removeCard(this);
-    if (tooltipWindow && tooltipWindow != getStack()) tooltipWindow->forgetCard(this);
+    if (tooltipWindow) tooltipWindow->forgetCard(this);
     while (openCount > 0) close();
     keyFocus = oldKeyFocus = mouseFocus = nullptr;
     while (objects) {

@@ -34,6 +34,9 @@ CXTooltip::CXTooltip() {
 }
 
 CXTooltip::~CXTooltip() {
+    // The cards and controls the stack deletes after this ask the tip
+    // window about themselves: there is none from here on.
+    if (tooltipWindow == this) tooltipWindow = nullptr;
     if (screen) screen->cancelMessages(this);
 }
 
