@@ -12,6 +12,7 @@
 class CXEvalContext;
 class CXExpression;
 class CXScriptPoint;
+class CXStack;
 class CXVarref;
 
 // Dialog kinds, as the answer/ask keyword table numbers them.
@@ -55,6 +56,16 @@ std::optional<std::string> directoryOfReply(const std::string &path);
 // URL transfer or a process could still close it, and is then closed.
 // Runs scripts (the dialog's), waits, and may let objects go away.
 std::string runDialogStack(CXEvalContext &context, const char *stackName, const std::string &data);
+
+// The rectangle, in screen coordinates, a dialog or window opened by a
+// script centres on: the default stack's while it is open or no stack is on
+// top, else the top stack's.
+CXRect dialogReferenceRect();
+// After a modal open that returned at once because the stack has no window:
+// waits while the dialog's scripts could still close it (a delayed message,
+// the script input, sockets, processes), then closes it.  Runs scripts and
+// waits.
+void settleWindowlessDialog(CXStack *dialog);
 
 // answer ::= "answer" [ type ] prompt [ with-word ( filter-clause | button { "or" button } )
 //            [ with-word filter-clause ] ] [ "titled" title ]

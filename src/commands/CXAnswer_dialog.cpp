@@ -20,27 +20,8 @@ namespace {
 // a message falls due or input arrives.
 constexpr double headlessPassSeconds = 0.5;
 
-// The rectangle a dialog centres on: the default stack's while it is open
-// or no stack is on top, else the top stack's.
-CXRect referenceRect() {
-    if (defaultStack && (defaultStack->getMode() != 0 || !topStack)) return defaultStack->getRect();
-    if (topStack) return topStack->getRect();
-    return CXRect{};
-}
-
 bool stillModal(const CXStack *dialog) {
     return dialog->getMode() == CXStack::modeModal && !dialog->getStateBit(SS_DELETING);
-}
-
-// A modal stack without a window returned from its open at once.  It is
-// waited for while its scripts could still close it (a delayed message, the
-// script input, sockets, processes), and closed with the reply it holds
-// when nothing can.  Runs scripts and waits.
-void settleWindowlessDialog(CXStack *dialog) {
-    if (!stillModal(dialog) || dialog->getWindow() != 0) return;
-    while (screen && !quitRequested && stillModal(dialog) && headlessWorkPending())
-        screen->wait(headlessPassSeconds, true, true);
-    if (stillModal(dialog)) dialog->closeWithMessages();
 }
 
 // Tracing stops while the dialog runs, so that the debugger does not step
@@ -60,6 +41,26 @@ private:
 
 } // namespace
 
+// The rectangle a dialog centres on: the default stack's while it is open
+// or no stack is on top, else the top stack's.
+CXRect dialogReferenceRect() {
+    if (defaultStack && (defaultStack->getMode() != 0 || !topStack)) return defaultStack->getRect();
+    if (topStack) return topStack->getRect();
+    return CXRect{};
+}
+
+// A modal stack without a window returned from its open at once: it is
+// waited for while its scripts could still close it (a delayed message, the
+// script input, sockets, processes), and closed with the reply it holds
+// when nothing can.  Runs scripts and waits.
+void settleWindowlessDialog(CXStack *dialog) {
+    if (!stillModal(dialog) || dialog->getWindow() != 0) return;
+    while (screen && !quitRequested && stillModal(dialog) && headlessWorkPending())
+        screen->wait(headlessPassSeconds, true, true);
+    if (stillModal(dialog)) dialog->closeWithMessages();
+}
+
+
 std::string runDialogStack(CXEvalContext &context, const char *stackName, const std::string &data) {
     if (dialogDataVariable) dialogDataVariable->setText(CXTextSpan(data.data(), uint32_t(data.size())));
     CXStack *from = context.object ? context.object->getStack() : nullptr;
@@ -68,7 +69,7 @@ std::string runDialogStack(CXEvalContext &context, const char *stackName, const 
     if (!dialog) return data;
     {
         TraceSuspension suspended;
-        dialog->openInMode(referenceRect(), CXStack::modeModal);
+        dialog->openInMode(dialogReferenceRect(), CXStack::modeModal);
         settleWindowlessDialog(dialog);
     }
     if (!dialogDataVariable) return std::string();

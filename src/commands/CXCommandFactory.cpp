@@ -31,11 +31,26 @@
 #include "CXSet.h"
 #include "CXShowHide.h"
 #include "CXSort.h"
+#include "CXSubwindow.h"
 #include "CXUrlCommands.h"
 #include "CXVisualEffect.h"
 
 CXStatement *newCommandStatement(int16_t code) {
     switch (code) {
+    case CMD_TOPLEVEL:
+        return new CXTopLevel();
+    case CMD_MODELESS:
+        return new CXModeless();
+    case CMD_PALETTE:
+        return new CXPalette();
+    case CMD_MODAL:
+        return new CXModal();
+    case CMD_PULLDOWN:
+        return new CXPulldown();
+    case CMD_POPUP:
+        return new CXPopup();
+    case CMD_OPTION:
+        return new CXOption();
     case CMD_ACCEPT:
         return new CXAccept();
     case CMD_ADD:

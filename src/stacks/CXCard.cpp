@@ -46,6 +46,7 @@ CXCard::CXCard(const CXCard &other) : CXObject(other) {
 CXCard::~CXCard() {
     if (recentCards) recentCards->removeCard(this);
     if (pushedCards) pushedCards->removeCard(this);
+    if (tooltipWindow) tooltipWindow->forgetCard(this);
     while (openCount > 0) close();
     keyFocus = oldKeyFocus = mouseFocus = nullptr;
     while (objects) {
@@ -215,7 +216,7 @@ void CXCard::setSize(uint16_t width, uint16_t height) {
 // --- Keys
 
 bool CXCard::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
-    if (tooltipWindow) tooltipWindow->setTip(nullptr);
+    if (tooltipWindow) tooltipWindow->dismiss();
     CXObject *focused = keyFocus ? keyFocus->getObject() : nullptr;
     if (focused && stackEffectiveTool(getStack()) == TOOL_BROWSE) return focused->onKeyDown(keyText, keysym);
     return CXObject::onKeyDown(keyText, keysym);

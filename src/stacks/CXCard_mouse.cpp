@@ -159,7 +159,7 @@ void CXCard::selectByMarquee(CXObject *control, const CXRect &oldMarquee, const 
 
 bool CXCard::onMouseMove(int16_t x, int16_t y) {
     if (getStateBit(OS_POPUP_MENU)) return CXObject::onMouseMove(x, y);
-    if (!mouseHeld) setNoTip();
+    if (!mouseHeld && tooltipWindow) tooltipWindow->trackPointer(x, y, this);
     setState(mouseHeld || rectContainsPoint(rect, x, y), CS_INSIDE);
     if (!objects) {
         sendMessageWithNumbers("mouseMove", x, y);
@@ -202,7 +202,7 @@ void CXCard::onMouseLeave() {
 
 bool CXCard::onMouseDown(uint16_t button) {
     if (getStateBit(OS_POPUP_MENU)) return CXObject::onMouseDown(button);
-    setNoTip();
+    if (tooltipWindow) tooltipWindow->dismiss();
     mouseHeld = 1;
     const uint32_t tool = stackEffectiveTool(getStack());
     if (CXObject *control = controlOf(mouseFocus)) {

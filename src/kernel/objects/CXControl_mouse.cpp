@@ -102,7 +102,7 @@ void CXControl::onMouseEnter() {
     if ((handlerBits & HB_MOUSE_WITHIN) && !(handlerBits & HB_IDLE) && screen)
         screen->addTimer(this, idleTimerName, idleRate);
     if (stackEffectiveTool(getStack()) == T_BROWSE && tooltipWindow)
-        tooltipWindow->setTip(toolTip.empty() ? nullptr : toolTip.c_str());
+        tooltipWindow->setTip(toolTip.empty() ? nullptr : toolTip.c_str(), this);
     controlUnderMouse = this;
 }
 

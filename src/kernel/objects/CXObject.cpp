@@ -97,13 +97,13 @@ CXObject::CXObject(const CXObject &other)
 
 bool CXObject::showsToolTip() const {
     // The tip window's own destruction passes here too.
-    return tooltipWindow && tooltipWindow != this && !toolTip.empty() && tooltipWindow->getTip() == toolTip.c_str();
+    return tooltipWindow && tooltipWindow != this && tooltipWindow->getTipControl() == this;
 }
 
 void CXObject::setToolTip(std::string text) {
     const bool shown = showsToolTip();
     toolTip = std::move(text);
-    if (shown) tooltipWindow->setTip(toolTip.empty() ? nullptr : toolTip.c_str());
+    if (shown) tooltipWindow->setTip(toolTip.empty() ? nullptr : toolTip.c_str(), this);
 }
 
 CXObject::~CXObject() {

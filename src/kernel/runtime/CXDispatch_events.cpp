@@ -25,9 +25,6 @@ constexpr uint16_t altModifier = 4;
 // dispatch last saw (modifierState).
 uint16_t heldModifiers() { return modifierState; }
 
-// STAND-IN: the tool tip's own drawing: the tool tip does not draw yet.
-void drawTooltipExposed(CXTooltip *) {}
-
 // Each open stack of a family, the main stack first, for its mnemonic.
 CXButton *familyMnemonic(CXStack *main, char letter) {
     if (openStacks && openStacks->contains(main))
@@ -161,7 +158,7 @@ void CXDispatch::onMouseEnter(CXWindow w) {
 void CXDispatch::onExpose(CXWindow w, const CXRect &rect) {
     if (CXStack *stack = stackOf(w)) {
         if (tooltipWindow && stack == tooltipWindow)
-            drawTooltipExposed(tooltipWindow);
+            tooltipWindow->drawExposed();
         else
             stack->copyToWindow(rect);
     } else if (CXStack *iconified = findStackByIconWindow(w)) {

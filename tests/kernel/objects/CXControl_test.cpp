@@ -678,9 +678,9 @@ TEST_F(Controls, ANewToolTipReachesTheTipWindowOnlyWhileItShowsTheOldOne) {
     // Long enough to move the text to a new buffer.
     const std::string longer(200, 'x');
     setTip(a, longer.c_str());
-    EXPECT_EQ(tip.getTip(), a->getToolTip().c_str());
+    EXPECT_STREQ(tip.getTip(), longer.c_str());
     setTip(b, "changed");
-    EXPECT_EQ(tip.getTip(), a->getToolTip().c_str()) << "B's tip is not showing";
+    EXPECT_STREQ(tip.getTip(), longer.c_str()) << "B's tip is not showing";
     setTip(a, "");
     EXPECT_EQ(tip.getTip(), nullptr);
     setTip(a, "again");
@@ -689,7 +689,7 @@ TEST_F(Controls, ANewToolTipReachesTheTipWindowOnlyWhileItShowsTheOldOne) {
     // A control deleted while its tip shows takes the tip with it.
     Probe *gone = new Probe;
     gone->setToolTip("going");
-    tip.setTip(gone->getToolTip().c_str());
+    tip.setTip(gone->getToolTip().c_str(), gone);
     delete gone;
     EXPECT_EQ(tip.getTip(), nullptr);
 }
