@@ -300,6 +300,12 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
         // again finds the stack it made.
         CXStack *imported = nullptr;
         if (hcImportStack(stream, requestedName, imported) == 0) {
+            // As for a stack file of this engine, the display opens for the
+            // first stack read.
+            if (!ensureDisplay()) {
+                destroyStack(imported, false);
+                return 2;
+            }
             CXStack *open = findMainStackNamed(mainStacks, imported->getName());
             if (open && open->getFlag(SF_HC_STACK) && open->getFileName().empty()) {
                 destroyStack(imported, false);
