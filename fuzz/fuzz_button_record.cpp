@@ -6,6 +6,7 @@
 #include "CXButton.h"
 #include "CXStack.h"
 #include "CXStream.h"
+#include "FuzzRecordSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +16,6 @@
 namespace {
 
 const char *const versions[] = {"1.3", "2.0", "2.3"};
-
-std::string savedBytes(CXButton &button) {
-    CXStream stream;
-    stream.file = std::tmpfile();
-    if (!stream.file) return std::string();
-    button.save(&stream);
-    std::fflush(stream.file);
-    std::rewind(stream.file);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream.file)) > 0) out.append(buffer, n);
-    std::fclose(stream.file);
-    return out;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "CXParagraph.h"
 #include "CXStack.h"
 #include "CXStream.h"
+#include "FuzzRecordSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,21 +48,6 @@ void checkParagraphs(CXField &field) {
         if (stop <= last) __builtin_trap();
         last = stop;
     }
-}
-
-std::string savedBytes(CXField &field) {
-    CXStream stream;
-    stream.file = std::tmpfile();
-    if (!stream.file) return std::string();
-    field.save(&stream);
-    std::fflush(stream.file);
-    std::rewind(stream.file);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream.file)) > 0) out.append(buffer, n);
-    std::fclose(stream.file);
-    return out;
 }
 
 }  // namespace

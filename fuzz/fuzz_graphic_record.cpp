@@ -6,6 +6,7 @@
 #include "CXGraphic.h"
 #include "CXStack.h"
 #include "CXStream.h"
+#include "FuzzRecordSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +16,6 @@
 namespace {
 
 const char *const versions[] = {"1.3", "1.4", "2.3"};
-
-std::string savedBytes(CXGraphic &graphic) {
-    CXStream stream;
-    stream.file = std::tmpfile();
-    if (!stream.file) return std::string();
-    if (graphic.save(&stream) != 0) __builtin_trap();
-    std::fflush(stream.file);
-    std::rewind(stream.file);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream.file)) > 0) out.append(buffer, n);
-    std::fclose(stream.file);
-    return out;
-}
 
 // Drawing, a point probe at every corner and the centre, and a resize to
 // twice the size and back.

@@ -9,6 +9,7 @@
 #include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXStream.h"
+#include "FuzzRecordSupport.h"
 
 #include <cmath>
 #include <cstddef>
@@ -19,21 +20,6 @@
 namespace {
 
 const char *const versions[] = {"1.3", "2.0", "2.3"};
-
-std::string savedBytes(CXScrollbar &bar) {
-    CXStream stream;
-    stream.file = std::tmpfile();
-    if (!stream.file) return std::string();
-    bar.save(&stream);
-    std::fflush(stream.file);
-    std::rewind(stream.file);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream.file)) > 0) out.append(buffer, n);
-    std::fclose(stream.file);
-    return out;
-}
 
 void checkValues(const CXScrollbar &bar) {
     const double values[] = {bar.getThumbPosition(), bar.getThumbSize(), bar.getLineInc(),
