@@ -253,7 +253,9 @@ void CXButton::onMouseLeave() {
 bool CXButton::onMouseUp(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
     if (isMenuOpen()) return menuMouseUp(button);
-    if (!(state & (BST_ENGAGED | BST_ARMED))) {
+    // A button drawn out or dragged by the pointer tool was never engaged
+    // by a press of its own.
+    if (!(state & (BST_ENGAGED | BST_ARMED | CS_CREATING | CS_MOVING))) {
         sendMessageWithNumber("mouseUp", button);
         return false;
     }

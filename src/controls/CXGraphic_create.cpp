@@ -112,18 +112,13 @@ bool CXGraphic::onMouseMove(int16_t x, int16_t y) {
     return true;
 }
 
-// Drawing out ends: the pointer is let go, and the new graphic announces
-// itself.  The pointer tool's ending step does that once it is built; until
-// then the graphic does it here.
+// Drawing out ends: the pointer is let go, the finished shape shows, and
+// the pointer tool's release step has the new graphic announce itself.
 void CXGraphic::finishCreation() {
     releasePointer();
     state &= ~(GST_DRAGGING | CS_PRESSED);
-    endSelect();
-    if (!isBeingCreated()) return;
-    state &= ~CS_CREATING;
     redrawRect(rect, true);
-    sendNewMessage();
-    sendMessageWithText("mouseUp", "1");
+    endSelect();
 }
 
 bool CXGraphic::onMouseDown(uint16_t button) {

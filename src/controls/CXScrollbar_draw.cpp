@@ -22,7 +22,6 @@ constexpr uint16_t RAISED = 1, SUNKEN = 2;
 // Arrow directions.
 constexpr uint16_t ARROW_UP = 0, ARROW_DOWN = 1, ARROW_LEFT = 2, ARROW_RIGHT = 3;
 constexpr uint16_t FILL_SOLID = 0, FILL_OPAQUE_STIPPLED = 3;
-constexpr int16_t HANDLE = 6;
 
 int16_t coordinate(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
 uint16_t length16(int32_t value) { return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX)); }
@@ -92,15 +91,6 @@ void CXScrollbar::draw(CXDC &dc, const CXRect &) {
     }
     if (flags & SF_SHOW_VALUE) drawValueText(dc, bar, thumb);
     if (flags & OF_SHOW_BORDER) drawFrame(dc, bar);
-    if (state & CS_SELECTED) {
-        setDrawingColor(dc, SLOT_FORE, false, false);
-        const int32_t right = rectRight(rect) - HANDLE, bottom = rectBottom(rect) - HANDLE;
-        const CXRect handles[4] = {CXRect{rect.x, rect.y, HANDLE, HANDLE},
-                                   CXRect{coordinate(right), rect.y, HANDLE, HANDLE},
-                                   CXRect{rect.x, coordinate(bottom), HANDLE, HANDLE},
-                                   CXRect{coordinate(right), coordinate(bottom), HANDLE, HANDLE}};
-        dc.fillRects(handles, 4);
-    }
     if (screen && ink != CX_INK_SRC_COPY) screen->setFunction(CX_INK_SRC_COPY);
 }
 

@@ -37,7 +37,20 @@ bool CXField::onMouseMove(int16_t x, int16_t y) {
     return CXControl::onMouseMove(x, y);
 }
 
+// The pointer and field tools select, move and resize the field as an
+// object.
+static bool editsAsObject(CXField &field, uint16_t button) {
+    const uint32_t tool = stackEffectiveTool(field.getStack());
+    return button == 1 && !field.getStateBit(OS_POPUP_MENU) && (tool == T_POINTER || tool == T_FIELD);
+}
+
 bool CXField::onMouseDown(uint16_t button) {
+    if (editsAsObject(*this, button)) {
+        if (state & CS_PRESSED) return false;
+        state |= CS_PRESSED;
+        beginSelect();
+        return true;
+    }
     const bool browsing = stackEffectiveTool(getStack()) == T_BROWSE;
     if (browsing && shownScrollbars().press(lastMouseX, lastMouseY, button)) return true;
     if (button == 1 && !getStateBit(OS_POPUP_MENU) && browsing) {
@@ -50,6 +63,12 @@ bool CXField::onMouseDown(uint16_t button) {
 
 bool CXField::onMouseUp(uint16_t button) {
     if (shownScrollbars().release(button)) return true;
+    if (editsAsObject(*this, button)) {
+        if (!(state & CS_PRESSED)) return false;
+        state &= ~CS_PRESSED;
+        endSelect();
+        return true;
+    }
     return CXControl::onMouseUp(button);
 }
 

@@ -10,6 +10,7 @@
 #include "CXGeometry.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
+#include "CXPointerSteps.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTools.h"
@@ -35,11 +36,7 @@ public:
     void ungrabPointer() override { ++ungrabs; }
 };
 
-// One step of the user: press, move, release, double click.
-struct Step {
-    char what;  // 'p' press, 'm' move, 'r' release, 'd' double click
-    int16_t x = 0, y = 0;
-};
+using Step = PointerStep;
 
 class GraphicCreation : public ScriptTest {
 protected:
@@ -83,25 +80,7 @@ protected:
         ScriptTest::TearDown();
     }
 
-    void play(const std::vector<Step> &steps) {
-        for (const Step &s : steps) {
-            if (s.what == 'm' || s.what == 'p') {
-                mouseX = s.x;
-                mouseY = s.y;
-                card->onMouseMove(s.x, s.y);
-            }
-            if (s.what == 'p') {
-                buttonState = 1;
-                card->onMouseDown(1);
-            } else if (s.what == 'r') {
-                buttonState = 0;
-                card->onMouseUp(1);
-            } else if (s.what == 'd') {
-                card->onDoubleDown(1);
-                card->onDoubleUp(1);
-            }
-        }
-    }
+    void play(const std::vector<Step> &steps) { playOnCard(card, steps); }
     // The graphic the card made: its topmost control.
     CXGraphic *made() {
         CXObjptr *top = card->getObjects() ? static_cast<CXObjptr *>(card->getObjects()->prev()) : nullptr;

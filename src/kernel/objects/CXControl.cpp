@@ -113,6 +113,11 @@ void CXControl::drawClipped(CXDC &dc, const CXRect &dirty) {
     if (!hasArea(area)) return;
     dc.setClip(area);
     draw(dc, area);
+    if (state & CS_SELECTED) {
+        // The children of a group have set and cleared clips of their own.
+        dc.setClip(area);
+        drawSelectionHandles(dc);
+    }
     dc.clearClip();
 }
 

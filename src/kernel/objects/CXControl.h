@@ -23,6 +23,8 @@ extern uint16_t lookAndFeel;
 extern CXStack *mouseStack;
 // The unit of the default control size (16 by 4 units).
 extern uint16_t sizeUnit;
+// The side of a selection handle.
+extern uint16_t handleSize;
 constexpr uint16_t LF_MOTIF = 1;
 constexpr uint16_t LF_PM = 2;
 constexpr uint16_t LF_MACINTOSH = 3;
@@ -178,14 +180,22 @@ public:
 protected:
     // True when the type is this control's or any control (45).
     bool matchesType(ChunkType type) const { return type == CT_LAYER || type == getType(); }
-    // STAND-IN: the pointer-tool steps that presses, tracking and double
-    // clicks call, which do nothing until the pointer tool's editing lands:
-    // starting to select or drag the control, whether the position of the
-    // last move hits a selection handle, resizing by the held edges, ending
-    // a selection click.
-    void beginSelect();
-    bool handleAtLastMouse() const { return false; }
+    // The pointer tool's press: "mouseDown" 1, then (unless a handler took
+    // it or the control cannot be selected) the selection changes by the
+    // modifiers, and a drag starts: a resize on a handle, a move, or with
+    // the copy key a move of a fresh copy of the selection.  Without
+    // dragAllowed only the selection changes.  Runs scripts.
+    void beginSelect(bool dragAllowed = true);
+    // The edge bits of the handle under the last pointer position (0 none,
+    // or when the location is locked); sets the grab offsets for it.
+    uint32_t handleAt();
+    // Resizes by the held edges to the pointer at x, y: grid, minimum size,
+    // Shift for a square, drawCentered, handles flipping across the
+    // opposite side.  Redraws.
     void resizeTo(int16_t x, int16_t y);
+    // The release: "moveControl" after a real move, the new-control message
+    // for a control being drawn out, "resizeControl" after a press on a
+    // handle; then "mouseUp" 1.  Runs scripts.
     void endSelect();
 
     int16_t lastMouseX = -1;
@@ -202,10 +212,21 @@ public:
     // The control follows the pointer until the button is released, when
     // the pointer is inside it now (the grab command).
     void startGrab();
+    // The eight selection handles, top-left to bottom-right row by row:
+    // handleSize square, smaller on small controls.
+    void getHandleRects(CXRect handles[8]) const;
+    // Fills the handles in selectionHandleColor (stippled when the location
+    // is locked); nothing while a script drags.  Draws.
+    void drawSelectionHandles(CXDC &dc);
+    // A control just made by an object tool on a card: a one-unit square at
+    // the grid point of x, y, selected and resized by its bottom-right
+    // handle as the pointer moves.  Runs scripts.
+    void beginCreateByDrag(int16_t x, int16_t y);
 
 protected:
 
 private:
+    void beginCopyDrag();
     // Whether the control may be deleted; records error 313 when not.
     bool mayRemove();
     // For a field, drops it from the clipboard first.  Runs scripts.

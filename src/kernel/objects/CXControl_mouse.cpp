@@ -75,7 +75,7 @@ bool CXControl::onMouseMove(int16_t x, int16_t y) {
     // The handle test looks at the position of the previous move, so the
     // new one is recorded after it.
     const bool hit = intersects(pointRect(x, y)) ||
-                     ((state & CS_SELECTED) && rectContainsPoint(rect, x, y) && handleAtLastMouse());
+                     ((state & CS_SELECTED) && rectContainsPoint(rect, x, y) && handleAt() != 0);
     lastMouseX = x;
     lastMouseY = y;
     if (hit || (state & CS_PRESSED)) sendMessageWithNumbers("mouseMove", x, y);
@@ -182,9 +182,3 @@ ExecStatus CXControl::onTimer(CXTextSpan message, CXArgNode *parameters) {
     if (armed && screen) screen->addTimer(this, idleTimerName, idleRate);
     return ES_NORMAL;
 }
-
-// STAND-IN: the pointer-tool editing gives these their work; presses and
-// the tracking above already route to them.
-void CXControl::beginSelect() {}
-void CXControl::resizeTo(int16_t, int16_t) {}
-void CXControl::endSelect() {}

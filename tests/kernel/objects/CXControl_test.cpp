@@ -462,6 +462,8 @@ TEST_F(Controls, DoubleClicksByToolAndButton) {
         EXPECT_EQ(p->onDoubleUp(c.button), c.result);
         std::string up = c.downTrail;
         if (!up.empty()) up.replace(up.find("Down"), 4, "Up");
+        // The pointer and object tools end a selection click first.
+        if (c.button == 1 && (c.tool == T_POINTER || c.tool == T_GRAPHIC)) up = "P:mouseUp 1;" + up;
         EXPECT_EQ(trail(), up);
     }
 }
