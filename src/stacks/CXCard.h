@@ -268,6 +268,10 @@ private:
     bool hitTest(int16_t x, int16_t y, bool again = false);
     void extendMarquee(int16_t x, int16_t y);
     bool pressOnCard(uint32_t tool, uint16_t button);
+    // A copy of the template control of an object tool, in the card's stack
+    // and owned by the card, not yet on it (CXCard_tools.cpp); null for
+    // other tools, without a template, or when the stack may not change.
+    CXControl *newToolControl(uint32_t tool);
     // Whether a handler of a control on the card runs.
     bool controlRunning();
     // A detached card keeps only the ids of its groups, which the stack

@@ -62,19 +62,6 @@ bool isPaintTool(uint32_t tool) {
     }
 }
 
-// A copy of the template graphic in the card's stack, owned by the card,
-// for the graphic tool to draw out; null without a template or when the
-// stack may not be changed.
-CXGraphic *newDrawnGraphic(CXCard *card) {
-    CXStack *stack = card->getStack();
-    if (!templateGraphic || (stack && stack->getCantModify())) return nullptr;
-    CXGraphic *graphic = new CXGraphic(*templateGraphic);
-    graphic->setId(stack ? stack->newId() : 0);
-    if (stack) stack->appendControl(graphic);
-    graphic->setOwner(card);
-    return graphic;
-}
-
 // The release that came while a handler waited is handled as the card's
 // own, without its "mouseUp".
 void releaseSilently(CXCard *card, uint16_t button) {
@@ -246,9 +233,17 @@ bool CXCard::pressOnCard(uint32_t tool, uint16_t button) {
     case T_HELP: return true;
     case T_GRAPHIC:
         // The new graphic takes the pointer until it is drawn out.
-        if (CXGraphic *graphic = newDrawnGraphic(this)) {
+        if (CXControl *graphic = newToolControl(tool)) {
             mouseFocus = appendControl(graphic, false);
-            graphic->beginCreation(mouseX, mouseY);
+            static_cast<CXGraphic *>(graphic)->beginCreation(mouseX, mouseY);
+        }
+        return true;
+    case T_BUTTON:
+    case T_FIELD:
+    case T_SCROLLBAR:
+        if (CXControl *control = newToolControl(tool)) {
+            mouseFocus = appendControl(control, false);
+            control->beginCreateByDrag(mouseX, mouseY);
         }
         return true;
     case T_POINTER:
@@ -259,8 +254,7 @@ bool CXCard::pressOnCard(uint32_t tool, uint16_t button) {
         marqueeRect = CXRect{mouseX, mouseY, 1, 1};
         return true;
     default:
-        // The eraser, lasso and select tools act on images only; creating
-        // the other controls by dragging is not built yet.
+        // The eraser, lasso and select tools act on images only.
         return false;
     }
 }

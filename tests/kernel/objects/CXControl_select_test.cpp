@@ -1,7 +1,8 @@
 // Editing controls with the pointer tool, driven through the card as the
 // display drives it: the selection handles drawn on the recording device,
 // presses on the handles and the resizes they make, selecting and moving,
-// and copy-dragging, with the messages each step sends.
+// copy-dragging, and new buttons, fields and scrollbars drawn out with
+// their tools, with the messages each step sends.
 #include "CXControl.h"
 
 #include "CXButton.h"
@@ -443,4 +444,59 @@ TEST_F(PointerTool, TheCopyKeyDragsACopyOfTheSelection) {
         selection->clear(false);
         card->removeControl(a, false);
     }
+}
+
+TEST_F(PointerTool, ObjectToolsDrawOutNewControls) {
+    const struct Case {
+        const char *what;
+        uint32_t tool;
+        std::vector<Step> steps;
+        const char *rect;
+        ChunkType type;
+        const char *message;
+        bool grid = false;
+    } cases[] = {
+        {"a button by its corner", T_BUTTON, {{'m', 40, 30}, {'p', 40, 30}, {'m', 90, 60}, {'m', 140, 80}, {'r'}},
+         "40,30,141,81", CT_BUTTON, "newButton"},
+        {"a click leaves one size unit square", T_BUTTON, {{'m', 40, 30}, {'p', 40, 30}, {'r'}}, "40,30,48,38",
+         CT_BUTTON, "newButton"},
+        {"dragged up and left the corner flips", T_BUTTON,
+         {{'m', 140, 80}, {'p', 140, 80}, {'m', 100, 70}, {'m', 40, 30}, {'r'}}, "39,29,140,80", CT_BUTTON,
+         "newButton"},
+        {"a field", T_FIELD, {{'m', 20, 20}, {'p', 20, 20}, {'m', 219, 119}, {'r'}}, "20,20,220,120", CT_FIELD,
+         "newField"},
+        {"a scrollbar", T_SCROLLBAR, {{'m', 300, 20}, {'p', 300, 20}, {'m', 315, 219}, {'r'}}, "300,20,316,220",
+         CT_SCROLLBAR, "newScrollbar"},
+        {"the start and the corner land on the grid", T_BUTTON,
+         {{'m', 43, 31}, {'p', 43, 31}, {'m', 96, 64}, {'r'}}, "40,30,100,70", CT_BUTTON, "newButton", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        currentTool = c.tool;
+        gridEnabled = c.grid;
+        gridSize = 10;
+        const unsigned before = controlCount();
+        clearTrail();
+        play(c.steps);
+        ASSERT_EQ(controlCount(), before + 1);
+        CXControl *made = top();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getType(), c.type);
+        EXPECT_EQ(rectToText(made->getRect()), c.rect);
+        EXPECT_EQ(made->getState() & (CS_CREATING | CS_SIZING | CS_PRESSED), 0u);
+        EXPECT_EQ(selection->getFirst(), made) << "the new control stays selected";
+        EXPECT_EQ(selection->count(), 1u);
+        EXPECT_EQ(trail(), std::string(c.message) + " made;mouseUp made 1;") << "no resizeControl";
+        EXPECT_NE(made->getId(), 0u);
+        selection->clear(false);
+        card->removeControl(made, false);
+    }
+}
+
+TEST_F(PointerTool, NoControlIsMadeInAStackThatMayNotChange) {
+    stack->setFlag(true, SF_CANT_MODIFY);
+    currentTool = T_BUTTON;
+    play({{'m', 40, 30}, {'p', 40, 30}, {'m', 90, 60}, {'r'}});
+    EXPECT_EQ(controlCount(), 0u);
+    stack->setFlag(false, SF_CANT_MODIFY);
 }
