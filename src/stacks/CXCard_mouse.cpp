@@ -241,6 +241,7 @@ bool CXCard::pressOnCard(uint32_t tool, uint16_t button) {
     case T_BUTTON:
     case T_FIELD:
     case T_SCROLLBAR:
+    case T_PLAYER:
         if (CXControl *control = newToolControl(tool)) {
             mouseFocus = appendControl(control, false);
             control->beginCreateByDrag(mouseX, mouseY);

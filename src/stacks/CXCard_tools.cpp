@@ -6,6 +6,7 @@
 #include "CXControl.h"
 #include "CXField.h"
 #include "CXGraphic.h"
+#include "CXPlayer.h"
 #include "CXScrollbar.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -24,6 +25,7 @@ CXControl *copyOfTemplate(uint32_t tool) {
     case T_FIELD: return copyOf(templateField);
     case T_SCROLLBAR: return copyOf(templateScrollbar);
     case T_GRAPHIC: return copyOf(templateGraphic);
+    case T_PLAYER: return copyOf(templatePlayer);
     default: return nullptr;
     }
 }

@@ -1,8 +1,8 @@
 // Editing controls with the pointer tool, driven through the card as the
 // display drives it: the selection handles drawn on the recording device,
 // presses on the handles and the resizes they make, selecting and moving,
-// copy-dragging, and new buttons, fields and scrollbars drawn out with
-// their tools, with the messages each step sends.
+// copy-dragging, and new buttons, fields, scrollbars and players drawn out
+// with their tools, with the messages each step sends.
 #include "CXControl.h"
 
 #include "CXButton.h"
@@ -13,6 +13,7 @@
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXGraphic.h"
+#include "CXPlayer.h"
 #include "CXPointerSteps.h"
 #include "CXRecordingDC.h"
 #include "CXScrollbar.h"
@@ -47,7 +48,8 @@ const char *const cardScript =
     "on resizeControl\n  noteIt \"resizeControl\"\nend resizeControl\n"
     "on newButton\n  noteIt \"newButton\"\nend newButton\n"
     "on newField\n  noteIt \"newField\"\nend newField\n"
-    "on newScrollbar\n  noteIt \"newScrollbar\"\nend newScrollbar\n";
+    "on newScrollbar\n  noteIt \"newScrollbar\"\nend newScrollbar\n"
+    "on newPlayer\n  noteIt \"newPlayer\"\nend newPlayer\n";
 
 using Step = PointerStep;
 
@@ -71,7 +73,9 @@ protected:
         stack->open();
         card->open();
         saved = {currentTool, gridEnabled, gridSize, lookAndFeel, drawCentered};
-        savedTemplates = {templateButton, templateField, templateScrollbar};
+        savedTemplates = {templateButton, templateField, templateScrollbar, templatePlayer};
+        templatePlayer = new CXPlayer;
+        templatePlayer->setName("made");
         templateButton = new CXButton;
         templateButton->setName("made");
         templateField = new CXField;
@@ -108,6 +112,8 @@ protected:
         templateButton = savedTemplates.button;
         templateField = savedTemplates.field;
         templateScrollbar = savedTemplates.scrollbar;
+        delete templatePlayer;
+        templatePlayer = savedTemplates.player;
         delete dispatcher;
         dispatcher = nullptr;
         if (ownSelection) {
@@ -174,6 +180,7 @@ protected:
         CXButton *button;
         CXField *field;
         CXScrollbar *scrollbar;
+        CXPlayer *player;
     } savedTemplates{};
     bool ownSelection = false;
     bool ownUndoLog = false;
@@ -467,6 +474,8 @@ TEST_F(PointerTool, ObjectToolsDrawOutNewControls) {
          "newField"},
         {"a scrollbar", T_SCROLLBAR, {{'m', 300, 20}, {'p', 300, 20}, {'m', 315, 219}, {'r'}}, "300,20,316,220",
          CT_SCROLLBAR, "newScrollbar"},
+        {"a player", T_PLAYER, {{'m', 100, 100}, {'p', 100, 100}, {'m', 259, 219}, {'r'}}, "100,100,260,220",
+         CT_PLAYER, "newPlayer"},
         {"the start and the corner land on the grid", T_BUTTON,
          {{'m', 43, 31}, {'p', 43, 31}, {'m', 96, 64}, {'r'}}, "40,30,100,70", CT_BUTTON, "newButton", true},
     };
