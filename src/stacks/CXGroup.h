@@ -83,6 +83,9 @@ public:
     // handlers run.
 
     bool onMouseMove(int16_t x, int16_t y) override;
+    // A child of the group takes the pointer from the group's mouse focus
+    // (a copy dragged by the pointer tool); other objects ask the owner.
+    void giveMouseFocus(CXObject *child) override;
     void onMouseLeave() override;
     bool onMouseDown(uint16_t button) override;
     bool onMouseUp(uint16_t button) override;

@@ -69,6 +69,20 @@ bool CXGroup::onMouseMove(int16_t x, int16_t y) {
     return (state & CS_SELECTED) != 0;
 }
 
+// The card's mouse focus already leads to the group while the button is
+// held, so the child only has to become the group's own.
+void CXGroup::giveMouseFocus(CXObject *child) {
+    CXControl *taker = nullptr;
+    for (CXControl *c : ringOf(controls))
+        if (c == child) taker = c;
+    if (!taker) {
+        CXControl::giveMouseFocus(child);
+        return;
+    }
+    mouseFocus = taker;
+    taker->onMouseMove(mouseX, mouseY);
+}
+
 void CXGroup::onMouseLeave() {
     mouseHeld = 0;
     if (CXControl *old = mouseFocus) {

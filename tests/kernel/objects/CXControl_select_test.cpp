@@ -13,6 +13,7 @@
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXGraphic.h"
+#include "CXGroup.h"
 #include "CXPlayer.h"
 #include "CXPointerSteps.h"
 #include "CXRecordingDC.h"
@@ -451,6 +452,38 @@ TEST_F(PointerTool, TheCopyKeyDragsACopyOfTheSelection) {
         selection->clear(false);
         card->removeControl(a, false);
     }
+}
+
+// The copy of a control inside a group is made in the group, and the
+// group hands the pointer to it.
+TEST_F(PointerTool, TheCopyKeyDragsACopyOutOfAGroupsChild) {
+    CXGroup *group = new CXGroup;
+    group->setId(stack->newId());
+    CXButton *child = new CXButton;
+    child->setId(stack->newId());
+    child->setName("child");
+    child->setRect(CXRect{10, 10, 50, 50});
+    group->appendControl(child);
+    stack->appendControl(group);
+    group->setOwner(card);
+    card->appendControl(group, false);
+    lookAndFeel = LF_MOTIF;
+    modifierState = MS_CONTROL;
+    // A short drag: the pointer stays over the original all along.
+    play({{'m', 30, 30}, {'p', 30, 30}, {'m', 35, 35}});
+    modifierState = 0;
+    play({{'r'}});
+    CXControl *copy = static_cast<CXControl *>(selection->getFirst());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, child);
+    EXPECT_EQ(copy->getOwner(), group);
+    EXPECT_EQ(rectToText(child->getRect()), "10,10,60,60");
+    EXPECT_EQ(rectToText(copy->getRect()), "16,16,66,66");
+    EXPECT_EQ(copy->getState() & (CS_MOVING | CS_PRESSED), 0u) << "the release reached the copy";
+    EXPECT_EQ(child->getState() & (CS_MOVING | CS_PRESSED), 0u);
+    clearTrail();
+    play({{'m', 12, 40}, {'p', 12, 40}, {'r'}});
+    EXPECT_EQ(selection->getFirst(), child) << "the original, left of the copy, takes presses again";
 }
 
 TEST_F(PointerTool, ObjectToolsDrawOutNewControls) {
