@@ -152,7 +152,8 @@ TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
     ASSERT_TRUE(writeScript(dir.path));
     std::vector<std::string> setup = stackWith("Tall", "pulldown", "empty");
     setup.push_back("repeat with n = 1 to 60");
-    setup.push_back("  put \"Item\" && n & return after menuText");
+    setup.push_back("  if n > 1 then put return after menuText");
+    setup.push_back("  put \"Item\" && n after menuText");
     setup.push_back("end repeat");
     setup.push_back("set the text of button \"Menu\" to menuText");
     ASSERT_TRUE(makeStack(dir.path, "Tall", setup)) << readFile(dir.path + "/err");
@@ -162,9 +163,40 @@ TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
     const Place menu = menuWindow(server.display);
     EXPECT_EQ(menu.height, 480);
     EXPECT_EQ(menu.y, 0);
-    // Released off the menu: nothing is picked and the grab goes.
+    // Each movement in the band at the bottom edge scrolls the menu by an
+    // item; at most 30 items (of 16 pixels or more) fit on the screen, so
+    // a release there after the scrolling picks one further down.
+    std::string moves;
+    for (int i = 0; i < 12; ++i) moves += "mousemove --sync " + at(menu.x + 10, 473 + i % 5) + " sleep 0.05 ";
+    ASSERT_EQ(xdotool(dir.path, server.display, moves + "mouseup 1"), 0);
+    EXPECT_TRUE(menuWindowGone(server.display));
+    EXPECT_TRUE(pointerFree(server.display));
+    std::string picked;
+    for (const double deadline = xvfbSecondsNow() + 10.0; picked.empty() && xvfbSecondsNow() < deadline;) {
+        usleep(20000);
+        picked = readFile(dir.path + "/log.txt");
+    }
+    ASSERT_EQ(picked.rfind("Item ", 0), 0u) << picked;
+    EXPECT_GT(std::atoi(picked.c_str() + 5), 30) << picked;
+    EXPECT_LT(std::atoi(picked.c_str() + 5), 60) << picked;
+}
+
+TEST(CXMenuWindow, AReleaseOffTheMenuPicksNothing) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxmenuwin");
+    ASSERT_TRUE(writeScript(dir.path));
+    const std::string text = "\"Open\" & return & \"Save\"";
+    ASSERT_TRUE(makeStack(dir.path, "Off", stackWith("Off", "pulldown", text))) << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Off.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Off *").empty()) << readFile(dir.path + "/engine.err");
+    ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 mousemove --sync 180 140 mousedown 1"), 0);
+    ASSERT_GT(menuWindow(server.display).width, 0);
     ASSERT_EQ(xdotool(dir.path, server.display, "mousemove --sync 600 400 sleep 0.2 mouseup 1"), 0);
     EXPECT_TRUE(menuWindowGone(server.display));
     EXPECT_TRUE(pointerFree(server.display));
+    // Nothing reaches the handler (it would have written by now).
+    usleep(300000);
     EXPECT_EQ(readFile(dir.path + "/log.txt"), "");
 }
