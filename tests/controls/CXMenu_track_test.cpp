@@ -12,9 +12,11 @@
 #include "CXGlobals.h"
 #include "CXMenu.h"
 #include "CXPropertyCodes.h"
+#include "CXRecordingDC.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,67 @@ TEST_F(MenuTrack, PulldownsHandOverAlongTheMenuBar) {
     EXPECT_EQ(log, "File:mouseDown 1,Edit:mouseDown 1,Edit:menuPick Copy,Edit:mouseUp 1");
     EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
     EXPECT_EQ(menuDepth, 0);
+}
+
+std::string rectText(const CXRect &r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+           std::to_string(r.height);
+}
+
+// Lines of the recording that start with the prefix.
+std::vector<std::string> linesStarting(const CXRecordingDC &dc, const std::string &prefix) {
+    std::vector<std::string> found;
+    for (const std::string &line : dc.lines)
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+bool drawsText(const CXRecordingDC &dc, const std::string &text) {
+    return std::any_of(dc.lines.begin(), dc.lines.end(), [&](const std::string &line) {
+        return line.rfind("drawText ", 0) == 0 && line.size() > text.size() &&
+               line.compare(line.size() - text.size() - 1, std::string::npos, " " + text) == 0;
+    });
+}
+
+TEST_F(MenuTrack, ALevelDrawsItsItemsWithTheLitOne) {
+    Recorder *b = add("M", "pulldown", "Alpha\n(Beta\n-\nGamma\nSub\n\tDeep", CXRect{10, 10, 100, 20});
+    run(b, {move(20, 15), press(), toItem(0, 3)});
+    ASSERT_EQ(b->getMenuFocusItem(), 3);
+    const CXMenuLevel &level = b->getBuiltMenu()->level(0);
+    const struct Case {
+        const char *label;
+        int32_t scroll;
+    } cases[] = {{"unscrolled", 0}, {"scrolled past the first item", level.items[1].y}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        CXMenuShown shown = b->getShownMenuLevels()[0];
+        shown.scroll = c.scroll;
+        CXRecordingDC dc;
+        b->drawMenuLevel(dc, shown);
+        const std::vector<std::string> fills = linesStarting(dc, "fillRect ");
+        ASSERT_EQ(fills.size(), 2u) << dc.text();
+        EXPECT_EQ(fills[0], "fillRect " + rectText(CXRect{0, 0, shown.place.width, shown.place.height}));
+        const CXMenuItem &lit = level.items[3];
+        EXPECT_EQ(fills[1], "fillRect " + rectText(CXRect{int16_t(lit.x), int16_t(lit.y - c.scroll),
+                                                                     uint16_t(lit.width), uint16_t(lit.height)}));
+        // The first item is off the top once scrolled past its bottom.
+        EXPECT_EQ(drawsText(dc, "Alpha"), c.scroll == 0);
+        for (const char *name : {"Beta", "Gamma", "Sub"}) EXPECT_TRUE(drawsText(dc, name)) << name;
+        EXPECT_FALSE(drawsText(dc, "Deep")) << "a submenu's item draws in its own level";
+        // The separator: two lines across the item, one above the other.
+        const CXMenuItem &separator = level.items[2];
+        const int32_t y = separator.y - c.scroll;
+        const std::string across = "," + std::to_string(separator.x + separator.width - 1) + ",";
+        const std::vector<std::string> lines = linesStarting(dc, "drawLine ");
+        for (int32_t at : {y, y + 1})
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "drawLine " + std::to_string(separator.x) + "," + std::to_string(at) + across +
+                                    std::to_string(at)),
+                      lines.end())
+                << dc.text();
+        EXPECT_EQ(linesStarting(dc, "fillPolygon ").size(), 1u) << "the cascade item's arrow";
+    }
+    b->closeMenu(true, true);
 }
 
 }  // namespace
