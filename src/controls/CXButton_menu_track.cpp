@@ -130,11 +130,13 @@ int32_t CXButton::menuItemUnderPointer(size_t &level, bool &inMenu) {
 // Scrolls a level taller than its place while the pointer rests in the band
 // at its top or bottom edge: one item height per movement.
 bool CXButton::scrollMenuAtPointer(int32_t y) {
+    const int32_t x = lastMouseX;
+    int32_t originX = 0, originY = 0;
+    menuScreenOrigin(originX, originY);
     for (CXMenuShown &shown : menuShown) {
         const int32_t most = builtMenu->maxScroll(shown);
-        if (most == 0) continue;
-        int32_t originX = 0, originY = 0;
-        menuScreenOrigin(originX, originY);
+        const int32_t across = originX + x - shown.place.x;
+        if (most == 0 || across < 0 || across >= shown.place.width) continue;
         const int32_t local = originY + y - shown.place.y;
         const int32_t step = builtMenu->level(shown.level).items.empty()
                                  ? 1

@@ -10,9 +10,12 @@
 
 namespace {
 
+// The window's size as last placed, and its pixmap (0 until drawn) with
+// the size it was made for.
 struct Shown {
-    Pixmap pixmap = 0;
     uint16_t width = 0, height = 0;
+    Pixmap pixmap = 0;
+    uint16_t pixmapWidth = 0, pixmapHeight = 0;
 };
 
 // The pixmap of every open menu window.
@@ -61,7 +64,7 @@ CXWindow open(const CXRect &place, const char *title) {
     classHint.res_name = name;
     classHint.res_class = className;
     XSetClassHint(x.display, window, &classHint);
-    shownWindows()[CXWindow(window)] = Shown{};
+    shownWindows()[CXWindow(window)] = Shown{place.width, place.height, 0, 0, 0};
     XMapRaised(x.display, window);
     XFlush(x.display);
     return CXWindow(window);
@@ -69,7 +72,10 @@ CXWindow open(const CXRect &place, const char *title) {
 
 void move(CXWindow window, const CXRect &place) {
     CXScreenDC *dc = display();
-    if (!dc || window == 0 || place.width == 0 || place.height == 0) return;
+    auto found = shownWindows().find(window);
+    if (!dc || found == shownWindows().end() || place.width == 0 || place.height == 0) return;
+    found->second.width = place.width;
+    found->second.height = place.height;
     XMoveResizeWindow(dc->x().display, window, place.x, place.y, place.width, place.height);
 }
 
@@ -78,19 +84,17 @@ void draw(CXWindow window, const std::function<void(CXDC &)> &paint) {
     auto found = shownWindows().find(window);
     if (!dc || found == shownWindows().end()) return;
     CXScreenDC::XState &x = dc->x();
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x.display, window, &attributes)) return;
     Shown &shown = found->second;
-    const uint16_t width = uint16_t(attributes.width), height = uint16_t(attributes.height);
-    if (shown.pixmap && (shown.width != width || shown.height != height)) {
+    // The size is the one placed: no round trip to the server to ask it.
+    if (shown.pixmap && (shown.pixmapWidth != shown.width || shown.pixmapHeight != shown.height)) {
         CXPixmap old = CXPixmap(shown.pixmap);
         dc->freePixmap(old);
         shown.pixmap = 0;
     }
     if (!shown.pixmap) {
-        shown.pixmap = Pixmap(dc->createPixmap(width, height, 0));
-        shown.width = width;
-        shown.height = height;
+        shown.pixmap = Pixmap(dc->createPixmap(shown.width, shown.height, 0));
+        shown.pixmapWidth = shown.width;
+        shown.pixmapHeight = shown.height;
     }
     if (!shown.pixmap) return;
     const CXDrawable saved = dc->getDrawable();
