@@ -2,8 +2,10 @@
 // revert, rename and launch.
 #include "CXObjectState.h"
 
+#include "CXButton.h"
 #include "CXChunk.h"
 #include "CXControl.h"
+#include "CXMenu.h"
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -39,6 +41,27 @@ bool evalOwned(CXExpression *expression, CXEvalContext &context, std::string &ou
     if (!expression->eval(value)) return false;
     out.assign(fileio::valueText(value).view());
     return true;
+}
+
+// The lines of the button's text that the chunk names change their menu
+// marks; the new text rebuilds the menu.  False when the chunk cannot be
+// resolved or the button refuses the text.  Runs scripts (clause
+// expressions, setProp handlers).
+bool markMenuLines(CXButton &button, CXChunk &lines, uint32_t cardId, CXEvalContext &context, PropertyCode property,
+                   bool value) {
+    const std::string text = button.getText() ? *button.getText() : std::string();
+    CXEvalContext scratch(context);
+    uint32_t start = 0, end = uint32_t(text.size());
+    if (!scratch.copyText(text.data(), uint32_t(text.size())) || !lines.getTextRange(scratch, start, end, false, false))
+        return false;
+    CXMenuLineChange change = CXMenuLineChange::ENABLE;
+    if (property == P_DISABLED) change = value ? CXMenuLineChange::DISABLE : CXMenuLineChange::ENABLE;
+    else change = value ? CXMenuLineChange::HILITE : CXMenuLineChange::UNHILITE;
+    const std::string marked = CXMenu::markLines(text, start, end, change);
+    if (marked == text) return true;
+    CXEvalContext setting;
+    setting.setText(CXTextSpan(marked.data(), uint32_t(marked.size())));
+    return button.setProperty(cardId, P_TEXT, setting, CXTextSpan(), CXTextSpan()) != 0;
 }
 
 }  // namespace
@@ -84,9 +107,16 @@ bool CXChangeProp::changeTarget(CXChunk &target, CXEvalContext &context) const {
         execFailed(134, line, column, CXTextSpan(refused));
         return false;
     }
-    // Menu items (lines of a button's text) are not marked by these
-    // commands yet; any other text chunk names nothing they can change.
     refused = stateless(object->getType());
+    // Lines of a button's text are its menu items: their marks change.
+    if (!refused && target.namesText(textChunk) && CXButton::from(object)) {
+        if (markMenuLines(*static_cast<CXButton *>(object), textChunk ? *textChunk : target, cardId, context,
+                          property, value))
+            return true;
+        execFailed(134, line, column, CXTextSpan("button"));
+        return false;
+    }
+    // Any other text chunk names nothing these commands can change.
     if (refused || target.namesText(textChunk)) {
         execFailed(134, line, column, CXTextSpan(refused ? refused : object->getTypeName()));
         return false;

@@ -91,6 +91,9 @@ void CXButton::open() {
     }
     registerMnemonic();
     addOwnAccelerator();
+    // A pulldown's Control keys work before its menu first opens.
+    if (menuMode == MM_PULLDOWN && text && !builtMenu) findMenu();
+    else if (builtMenu) addMenuAccelerators();
 }
 
 void CXButton::close() {
@@ -105,6 +108,7 @@ void CXButton::close() {
     focusWidth = ringWidth = 0;
     if (CXCard *card = shownCard()) card->forgetDefaultButton(this);
     unregisterMnemonic();
+    removeMenuAccelerators();
     removeOwnAccelerator();
     state &= ~(CS_KEY_FOCUS | BST_ARMED | BST_ENGAGED | BST_PASSED_ON);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CXControl.h"
+#include "CXMenu.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 
 class CXCard;
 class CXCdata;
+class CXGroup;
 class CXDC;
 class CXImage;
 class CXMenu;
@@ -77,6 +79,10 @@ constexpr uint32_t BST_PASSED_ON = 0x00200000;
 constexpr uint32_t BST_MENU_OPEN = 0x00080000;
 // A pick from a submenu already reached the top button.
 constexpr uint32_t BST_PICK_DELIVERED = 0x00100000;
+
+// A release this soon (ms) after the press that opened an option or
+// combobox menu is the end of a click: the menu stays open.
+constexpr uint32_t QUICK_MENU_CLICK_MS = 250;
 
 // Family numbers and menu mouse buttons share one byte of the record, a
 // nibble each: larger values are refused, never cut.
@@ -226,9 +232,54 @@ public:
     // menuMouseButton when no handler took it; a pick from a submenu is
     // queued as its whole path joined by "|".  Runs scripts.
     void deliverMenuPick(size_t level, size_t item);
+    // "menuPick" with the pick, then "mouseUp" with the menuMouseButton
+    // when no handler took it.  Runs scripts.
+    void sendMenuPick(const std::string &pick);
     // The span of line menuHistory of the text (empty at its start when
     // the text has fewer lines).
     void getHistoryLine(size_t &start, size_t &end) const;
+
+    // --- The open menu on the screen (CXButton_menu_track.cpp,
+    // CXButton_menu_draw.cpp)
+
+    // The levels shown, the top one first.
+    const std::vector<CXMenuShown> &getShownMenuLevels() const { return menuShown; }
+    // Where the top level opens, in screen coordinates.
+    CXRect menuTopPlace() const;
+    // Shows the levels from the top down to deepest (a level of the built
+    // menu), closing the others.  Draws.
+    void showMenuLevels(size_t deepest);
+    // The pointer moved (window coordinates of the button's stack) while
+    // the menu is open: the item under it lights, a cascade item opens its
+    // submenu, a scrolled level scrolls at its edges, a pulldown hands over
+    // to the pulldown of the menu bar under the pointer; "mouseMove" is
+    // sent.  Whether the point is on the menu.  Runs scripts.
+    bool menuMouseMove(int16_t x, int16_t y);
+    // The item of the shown levels under the last pointer position and its
+    // level, -1 none; inMenu tells whether the pointer is on a level.
+    int32_t menuItemUnderPointer(size_t &level, bool &inMenu);
+    // Draws the shown level at 0, 0 of the device.  Draws.
+    void drawMenuLevel(CXDC &dc, const CXMenuShown &shown);
+
+    // --- Named menus, accelerators, the menu bar (CXButton_menu_named.cpp)
+
+    // The pointer, a release and keys while the named menu's stack shows.
+    // Run scripts.
+    bool namedMenuMouseMove(int16_t x, int16_t y);
+    bool namedMenuMouseUp(uint16_t button);
+    bool namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym);
+    // An accelerator key of the built menu: its item is picked ("menuPick"
+    // with its path).  False when no item has the key.  Runs scripts.
+    bool pickByAccelerator(char key);
+    // The selectedText, selectedLine and selectedChunk of a menu button:
+    // the combobox's label (else its name) or the menuHistory line; "line
+    // N of button M"; "char A to B of button M" (an empty line ends one
+    // before it starts).  M is the button's number on its card.
+    std::string getSelectedText() const;
+    std::string getSelectedLine();
+    std::string getSelectedChunk();
+    // The menu bar's update: each button of the group builds its menu anew.
+    static void rebuildMenusOf(CXGroup *group);
 
     // --- Hilite and families
 
@@ -356,8 +407,28 @@ private:
     size_t focusLevel = 0;
     int32_t focusItem = -1;
     uint32_t menuOpenTime = 0;
+    std::vector<CXMenuShown> menuShown;
+    bool menuAcceleratorsAdded = false;
+    bool openNamedMenu(bool grab);
+    void closeNamedMenu();
+    void takeNamedPick(const std::string &label, uint16_t number);
+    void addMenuAccelerators();
+    void removeMenuAccelerators();
     // Keys and releases while the menu is open.  Run scripts.
     bool menuKeyDown(CXTextSpan keyText, uint32_t keysym);
+    // The screen position of the button's stack window.
+    void menuScreenOrigin(int32_t &x, int32_t &y) const;
+    void hideMenuLevels(size_t keep);
+    void redrawMenuWindows();
+    void drawMenuWindow(const CXMenuShown &shown);
+    bool scrollMenuAtPointer(int32_t y);
+    // The other pulldown of the card (same owner and menuMouseButton,
+    // visible, enabled, with a menu) under the point, the topmost.
+    CXButton *pulldownAt(int16_t x, int16_t y);
+    bool handOverPulldown(int16_t x, int16_t y);
+    // This menu closes and the other pulldown gets "mouseDown" and opens
+    // its menu.  Runs scripts.
+    void takeOverMenu(CXButton *other);
     bool menuMouseUp(uint16_t button);
     // closeMenu's work without the redraw (the destructor's too).
     void endMenu(bool dropFocus, bool disarm);

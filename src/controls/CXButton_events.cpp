@@ -100,6 +100,7 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (CXObject::onKeyDown(keyText, keysym)) return true;
     if (!stillShown()) return true;
     if (isMenuOpen() && getBuiltMenu()) return menuKeyDown(keyText, keysym);
+    if (isMenuOpen() && namedMenu) return namedMenuKeyDown(keyText, keysym);
     const bool activating = keysym == KEY_SPACE ||
                             ((keysym == KEY_RETURN || keysym == KEY_KP_ENTER) &&
                              ((flags & BF_SHARED_HILITE) || (state & BST_ARMED)));
@@ -108,8 +109,11 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     return true;
 }
 
-void CXButton::activate(bool viaShortcut, char) {
+void CXButton::activate(bool viaShortcut, char key) {
     if (flags & OF_DISABLED) return;
+    // A Control key of a built menu's item picks that item.
+    if (viaShortcut && key != 0 && (modifierState & MS_CONTROL) && menuMode == MM_PULLDOWN && pickByAccelerator(key))
+        return;
     if (hasMenu()) {
         // The menu itself opens from the menu code; the press is reported.
         if (modifierState & MS_ALT) sendMessageWithNumber("mouseDown", menuMouseButton);
@@ -194,6 +198,8 @@ bool CXButton::onMouseDown(uint16_t button) {
 }
 
 bool CXButton::onMouseMove(int16_t x, int16_t y) {
+    if (isMenuOpen() && builtMenu) return menuMouseMove(x, y);
+    if (isMenuOpen() && namedMenu) return namedMenuMouseMove(x, y);
     if (!(isVisible() || showInvisibles)) return false;
     const uint32_t tool = stackEffectiveTool(getStack());
     if ((flags & OF_DISABLED) && tool == T_BROWSE) return false;
@@ -252,6 +258,7 @@ void CXButton::onMouseLeave() {
 
 bool CXButton::onMouseUp(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
+    if (isMenuOpen() && !builtMenu && namedMenu) return namedMenuMouseUp(button);
     if (isMenuOpen()) return menuMouseUp(button);
     // A button drawn out or dragged by the pointer tool was never engaged
     // by a press of its own.

@@ -25,9 +25,6 @@ constexpr uint32_t KEY_UP = 0xff52;
 constexpr uint32_t KEY_RIGHT = 0xff53;
 constexpr uint32_t KEY_DOWN = 0xff54;
 constexpr uint32_t KEY_KP_ENTER = 0xff8d;
-// A release this soon after the press that opened an option or combobox
-// menu is the end of a click: the menu stays open.
-constexpr uint32_t QUICK_CLICK_MS = 250;
 
 bool pickable(const CXMenuItem &item) { return !item.isSeparator() && !item.isDisabled() && item.height > 0; }
 
@@ -58,16 +55,20 @@ bool CXButton::findMenu() {
     metrics.buttonHeight = rect.height;
     metrics.textWidth = [this](std::string_view shown) { return textWidthOf(shown); };
     builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
+    addMenuAccelerators();
     return true;
 }
 
 void CXButton::freeMenu(bool force) {
     if (namedMenu) {
+        // An open named menu closes with its grab before it is forgotten.
+        endMenu(true, true);
         namedMenu->removeMenuUser(this);
         namedMenu = nullptr;
     }
     if (!builtMenu || !(text || force)) return;
     endMenu(true, true);
+    removeMenuAccelerators();
     builtMenu.reset();
 }
 
@@ -85,9 +86,8 @@ bool CXButton::openMenu(bool grab) {
         // The focus messages ran handlers.
         if (!stillShown()) return false;
     }
-    // Named menus show in their own stack's window, which the window code
-    // opens; only built menus are tracked here.
-    if (!findMenu() || !builtMenu) return false;
+    if (!findMenu()) return false;
+    if (!builtMenu) return openNamedMenu(grab);
     setState(true, BST_MENU_OPEN | BST_ARMED);
     if (!menuObject) menuObject = this;
     if (menuDepth < UINT8_MAX) ++menuDepth;
@@ -106,6 +106,17 @@ bool CXButton::openMenu(bool grab) {
     focusLevel = 0;
     focusItem = -1;
     if (!(state & BST_ENGAGED)) moveMenuFocus(1);
+    showMenuLevels(0);
+    // The item under the pointer lights at once.
+    if (state & BST_ENGAGED) {
+        size_t level = 0;
+        bool inMenu = false;
+        const int32_t item = menuItemUnderPointer(level, inMenu);
+        if (item >= 0) {
+            focusItem = item;
+            redrawMenuWindows();
+        }
+    }
     redraw(false);
     return true;
 }
@@ -117,6 +128,8 @@ void CXButton::endMenu(bool dropFocus, bool disarm) {
         pointerGrabbed = false;
     }
     if (dispatcher && dispatcher->getMenuOwner() == this) dispatcher->clearMenuOwner();
+    hideMenuLevels(0);
+    closeNamedMenu();
     setState(false, BST_MENU_OPEN | (disarm ? BST_ARMED : 0));
     if (dropFocus && !(state & BST_ENGAGED)) focusItem = -1;
     if (menuDepth > 0) --menuDepth;
@@ -183,7 +196,11 @@ void CXButton::deliverMenuPick(size_t level, size_t item) {
         else sendMessageWithText("menuPick", spanOf(path));
         return;
     }
-    const ExecStatus status = sendMessageWithText("menuPick", spanOf(path));
+    sendMenuPick(path);
+}
+
+void CXButton::sendMenuPick(const std::string &pick) {
+    const ExecStatus status = sendMessageWithText("menuPick", spanOf(pick));
     if ((status == ES_NOT_HANDLED || status == ES_PASS) && stillShown())
         sendMessageWithNumber("mouseUp", menuMouseButton);
 }
@@ -192,16 +209,19 @@ bool CXButton::menuMouseUp(uint16_t button) {
     if (button != 0 && menuMouseButton != 0 && button != menuMouseButton) return true;
     setState(false, BST_ENGAGED | CS_PRESSED);
     const bool listMenu = menuMode == MM_OPTION || menuMode == MM_COMBOBOX;
-    if (listMenu && eventTime - menuOpenTime < QUICK_CLICK_MS) return true;
+    if (listMenu && eventTime - menuOpenTime < QUICK_MENU_CLICK_MS) return true;
     if (menuMode == MM_PULLDOWN && rectContainsPoint(rect, lastMouseX, lastMouseY)) {
         focusLevel = 0;
         focusItem = -1;
         moveMenuFocus(1);
         return true;
     }
-    // The menu's own windows answer the item under the pointer; a release
-    // that reaches the button is over none.
-    pickMenuItem(0, -1);
+    size_t level = 0;
+    bool inMenu = false;
+    const int32_t item = menuItemUnderPointer(level, inMenu);
+    // A release on a cascade item leaves its submenu open.
+    if (item >= 0 && builtMenu->level(level).items[size_t(item)].submenu >= 0) return true;
+    pickMenuItem(level, item);
     return true;
 }
 
@@ -217,6 +237,7 @@ bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     case KEY_UP:
     case KEY_DOWN:
         moveMenuFocus(keysym == KEY_UP ? -1 : 1);
+        showMenuLevels(focusLevel);
         return true;
     case KEY_RIGHT:
     case KEY_TAB:
@@ -224,6 +245,7 @@ bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
             focusLevel = size_t(level.items[size_t(focusItem)].submenu);
             focusItem = -1;
             moveMenuFocus(1);
+            showMenuLevels(focusLevel);
             return true;
         }
         return false;
@@ -231,6 +253,7 @@ bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (level.parentLevel < 0) return false;
         focusItem = level.parentItem;
         focusLevel = size_t(level.parentLevel);
+        showMenuLevels(focusLevel);
         return true;
     case ' ':
     case KEY_RETURN:

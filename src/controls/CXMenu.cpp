@@ -272,3 +272,109 @@ bool CXMenu::findAccelerator(char key, size_t &levelIndex, size_t &itemIndex) co
             }
     return false;
 }
+
+namespace {
+
+int16_t toCoordinate(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+uint16_t toSize(int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, UINT16_MAX)); }
+
+} // namespace
+
+int32_t CXMenu::itemCentre(size_t itemNumber, int32_t fallback) const {
+    if (levels.empty() || itemNumber == 0 || itemNumber > levels[0].items.size()) return fallback;
+    const CXMenuItem &item = levels[0].items[itemNumber - 1];
+    return item.height == 0 ? fallback : item.y + item.height / 2;
+}
+
+CXRect CXMenu::fitOnScreen(int32_t x, int32_t y, int32_t width, int32_t height, int32_t screenWidth,
+                           int32_t screenHeight) {
+    int64_t left = x, top = y, w = std::max(0, width), h = std::max(0, height);
+    if (screenWidth > 0 && screenHeight > 0) {
+        if (left + w > screenWidth) left = screenWidth - w;
+        if (left < 0) left = 0;
+        if (h > screenHeight) h = screenHeight;
+        if (top + h > screenHeight) top = screenHeight - h;
+        if (top < 0) top = 0;
+    }
+    return CXRect{toCoordinate(left), toCoordinate(top), toSize(w), toSize(h)};
+}
+
+CXRect CXMenu::cascadePlace(const CXMenuShown &parent, size_t itemIndex, int32_t screenWidth,
+                            int32_t screenHeight) const {
+    const CXMenuLevel &above = levels.at(parent.level);
+    const CXMenuItem &item = above.items.at(itemIndex);
+    const CXMenuLevel &sub = levels.at(size_t(item.submenu));
+    const int32_t right = int32_t(parent.place.x) + parent.place.width;
+    int32_t x = right;
+    if (screenWidth > 0 && x + sub.width > screenWidth) x = int32_t(parent.place.x) - sub.width;
+    const int32_t y = int32_t(parent.place.y) + item.y - parent.scroll - (sub.items.empty() ? 0 : sub.items[0].y);
+    return fitOnScreen(x, y, sub.width, sub.height, screenWidth, screenHeight);
+}
+
+int32_t CXMenu::itemAtScreen(const CXMenuShown &shown, int32_t x, int32_t y, bool &inside) const {
+    const CXRect &p = shown.place;
+    inside = x >= p.x && x < int32_t(p.x) + p.width && y >= p.y && y < int32_t(p.y) + p.height;
+    if (!inside) return -1;
+    return itemAt(shown.level, x - p.x, y - p.y + shown.scroll);
+}
+
+int32_t CXMenu::maxScroll(const CXMenuShown &shown) const {
+    return std::max<int32_t>(0, levels.at(shown.level).height - shown.place.height);
+}
+
+int32_t CXMenu::scrollToShow(const CXMenuShown &shown, size_t itemIndex) const {
+    const CXMenuLevel &level = levels.at(shown.level);
+    if (itemIndex >= level.items.size()) return shown.scroll;
+    const CXMenuItem &item = level.items[itemIndex];
+    int32_t scroll = shown.scroll;
+    if (item.y < scroll) scroll = item.y;
+    if (item.y + item.height > scroll + shown.place.height) scroll = item.y + item.height - shown.place.height;
+    return std::clamp(scroll, 0, maxScroll(shown));
+}
+
+namespace {
+
+// One line's marks changed; tabs before the marks stay in front.
+std::string markLine(std::string_view line, CXMenuLineChange change) {
+    const size_t tabs = std::min(line.find_first_not_of('\t'), line.size());
+    std::string marks(line.substr(tabs));
+    if (marks.rfind("-", 0) == 0 || marks.rfind("(-", 0) == 0) return std::string(line);
+    const bool disabled = !marks.empty() && marks[0] == '(';
+    if (disabled) marks.erase(0, 1);
+    switch (change) {
+    case CXMenuLineChange::ENABLE: break;
+    case CXMenuLineChange::DISABLE: marks.insert(0, "("); return std::string(line.substr(0, tabs)) + marks;
+    case CXMenuLineChange::HILITE:
+    case CXMenuLineChange::UNHILITE: {
+        const bool on = change == CXMenuLineChange::HILITE;
+        if (marks.size() >= 2 && marks[0] == '!') {
+            const bool radio = marks[1] != 'c' && marks[1] != 'n';
+            marks[1] = radio ? (on ? 'r' : 'u') : (on ? 'c' : 'n');
+        } else if (on) {
+            marks.insert(0, "!c");
+        }
+        break;
+    }
+    }
+    return std::string(line.substr(0, tabs)) + (disabled && change != CXMenuLineChange::ENABLE ? "(" : "") + marks;
+}
+
+} // namespace
+
+std::string CXMenu::markLines(std::string_view text, size_t start, size_t end, CXMenuLineChange change) {
+    std::string out;
+    out.reserve(text.size() + 4);
+    size_t at = 0;
+    for (;;) {
+        const size_t newline = text.find('\n', at);
+        const size_t lineEnd = newline == std::string_view::npos ? text.size() : newline;
+        // A line overlaps the range, or the empty range sits in it.
+        const bool touched = start < end ? (at < end && lineEnd >= start) : (start >= at && start <= lineEnd);
+        const std::string_view line = text.substr(at, lineEnd - at);
+        out += touched ? markLine(line, change) : std::string(line);
+        if (newline == std::string_view::npos) break;
+        out += '\n';
+        at = newline + 1;
+    }
+    return out;
+}

@@ -3,6 +3,8 @@
 // menu stacks show them, and the picks made from it.
 #pragma once
 
+#include "CXTypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,8 +72,27 @@ struct CXMenuMetrics {
     std::function<int32_t(std::string_view)> textWidth;
 };
 
+// One level of an open menu as it shows: its place on the screen (cut to
+// the screen's height when taller, then scrolled), how far it is scrolled
+// and its window (0 without a display).
+struct CXMenuShown {
+    size_t level = 0;
+    CXRect place;
+    int32_t scroll = 0;
+    CXWindow window = 0;
+};
+
+// What enable, disable, hilite and unhilite do to menu lines.
+enum class CXMenuLineChange { ENABLE, DISABLE, HILITE, UNHILITE };
+
 class CXMenu {
 public:
+    // The menu text with every line that overlaps the byte range [start,
+    // end) changed: disabled lines begin with "(", hilited ones carry a
+    // check ("!c") or, for radio lines, "!r"; unhilited "!n" (radio "!u").
+    // Separators stay as they are.
+    static std::string markLines(std::string_view text, size_t start, size_t end, CXMenuLineChange change);
+
     // Builds the items of text, one per line, in the menu mode; a disabled
     // menu button gives disabled items.  Never fails: unknown marks stay in
     // the item's name.
@@ -92,6 +113,27 @@ public:
     // The item of any level with that accelerator key (any case): its
     // level and index, false when none.
     bool findAccelerator(char key, size_t &levelIndex, size_t &itemIndex) const;
+
+    // The vertical centre of the 1-based item of level 0 (the default when
+    // there is no such item), for opening an option menu over its button.
+    int32_t itemCentre(size_t itemNumber, int32_t fallback) const;
+    // The place of a level of that size at x, y moved onto a screen of the
+    // size (0 by 0: no screen, nothing moves): within the right and bottom
+    // edges, then the left and top; a level taller than the screen gets the
+    // screen's height (and scrolls).
+    static CXRect fitOnScreen(int32_t x, int32_t y, int32_t width, int32_t height, int32_t screenWidth,
+                              int32_t screenHeight);
+    // Where the submenu of the item of the shown level opens: to the right
+    // of it, else to its left when it would leave the screen.
+    CXRect cascadePlace(const CXMenuShown &parent, size_t itemIndex, int32_t screenWidth,
+                        int32_t screenHeight) const;
+    // The item of the shown level under the screen point, -1 none; inside
+    // tells whether the point lies on the level's place at all.
+    int32_t itemAtScreen(const CXMenuShown &shown, int32_t x, int32_t y, bool &inside) const;
+    // The scroll that keeps the item in view, the scroll kept when it is.
+    int32_t scrollToShow(const CXMenuShown &shown, size_t itemIndex) const;
+    // The largest scroll of the shown level (0 when it fits).
+    int32_t maxScroll(const CXMenuShown &shown) const;
 
 private:
     struct Builder;

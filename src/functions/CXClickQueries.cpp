@@ -3,6 +3,7 @@
 // the same field again.
 #include "CXClickQueries.h"
 
+#include "CXButton.h"
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
@@ -171,6 +172,16 @@ int CXSelectedQuery::eval(CXEvalContext &context) {
             return 0;
         }
         field = asField(target);
+        // A menu button's selection is its current menu item.
+        if (CXButton *button = type == CT_BUTTON ? static_cast<CXButton *>(target) : nullptr) {
+            switch (kind) {
+            case SQ_TEXT: answerText(context, button->getSelectedText()); break;
+            case SQ_LINE: answerText(context, button->getSelectedLine()); break;
+            case SQ_CHUNK: answerText(context, button->getSelectedChunk()); break;
+            default: answerText(context, ""); break;
+            }
+            return 1;
+        }
     }
     uint32_t start = 0, end = 0;
     if (field && kind == SQ_TEXT) {

@@ -1,5 +1,5 @@
 // STAND-IN: the X11 display and the stack windows (see CXScreenDC_standin.h).
-// No menu takes a point; the cursor and the drawable are not served yet.
+// The drawable is not served yet.
 #include "CXScreenDC_standin.h"
 
 #include "CXControl.h"
@@ -25,17 +25,6 @@ bool geometryChangedWhileLocked(const CXStack *) { return false; }
 void updateWindowGeometry(CXStack *) {}
 uint32_t drawable(CXStack *) { return 0; }
 
-// --- Stacks shown as popup menus
-
-bool pointInCard(CXStack *, CXPoint) { return false; }
-void menuKeyDown(CXStack *, CXTextSpan, uint32_t) {}
-void menuMouseRelease(CXStack *, uint16_t) {}
-CXObject *menuCascadeButton(CXStack *, CXStack *&submenu) {
-    submenu = nullptr;
-    return nullptr;
-}
-void activateButton(CXObject *, bool, char) {}
-
 // Filled by name, so entries of the same type cannot trade places.
 CXScreenDCStandin makeDefaults() {
     CXScreenDCStandin s{};
@@ -46,11 +35,6 @@ CXScreenDCStandin makeDefaults() {
     s.geometryChangedWhileLocked = geometryChangedWhileLocked;
     s.updateWindowGeometry = updateWindowGeometry;
     s.drawable = drawable;
-    s.pointInCard = pointInCard;
-    s.menuKeyDown = menuKeyDown;
-    s.menuMouseRelease = menuMouseRelease;
-    s.menuCascadeButton = menuCascadeButton;
-    s.activateButton = activateButton;
     return s;
 }
 

@@ -1,6 +1,6 @@
 // STAND-IN: the stack window operations the X11 display (CXScreenDC.h) does
-// not serve yet: geometry kept while locked, the drawable and
-// stacks shown as popup menus; it goes once they land, and its callers call
+// not serve yet: geometry kept while locked and the drawable; it goes once
+// they land, and its callers call
 // the stack windows themselves.  The drawing entries are already the
 // stack's own operations (CXStack::updateRect and the pending area).  Each
 // other entry is the window operation of the same name, doing the least its
@@ -34,17 +34,6 @@ struct CXScreenDCStandin {
     void (*updateWindowGeometry)(CXStack *stack);
     // The drawable image drawing of the stack uses (0: none).
     uint32_t (*drawable)(CXStack *stack);
-
-    // --- Stacks shown as popup menus
-
-    // Whether the point (in the menu's coordinates) lies on its card.
-    bool (*pointInCard)(CXStack *menu, CXPoint point);
-    void (*menuKeyDown)(CXStack *menu, CXTextSpan keyText, uint32_t keysym);
-    void (*menuMouseRelease)(CXStack *menu, uint16_t button);
-    // The "cascade" button of the menu under the pointer and its submenu.
-    CXObject *(*menuCascadeButton)(CXStack *menu, CXStack *&submenu);
-    // The menu item's button is chosen (CXButton::activate); runs scripts.
-    void (*activateButton)(CXObject *button, bool byMouse, char character);
 };
 
 extern CXScreenDCStandin screenDCStandin;

@@ -596,6 +596,27 @@ public:
     void removeMenuUser(CXButton *button);
     const std::vector<CXButton *> &getMenuUsers() const { return menuUsers; }
 
+    // --- Stacks shown as menus (CXStack_menu.cpp)
+
+    // Whether the point (in this stack's window) lies on its current card.
+    bool pointInCard(CXPoint point) const;
+    // A release over the menu: the control under the pointer, else the one
+    // with the keyboard focus, is the pick, answered as its label and its
+    // number among the card's buttons (tabbed buttons left out); then the
+    // card takes the release.  False when there is no pick.  Runs scripts.
+    bool menuMouseRelease(uint16_t button, std::string &label, uint16_t &number);
+    // The same by key, for the control with the keyboard focus.
+    bool menuKeyDown(std::string &label, uint16_t &number);
+    // The control under the pointer when it is a cascade button, and the
+    // stack it shows as its submenu (null when none).
+    CXButton *menuCascadeButton(CXStack *&submenu);
+    // The vertical centre of the card's button of that number, else
+    // fallback: an option menu opens with that item over its button.
+    int32_t menuItemOffset(uint16_t item, int32_t fallback);
+    // A menu item chosen by key or accelerator: a button activates.  Runs
+    // scripts.
+    static void activateMenuItem(CXObject *item, char key);
+
 private:
     friend struct CXStackProps;
     bool stackKeyDown(CXTextSpan keyText, uint32_t keysym);

@@ -5,7 +5,9 @@
 #include "CXButton.h"
 #include "CXCard.h"
 #include "CXDispatch.h"
+#include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXPropertyCodes.h"
 #include "CXStack.h"
 #include "CXTools.h"
 #include "ScriptTestSupport.h"
@@ -48,6 +50,26 @@ protected:
         card->removeControl(b, false);
         stack->removeControl(b);
         delete b;
+    }
+    // Sets a property of the button from its text; a refusal fails the test.
+    void setButtonProperty(CXButton *b, PropertyCode code, const char *value) {
+        CXEvalContext v;
+        v.setText(CXTextSpan(value));
+        ASSERT_EQ(b->setProperty(0, code, v, CXTextSpan(), CXTextSpan()), 1) << value;
+    }
+    // A new menu button (of the test's own class) of the mode and text on
+    // the card, which is opened.
+    template <class Button> Button *addMenuButton(const char *mode, const char *text, const CXRect &rect) {
+        Button *b = new Button;
+        b->setId(1100 + ++made);
+        b->setRect(rect);
+        setButtonProperty(b, P_STYLE, "menu");
+        setButtonProperty(b, P_MENUMODE, mode);
+        setButtonProperty(b, P_TEXT, text);
+        stack->appendControl(b);
+        card->appendControl(b, false);
+        card->open();
+        return b;
     }
     CXStack *stack = nullptr;
     CXCard *card = nullptr;

@@ -55,22 +55,9 @@ protected:
         menuDepth = 0;
         menuObject = nullptr;
     }
-    void set(CXButton *b, PropertyCode code, const char *value) {
-        CXEvalContext v;
-        v.setText(CXTextSpan(value));
-        ASSERT_EQ(b->setProperty(0, code, v, CXTextSpan(), CXTextSpan()), 1) << value;
-    }
+    void set(CXButton *b, PropertyCode code, const char *value) { setButtonProperty(b, code, value); }
     MenuButton *add(const char *mode, const char *text) {
-        MenuButton *b = new MenuButton;
-        b->setId(1100 + ++made);
-        b->setRect(CXRect{10, 10, 100, 20});
-        set(b, P_STYLE, "menu");
-        set(b, P_MENUMODE, mode);
-        set(b, P_TEXT, text);
-        stack->appendControl(b);
-        card->appendControl(b, false);
-        card->open();
-        return b;
+        return addMenuButton<MenuButton>(mode, text, CXRect{10, 10, 100, 20});
     }
     // Nothing of an open menu is left behind.
     void expectReleased(const CXButton *b) {

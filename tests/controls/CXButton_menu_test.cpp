@@ -2,6 +2,8 @@
 // the layout of each level, picks, mnemonics and accelerators.
 #include "CXMenu.h"
 
+#include "CXMenuTestMetrics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,17 +13,8 @@
 
 namespace {
 
-constexpr int32_t CHAR_WIDTH = 6;
-
-CXMenuMetrics metrics() {
-    CXMenuMetrics m;
-    m.lineHeight = 12;
-    m.leftMargin = 4;
-    m.rightMargin = 5;
-    m.border = 2;
-    m.textWidth = [](std::string_view text) { return int32_t(text.size()) * CHAR_WIDTH; };
-    return m;
-}
+using menutest::CHAR_WIDTH;
+using menutest::metrics;
 
 const int32_t ITEM_HEIGHT = metrics().lineHeight + 4;
 

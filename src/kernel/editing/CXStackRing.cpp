@@ -237,7 +237,7 @@ bool CXStackRing::handleAccelerator(uint32_t key) {
             if (a.stack != node->stack || a.key != key || (a.modifiers & ~IGNORED_MODIFIERS) != held) continue;
             // Activation runs scripts, which may change the table and the
             // ring: nothing of either is used after it.
-            screenDCStandin.activateButton(a.button, false, char(key));
+            CXStack::activateMenuItem(a.button, char(key));
             return true;
         }
     }

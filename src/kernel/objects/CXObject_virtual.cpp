@@ -11,7 +11,6 @@
 #include "CXArgNode.h"
 #include "CXButton.h"
 #include "CXPixmapCache.h"
-#include "CXScreenDC_standin.h"
 #include "CXSelection.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
@@ -277,7 +276,12 @@ bool CXObject::popupMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     CXStack *menu = popupMenuStack;
     if (keysym == XK_SPACE || keysym == XK_RETURN || keysym == XK_KP_ENTER) {
         closePopupMenu(false);
-        screenDCStandin.menuKeyDown(menu, keyText, keysym);
+        std::string label;
+        uint16_t number = 0;
+        // The item with the keyboard focus is the one chosen.
+        if (menu && menu->menuKeyDown(label, number) && menu->getCurrentCard())
+            CXStack::activateMenuItem(menu->getCurrentCard()->getKeyFocusControl(),
+                                      keyText.empty() ? char(0) : keyText.text[0]);
         sendMessageWithNumber("mouseUp", 1);
         return true;
     }
@@ -289,8 +293,7 @@ bool CXObject::popupMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     CXObject *button = menu ? menu->findMnemonic(keyText.text[0]) : nullptr;
     if (!button) return false;
     closePopupMenu(false);
-    screenDCStandin.menuKeyDown(menu, keyText, keysym);
-    screenDCStandin.activateButton(button, false, keyText.text[0]);
+    CXStack::activateMenuItem(button, keyText.text[0]);
     sendMessageWithNumber("mouseUp", 1);
     return true;
 }
@@ -314,14 +317,14 @@ bool CXObject::onMouseDown(uint16_t button) {
     if (!(state & OS_POPUP_MENU) || !popupMenuStack) return false;
     CXStack *menu = popupMenuStack;
     CXPoint p = mapBetweenStacks(getStack(), menu, CXPoint{mouseX, mouseY});
-    if (screenDCStandin.pointInCard(menu, CXPoint{int16_t(p.x - 1), int16_t(p.y - 1)})) {
+    if (menu->pointInCard(CXPoint{int16_t(p.x - 1), int16_t(p.y - 1)})) {
         state |= OS_MOUSE_PRESSED;
         menu->onMouseDown(button);
         return true;
     }
     CXStack *submenu = nullptr;
-    if (screenDCStandin.menuCascadeButton(menu, submenu) && submenu &&
-        screenDCStandin.pointInCard(submenu, mapBetweenStacks(getStack(), submenu, CXPoint{mouseX, mouseY})))
+    if (menu->menuCascadeButton(submenu) && submenu &&
+        submenu->pointInCard(mapBetweenStacks(getStack(), submenu, CXPoint{mouseX, mouseY})))
         return true;
     closePopupMenu(false);
     state &= ~OS_MOUSE_PRESSED;
@@ -333,16 +336,18 @@ bool CXObject::onMouseUp(uint16_t button) {
     CXStack *menu = popupMenuStack;
     bool inOwnRect = mouseX >= rect.x && mouseY >= rect.y && mouseX < rect.x + rect.width &&
                      mouseY < rect.y + rect.height;
-    if (inOwnRect && !screenDCStandin.pointInCard(menu, mapBetweenStacks(getStack(), menu, CXPoint{mouseX, mouseY})))
+    if (inOwnRect && !menu->pointInCard(mapBetweenStacks(getStack(), menu, CXPoint{mouseX, mouseY})))
         return true;
     state &= ~OS_MOUSE_PRESSED;
     CXStack *submenu = nullptr;
-    if (CXObject *cascade = screenDCStandin.menuCascadeButton(menu, submenu)) {
+    if (CXObject *cascade = menu->menuCascadeButton(submenu)) {
         cascade->onMouseUp(button);
         closePopupMenu(true);
     } else {
         closePopupMenu(true);
-        screenDCStandin.menuMouseRelease(menu, button);
+        std::string label;
+        uint16_t number = 0;
+        menu->menuMouseRelease(button, label, number);
     }
     return true;
 }

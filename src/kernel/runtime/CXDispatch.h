@@ -34,9 +34,9 @@ struct CXExternalEntry {
 // characters * ? < > / \ ( ) [ ] { } | ' ` " replaced by '_'.
 std::string stackFileNameFor(CXTextSpan name);
 
-// STAND-IN: the menu-mnemonic lookup of the open-stack ring, until that
-// module has it: the lookup asks each open main stack and substack (in load
-// order, not window order) for its mnemonic.
+// The menu button whose mnemonic is the letter (any case): each open stack
+// is asked in the open-stack ring's order, the front stack first; null when
+// none has it.
 CXButton *findOpenStackMnemonic(char letter);
 // The button's activation from the keyboard (CXButton::activate).  Runs
 // scripts.

@@ -25,27 +25,15 @@ constexpr uint16_t altModifier = 4;
 // dispatch last saw (modifierState).
 uint16_t heldModifiers() { return modifierState; }
 
-// Each open stack of a family, the main stack first, for its mnemonic.
-CXButton *familyMnemonic(CXStack *main, char letter) {
-    if (openStacks && openStacks->contains(main))
-        if (CXButton *button = main->findMnemonic(letter)) return button;
-    CXStack *subs = main->getSubstacks();
-    if (!subs) return nullptr;
-    for (CXStack *s : ringOf(subs)) {
-        if (openStacks && openStacks->contains(s))
-            if (CXButton *button = s->findMnemonic(letter)) return button;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 CXButton *findOpenStackMnemonic(char letter) {
-    CXStack *mains = dispatcher ? dispatcher->getStacks() : nullptr;
-    if (!mains) return nullptr;
-    const char lower = char(std::tolower(static_cast<unsigned char>(letter)));
-    for (CXStack *stack : ringOf(mains)) {
-        if (CXButton *button = familyMnemonic(stack, lower)) return button;
+    if (!openStacks || openStacks->isEmpty()) return nullptr;
+    // getNth counts from the front; the ring holds a handful of stacks.
+    for (uint16_t n = 1; n < UINT16_MAX; ++n) {
+        CXStack *stack = openStacks->getNth(n);
+        if (!stack) break;
+        if (CXButton *button = stack->findMnemonic(letter)) return button;
     }
     return nullptr;
 }

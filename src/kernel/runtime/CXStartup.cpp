@@ -23,7 +23,6 @@
 #include "CXPlayer.h"
 #include "CXPrinterDC.h"
 #include "CXRandom.h"
-#include "CXScreenDC_standin.h"
 #include "CXScrollbar.h"
 #include "CXSelection.h"
 #include "CXStack.h"
@@ -101,11 +100,8 @@ void makeTemplates() {
     templateGroup = new CXGroup;
     templateCard = new CXCard;
     templateButton = new CXButton;
-    // Accelerators and menu mnemonics activate their buttons through the
-    // display's entry.
-    screenDCStandin.activateButton = [](CXObject *object, bool, char key) {
-        if (CXButton *button = CXButton::from(object)) button->activate(true, key);
-    };
+    // The menu bar's update rebuilds the menus of its buttons.
+    rebuildMenubarMenus = CXButton::rebuildMenusOf;
     templateGraphic = new CXGraphic;
     templateScrollbar = new CXScrollbar;
     templatePlayer = new CXPlayer;

@@ -1,0 +1,239 @@
+// A menu button whose menu is a stack named by menuName: the stack opens in
+// the button's menu mode over the button (an option menu with its current
+// item over the button), the pointer is tracked on its card, and a release
+// or a key picks the item control, reported as "menuPick" with its label.
+// The menu bar's update and menu accelerators of built menus are here too.
+#include "CXButton.h"
+
+#include "CXCard.h"
+#include "CXDispatch.h"
+#include "CXGeometry.h"
+#include "CXGlobals.h"
+#include "CXGroup.h"
+#include "CXMenu.h"
+#include "CXObjptr.h"
+#include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
+#include "CXUIDC.h"
+
+namespace {
+
+constexpr uint32_t KEY_RETURN = 0xff0d;
+constexpr uint32_t KEY_ESCAPE = 0xff1b;
+constexpr uint32_t KEY_UP = 0xff52;
+constexpr uint32_t KEY_DOWN = 0xff54;
+constexpr uint32_t KEY_KP_ENTER = 0xff8d;
+// Accelerators of built menus are Control (Command) keys.
+constexpr uint16_t MENU_ACCELERATOR_MODIFIERS = 2;
+constexpr uint16_t LOOK_WIN95 = 4;
+
+}  // namespace
+
+bool CXButton::openNamedMenu(bool grab) {
+    CXStack *menu = namedMenu;
+    CXStack *stack = getStack();
+    if (!menu || menu == stack) return false;
+    setState(true, BST_MENU_OPEN | BST_ARMED);
+    if (!menuObject) menuObject = this;
+    if (menuDepth < UINT8_MAX) ++menuDepth;
+    ownMenuDepth = menuDepth;
+    menuOpenTime = eventTime;
+    if (grab && !(menuMode == MM_CASCADE && (flags & BF_AUTO_ARM))) {
+        if (screen && stack && stack->getWindow() != 0) {
+            screen->grabPointer(stack->getWindow());
+            pointerGrabbed = true;
+        }
+        if (dispatcher) dispatcher->setMenuOwner(this);
+    }
+    int32_t originX = 0, originY = 0;
+    menuScreenOrigin(originX, originY);
+    CXRect over{int16_t(originX + rect.x), int16_t(originY + rect.y), rect.width, rect.height};
+    if (menuMode == MM_OPTION && lookAndFeel != LOOK_WIN95) {
+        over.x = int16_t(over.x + labelWidth);
+        const int32_t offset = menu->menuItemOffset(menuHistory, rect.height / 2);
+        over.y = int16_t(int32_t(over.y) + rect.height / 2 - offset);
+    }
+    // The menu's own open handlers run here.
+    menu->openInMode(over, menuMode);
+    // A handler that took the button away, or the menu stack, leaves no
+    // grab or menu owner behind.
+    if (!stillShown() || namedMenu != menu || menu->getMode() == 0) {
+        endMenu(false, true);
+        return false;
+    }
+    if (!(state & BST_ENGAGED))
+        if (CXCard *card = menu->getCurrentCard()) card->focusNext(true);
+    redraw(false);
+    return true;
+}
+
+void CXButton::closeNamedMenu() {
+    CXStack *menu = namedMenu;
+    if (!menu || menu->getMode() == 0) return;
+    if (CXCard *card = menu->getCurrentCard()) card->dropKeyFocus();
+    menu->close();
+}
+
+bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
+    lastMouseX = x;
+    lastMouseY = y;
+    CXStack *menu = namedMenu;
+    CXStack *stack = getStack();
+    if (menu && stack) {
+        const CXPoint p = stack->mapPointTo(menu, CXPoint{x, y});
+        if (menu->pointInCard(p)) {
+            menu->onMouseMove(p.x, p.y);
+            if (stillShown()) sendMessageWithNumbers("mouseMove", x, y);
+            return true;
+        }
+    }
+    if (rectContainsPoint(rect, x, y)) return true;
+    if (menuMode == MM_PULLDOWN && handOverPulldown(x, y)) return true;
+    sendMessageWithNumbers("mouseMove", x, y);
+    return false;
+}
+
+void CXButton::takeNamedPick(const std::string &label, uint16_t number) {
+    if (number > 0) menuHistory = number;
+    if (menuMode == MM_OPTION || menuMode == MM_COMBOBOX) {
+        this->label = label;
+        flags |= BF_HAS_LABEL;
+    }
+    sendMenuPick(label);
+}
+
+bool CXButton::namedMenuMouseUp(uint16_t button) {
+    if (button != 0 && menuMouseButton != 0 && button != menuMouseButton) return true;
+    setState(false, BST_ENGAGED | CS_PRESSED);
+    const bool listMenu = menuMode == MM_OPTION || menuMode == MM_COMBOBOX;
+    if (listMenu && eventTime - menuOpenTime < QUICK_MENU_CLICK_MS) return true;
+    CXStack *menu = namedMenu;
+    CXStack *stack = getStack();
+    const bool overMenu = menu && stack && menu->pointInCard(stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY}));
+    if (menuMode == MM_PULLDOWN && !overMenu && rectContainsPoint(rect, lastMouseX, lastMouseY)) return true;
+    std::string label;
+    uint16_t number = 0;
+    // The item hears its release while the menu still shows.
+    const bool picked = overMenu && menu->menuMouseRelease(button, label, number);
+    if (!stillShown()) return true;
+    closeMenu(true, true);
+    if (!stillShown()) return true;
+    if (picked) takeNamedPick(label, number);
+    else sendMessageWithText("mouseRelease", "1");
+    if (!stillShown()) return true;
+    if (menuObject == this) menuObject = nullptr;
+    redraw(false);
+    return true;
+}
+
+bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    CXStack *menu = namedMenu;
+    CXCard *card = menu ? menu->getCurrentCard() : nullptr;
+    switch (keysym) {
+    case KEY_ESCAPE: closeMenu(true, true); return true;
+    case KEY_UP:
+    case KEY_DOWN:
+        if (card) {
+            if (keysym == KEY_UP) card->focusPrevious();
+            else card->focusNext();
+        }
+        return true;
+    case ' ':
+    case KEY_RETURN:
+    case KEY_KP_ENTER: {
+        std::string label;
+        uint16_t number = 0;
+        const bool picked = menu && menu->menuKeyDown(label, number);
+        closeMenu(false, true);
+        if (picked && stillShown()) takeNamedPick(label, number);
+        return true;
+    }
+    default: break;
+    }
+    if (keyText.empty() || !menu) return true;
+    CXButton *item = menu->findMnemonic(keyText.text[0]);
+    if (!item) return true;
+    const std::string label = item->shownText();
+    closeMenu(false, true);
+    CXStack::activateMenuItem(item, keyText.text[0]);
+    if (stillShown()) takeNamedPick(label, 0);
+    return true;
+}
+
+// --- Accelerators of built menus and the menu bar
+
+void CXButton::addMenuAccelerators() {
+    if (menuAcceleratorsAdded || !builtMenu || !openStacks || openCount == 0 || menuMode != MM_PULLDOWN) return;
+    CXStack *stack = getStack();
+    for (const CXMenuLevel &level : builtMenu->getLevels())
+        for (const CXMenuItem &item : level.items)
+            if (item.accelKey != 0)
+                openStacks->addAccelerator(this, stack, uint8_t(item.accelKey), MENU_ACCELERATOR_MODIFIERS);
+    menuAcceleratorsAdded = true;
+}
+
+void CXButton::removeMenuAccelerators() {
+    if (!menuAcceleratorsAdded) return;
+    menuAcceleratorsAdded = false;
+    if (!openStacks) return;
+    // The ring removes every record of the button: its own key goes back.
+    openStacks->removeAccelerators(this, nullptr);
+    if (acceleratorAdded) openStacks->addAccelerator(this, getStack(), accelKey, accelMods);
+}
+
+bool CXButton::pickByAccelerator(char key) {
+    size_t level = 0, item = 0;
+    if (!findMenu() || !builtMenu || !builtMenu->findAccelerator(key, level, item)) return false;
+    const CXMenuItem &found = builtMenu->level(level).items[item];
+    if (found.isDisabled() || found.isSeparator()) return true;
+    // The pick is reported as if the item were chosen from the open menu.
+    const std::string path = builtMenu->pickPath(level, item);
+    if (level == 0) menuHistory = uint16_t(std::min<size_t>(item + 1, UINT16_MAX));
+    sendMenuPick(path);
+    return true;
+}
+
+void CXButton::rebuildMenusOf(CXGroup *group) {
+    if (!group || !group->getControls()) return;
+    for (CXControl *control : ringOf(group->getControls())) {
+        CXButton *button = CXButton::from(control);
+        if (!button || button->isMenuOpen()) continue;
+        button->freeMenu(false);
+        button->findMenu();
+    }
+}
+
+// --- The selected item
+
+namespace {
+
+uint32_t numberOnCard(CXButton &button) {
+    CXStack *stack = button.getStack();
+    CXCard *card = stack ? stack->getCurrentCard() : nullptr;
+    uint32_t count = 0;
+    if (!card || !card->countControls(CT_BUTTON, CT_UNDEFINED, &button, count, false)) return 0;
+    return count;
+}
+
+}  // namespace
+
+std::string CXButton::getSelectedText() const {
+    if (menuMode == MM_COMBOBOX) return label ? *label : getName();
+    size_t start = 0, end = 0;
+    getHistoryLine(start, end);
+    return text ? text->substr(start, end - start) : std::string();
+}
+
+std::string CXButton::getSelectedLine() {
+    return "line " + std::to_string(menuHistory) + " of button " + std::to_string(numberOnCard(*this));
+}
+
+std::string CXButton::getSelectedChunk() {
+    size_t start = 0, end = 0;
+    getHistoryLine(start, end);
+    // 1-based positions; an empty line gives a last position one below the
+    // first.
+    return "char " + std::to_string(start + 1) + " to " + std::to_string(end) + " of button " +
+           std::to_string(numberOnCard(*this));
+}

@@ -1,0 +1,275 @@
+// An open built menu followed by the pointer, without a display: where each
+// level opens, the item under the pointer lighting, cascades opening as
+// the pointer reaches their item, releases picking the item under the
+// pointer, and the pulldown hand-over along a menu bar.
+#include "CXButton.h"
+
+#include "CXButtonCardTest.h"
+
+#include "CXArgNode.h"
+#include "CXDispatch.h"
+#include "CXEvalContext.h"
+#include "CXGlobals.h"
+#include "CXMenu.h"
+#include "CXPropertyCodes.h"
+#include "CXRecordingDC.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the messages a menu sends, but not the movements and the focus.
+struct Recorder : CXButton {
+    ExecStatus handleMessage(uint16_t, CXTextSpan message, CXArgNode *parameters, bool, bool) override {
+        std::string line(message.view());
+        if (line == "mouseMove" || line == "focusIn" || line == "focusOut") return ES_NOT_HANDLED;
+        for (CXArgNode *p = parameters; p; p = p->getNext())
+            line += " " + (p->getCachedKind() == VK_NUMBER ? std::to_string(int(p->getCachedNumber()))
+                                                           : std::string(p->getText().view()));
+        (log ? *log : seen) += ((log ? *log : seen).empty() ? "" : ",") + getName() + ":" + line;
+        return ES_NOT_HANDLED;
+    }
+    // Where the pointer was last seen, as a movement before the press
+    // leaves it.
+    void pointAt(int16_t x, int16_t y) {
+        lastMouseX = x;
+        lastMouseY = y;
+    }
+    std::string seen;
+    std::string *log = nullptr;
+};
+
+// A pointer step: to a point of the window, or to the middle of an item of
+// a shown level, or a press or release of button 1.
+struct Step {
+    enum Kind { MOVE, TO_ITEM, PRESS, RELEASE } kind;
+    int32_t a = 0, b = 0;  // x, y; or shown level, item
+};
+
+Step move(int32_t x, int32_t y) { return {Step::MOVE, x, y}; }
+Step toItem(int32_t shown, int32_t item) { return {Step::TO_ITEM, shown, item}; }
+Step press() { return {Step::PRESS}; }
+Step release() { return {Step::RELEASE}; }
+
+class MenuTrack : public ButtonCardTest {
+protected:
+    void SetUp() override {
+        ButtonCardTest::SetUp();
+        menuDepth = 0;
+        menuObject = nullptr;
+        stack->setRect(CXRect{0, 0, 400, 300});
+    }
+    void set(CXButton *b, PropertyCode code, const char *value) { setButtonProperty(b, code, value); }
+    Recorder *add(const char *name, const char *mode, const char *text, CXRect rect) {
+        Recorder *b = addMenuButton<Recorder>(mode, text, rect);
+        b->setName(name);
+        return b;
+    }
+    // Runs the steps on whichever button has the menu open (the pointer
+    // and the buttons go to the dispatcher's menu owner, as events do).
+    void run(Recorder *first, const std::vector<Step> &steps) {
+        for (const Step &s : steps) {
+            CXObject *owner = dispatcher->getMenuOwner();
+            Recorder *b = owner ? static_cast<Recorder *>(CXButton::from(owner)) : first;
+            switch (s.kind) {
+            case Step::MOVE:
+                b->pointAt(int16_t(s.a), int16_t(s.b));
+                b->onMouseMove(int16_t(s.a), int16_t(s.b));
+                break;
+            case Step::TO_ITEM: {
+                const CXMenuShown &shown = b->getShownMenuLevels().at(size_t(s.a));
+                const CXMenuItem &item = b->getBuiltMenu()->level(shown.level).items.at(size_t(s.b));
+                b->onMouseMove(int16_t(shown.place.x + item.x + 3),
+                               int16_t(shown.place.y + item.y - shown.scroll + item.height / 2));
+                break;
+            }
+            case Step::PRESS: b->onMouseDown(1); break;
+            case Step::RELEASE: b->onMouseUp(1); break;
+            }
+        }
+    }
+};
+
+TEST_F(MenuTrack, ThePointerPicksWhatItReleasesOn) {
+    const struct Case {
+        const char *label;
+        const char *mode;
+        const char *text;
+        std::vector<Step> steps;
+        const char *messages;
+        size_t shownAtEnd;  // levels shown before the last step
+    } cases[] = {
+        {"drag to the second item", "pulldown", "Alpha\nBeta\nGamma",
+         {move(20, 15), press(), toItem(0, 1), release()}, "M:mouseDown 1,M:menuPick Beta,M:mouseUp 1", 1},
+        {"released off the menu", "pulldown", "Alpha\nBeta",
+         {move(20, 15), press(), toItem(0, 1), move(300, 250), release()}, "M:mouseDown 1,M:mouseRelease 1", 1},
+        {"released on a disabled item", "pulldown", "Alpha\n(Beta",
+         {move(20, 15), press(), toItem(0, 1), release()}, "M:mouseDown 1,M:mouseRelease 1", 1},
+        {"released on a separator", "pulldown", "Alpha\n-\nBeta",
+         {move(20, 15), press(), toItem(0, 1), release()}, "M:mouseDown 1,M:mouseRelease 1", 1},
+        {"a cascade opens as the pointer reaches it", "pulldown", "File\n\tNew\n\tOpen\nQuit",
+         {move(20, 15), press(), toItem(0, 0), toItem(1, 1), release()}, "M:mouseDown 1,M:menuPick File|Open", 2},
+        {"a cascade closes as the pointer moves on", "pulldown", "File\n\tNew\nQuit",
+         {move(20, 15), press(), toItem(0, 0), toItem(0, 1), release()},
+         "M:mouseDown 1,M:menuPick Quit,M:mouseUp 1", 1},
+        {"a release on a cascade item leaves it open", "pulldown", "File\n\tNew\nQuit",
+         {move(20, 15), press(), toItem(0, 0), release(), toItem(1, 0), release()},
+         "M:mouseDown 1,M:menuPick File|New", 2},
+        {"released on the pulldown itself, then picked", "pulldown", "Alpha\nBeta",
+         {move(20, 15), press(), release(), toItem(0, 0), press(), release()},
+         "M:mouseDown 1,M:menuPick Alpha,M:mouseUp 1", 1},
+        {"a popup opens at the pointer", "popup", "Alpha\nBeta",
+         {move(50, 22), press(), toItem(0, 1), release()}, "M:mouseDown 1,M:menuPick Beta,M:mouseUp 1", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Recorder *b = add("M", c.mode, c.text, CXRect{10, 10, 100, 20});
+        std::vector<Step> steps = c.steps;
+        const Step last = steps.back();
+        steps.pop_back();
+        run(b, steps);
+        EXPECT_EQ(b->getShownMenuLevels().size(), c.shownAtEnd);
+        run(b, {last});
+        EXPECT_EQ(b->seen, c.messages);
+        EXPECT_FALSE(b->isMenuOpen());
+        EXPECT_TRUE(b->getShownMenuLevels().empty());
+        EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
+        EXPECT_EQ(menuDepth, 0);
+        discard(b);
+    }
+}
+
+TEST_F(MenuTrack, LevelsOpenWhereTheirModeSays) {
+    stack->setRect(CXRect{100, 50, 400, 300});
+    lookAndFeel = LF_MOTIF;
+    enum Where { BELOW, AT_POINTER, CURRENT_OVER_MIDDLE };
+    const struct Case {
+        const char *mode;
+        int16_t pointerX, pointerY;
+        Where where;
+    } cases[] = {
+        {"pulldown", 20, 15, BELOW},
+        {"popup", 40, 25, AT_POINTER},
+        {"option", 20, 15, CURRENT_OVER_MIDDLE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        Recorder *b = add("M", c.mode, "One\nTwo\nThree", CXRect{10, 10, 100, 20});
+        if (c.where == CURRENT_OVER_MIDDLE) set(b, P_MENUHISTORY, "2");
+        b->pointAt(c.pointerX, c.pointerY);
+        b->onMouseDown(1);
+        ASSERT_EQ(b->getShownMenuLevels().size(), 1u);
+        // The button's rectangle as it is while its menu shows (with the
+        // focus border the press gave it).
+        const CXRect button = b->getRect();
+        const CXRect place = b->getShownMenuLevels()[0].place;
+        const CXMenuItem &current = b->getBuiltMenu()->level(0).items[1];
+        switch (c.where) {
+        case BELOW:
+            EXPECT_EQ(place.x, 100 + button.x);
+            EXPECT_EQ(place.y, 50 + button.y + button.height);
+            break;
+        case AT_POINTER:
+            EXPECT_EQ(place.x, 100 + c.pointerX);
+            EXPECT_EQ(place.y, 50 + c.pointerY);
+            break;
+        case CURRENT_OVER_MIDDLE:
+            EXPECT_EQ(place.x, 100 + button.x);
+            EXPECT_EQ(place.y + current.y + current.height / 2, 50 + button.y + button.height / 2);
+            break;
+        }
+        EXPECT_EQ(place.width, b->getBuiltMenu()->level(0).width);
+        EXPECT_EQ(place.height, b->getBuiltMenu()->level(0).height);
+        b->closeMenu(true, true);
+        discard(b);
+    }
+}
+
+TEST_F(MenuTrack, PulldownsHandOverAlongTheMenuBar) {
+    std::string log;
+    Recorder *file = add("File", "pulldown", "Open\nSave", CXRect{0, 0, 50, 20});
+    Recorder *edit = add("Edit", "pulldown", "Cut\nCopy", CXRect{50, 0, 50, 20});
+    Recorder *other = add("Other", "pulldown", "X", CXRect{100, 0, 50, 20});
+    file->log = edit->log = other->log = &log;
+    set(other, P_MENUMOUSEBUTTON, "3");
+    run(file, {move(10, 10), press(), move(60, 10)});
+    EXPECT_FALSE(file->isMenuOpen());
+    ASSERT_TRUE(edit->isMenuOpen());
+    EXPECT_EQ(dispatcher->getMenuOwner(), edit);
+    EXPECT_EQ(menuDepth, 1);
+    // Another menuMouseButton takes nothing over; the menu stays.
+    run(file, {move(110, 10)});
+    EXPECT_TRUE(edit->isMenuOpen());
+    EXPECT_FALSE(other->isMenuOpen());
+    run(file, {toItem(0, 1), release()});
+    EXPECT_EQ(log, "File:mouseDown 1,Edit:mouseDown 1,Edit:menuPick Copy,Edit:mouseUp 1");
+    EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
+    EXPECT_EQ(menuDepth, 0);
+}
+
+std::string rectText(const CXRect &r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+           std::to_string(r.height);
+}
+
+// Lines of the recording that start with the prefix.
+std::vector<std::string> linesStarting(const CXRecordingDC &dc, const std::string &prefix) {
+    std::vector<std::string> found;
+    for (const std::string &line : dc.lines)
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+bool drawsText(const CXRecordingDC &dc, const std::string &text) {
+    return std::any_of(dc.lines.begin(), dc.lines.end(), [&](const std::string &line) {
+        return line.rfind("drawText ", 0) == 0 && line.size() > text.size() &&
+               line.compare(line.size() - text.size() - 1, std::string::npos, " " + text) == 0;
+    });
+}
+
+TEST_F(MenuTrack, ALevelDrawsItsItemsWithTheLitOne) {
+    Recorder *b = add("M", "pulldown", "Alpha\n(Beta\n-\nGamma\nSub\n\tDeep", CXRect{10, 10, 100, 20});
+    run(b, {move(20, 15), press(), toItem(0, 3)});
+    ASSERT_EQ(b->getMenuFocusItem(), 3);
+    const CXMenuLevel &level = b->getBuiltMenu()->level(0);
+    const struct Case {
+        const char *label;
+        int32_t scroll;
+    } cases[] = {{"unscrolled", 0}, {"scrolled past the first item", level.items[1].y}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        CXMenuShown shown = b->getShownMenuLevels()[0];
+        shown.scroll = c.scroll;
+        CXRecordingDC dc;
+        b->drawMenuLevel(dc, shown);
+        const std::vector<std::string> fills = linesStarting(dc, "fillRect ");
+        ASSERT_EQ(fills.size(), 2u) << dc.text();
+        EXPECT_EQ(fills[0], "fillRect " + rectText(CXRect{0, 0, shown.place.width, shown.place.height}));
+        const CXMenuItem &lit = level.items[3];
+        EXPECT_EQ(fills[1], "fillRect " + rectText(CXRect{int16_t(lit.x), int16_t(lit.y - c.scroll),
+                                                                     uint16_t(lit.width), uint16_t(lit.height)}));
+        // The first item is off the top once scrolled past its bottom.
+        EXPECT_EQ(drawsText(dc, "Alpha"), c.scroll == 0);
+        for (const char *name : {"Beta", "Gamma", "Sub"}) EXPECT_TRUE(drawsText(dc, name)) << name;
+        EXPECT_FALSE(drawsText(dc, "Deep")) << "a submenu's item draws in its own level";
+        // The separator: two lines across the item, one above the other.
+        const CXMenuItem &separator = level.items[2];
+        const int32_t y = separator.y - c.scroll;
+        const std::string across = "," + std::to_string(separator.x + separator.width - 1) + ",";
+        const std::vector<std::string> lines = linesStarting(dc, "drawLine ");
+        for (int32_t at : {y, y + 1})
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "drawLine " + std::to_string(separator.x) + "," + std::to_string(at) + across +
+                                    std::to_string(at)),
+                      lines.end())
+                << dc.text();
+        EXPECT_EQ(linesStarting(dc, "fillPolygon ").size(), 1u) << "the cascade item's arrow";
+    }
+    b->closeMenu(true, true);
+}
+
+}  // namespace

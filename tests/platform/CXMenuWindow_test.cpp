@@ -1,0 +1,202 @@
+// Button menus in their own windows on a real X server, picked with real
+// pointer events (xdotool): a pulldown dragged to an item, an option menu
+// opened by a click and picked by a second click, a menu taller than the
+// screen cut to the screen's height; after each pick the menu window is
+// gone and another client can grab the pointer (no grab is left behind).
+#include <gtest/gtest.h>
+
+#include "CXWindowTestSupport.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const pickScript =
+    "on menuPick which\n  open file \"log.txt\" for append\n  write which & return to file \"log.txt\"\n"
+    "  close file \"log.txt\"\nend menuPick\n";
+
+bool available() { return xvfbInstalled() && std::system("command -v xdotool >/dev/null && command -v xwininfo >/dev/null") == 0; }
+
+bool writeScript(const std::string &dir) {
+    FILE *file = std::fopen((dir + "/button-script.txt").c_str(), "w");
+    if (!file) return false;
+    std::fputs(pickScript, file);
+    std::fclose(file);
+    return true;
+}
+
+int xdotool(const std::string &dir, const std::string &display, const std::string &commands) {
+    return runCommandIn(dir, "env DISPLAY=" + display + " xdotool " + commands);
+}
+
+// The stack window lies at 100,100; the menu button at 20,20 to 140,60 of
+// its card, so its centre is at 180,140 of the screen.
+std::vector<std::string> stackWith(const std::string &name, const std::string &mode, const std::string &text) {
+    return {"set the rect of stack \"" + name + "\" to \"100,100,400,300\"",
+            "go stack \"" + name + "\"",
+            "create button \"Menu\"",
+            "set the rect of button \"Menu\" to \"20,20,140,60\"",
+            "set the style of button \"Menu\" to \"menu\"",
+            "set the menuMode of button \"Menu\" to \"" + mode + "\"",
+            "set the text of button \"Menu\" to " + text,
+            "set the script of button \"Menu\" to url \"file:button-script.txt\""};
+}
+
+struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The menu window's place once it shows (at most 30 s); width 0 when not.
+Place menuWindow(const std::string &display) {
+    const std::string info = waitForWindow(display, "Menu");
+    Place p;
+    if (info.empty()) return p;
+    p.x = infoNumber(info, "Absolute upper-left X:");
+    p.y = infoNumber(info, "Absolute upper-left Y:");
+    p.width = infoNumber(info, "Width:");
+    p.height = infoNumber(info, "Height:");
+    return p;
+}
+
+// Whether the menu window is gone within 10 s.
+bool menuWindowGone(const std::string &display) {
+    const double deadline = xvfbSecondsNow() + 10.0;
+    while (xvfbSecondsNow() < deadline) {
+        if (capture("xwininfo -display " + display + " -name Menu").find("IsViewable") == std::string::npos) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// Another client can take the pointer: nobody holds a grab.
+bool pointerFree(const std::string &display) {
+    Display *x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    const double deadline = xvfbSecondsNow() + 5.0;
+    bool free = false;
+    while (!free && xvfbSecondsNow() < deadline) {
+        free = XGrabPointer(x, DefaultRootWindow(x), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                            CurrentTime) == GrabSuccess;
+        if (!free) usleep(50000);
+    }
+    XUngrabPointer(x, CurrentTime);
+    XCloseDisplay(x);
+    return free;
+}
+
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+}  // namespace
+
+TEST(CXMenuWindow, RealPointerEventsPickItems) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    const struct Case {
+        const char *name;
+        const char *mode;
+        const char *opening;  // xdotool commands that open the menu
+        const char *picking;  // before the item's position: "mousemove --sync" plus this after it
+        int item;             // 0-based item to pick
+        int aboveButton;      // the first item's top relative to the button's bottom (pulldown 0)
+        const char *log;
+    } cases[] = {
+        {"Pulldown", "pulldown", "mousemove --sync 180 140 mousedown 1", "mouseup 1", 1, 0, "Save\n"},
+        // A click opens the option menu and leaves it open; a second click
+        // picks.
+        {"Option", "option", "mousemove --sync 180 140 click 1", "click 1", 2, -1, "Large\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir dir("cxmenuwin");
+        ASSERT_TRUE(writeScript(dir.path));
+        const std::string text = std::string(c.mode) == "option" ? "\"Small\" & return & \"Medium\" & return & \"Large\""
+                                                                  : "\"Open\" & return & \"Save\" & return & \"Quit\"";
+        ASSERT_TRUE(makeStack(dir.path, c.name, stackWith(c.name, c.mode, text))) << readFile(dir.path + "/err");
+        CXEngineRun engine({"-d", server.display, std::string(c.name) + ".cx"}, dir.path);
+        ASSERT_FALSE(waitForWindow(server.display, std::string(c.name) + " *").empty())
+            << readFile(dir.path + "/engine.err");
+        ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 " + std::string(c.opening)), 0);
+        const Place menu = menuWindow(server.display);
+        ASSERT_GT(menu.width, 0) << readFile(dir.path + "/engine.err");
+        const int itemHeight = (menu.height - 4) / 3;
+        ASSERT_GT(itemHeight, 8);
+        if (c.aboveButton == 0) {
+            // Below the button, and below the focus border the press may
+            // have given it.
+            EXPECT_NEAR(menu.x, 120, 2);
+            EXPECT_NEAR(menu.y, 160, 2) << "a pulldown opens below its button";
+        } else {
+            // The current item (the first) lies over the button's middle.
+            EXPECT_NEAR(menu.y + 2 + itemHeight / 2, 140, 2);
+        }
+        const int y = menu.y + 2 + c.item * itemHeight + itemHeight / 2;
+        ASSERT_EQ(xdotool(dir.path, server.display,
+                          "sleep 0.3 mousemove --sync " + at(menu.x + 10, y) + " sleep 0.2 " + c.picking),
+                  0);
+        EXPECT_TRUE(waitForText(dir.path + "/log.txt", c.log)) << readFile(dir.path + "/log.txt");
+        EXPECT_TRUE(menuWindowGone(server.display));
+        EXPECT_TRUE(pointerFree(server.display)) << "the menu's grab outlived it";
+        EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+    }
+}
+
+TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxmenuwin");
+    ASSERT_TRUE(writeScript(dir.path));
+    std::vector<std::string> setup = stackWith("Tall", "pulldown", "empty");
+    setup.push_back("repeat with n = 1 to 60");
+    setup.push_back("  if n > 1 then put return after menuText");
+    setup.push_back("  put \"Item\" && n after menuText");
+    setup.push_back("end repeat");
+    setup.push_back("set the text of button \"Menu\" to menuText");
+    ASSERT_TRUE(makeStack(dir.path, "Tall", setup)) << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Tall.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Tall *").empty()) << readFile(dir.path + "/engine.err");
+    ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 mousemove --sync 180 140 mousedown 1"), 0);
+    const Place menu = menuWindow(server.display);
+    EXPECT_EQ(menu.height, 480);
+    EXPECT_EQ(menu.y, 0);
+    // Each movement in the band at the bottom edge scrolls the menu by an
+    // item; at most 30 items (of 16 pixels or more) fit on the screen, so
+    // a release there after the scrolling picks one further down.
+    std::string moves;
+    for (int i = 0; i < 12; ++i) moves += "mousemove --sync " + at(menu.x + 10, 473 + i % 5) + " sleep 0.05 ";
+    ASSERT_EQ(xdotool(dir.path, server.display, moves + "mouseup 1"), 0);
+    EXPECT_TRUE(menuWindowGone(server.display));
+    EXPECT_TRUE(pointerFree(server.display));
+    std::string picked;
+    for (const double deadline = xvfbSecondsNow() + 10.0; picked.empty() && xvfbSecondsNow() < deadline;) {
+        usleep(20000);
+        picked = readFile(dir.path + "/log.txt");
+    }
+    ASSERT_EQ(picked.rfind("Item ", 0), 0u) << picked;
+    EXPECT_GT(std::atoi(picked.c_str() + 5), 30) << picked;
+    EXPECT_LT(std::atoi(picked.c_str() + 5), 60) << picked;
+}
+
+TEST(CXMenuWindow, AReleaseOffTheMenuPicksNothing) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxmenuwin");
+    ASSERT_TRUE(writeScript(dir.path));
+    const std::string text = "\"Open\" & return & \"Save\"";
+    ASSERT_TRUE(makeStack(dir.path, "Off", stackWith("Off", "pulldown", text))) << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Off.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Off *").empty()) << readFile(dir.path + "/engine.err");
+    ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 mousemove --sync 180 140 mousedown 1"), 0);
+    ASSERT_GT(menuWindow(server.display).width, 0);
+    ASSERT_EQ(xdotool(dir.path, server.display, "mousemove --sync 600 400 sleep 0.2 mouseup 1"), 0);
+    EXPECT_TRUE(menuWindowGone(server.display));
+    EXPECT_TRUE(pointerFree(server.display));
+    // Nothing reaches the handler (it would have written by now).
+    usleep(300000);
+    EXPECT_EQ(readFile(dir.path + "/log.txt"), "");
+}
