@@ -148,8 +148,9 @@ public:
     // into the window's back buffer and copies it to the window: one copy,
     // no wait for the server.  The buffer is made on first use and remade
     // when the card's size changes.  Draws; the card's font lookups may run
-    // getProp handlers.
-    void drawCardArea(CXWindow window, CXCard *card, const CXRect &area);
+    // getProp handlers.  Without toWindow only the buffer is drawn (a
+    // visual effect then moves the new picture in).
+    void drawCardArea(CXWindow window, CXCard *card, const CXRect &area, bool toWindow = true);
     // An exposure: the area copied from the back buffer; false when the
     // window has none yet (then the card must be drawn).
     bool copyBackBuffer(CXWindow window, const CXRect &area);

@@ -21,7 +21,7 @@ unsigned long CXScreenDC::backBufferFor(CXWindow window, uint16_t width, uint16_
     return Pixmap(pixmap);
 }
 
-void CXScreenDC::drawCardArea(CXWindow window, CXCard *card, const CXRect &area) {
+void CXScreenDC::drawCardArea(CXWindow window, CXCard *card, const CXRect &area, bool toWindow) {
     XState &s = *state;
     if (!s.display || window == 0 || !card) return;
     const CXRect &cardRect = card->getRect();
@@ -38,7 +38,7 @@ void CXScreenDC::drawCardArea(CXWindow window, CXCard *card, const CXRect &area)
     // A new buffer holds nothing yet: the whole card goes into it, since an
     // expose later copies any part of it to the window.
     card->draw(*this, fresh && buffer ? CXRect{0, 0, cardRect.width, cardRect.height} : dirty);
-    if (buffer) XCopyArea(s.display, buffer, window, s.gc, dirty.x, dirty.y, dirty.width, dirty.height, dirty.x, dirty.y);
+    if (buffer && toWindow) XCopyArea(s.display, buffer, window, s.gc, dirty.x, dirty.y, dirty.width, dirty.height, dirty.x, dirty.y);
     setDrawable(CXDrawable(savedDrawable), uint16_t(savedDepth));
 }
 
