@@ -154,6 +154,10 @@ public:
     // An exposure: the area copied from the back buffer; false when the
     // window has none yet (then the card must be drawn).
     bool copyBackBuffer(CXWindow window, const CXRect &area);
+    // Moves the pixels of the area by dx, dy in the window's back buffer
+    // (or the window itself without one) and copies the area to the window;
+    // what the move uncovers is left for the caller to draw.
+    void shiftWindowArea(CXWindow window, const CXRect &area, int16_t dx, int16_t dy);
     // Frees the window's back buffer (its window goes away).
     void dropBackBuffer(CXWindow window);
 
