@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint16_t LF_WINDOWS95 = 4;
-constexpr uint16_t SLOT_FORE = 0, SLOT_BACK = 1, SLOT_HILITE = 2, SLOT_BORDER = 3, SLOT_TOP = 4, SLOT_BOTTOM = 5, SLOT_SHADOW = 6;
+constexpr uint16_t SLOT_FORE = 0, SLOT_BACK = 1, SLOT_HILITE = 2, SLOT_TOP = 4, SLOT_BOTTOM = 5, SLOT_SHADOW = 6;
 constexpr uint16_t RAISED = 1, SUNKEN = 2;
 // Arrow directions.
 constexpr uint16_t ARROW_UP = 0, ARROW_DOWN = 1, ARROW_LEFT = 2, ARROW_RIGHT = 3;
