@@ -169,7 +169,6 @@ private:
     void drawTrough(CXDC &dc, const CXRect &inner);
     void drawArrows(CXDC &dc, const CXRect &bar);
     void drawArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed);
-    void drawMotifArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed);
     void drawProgress(CXDC &dc, const CXRect &inner);
     void drawMacProgress(CXDC &dc, const CXRect &inner);
     void drawThumb(CXDC &dc, const CXRect &thumb);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint16_t LF_WINDOWS95 = 4;
-constexpr uint16_t SLOT_FORE = 0, SLOT_BACK = 1, SLOT_HILITE = 2, SLOT_BORDER = 3, SLOT_TOP = 4, SLOT_BOTTOM = 5, SLOT_SHADOW = 6;
+constexpr uint16_t SLOT_FORE = 0, SLOT_BACK = 1, SLOT_HILITE = 2, SLOT_TOP = 4, SLOT_BOTTOM = 5, SLOT_SHADOW = 6;
 constexpr uint16_t RAISED = 1, SUNKEN = 2;
 // Arrow directions.
 constexpr uint16_t ARROW_UP = 0, ARROW_DOWN = 1, ARROW_LEFT = 2, ARROW_RIGHT = 3;
@@ -154,53 +154,15 @@ void CXScrollbar::drawArrows(CXDC &dc, const CXRect &bar) {
     }
 }
 
-// The Motif arrow: a raised triangle in the background colour, lit on the
-// sides facing up and left; pressed, the light and shade change places.
-void CXScrollbar::drawMotifArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed) {
-    const int32_t x = square.x, y = square.y, size = std::min(square.width, square.height);
-    CXPoint apex, first, second;
-    switch (direction) {
-    case ARROW_UP: apex = point(x + size / 2, y + 1), first = point(x + size - 1, y + size - 2), second = point(x + 1, y + size - 2); break;
-    case ARROW_DOWN: apex = point(x + size / 2, y + size - 1), first = point(x + 1, y + 1), second = point(x + size - 1, y + 1); break;
-    case ARROW_LEFT: apex = point(x, y + size / 2), first = point(x + size - 2, y + size - 1), second = point(x + size - 2, y + 1); break;
-    default: apex = point(x + size - 1, y + size / 2), first = point(x + 1, y + 1), second = point(x + 1, y + size - 1); break;
-    }
-    const CXPoint triangle[3] = {apex, first, second};
-    setDrawingColor(dc, SLOT_BACK, false, false);
-    dc.fillPolygon(triangle, 3);
-    const bool threeD = (flags & OF_3D) != 0;
-    const bool shadedFirst = direction == ARROW_UP || direction == ARROW_LEFT;
-    for (int16_t inset = 0; inset < 2; ++inset) {
-        // One pixel further in the second time, towards the triangle's middle.
-        auto in = [&](CXPoint p) {
-            const int32_t cx = (int32_t(apex.x) + first.x + second.x) / 3, cy = (int32_t(apex.y) + first.y + second.y) / 3;
-            return point(p.x + (cx > p.x ? inset : cx < p.x ? -inset : 0), p.y + (cy > p.y ? inset : cy < p.y ? -inset : 0));
-        };
-        const CXPoint a = in(apex), b = in(first), c = in(second);
-        const uint16_t shade = threeD ? (pressed ? SLOT_TOP : SLOT_BOTTOM) : SLOT_BORDER;
-        const uint16_t light = threeD ? (pressed ? SLOT_BOTTOM : SLOT_TOP) : SLOT_BORDER;
-        setDrawingColor(dc, shade, false, false);
-        if (shadedFirst) {
-            const CXPoint sides[3] = {a, b, c};
-            dc.drawLines(sides, 3);
-            setDrawingColor(dc, light, false, false);
-            dc.drawLine(c.x, c.y, a.x, a.y);
-        } else {
-            dc.drawLine(a.x, a.y, b.x, b.y);
-            setDrawingColor(dc, light, false, false);
-            const CXPoint sides[3] = {b, c, a};
-            dc.drawLines(sides, 3);
-        }
-    }
-}
-
 // The other looks: a box with a bevel and a dark triangle pointing its
 // way; a pressed arrow is sunken, a disabled one grey.  The Presentation
 // Manager look has no arrows.
 void CXScrollbar::drawArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed) {
     if (!hasArea(square) || lookAndFeel == LF_PM) return;
     if (lookAndFeel == LF_MOTIF) {
-        drawMotifArrow(dc, square, direction, pressed);
+        // The control base's raised triangle, lit on the sides facing up
+        // and left.
+        CXControl::drawArrow(dc, square.x, square.y, std::min(square.width, square.height), direction, false, pressed);
         return;
     }
     const bool disabled = (flags & OF_DISABLED) != 0;

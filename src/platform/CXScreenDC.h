@@ -148,11 +148,16 @@ public:
     // into the window's back buffer and copies it to the window: one copy,
     // no wait for the server.  The buffer is made on first use and remade
     // when the card's size changes.  Draws; the card's font lookups may run
-    // getProp handlers.
-    void drawCardArea(CXWindow window, CXCard *card, const CXRect &area);
+    // getProp handlers.  Without toWindow only the buffer is drawn (a
+    // visual effect then moves the new picture in).
+    void drawCardArea(CXWindow window, CXCard *card, const CXRect &area, bool toWindow = true);
     // An exposure: the area copied from the back buffer; false when the
     // window has none yet (then the card must be drawn).
     bool copyBackBuffer(CXWindow window, const CXRect &area);
+    // Moves the pixels of the area by dx, dy in the window's back buffer
+    // (or the window itself without one) and copies the area to the window;
+    // what the move uncovers is left for the caller to draw.
+    void shiftWindowArea(CXWindow window, const CXRect &area, int16_t dx, int16_t dy);
     // Frees the window's back buffer (its window goes away).
     void dropBackBuffer(CXWindow window);
 

@@ -6,6 +6,8 @@
 #include "CXCard.h"
 #include "CXGeometry.h"
 
+#include <cstdlib>
+
 // The buffer follows the card's size: a card of another size gets a new one.
 unsigned long CXScreenDC::backBufferFor(CXWindow window, uint16_t width, uint16_t height) {
     XState &s = *state;
@@ -21,7 +23,7 @@ unsigned long CXScreenDC::backBufferFor(CXWindow window, uint16_t width, uint16_
     return Pixmap(pixmap);
 }
 
-void CXScreenDC::drawCardArea(CXWindow window, CXCard *card, const CXRect &area) {
+void CXScreenDC::drawCardArea(CXWindow window, CXCard *card, const CXRect &area, bool toWindow) {
     XState &s = *state;
     if (!s.display || window == 0 || !card) return;
     const CXRect &cardRect = card->getRect();
@@ -38,7 +40,7 @@ void CXScreenDC::drawCardArea(CXWindow window, CXCard *card, const CXRect &area)
     // A new buffer holds nothing yet: the whole card goes into it, since an
     // expose later copies any part of it to the window.
     card->draw(*this, fresh && buffer ? CXRect{0, 0, cardRect.width, cardRect.height} : dirty);
-    if (buffer) XCopyArea(s.display, buffer, window, s.gc, dirty.x, dirty.y, dirty.width, dirty.height, dirty.x, dirty.y);
+    if (buffer && toWindow) XCopyArea(s.display, buffer, window, s.gc, dirty.x, dirty.y, dirty.width, dirty.height, dirty.x, dirty.y);
     setDrawable(CXDrawable(savedDrawable), uint16_t(savedDepth));
 }
 
@@ -52,6 +54,23 @@ bool CXScreenDC::copyBackBuffer(CXWindow window, const CXRect &area) {
     XSetClipMask(s.display, s.gc, None);
     XCopyArea(s.display, b.pixmap, window, s.gc, part.x, part.y, part.width, part.height, part.x, part.y);
     return true;
+}
+
+void CXScreenDC::shiftWindowArea(CXWindow window, const CXRect &area, int16_t dx, int16_t dy) {
+    XState &s = *state;
+    if (!s.display || window == 0) return;
+    // The part of the area that stays inside it after the move.
+    const int32_t width = int32_t(area.width) - std::abs(int32_t(dx));
+    const int32_t height = int32_t(area.height) - std::abs(int32_t(dy));
+    if (width <= 0 || height <= 0) return;
+    const int32_t sx = dx < 0 ? area.x - dx : area.x, sy = dy < 0 ? area.y - dy : area.y;
+    const int32_t tx = dx > 0 ? area.x + dx : area.x, ty = dy > 0 ? area.y + dy : area.y;
+    const auto found = s.backBuffers.find(window);
+    const Drawable target = found != s.backBuffers.end() ? Drawable(found->second.pixmap) : Drawable(window);
+    XSetClipMask(s.display, s.gc, None);
+    XCopyArea(s.display, target, target, s.gc, sx, sy, unsigned(width), unsigned(height), tx, ty);
+    if (target != Drawable(window))
+        XCopyArea(s.display, target, window, s.gc, area.x, area.y, area.width, area.height, area.x, area.y);
 }
 
 void CXScreenDC::dropBackBuffer(CXWindow window) {

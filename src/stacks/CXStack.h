@@ -545,8 +545,9 @@ public:
 
     // Plays the queued effects over the area of the card and empties the
     // queue; the area then shows the card as it is now.  False when the
-    // abort key stopped it.  The transitions themselves are not drawn on
-    // this platform yet: the final picture shows at once.
+    // abort key stopped it.  Without a window to draw in the final picture
+    // shows at once.  Waits (timers run, input is held back); may play a
+    // sound, which sends "playStopped".
     bool runEffects(const CXRect &area);
     // Takes the window's geometry after the window manager placed it: a new
     // size or position becomes the stack's, with "resizeStack" (width,

@@ -6,6 +6,7 @@
 
 #include "CXObject.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct CXStream;
@@ -58,6 +59,14 @@ constexpr uint16_t PLACE_OFFSET = 11;
 // Execution errors of the control base.
 constexpr uint16_t EE_CONTROL_CANT_DELETE = 313;
 constexpr uint16_t EE_CONTROL_BAD_MARGIN = 317;
+
+// The colours the Macintosh and Windows 95 looks of buttons and scrollbars
+// share, and their 32 x 8 stipple (made once, 0 before).
+constexpr size_t controlColorCount = 7;
+extern CXColor controlColors[controlColorCount];
+extern CXPixmap controlStipple;
+// Directions of the arrow glyphs.
+constexpr uint16_t CX_ARROW_UP = 0, CX_ARROW_DOWN = 1, CX_ARROW_LEFT = 2, CX_ARROW_RIGHT = 3;
 
 // value + delta, kept inside the 16-bit coordinate range.
 int16_t offsetCoordinate(int16_t value, int32_t delta);
@@ -223,10 +232,30 @@ public:
     // handle as the pointer moves.  Runs scripts.
     void beginCreateByDrag(int16_t x, int16_t y);
 
+    // --- Scrolling, arrows and shared colours (CXControl_scroll.cpp)
+    // Shifts the area's pixels by delta (negative moves them right or down)
+    // and redraws only the strip uncovered; without a window, or with a
+    // locked screen, the whole area.  Redraws.
+    void scrollAreaHorizontally(const CXRect &area, int16_t delta);
+    void scrollAreaVertically(const CXRect &area, int16_t delta);
+    // The strip of the area a shift by delta uncovers (empty for 0), kept
+    // inside 0 and limit along the shift.
+    static CXRect uncoveredStrip(const CXRect &area, int16_t delta, bool vertical, int32_t limit);
+    // An arrow glyph in the square (x, y, size) in the current look; boxed
+    // draws the square's fill and border too.  Nothing in the Presentation
+    // Manager look.
+    void drawArrow(CXDC &dc, int16_t x, int16_t y, uint16_t size, uint16_t direction, bool boxed, bool pressed);
+    // Takes the display's system colours (when it has some) into the shared
+    // colours, allocates all seven and makes the stipple once; and frees them.
+    static void allocateDefaultColors();
+    static void freeDefaultColors();
+
 protected:
 
 private:
     void beginCopyDrag();
+    void scrollArea(const CXRect &area, int16_t delta, bool vertical);
+    void drawMotifArrow(CXDC &dc, int16_t x, int16_t y, uint16_t size, uint16_t direction, bool pressed);
     // Whether the control may be deleted; records error 313 when not.
     bool mayRemove();
     // For a field, drops it from the clipboard first.  Runs scripts.
