@@ -377,6 +377,11 @@ public:
     void beginMarquee();
     void continueMarquee();
     void endMarquee();
+    // The lasso's press, drag and release: the path drawn encloses the
+    // pixels lifted at the release (a press inside a selection moves it).
+    void beginLasso();
+    void continueLasso();
+    void endLasso();
     // The selection (or the whole picture) as a new image on the clipboard,
     // which owns the image answered (null when none was made); cut also
     // leaves it transparent, clear only does that.  Redraw.

@@ -377,6 +377,9 @@ void CXImage::beginPaint() {
     case T_SELECT:
         beginMarquee();
         return;
+    case T_LASSO:
+        beginLasso();
+        return;
     case T_POLYGON:
         beginShape();
         drawShape(T_LINE);
@@ -396,6 +399,10 @@ void CXImage::beginPaint() {
 void CXImage::continuePaint() {
     if (!paintPixels.width) return;
     const uint32_t tool = toolOf(*this);
+    if (tool == T_LASSO && !(state & IS_MOVING_SELECTION)) {
+        continueLasso();
+        return;
+    }
     if (tool == T_SELECT || (state & IS_MOVING_SELECTION)) {
         continueMarquee();
         return;
@@ -431,6 +438,10 @@ void CXImage::continuePaint() {
 
 void CXImage::endPaint() {
     const uint32_t tool = toolOf(*this);
+    if (tool == T_LASSO && !(state & IS_MOVING_SELECTION)) {
+        endLasso();
+        return;
+    }
     if (tool == T_SELECT || (state & IS_MOVING_SELECTION)) {
         endMarquee();
         return;

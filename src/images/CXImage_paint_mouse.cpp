@@ -43,7 +43,7 @@ bool CXImage::onMouseMove(int16_t x, int16_t y) {
         return true;
     }
     if (state & IS_SELECTION) {
-        if (tool == T_SELECT) return true;
+        if (tool == T_SELECT || tool == T_LASSO) return true;
         dropSelection();
     }
     if (isObjectEditTool(tool)) return CXControl::onMouseMove(x, y);

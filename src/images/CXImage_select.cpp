@@ -239,6 +239,85 @@ void CXImage::endMarquee() {
     if ((state & IS_SELECTION) && (s.width <= 2 || s.height <= 2)) dropSelection();
 }
 
+// --- The lasso
+
+void CXImage::beginLasso() {
+    if (selectionImage && selectionImage != this) selectionImage->dropSelection();
+    auto &points = CXPaintStep::paintPoints;
+    if (state & IS_SELECTION) {
+        if (rectContainsPoint(CXPaintStep::selectionRect, mouseX - rect.x, mouseY - rect.y)) {
+            CXPaintStep::dragStartX = mouseX;
+            CXPaintStep::dragStartY = mouseY;
+            grabSelection();
+            return;
+        }
+        dropSelection();
+    }
+    points.assign(1, CXPoint{mouseX, mouseY});
+    state |= IS_PAINT_DRAG;
+}
+
+void CXImage::continueLasso() {
+    auto &points = CXPaintStep::paintPoints;
+    if (points.empty() || points.size() >= CXPaintStep::maxPoints() - 1) return;
+    const CXPoint from = points.back();
+    points.push_back(CXPoint{mouseX, mouseY});
+    // The path shows as a line of the pen while it is drawn; the release
+    // puts the picture back under it.
+    if (CXStack *stack = getStack())
+        if (screen && screen->setDrawable(stack->getWindow(), 0)) {
+            screen->setForeground(screen->getBlack());
+            screen->drawLine(from.x, from.y, mouseX, mouseY);
+            screen->endDrawing();
+        }
+}
+
+void CXImage::endLasso() {
+    state &= ~IS_PAINT_DRAG;
+    std::vector<CXPoint> outline;
+    for (const CXPoint &p : CXPaintStep::paintPoints)
+        outline.push_back(CXPoint{int16_t(p.x - rect.x), int16_t(p.y - rect.y)});
+    CXPaintStep::paintPoints.clear();
+    if (outline.size() < 3 || !paintPixels.width) {
+        redrawRect(rect, false);
+        return;
+    }
+    // The enclosed pixels, as a region of the picture's size.
+    CXWordImage unused(paintPixels.width, paintPixels.height);
+    CXBitmap region(paintPixels.width, paintPixels.height, false);
+    CXPaintCanvas enclosed(unused, region);
+    fillPolygon(enclosed, outline);
+    paintPolyline(enclosed, outline, CXPenStyle{});
+    const CXRect box = enclosed.touchedRect();
+    if (box.width <= 2 || box.height <= 2) {
+        redrawRect(rect, false);
+        return;
+    }
+    CXPaintStep::selectionRect = box;
+    CXPaintStep::floatPixels = CXWordImage(box.width, box.height);
+    CXPaintStep::floatMask.reset(box.width, box.height, false);
+    CXPaintCanvas hole(paintPixels, paintMask);
+    hole.ink.erase = true;
+    for (uint32_t y = 0; y < box.height; ++y)
+        for (uint32_t x = 0; x < box.width; ++x) {
+            const uint32_t u = box.x + x, v = box.y + y;
+            if (!region.get(u, v)) continue;
+            if (paintMask.get(u, v)) {
+                CXPaintStep::floatPixels.at(x, y) = paintPixels.at(u, v);
+                CXPaintStep::floatMask.set(x, y);
+            }
+            // With Control the pixels stay: the lasso lifts a copy.
+            if (!(modifierState & MS_CONTROL)) hole.plot(int32_t(u), int32_t(v));
+        }
+    freeStoredData();
+    state |= IS_EDITED | IS_SELECTION | IS_FLOATING;
+    editedImage = this;
+    selectionImage = this;
+    armAnts(this, moveSpeed);
+    putCanvasArea(box);
+    redrawRect(rect, false);
+}
+
 // --- The image clipboard
 
 CXImage *CXImage::copySelection() {

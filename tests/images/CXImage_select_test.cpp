@@ -133,6 +133,30 @@ TEST_F(Fixture, ControlDraggingLeavesACopyAndControlPressingAFloatingOneStampsIt
     EXPECT_EQ(shows(26, 6), 'r');
 }
 
+// The lasso lifts only the pixels its path encloses and the lifted pixels
+// move like a marked selection.
+TEST_F(Fixture, TheLassoLiftsWhatItsPathEncloses) {
+    currentTool = T_LASSO;
+    const std::vector<std::pair<int, int>> path = {{2, 2}, {14, 2}, {2, 14}};
+    at(path[0].first, path[0].second);
+    image->onMouseDown(1);
+    for (size_t i = 1; i < path.size(); ++i) {
+        at(path[i].first, path[i].second);
+        image->onMouseMove(mouseX, mouseY);
+    }
+    image->onMouseUp(1);
+    ASSERT_TRUE(image->getStateBit(IS_FLOATING));
+    EXPECT_EQ(shows(6, 6), '.') << "inside the path: lifted";
+    EXPECT_EQ(shows(3, 3), '.');
+    EXPECT_EQ(shows(12, 12), 'b') << "inside the box, outside the path: stays";
+    drag(6, 6, 26, 16);
+    image->dropSelection();
+    EXPECT_EQ(shows(26, 16), 'r');
+    EXPECT_EQ(shows(23, 13), 'b');
+    EXPECT_EQ(shows(32, 22), 'b') << "what was outside the path did not come along";
+    EXPECT_EQ(shows(6, 6), '.');
+}
+
 TEST_F(Fixture, TheSelectionStaysInsideTheImage) {
     drag(4, 4, 8, 8);
     drag(6, 6, 200, 200);
