@@ -416,6 +416,39 @@ TEST_P(PaintDepths, ABorrowedPixmapIsNeverPainted) {
     EXPECT_TRUE(log.isEmpty());
 }
 
+// A pattern, when set, tiles the figure from the picture's top left.
+TEST_P(PaintDepths, PatternsTileTheFigure) {
+    CXWordImage tile(2, 1);
+    tile.pixels = {penColor.colour.pixel, brushColor.colour.pixel};
+    const CXPixmap pattern = 7777;
+    device.tiles[pattern] = tile;
+    struct Case {
+        const char *name;
+        CXPaintColor *ink;
+        uint32_t tool;
+        std::vector<Action> actions;
+        int y;
+    };
+    const std::vector<Case> cases = {
+        {"brush pattern in a bucket fill", &brushColor, T_BUCKET, {press(3, 3), release(3, 3)}, 7},
+        {"pen pattern on a line", &penColor, T_LINE, drag(0, 4, 20, 4), 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CXPaintColor saved = *c.ink;
+        c.ink->pattern = pattern;
+        currentTool = c.tool;
+        auto image = blankImage(21, 10);
+        run(*image, c.actions);
+        *c.ink = saved;
+        for (uint32_t x = 0; x <= 20; ++x) {
+            ASSERT_TRUE(image->getPaintMask().get(x, uint32_t(c.y))) << x;
+            EXPECT_EQ(image->getPaintPixels().at(x, uint32_t(c.y)), tile.pixels[x % 2]) << x;
+        }
+        log.clear();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, PaintDepths, ::testing::Values(1, 4, 24));
 
 // --- The flood fill

@@ -36,6 +36,18 @@ public:
         copiedFrom = source;
         copiedSize = {w, h};
     }
+    // A 3 x 2 grab of two greys.
+    CXDeviceImage *snapshot(const CXRect &, CXWindow, const char *, CXImage *) override {
+        if (!grabs) return nullptr;
+        CXDeviceImage *shot = createImage(8, 3, 2, true, 0, false, true);
+        CXColor dark = rgb(10, 10, 10), light = rgb(240, 240, 240);
+        allocColor(dark);
+        allocColor(light);
+        const uint32_t rows[2][3] = {{dark.pixel, light.pixel, dark.pixel}, {light.pixel, light.pixel, light.pixel}};
+        for (uint32_t y = 0; y < 2; ++y) packImageRow(*shot, y, rows[y]);
+        return shot;
+    }
+    bool grabs = true;
     CXCursor nextCursor = 500;
     unsigned allocations = 0;
     std::vector<CXColor> cursorColours;
@@ -188,6 +200,31 @@ TEST(CXImagePattern, ACursorFromAPaintedImage) {
     ASSERT_EQ(device.cursorColours.size(), 2u);
     EXPECT_EQ(device.cursorColours[0].red, 0);
     EXPECT_EQ(device.cursorColours[1].red, 65535);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CXImagePattern, ASnapshotBecomesThePicture) {
+    ShapeScreen device;
+    Scope scope(&device);
+    CXImage image;
+    image.setRect(CXRect{0, 0, 1, 1});
+    ASSERT_TRUE(image.importSnapshot(CXRect{-1, 0, 0, 0}, 0, nullptr));
+    EXPECT_EQ(image.getNaturalWidth(), 3);
+    EXPECT_EQ(image.getNaturalHeight(), 2);
+    ASSERT_EQ(image.getColorCount(), 2u);
+    CXWordImage indices;
+    ASSERT_TRUE(image.decodeIndices(indices));
+    const auto red = [&](uint32_t x, uint32_t y) { return image.getColors()[indices.at(x, y)].red >> 8; };
+    EXPECT_EQ(red(0, 0), 10);
+    EXPECT_EQ(red(1, 0), 240);
+    EXPECT_EQ(red(2, 0), 10);
+    EXPECT_EQ(red(1, 1), 240);
+    device.grabs = false;
+    EXPECT_FALSE(image.importSnapshot(CXRect{0, 0, 5, 5}, 0, nullptr));
+    EXPECT_EQ(image.getNaturalWidth(), 3) << "nothing grabbed: the picture stays";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The memory screen the paint tests draw on.
 #pragma once
 
+#include "CXImage.h"
 #include "CXUIDC.h"
 
 #include <map>
@@ -40,7 +41,26 @@ public:
         c.blue = uint16_t((rgb & 0xFF) * 257);
     }
 
+    // Pattern pixmaps: their pixel values, read back whole.
+    bool getPixmapGeometry(CXPixmap pixmap, uint16_t &w, uint16_t &h, uint16_t &d) override {
+        auto found = tiles.find(pixmap);
+        if (found == tiles.end()) return false;
+        w = found->second.width;
+        h = found->second.height;
+        d = depth;
+        return true;
+    }
+    CXDeviceImage *getImage(CXDrawable drawable, int16_t x, int16_t y, uint16_t w, uint16_t h) override {
+        auto found = tiles.find(drawable);
+        if (found == tiles.end()) return CXUIDC::getImage(drawable, x, y, w, h);
+        CXDeviceImage *image = createImage(depth, w, h, true, 0, false, true);
+        for (uint32_t row = 0; row < h && row < found->second.height; ++row)
+            packImageRow(*image, row, &found->second.pixels[size_t(row) * found->second.width]);
+        return image;
+    }
+
     uint16_t depth;
+    std::map<CXPixmap, CXWordImage> tiles;
     CXPixmap nextPixmap = 1;
     std::map<uint32_t, uint32_t> indexOf;
     std::map<uint32_t, uint32_t> colours;
