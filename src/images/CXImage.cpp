@@ -2,6 +2,7 @@
 // colour table, storing pixels in the coding the colour count picks, and
 // decoding them back into indices and a mask in memory.
 #include "CXImage.h"
+#include "CXImage_paint.h"
 
 #include "CXGlobals.h"
 #include "CXUIDC.h"
@@ -50,6 +51,7 @@ CXImage::CXImage(const CXImage &other)
 
 CXImage::~CXImage() {
     closeData();
+    CXPaintStep::forgetImage(this);
 }
 
 CXControl *CXImage::clone(bool attachIt, uint16_t placement) {

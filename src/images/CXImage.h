@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+class CXImage;
 struct CXDeviceImage;
 class CXEvalContext;
 class CXUIDC;
+class CXUndoRecord;
 template <class T> class CXPropertyTable;
 
 // Bits of the flag word that belong to the image.
@@ -37,6 +39,36 @@ constexpr uint32_t IF_CONSTANT_MASK = 0x02000000;
 // State-word bits of the image (never saved).
 constexpr uint32_t IS_MISSING_FILE = 0x00000002;  // the referenced file could not be read
 constexpr uint32_t IS_EDITED = 0x00400000;
+constexpr uint32_t IS_PAINT_DRAG = 0x00020000;      // a stroke, shape or polygon is being drawn
+constexpr uint32_t IS_SELECTION = 0x00040000;       // a paint selection exists
+constexpr uint32_t IS_FLOATING = 0x00002000;        // ... and its pixels are lifted
+constexpr uint32_t IS_MOVING_SELECTION = 0x00008000;
+constexpr uint32_t IS_PIXMAP_BORROWED = 0x00200000; // the image pixmap is another client's: never painted
+
+// A paint tool's stamp: a set bit is part of the shape; the hot spot counts
+// from 1 and lands on the pointer.
+struct CXToolShape {
+    CXBitmap bits;
+    int16_t hotX = 1;
+    int16_t hotY = 1;
+};
+extern CXToolShape brushShape;
+extern CXToolShape eraserShape;
+extern CXToolShape sprayShape;
+
+// The image whose pixels hold paint not yet stored, or null.
+extern CXImage *editedImage;
+
+// What the paint tools ask of the magnifier, which installs these; a null
+// entry is a magnifier that is not there.
+struct CXMagnifyHooks {
+    // Control-click with the pencil, brush, eraser or spray: starts
+    // magnifying the image around x, y (card coordinates) or stops it.
+    void (*toggle)(CXImage *image, int16_t x, int16_t y) = nullptr;
+    // The image's pixels changed in area (card coordinates).
+    void (*follow)(CXImage *image, const CXRect &area) = nullptr;
+};
+extern CXMagnifyHooks magnifyHooks;
 
 // What a stored-pixel decoder met: exactly the destination's size, fewer
 // bytes (the rest of the destination untouched), or more (the excess
@@ -84,9 +116,25 @@ public:
     // block is cut short (the blocks read so far stay).
     int load(CXStream *stream, const char *version);
 
-    // Makes the brush, eraser and spray shapes once the first stack is
-    // loaded.  STAND-IN: there are no paint tools yet.
-    void initBrushShapes() {}
+    // --- Shapes, patterns and snapshots (CXImage_pattern.cpp)
+
+    // Makes the brush, eraser and spray shapes from the images of their
+    // ids in every stack once the first stack is loaded; this image stands
+    // in for one that is not found.
+    void initBrushShapes();
+    // The tool's shape (P_BRUSH, P_ERASER or P_SPRAY) becomes this image's
+    // mask (its whole rect without one) with its hot spot, and the tool's
+    // cursor this image's cursor; false for another code or no picture.
+    bool setBrushShape(PropertyCode which);
+    // The shape the image's mask and hot spot make; empty without picture.
+    CXToolShape toolShape();
+    // A new pixmap of the picture for the pattern cache, with colours the
+    // pattern allocated for itself; a closed image is opened for it and
+    // closed again.  False when there is no picture.
+    bool makePatternPixmap(CXPixmap &pixmap, std::vector<CXColor> &colours);
+    // The screen area (chosen by the user when area.x is -1) becomes the
+    // picture; false when nothing was grabbed.  Redraws.
+    bool importSnapshot(const CXRect &area, CXWindow window, const char *displayName);
 
     // --- Stored form
 
@@ -110,7 +158,8 @@ public:
     uint16_t getNaturalWidth() const { return naturalWidth; }
     uint16_t getNaturalHeight() const { return naturalHeight; }
     // A display cursor of the picture and hot spot (0: no picture or no
-    // display); the caller owns it.
+    // display); the caller owns it.  Paint not yet stored is stored first
+    // and the image stays edited.
     CXCursor makeCursor();
     // Makes this image's cursor the custom cursor, freeing the one before;
     // 0 (the old one kept) when no cursor could be made.
@@ -268,6 +317,93 @@ public:
     // read when its pixels are next needed; the stored pixels go.
     void setFileReference(const std::string &path);
 
+    // --- Paint tools (CXImage_paint*.cpp)
+
+    // The pointer, press and release by the tool in effect: paint tools
+    // draw into the picture.  They send messages and redraw.
+    bool onMouseMove(int16_t x, int16_t y) override;
+    bool onMouseDown(uint16_t button) override;
+    bool onMouseUp(uint16_t button) override;
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
+    // Undo of a paint step exchanges the picture with the one before it.
+    void undo(CXUndoRecord *record) override;
+    void freeUndo(CXUndoRecord *record) override;
+    // Press, drag and release of the tool in effect at mouseX, mouseY (card
+    // coordinates).  Redraw.
+    void beginPaint();
+    void continuePaint();
+    void endPaint();
+    // Makes the memory picture painting works on (display pixel values and
+    // the mask at the shown size) when there is none; false when the
+    // picture cannot be made.
+    bool ensurePaintCanvas();
+    // The painted picture; empty until painting begins.
+    const CXWordImage &getPaintPixels() const { return paintPixels; }
+    const CXBitmap &getPaintMask() const { return paintMask; }
+    // Fills the region at x, y (image coordinates) with the brush, or
+    // makes it transparent with erase.  Redraws.
+    void bucketFill(int16_t x, int16_t y, bool erase);
+    // Marks in region (cleared to the picture's size first) the 4-connected
+    // run of pixels at x, y: shown pixels of the value there, or, on a
+    // transparent pixel, the transparent ones.
+    static void floodFill(const CXWordImage &pixels, const CXBitmap &mask, int32_t x, int32_t y, CXBitmap &region);
+    // The image's pixmaps follow the painted picture in area (image
+    // coordinates), a floating selection shown over it.
+    void putCanvasArea(const CXRect &area);
+    // The "internal" timer makes the marquee crawl; others go to the
+    // control.  Redraws.
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+
+    // --- Paint selection and the image clipboard (CXImage_select.cpp)
+
+    // The marquee of the selection, dashed black on white, crawling.
+    void drawMarquee(CXDC &dc);
+    // The selected pixels go into the floating selection; unless
+    // keepSource they leave the picture transparent behind them.
+    void liftSelection(bool keepSource);
+    // The floating pixels land on the picture where they lie.
+    void stampSelection();
+    // The selected (or floating) pixels become transparent.
+    void eraseSelectionArea();
+    // A press inside the selection starts moving it: lifted first, a copy
+    // with Control; a floating one under Control leaves a copy behind.
+    void grabSelection();
+    // A floating selection is stamped; the selection goes.  Redraws.
+    void dropSelection();
+    // The same without redrawing, for an image whose display form goes.
+    void landSelection();
+    // The select tool's press, drag and release at the pointer.  Redraw.
+    void beginMarquee();
+    void continueMarquee();
+    void endMarquee();
+    // The lasso's press, drag and release: the path drawn encloses the
+    // pixels lifted at the release (a press inside a selection moves it).
+    void beginLasso();
+    void continueLasso();
+    void endLasso();
+    // The selection (or the whole picture) as a new image on the clipboard,
+    // which owns the image answered (null when none was made); cut also
+    // leaves it transparent, clear only does that.  Redraw.
+    CXImage *copySelection();
+    CXImage *cutSelection();
+    void clearSelection();
+    // The source's picture becomes a floating selection centred in this
+    // image, the select tool chosen (the tool before it is remembered
+    // until the next press outside).  Redraws; changing the tool sends
+    // "newTool".
+    void pasteImage(CXImage *source);
+    // The card's topmost image, or a new card-sized paint image.
+    static CXImage *cardTopImageOrNew(CXCard *card);
+    // Where the old picture lands in a rect of another size: a left or top
+    // handle keeps the right or bottom edge.
+    void computeCropOffsets(CXRect &destination, int16_t &sourceX, int16_t &sourceY) const;
+    // The picture cut or extended (transparent) to the rect's size instead
+    // of scaled.  Redraws.
+    void cropToRect();
+    // The engine's hooks for tool changes and colour changes.
+    static void installPaintHooks();
+
 private:
     // Set by the decoders of kept bytes: the last picture had transparency.
     bool decodedMask = false;
@@ -308,7 +444,39 @@ private:
     // The mask while the display form exists, for hit tests; empty when
     // every pixel is shown.
     CXBitmap shownMask;
+    // While painting: the picture as display pixel values and the mask at
+    // the pixmaps' size; the pixmaps are kept equal to them.
+    CXWordImage paintPixels;
+    CXBitmap paintMask;
+    // The painting step's own state (CXImage_paint.cpp).
+    friend struct CXPaintStep;
+    // The tools' steps at the pointer (mouseX, mouseY); each shows what it
+    // changed.
+    void pencilStroke();
+    void brushStroke(uint32_t tool);
+    void curveSegment();
+    void finishCurve();
+    // The scratch copy of the picture and the anchor for a figure.
+    void beginShape();
+    // The figure's corners (image coordinates) from the anchor and the
+    // pointer, snapped to the grid, under Shift squared or turned, centred
+    // when asked; they become shapeRect.
+    void constrainDragPoint(bool isLine, int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1);
+    // The figure of the tool at the pointer replaces the one of the last
+    // move.
+    void drawShape(uint32_t tool);
+    void regularPolygonPoints(std::vector<CXPoint> &points);
+    // A press while a polygon is drawn: ends it (on its first vertex, or
+    // with the other button than the one it began with) or adds a vertex.
+    void pressDuringPolygon(uint16_t button);
+    // A double click of the button ends the polygon being drawn.
+    bool polygonTakesDouble(uint16_t button) const;
 };
+
+// Rows of client images as one value per pixel, by the image's depth and
+// byte and bit orders.
+void packImageRow(CXDeviceImage &image, uint32_t y, const uint32_t *values);
+void unpackImageRow(const CXDeviceImage &image, uint32_t y, uint32_t *values);
 
 // The image's property rows, which tests read for their defaults.
 const CXPropertyTable<CXImage> &imagePropertyTable();

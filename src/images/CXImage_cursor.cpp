@@ -31,6 +31,11 @@ CXPixmap bitmapPixmap(const CXBitmap &bitmap) {
 
 CXCursor CXImage::makeCursor() {
     if (!screen) return 0;
+    if (state & IS_EDITED) {
+        storeEdits();
+        state |= IS_EDITED;
+        editedImage = this;
+    }
     CXWordImage words;
     CXBitmap mask;
     bool rgb = false;

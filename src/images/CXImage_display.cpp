@@ -181,6 +181,9 @@ std::vector<uint32_t> nearest(uint32_t n, uint32_t m) {
 
 }  // namespace
 
+void packImageRow(CXDeviceImage &image, uint32_t y, const uint32_t *values) { packRow(image, y, values); }
+void unpackImageRow(const CXDeviceImage &image, uint32_t y, uint32_t *values) { unpackRow(image, y, values); }
+
 CXWordImage scaled(const CXWordImage &in, uint16_t w, uint16_t h) {
     CXWordImage out(w, h);
     const std::vector<uint32_t> xs = nearest(in.width, w), ys = nearest(in.height, h);

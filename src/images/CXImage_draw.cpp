@@ -68,6 +68,8 @@ void CXImage::openData() {
 }
 
 void CXImage::closeData() {
+    // A floating selection lands where it lies before the picture is stored.
+    if (selectionImage == this) landSelection();
     storeEdits();
     if (screen && (imagePixmap || maskPixmap)) {
         screen->freePixmap(imagePixmap);
@@ -76,6 +78,9 @@ void CXImage::closeData() {
     imagePixmap = maskPixmap = 0;
     pixmapWidth = pixmapHeight = 0;
     shownMask = CXBitmap();
+    paintPixels = CXWordImage();
+    paintMask = CXBitmap();
+    if (editedImage == this) editedImage = nullptr;
     releaseColorCube();
 }
 
@@ -106,6 +111,7 @@ void CXImage::draw(CXDC &dc, const CXRect &dirty) {
             dc.drawImage(maskPixmap, imagePixmap, sx, sy, w, h, area.x, area.y, screen ? screen->getDrawable() : 0,
                          ink);
     }
+    if (state & IS_SELECTION) drawMarquee(dc);
     if (state & CS_KEY_FOCUS) drawFocusBorder(dc, rect, borderWidth);
     if (flags & OF_SHOW_BORDER) {
         if (flags & OF_3D) draw3dBorder(dc, rect, 0, borderWidth);
@@ -124,17 +130,28 @@ bool CXImage::intersects(const CXRect &probe) {
 void CXImage::storeEdits() {
     if (!(state & IS_EDITED) || !imagePixmap || !screen) return;
     state &= ~IS_EDITED;
+    if (editedImage == this) editedImage = nullptr;
     // What the pixmaps show, at their size: a scaled image keeps its
     // painted pixels at the size it was painted at.
     const uint16_t w = pixmapWidth;
     const uint16_t h = pixmapHeight;
     CXBitmap mask;
-    if (maskPixmap) {
-        CXDeviceImage *shown = screen->getImage(maskPixmap, 0, 0, w, h);
-        if (shown) mask = bitmapOf(*shown);
-        screen->destroyImage(shown);
+    CXDeviceImage *picture = nullptr;
+    if (paintPixels.width) {
+        // The painted picture is at hand in memory: no round trip.
+        mask = paintMask;
+        picture = screen->createImage(screen->getDepth(), paintPixels.width, paintPixels.height, false, 0, false, true);
+        if (picture)
+            for (uint32_t y = 0; y < paintPixels.height; ++y)
+                packImageRow(*picture, y, &paintPixels.pixels[size_t(y) * paintPixels.width]);
+    } else {
+        if (maskPixmap) {
+            CXDeviceImage *shown = screen->getImage(maskPixmap, 0, 0, w, h);
+            if (shown) mask = bitmapOf(*shown);
+            screen->destroyImage(shown);
+        }
+        picture = screen->getImage(imagePixmap, 0, 0, w, h);
     }
-    CXDeviceImage *picture = screen->getImage(imagePixmap, 0, 0, w, h);
     if (!picture) return;
     // The new table's colours are taken before the old ones are given back,
     // so the display cannot hand a freed cell to the new table.

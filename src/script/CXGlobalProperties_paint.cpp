@@ -10,6 +10,7 @@
 #include "CXGlobalProperties_internal.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
+#include "CXImage.h"
 #include "CXLockState.h"
 #include "CXPixmapCache.h"
 #include "CXStack.h"
@@ -56,16 +57,21 @@ int getShape(CXEvalContext &c, bool) {
     return answerInteger(c, *Shape <= LAST_SHAPE ? *Shape - SHAPE_BASE : *Shape);
 }
 
-// The image must exist in the script's stack or anywhere; the image code
-// makes its bitmap the shape when it lands.  The cursor shows again.
+// The image must exist in the script's stack or anywhere; its mask becomes
+// the tool's shape and its picture the tool's cursor.  The cursor shows
+// again.
 template <uint32_t *Shape>
 int setShape(CXEvalContext &c, uint16_t line, uint16_t column) {
     uint32_t id;
     if (!c.getUint4(id, line, column, 411)) return 0;
     if (id <= LAST_SHAPE) id += SHAPE_BASE;
     CXStack *stack = scriptStack(c);
-    if (!stack || !stack->findObjectById(CT_IMAGE, id)) return execFailed(412, line, column);
+    CXObject *image = stack ? stack->findObjectById(CT_IMAGE, id) : nullptr;
+    if (!image) return execFailed(412, line, column);
     *Shape = id;
+    if (image->getType() == CT_IMAGE)
+        static_cast<CXImage *>(image)->setBrushShape(Shape == &brushShapeId ? P_BRUSH
+                                                     : Shape == &eraserShapeId ? P_ERASER : P_SPRAY);
     if (lockDisplay.resetCursor) lockDisplay.resetCursor(nullptr, true);
     return 1;
 }

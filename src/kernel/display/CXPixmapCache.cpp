@@ -4,7 +4,6 @@
 #include "CXDispatch.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
-#include "CXImage_standin.h"
 #include "CXStack.h"
 #include "CXUIDC.h"
 
@@ -29,9 +28,13 @@ CXImage *findPatternImage(CXObject *asking, uint32_t imageId) {
     return nullptr;
 }
 
+bool makeImagePattern(CXImage *image, CXPixmap &pixmap, std::vector<CXColor> &colours) {
+    return image && image->makePatternPixmap(pixmap, colours);
+}
+
 }  // namespace
 
-CXPatternSource defaultPatternSource() { return CXPatternSource{findPatternImage, imageStandin.makePatternPixmap}; }
+CXPatternSource defaultPatternSource() { return CXPatternSource{findPatternImage, makeImagePattern}; }
 
 CXPixmapnode::~CXPixmapnode() {
     if (!screen) return;

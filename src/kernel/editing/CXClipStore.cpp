@@ -7,7 +7,6 @@
 #include "CXField.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
-#include "CXImage_standin.h"
 #include "CXSelection.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -91,10 +90,10 @@ void CXClipStore::forgetObject(const CXObject *object) {
 bool CXClipStore::pasteClip(CXClipnode *clip, CXObject *&pasted) {
     switch (clip->kind) {
     case CK_IMAGE: {
-        if (selectionImage) imageStandin.dropSelection(selectionImage);
+        if (selectionImage) selectionImage->dropSelection();
         CXCard *card = defaultStack ? defaultStack->getCurrentCard() : nullptr;
-        CXImage *target = card ? imageStandin.cardTopImageOrNew(card) : nullptr;
-        if (target) imageStandin.pasteImage(target, static_cast<CXImage *>(clip->object));
+        CXImage *target = card ? CXImage::cardTopImageOrNew(card) : nullptr;
+        if (target) target->pasteImage(static_cast<CXImage *>(clip->object));
         return true;
     }
     case CK_OBJECT:

@@ -181,6 +181,7 @@ bool initialize(int argc, char **argv, char **envp, const CXExternalEntry *exter
     makeTemplates();
     makeListHolders();
     CXStack::installCursorHooks();
+    CXImage::installPaintHooks();
     makePropertyDefaults();
     dispatcher = new CXDispatch;
     signalTarget = currentCardOfDefaultStack;
