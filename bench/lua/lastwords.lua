@@ -1,9 +1,17 @@
 -- Words counted from the end of a big text: a 200000-line text of two
 -- words a line grows by a line 20000 times, and each time its last word
--- and the third word from the end are read.
+-- and the third word from the end are read.  Run as longline.lua, the
+-- text is one line of 400000 words growing by two words; as
+-- lasttokens.lua, the work is the same (in these lines blanks separate the
+-- tokens too).
 local S = tonumber(arg[1]) or 1
+local oneLine = arg[0]:match("([^/]*)$"):sub(1, 8) == "longline"
+local function piece(i)
+  if oneLine then return " w " .. i end
+  return "w " .. i .. "\n"
+end
 local parts = {}
-for i = 1, 200000 * S do parts[#parts + 1] = "w " .. i .. "\n" end
+for i = 1, 200000 * S do parts[#parts + 1] = piece(i) end
 local t = table.concat(parts)
 local function isSpace(b) return b == 32 or b == 10 or b == 9 or b == 13 end
 local function fromEnd(s, k)
@@ -20,7 +28,7 @@ local function fromEnd(s, k)
 end
 local total = 0
 for i = 1, 20000 do
-  t = t .. "w " .. i .. "\n"
+  t = t .. piece(i)
   total = total + tonumber(fromEnd(t, 1)) + tonumber(fromEnd(t, 3))
 end
 print(total)

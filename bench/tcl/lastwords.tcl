@@ -1,7 +1,14 @@
 # Words counted from the end of a big text: a 200000-line text of two
 # words a line grows by a line 20000 times, and each time its last word
-# and the third word from the end are read.
+# and the third word from the end are read.  Run as longline.tcl, the
+# text is one line of 400000 words growing by two words; as lasttokens.tcl,
+# the work is the same (in these lines blanks separate the tokens too).
 set S [expr {$argc > 0 ? [lindex $argv 0] : 1}]
+set oneLine [string match longline* [file tail [info script]]]
+proc piece {i} {
+    if {$::oneLine} { return " w $i" }
+    return "w $i\n"
+}
 proc fromEnd {t k} {
     set end [string length $t]
     for {set j 0} {$j < $k} {incr j} {
@@ -15,10 +22,10 @@ proc fromEnd {t k} {
 }
 proc main {} {
     set t ""
-    for {set i 1} {$i <= 200000 * $::S} {incr i} { append t "w " $i "\n" }
+    for {set i 1} {$i <= 200000 * $::S} {incr i} { append t [piece $i] }
     set total 0
     for {set i 1} {$i <= 20000} {incr i} {
-        append t "w " $i "\n"
+        append t [piece $i]
         incr total [fromEnd $t 1]
         incr total [fromEnd $t 3]
     }

@@ -37,6 +37,11 @@ constexpr ArithmeticForm arithmeticForms[] = {
 static_assert(sizeof(arithmeticForms) / sizeof(arithmeticForms[0]) == AO_DIVIDE + 1,
               "one form per ArithmeticOperation");
 
+// errno of the thread that runs scripts, found once at start-up: every run
+// of these commands leaves it cleared for sysError, and asking the C
+// library where it lies would cost as much as the addition itself.
+int *const scriptErrno = osErrnoLocation();
+
 }  // namespace
 
 CXArithmetic::~CXArithmetic() {
@@ -135,10 +140,18 @@ inline ExecStatus CXArithmetic::addToNumberVariable(CXEvalContext &context) {
     if (!cell || cell->getKind() != VK_NUMBER || cell->getNumber() == CX_NO_NUMBER) return ES_NOT_HANDLED;
     const double result = operation == AO_ADD ? cell->getNumber() + by : cell->getNumber() - by;
     if (!std::isfinite(result)) return ES_NOT_HANDLED;
-    osSetErrno(0);
+    *scriptErrno = 0;
     if (cell->storeNumber(result, true)) return ES_NORMAL;
+    return storeInFull(context, *cell, result);
+}
+
+// The store of addToNumberVariable where the cell asks for more than its
+// number (a name with side effects, a tracing debugger).  Out of line, so
+// that the quick form saves no registers for it.
+__attribute__((noinline)) ExecStatus CXArithmetic::storeInFull(CXEvalContext &context, CXVarCell &cell,
+                                                               double result) {
     context.setNumber(result);
-    if (cell->set(context, CXTextSpan(), false, true, false)) return ES_NORMAL;
+    if (cell.set(context, CXTextSpan(), false, true, false)) return ES_NORMAL;
     return execFailed(arithmeticForms[operation].storing, getLine(), getColumn());
 }
 
@@ -165,7 +178,7 @@ __attribute__((noinline)) ExecStatus CXArithmetic::execGeneral(CXEvalContext &co
         return ES_ERROR;
     }
 
-    osSetErrno(0);
+    *scriptErrno = 0;
     double result;
     switch (operation) {
     case AO_ADD:
@@ -185,7 +198,7 @@ __attribute__((noinline)) ExecStatus CXArithmetic::execGeneral(CXEvalContext &co
     // is the command's failure, not a value.  (The operations themselves
     // never set errno; it is only left cleared, as every path does.)
     if (!std::isfinite(result)) {
-        osSetErrno(0);
+        *scriptErrno = 0;
         const uint16_t code =
             operation == AO_DIVIDE && by == 0.0 ? form.divideByZero : form.overflow;
         return execFailed(code, getLine(), getColumn());

@@ -11,6 +11,7 @@ class CXChunk;
 class CXEvalContext;
 class CXExpression;
 class CXScriptPoint;
+class CXVarCell;
 class CXVarref;
 
 enum ArithmeticOperation : uint8_t {
@@ -47,6 +48,7 @@ private:
                   double &value);
     bool store(CXEvalContext &context);
     ExecStatus addToNumberVariable(CXEvalContext &context);
+    ExecStatus storeInFull(CXEvalContext &context, CXVarCell &cell, double result);
     // exec for every other form: both numbers read or evaluated in full.
     ExecStatus execGeneral(CXEvalContext &context);
 

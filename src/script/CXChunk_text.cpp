@@ -550,10 +550,29 @@ uint32_t nthWord(const char *t, uint32_t from, uint32_t to, int64_t k) {
     return p;
 }
 
+// The start of the word back words from the end of t[from, re), which
+// holds no double quote and starts at a line start or at the range start:
+// there every word is a run of non-blanks, found from its end backwards, so
+// that only the words touched are read.  False when there are fewer.
+bool wordFromEndBackwards(const char *t, uint32_t from, uint32_t re, int64_t back, uint32_t &start) {
+    uint32_t p = re;
+    for (int64_t found = 0; found < back; ++found) {
+        while (p > from && isBlank(t[p - 1])) --p;
+        if (p == from) return false;
+        while (p > from && !isBlank(t[p - 1])) --p;
+    }
+    start = p;
+    return true;
+}
+
 // The start of the word back words from the end of t[rs, re), found line
 // by line from the end (a quoted word stops before a line end, so every
-// line starts between words); false when there are fewer.
-bool wordFromEnd(const char *t, uint32_t rs, uint32_t re, int64_t back, uint32_t &start) {
+// line starts between words); false when there are fewer.  Where the end of
+// the text of cell holds no quote, the words there are read backwards
+// instead of counting every word of their line.
+bool wordFromEnd(const char *t, CXVarCell *cell, uint32_t rs, uint32_t re, int64_t back, uint32_t &start) {
+    uint32_t from;
+    if (cell && cell->quoteFreeEnd(rs, re, from) && wordFromEndBackwards(t, from, re, back, start)) return true;
     return unitFromEndByLines(
         t, rs, re, back, [t](uint32_t from, uint32_t to) { return countWords(t, from, to); },
         [t](uint32_t from, uint32_t to, int64_t k) { return nthWord(t, from, to, k); }, start);
@@ -567,7 +586,7 @@ uint32_t firstWord(const RangeRequest &q, uint32_t rs, uint32_t re, int64_t &cou
     const ClauseValue &v = q.values[TS_WORD];
     int64_t back;
     uint32_t p;
-    if (countedFromEnd(v, back, count) && wordFromEnd(t, rs, re, back, p)) return p;
+    if (countedFromEnd(v, back, count) && wordFromEnd(t, q.cell, rs, re, back, p)) return p;
     int64_t start;
     extentIn(v, [&] { return countWords(t, rs, re); }, start, count);
     const uint32_t key = unitKey(CT_WORD, present(q, TS_ITEM) ? q.delimiter : 0);
@@ -648,14 +667,15 @@ uint32_t nthToken(const char *t, uint32_t from, uint32_t to, int64_t k) {
 // by line from the end (no token, comment or continuation reaches past a
 // line end).  A zero byte ends the tokens, so one anywhere before the
 // token's line, or in the lines read, leaves the count to the scan from
-// the start; false then, and when there are fewer tokens.
-bool tokenFromEnd(const char *t, uint32_t rs, uint32_t re, int64_t back, uint32_t &start) {
+// the start; false then, and when there are fewer tokens.  The text of
+// cell is looked at for zero bytes only where earlier reads did not.
+bool tokenFromEnd(const char *t, CXVarCell *cell, uint32_t rs, uint32_t re, int64_t back, uint32_t &start) {
     uint32_t at;
     if (!unitFromEndByLines(
             t, rs, re, back, [t](uint32_t from, uint32_t to) { return lineTokens(t, from, to); },
-            [t](uint32_t from, uint32_t to, int64_t k) { return nthToken(t, from, to, k); }, at) ||
-        std::memchr(t + rs, 0, size_t(at - rs)))
+            [t](uint32_t from, uint32_t to, int64_t k) { return nthToken(t, from, to, k); }, at))
         return false;
+    if (cell ? !cell->lacksZeroByte(rs, at) : std::memchr(t + rs, 0, size_t(at - rs)) != nullptr) return false;
     start = at;
     return true;
 }
@@ -670,7 +690,7 @@ void tokenStep(const RangeRequest &q, RangeState &state) {
     // before it.
     const uint32_t key = unitKey(CT_TOKEN, 0);
     const bool fromEnd =
-        countedFromEnd(q.values[TS_TOKEN], back, count) && tokenFromEnd(q.text.text, rs, re, back, from);
+        countedFromEnd(q.values[TS_TOKEN], back, count) && tokenFromEnd(q.text.text, q.cell, rs, re, back, from);
     if (!fromEnd) {
         extentIn(q.values[TS_TOKEN], [&] { return countTokens(q.text.text, rs, re); }, start, count);
         uint32_t cachedIndex, cachedOffset;

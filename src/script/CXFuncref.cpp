@@ -10,6 +10,7 @@
 #include "CXGlobals.h"
 #include "CXObject.h"
 #include "CXObjectList.h"
+#include "CXObject_run.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
 #include "CXScriptPoint.h"

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---------------------------------------------------------------------------
 // Shared helpers
 
@@ -71,9 +75,17 @@ bool exactInteger(double value, int64_t &out) {
 // faster than the 64-bit one.  y = -1 is left to the 64-bit form, as the
 // 32-bit one overflows for the smallest x.
 inline bool narrowIntegers(double a, double b, int32_t &x, int32_t &y) {
+#if defined(__SSE2__)
+    // The truncating conversion answers INT32_MIN for NaN and every value
+    // out of range, so converting back tells whether the value was a whole
+    // number within 32 bits: two instructions and a comparison each.
+    x = _mm_cvttsd_si32(_mm_set_sd(a));
+    y = _mm_cvttsd_si32(_mm_set_sd(b));
+#else
     if (!(a >= -2147483648.0 && a <= 2147483647.0 && b >= -2147483648.0 && b <= 2147483647.0)) return false;
     x = int32_t(a);
     y = int32_t(b);
+#endif
     return double(x) == a && double(y) == b && y != -1;
 }
 
@@ -97,7 +109,9 @@ __attribute__((always_inline)) inline bool evalNumbers(const CXExpression &node,
 int numberResult(const CXExpression &node, CXEvalContext &context, double result,
                  uint16_t code) {
     if (!std::isfinite(result)) return execFailed(code, node.line, node.column);
-    context.setNumber(result == 0.0 ? 0.0 : result);
+    // Adding zero turns a negative zero into zero and leaves every other
+    // finite value as it is, without a comparison.
+    context.setNumber(result + 0.0);
     return 1;
 }
 

@@ -85,7 +85,7 @@ inline void CXScriptHandler::endCall(Frame &frame) {
     if (localNameCount + constantCount != frame.localNamesAtStart + frame.constantsAtStart) forgetDeclarations(frame);
 }
 
-inline ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
+inline __attribute__((always_inline)) ExecStatus CXScriptHandler::runStatements(CXEvalContext &context) {
     if (traceActive && statements)
         sendTrace(context, uint16_t(statements->getLine() > 0 ? statements->getLine() - 1 : 0), 0);
     for (CXStatement *statement = statements; statement; statement = statement->getNext()) {

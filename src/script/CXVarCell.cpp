@@ -692,7 +692,14 @@ int CXVarCell::assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool 
 
     if (!(target == &value && !append && shareResult(context)) && !valueAssign(*target, context, append))
         return 0;
+    const uint32_t before = version;
     changed();
+    // An append leaves the text before it as it was, and so what scans of
+    // that text found.
+    if (append && target == &value) {
+        if (zeroFreeVersion == before) zeroFreeVersion = version;
+        if (quoteFreeVersion == before) quoteFreeVersion = version;
+    }
 
     if (target == &value && environmentName) setEnvironment();
 
@@ -702,6 +709,50 @@ int CXVarCell::assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool 
     if (showInBox) messageBoxPutHook(context);
     if (report) updateVariableHook(context, *this);
     return 1;
+}
+
+bool CXVarCell::lacksZeroByte(uint32_t from, uint32_t to) {
+    const char *const t = getText().text;
+    if (zeroFreeVersion != version) {
+        zeroFreeVersion = version;
+        zeroFreeLength = 0;
+    }
+    if (to <= zeroFreeLength || from >= to) return true;
+    if (from > zeroFreeLength) return !std::memchr(t + from, 0, to - from);
+    const void *zero = std::memchr(t + zeroFreeLength, 0, to - zeroFreeLength);
+    zeroFreeLength = zero ? uint32_t(static_cast<const char *>(zero) - t) : to;
+    return !zero;
+}
+
+bool CXVarCell::quoteFreeEnd(uint32_t rs, uint32_t re, uint32_t &from) {
+    const char *const t = getText().text;
+    const bool known = quoteFreeVersion == version && quoteFreeFrom <= re && quoteFreeTo >= rs;
+    if (known && quoteFreeTo >= re) {
+        from = quoteFreeFrom > rs ? quoteFreeFrom : rs;
+        return true;
+    }
+    // The last line of what is not known yet is read: a line end closing
+    // the range ends that line.
+    const uint32_t floor = known ? quoteFreeTo : rs;
+    uint32_t lineStart = floor;
+    if (re > floor + 1) {
+        const void *lf = memrchr(t + floor, '\n', size_t(re - 1 - floor));
+        if (lf) lineStart = uint32_t(static_cast<const char *>(lf) - t) + 1;
+    }
+    if (memrchr(t + lineStart, '"', re - lineStart)) return false;
+    if (known && lineStart == floor) {
+        // The line goes on from the stretch known.
+        quoteFreeTo = re;
+        from = quoteFreeFrom > rs ? quoteFreeFrom : rs;
+        return true;
+    }
+    if (lineStart == 0 || t[lineStart - 1] == '\n') {
+        quoteFreeVersion = version;
+        quoteFreeFrom = lineStart;
+        quoteFreeTo = re;
+    }
+    from = lineStart;
+    return true;
 }
 
 void CXVarCell::setEnvironment() {

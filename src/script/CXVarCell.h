@@ -249,6 +249,21 @@ public:
         lastUnitOffset = offset;
     }
 
+    // What scans of the text found, kept while the text stays as it is and
+    // across appends (which leave the bytes before them as they were), so
+    // that repeated reads near the end of a big text do not read the rest
+    // of it again.  Both take offsets into getText().
+    //
+    // Whether t[from, to) holds no zero byte: what lies within the zero-free
+    // start found before is known, the rest is read once.
+    bool lacksZeroByte(uint32_t from, uint32_t to);
+    // Where the end of [rs, re) that holds no double quote starts, at a
+    // line start (or at rs): true with from set, the stretch [from, re)
+    // then known to hold none, and from == rs or t[from - 1] a line end.
+    // False when the last line of the range holds a quote.  Reads only what
+    // earlier calls did not, at worst the last line of the range.
+    bool quoteFreeEnd(uint32_t rs, uint32_t re, uint32_t &from);
+
     // Next cell of the chain it belongs to (global chain, script locals,
     // custom property sets); not owned.
     CXVarCell *next = nullptr;
@@ -315,6 +330,14 @@ private:
     uint32_t cachedUnitBase = 0;
     uint32_t lastUnitIndex = 0;
     uint32_t lastUnitOffset = 0;
+    // lacksZeroByte: [0, zeroFreeLength) holds no zero byte.
+    uint32_t zeroFreeVersion = UINT32_MAX;
+    uint32_t zeroFreeLength = 0;
+    // quoteFreeEnd: [quoteFreeFrom, quoteFreeTo) holds no double quote and
+    // quoteFreeFrom is 0 or follows a line end.
+    uint32_t quoteFreeVersion = UINT32_MAX;
+    uint32_t quoteFreeFrom = 0;
+    uint32_t quoteFreeTo = 0;
 
     // Sharing: the cell whose buffer this cell's text lies in and the
     // neighbours in its list of borrowers; the first of this cell's own.

@@ -1030,6 +1030,86 @@ TEST_F(Chunk, ItemAndWordCachesFollowTheirLine) {
     EXPECT_EQ(textOf(fourth), "f");
 }
 
+// Words and tokens counted from the end are found from the end (with what
+// earlier reads of the variable found kept); they must be the ones counted
+// from the start, whatever quotes, zero bytes and line ends lie before them.
+TEST_F(Chunk, UnitsFromTheEndAreTheUnitsCountedFromTheStart) {
+    std::string longLine;
+    for (int i = 0; i < 3000; ++i) longLine += "w" + std::to_string(i) + (i % 7 ? " " : "\t");
+    const std::string texts[] = {
+        "one two three",
+        "a \"b c\" d",
+        "x\n\"open quote and words\nlast line words",
+        "first\nlast \"quoted tail and more",
+        "quote\"inside a\"word here",
+        "  lead and trail  \n\n",
+        "tab\tsep\rcr\vvt\fff end",
+        "",
+        "   \n  ",
+        longLine,
+        "\"q\n" + longLine,
+        std::string("put 1 into x -- a comment\nget \"a b\" & c"),
+        std::string("a\0b c\nd e", 9),
+        std::string("x y\nz\0w v", 9),
+        std::string("one\0", 4) + "\n" + longLine,
+    };
+    const std::string appended[] = {" more", " words\nand", " \"q", "\n\n", " tail"};
+    // The value of a chunk of v as it is now.
+    auto value = [this](const std::string &chunkText) {
+        auto chunk = chunkOfV(chunkText.c_str());
+        CXEvalContext c;
+        return chunk->eval(c) ? textOf(c) : "!" + codesOf(exec);
+    };
+    // Every unit and range counted from the end against the same counted
+    // from the start (units are never empty, so the first empty one counts
+    // them).
+    auto compare = [&](const std::string &unit, const std::string &label) {
+        int n = 0;
+        while (n < 4000 && !value(unit + " " + std::to_string(n + 1) + " of v").empty()) ++n;
+        for (int k = 1; k <= n + 2; k += (k < 12 || k > n - 4 ? 1 : 97)) {
+            const std::string fromEnd = unit + " -" + std::to_string(k) + " of v";
+            const std::string fromStart =
+                k <= n ? unit + " " + std::to_string(n - k + 1) + " of v" : std::string();
+            ASSERT_EQ(value(fromEnd), fromStart.empty() ? "" : value(fromStart)) << label << ": " << fromEnd;
+            if (k <= n && k > 1) {
+                const std::string range = unit + " -" + std::to_string(k) + " to -1 of v";
+                const std::string forward =
+                    unit + " " + std::to_string(n - k + 1) + " to " + std::to_string(n) + " of v";
+                ASSERT_EQ(value(range), value(forward)) << label << ": " << range;
+            }
+        }
+    };
+    for (const std::string &text : texts) {
+        setV(text);
+        for (const char *unit : {"word", "token"}) compare(unit, "text " + text.substr(0, 30));
+        // Appends keep what was found about the text before them.
+        for (const std::string &more : appended) {
+            CXEvalContext piece;
+            piece.setText(CXTextSpan(more));
+            ASSERT_EQ(v->set(piece, CXTextSpan(), false, false, true), 1);
+            for (const char *unit : {"word", "token"}) compare(unit, "after " + more);
+        }
+        // A put of a whole new value into the variable forgets it, and so
+        // does a put into the text.
+        std::string changed = vText();
+        if (changed.size() > 3) {
+            changed.replace(changed.size() - 3, 1, std::string(" \"x\0 y", 6));
+            CXEvalContext whole;
+            whole.setText(CXTextSpan(changed));
+            ASSERT_EQ(v->set(whole, CXTextSpan(), false, false, false), 1);
+            for (const char *unit : {"word", "token"}) compare(unit, "after a put into v");
+        }
+        for (const char *where : {"char -4 of v", "char 2 of v"}) {
+            if (vText().size() < 5) break;
+            auto middle = chunkOfV(where);
+            CXEvalContext quote;
+            quote.setText(CXTextSpan(" \"q "));
+            ASSERT_EQ(middle->set(quote, PREP_INTO), 1);
+            for (const char *unit : {"word", "token"}) compare(unit, std::string("after a put into ") + where);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Text clauses taken from another chunk
 

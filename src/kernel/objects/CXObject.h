@@ -141,8 +141,8 @@ public:
     // name, no front script is inserted, and the object is no card (a
     // card's path starts with bookkeeping of its own).  The lookup is
     // skipped.  ES_PASS when the handler passed: the caller then goes on
-    // with passFunction.  Runs scripts.
-    ExecStatus callOwnFunction(CXScriptHandler *handler, CXArgNode *parameters);
+    // with passFunction.  Runs scripts.  Inline (CXObject_run.h).
+    inline ExecStatus callOwnFunction(CXScriptHandler *handler, CXArgNode *parameters);
     // The rest of handleMessage after this object's handler passed the
     // function call.  Runs scripts.
     ExecStatus passFunction(CXTextSpan name, CXArgNode *parameters, bool includeBackgrounds);
@@ -349,10 +349,13 @@ protected:
     // := culprit) when the machine stack below recursionBase exceeds the
     // budget.
     static bool recursionTooDeep(CXObject *culprit);
+    // The same, with the common case decided inline (CXObject_run.h).
+    static inline bool stackTooDeep(CXObject *culprit);
     // Runs the handler of this object's compiled script for one call.
     ExecStatus runHandler(uint16_t kind, CXTextSpan name, CXArgNode *parameters);
     // Runs that handler of this object's compiled script for one call.
-    ExecStatus runFoundHandler(CXScriptHandler *handler, CXArgNode *parameters);
+    // Inline (CXObject_run.h).
+    inline ExecStatus runFoundHandler(CXScriptHandler *handler, CXArgNode *parameters);
     // The path after this object's script: the stacks in use (for a
     // stack), then the parent, for a message not handled or passed.
     ExecStatus continuePath(uint16_t kind, CXTextSpan name, CXArgNode *parameters, ExecStatus status,

@@ -12,6 +12,7 @@
 #include "CXGlobals.h"
 #include "CXLockState.h"
 #include "CXObjectList.h"
+#include "CXObject_run.h"
 #include "CXOsProcess.h"
 #include "CXScriptCode.h"
 #include "CXScriptHandler.h"
@@ -219,26 +220,6 @@ ExecStatus CXObject::sendMessageWithNumbers(CXTextSpan message, int32_t first, i
     return status;
 }
 
-// The run of a found handler, inlined into runHandler and callOwnFunction:
-// one frame less for each call an object's script takes.  Being inline
-// here, it can be called from this file only.
-inline __attribute__((always_inline)) ExecStatus CXObject::runFoundHandler(CXScriptHandler *handler,
-                                                                           CXArgNode *parameters) {
-    ++runningCount;
-    ExecStatus status;
-    if (traceStack && traceReturn) {
-        CXEvalContext context;
-        context.object = this;
-        context.script = scriptCode;
-        context.handler = handler;
-        status = runTraced(context, parameters);
-    } else {
-        status = handler->call(this, scriptCode, parameters);
-    }
-    --runningCount;
-    return status;
-}
-
 // The body of runHandler, inlined into handleMessage, whose every call runs
 // it.
 inline __attribute__((always_inline)) ExecStatus CXObject::runHandler(uint16_t kind, CXTextSpan message,
@@ -284,18 +265,11 @@ ExecStatus CXObject::continuePath(uint16_t kind, CXTextSpan message, CXArgNode *
 ExecStatus CXObject::handleMessage(uint16_t kind, CXTextSpan message, CXArgNode *parameters, bool passing,
                                    bool includeBackgrounds) {
     if (!scriptCode) compileScript(true);
-    if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
+    if (!(errorDialogStack && getStack() == errorDialogStack) && stackTooDeep(this)) return ES_ERROR;
 
     ExecStatus status = scriptCode ? runHandler(kind, message, parameters) : ES_NOT_HANDLED;
     if (passing && (status == ES_NOT_HANDLED || status == ES_PASS))
         status = continuePath(kind, message, parameters, status, includeBackgrounds);
-    if (status == ES_ERROR && !errorObject) errorObject = this;
-    return status;
-}
-
-ExecStatus CXObject::callOwnFunction(CXScriptHandler *handler, CXArgNode *parameters) {
-    if (!(errorDialogStack && getStack() == errorDialogStack) && recursionTooDeep(this)) return ES_ERROR;
-    const ExecStatus status = runFoundHandler(handler, parameters);
     if (status == ES_ERROR && !errorObject) errorObject = this;
     return status;
 }

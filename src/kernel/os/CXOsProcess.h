@@ -103,6 +103,8 @@ int32_t osGetPid();
 int osKill(int32_t pid, int signalNumber);
 // Inline: the arithmetic commands clear errno on every pass of a loop.
 inline void osSetErrno(int value) { errno = value; }
+// Where the calling thread's errno lies, for a caller that sets it often.
+inline int *osErrnoLocation() { return &errno; }
 int osGetErrno();
 
 // Splits a command line into the words of an argument list: white space
