@@ -377,8 +377,7 @@ void CXField::takeKeyFocus() {
 void CXField::dropKeyFocus() {
     if (!(state & CS_KEY_FOCUS)) return;
     setState(false, CS_KEY_FOCUS);
-    // The caret stops blinking with the focus gone.
-    if (screen) screen->cancelMessages(this);
+    stopBlinking();
     if (flags & FF_LIST_BEHAVIOR) {
         if (selectedField == this) unselectText(this, false, false);
         redrawIfOpen(rect);

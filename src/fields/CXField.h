@@ -159,6 +159,9 @@ public:
     // Shows the caret (scrolling it into view) and restarts its blinking.
     void showCaret(bool scrollIntoView, bool rememberX);
     void hideCaret();
+    // The caret stops blinking (the focus went); other pending messages of
+    // the field stay.
+    void stopBlinking();
     // Whether the blinking caret is in its drawn phase.
     bool caretBlinkOn() const { return !caretOff; }
     // The caret's top left in card coordinates and its line height, for the

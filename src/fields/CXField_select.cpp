@@ -134,6 +134,10 @@ void CXField::showCaret(bool scrollIntoView, bool rememberX) {
     if (screen) screen->addTimer(this, BLINK_MESSAGE, std::max<uint16_t>(1, blinkRate));
 }
 
+void CXField::stopBlinking() {
+    if (screen) screen->cancelMessages(this, BLINK_MESSAGE);
+}
+
 ExecStatus CXField::onTimer(CXTextSpan message, CXArgNode *parameters) {
     if (message.view() == BLINK_MESSAGE) {
         if (getOpenCount() == 0 || !(state & CS_KEY_FOCUS)) return ES_NORMAL;
