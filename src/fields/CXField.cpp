@@ -121,6 +121,7 @@ void CXField::replaceCardText(uint32_t cardId, CXParagraph *ring) {
     const bool shown = paragraphs && cardTexts && cardTexts->getId() == cardId;
     CXCdata *d = findCardData(cardId, true);
     if (shown) {
+        textSelected = false;
         destroyList(paragraphs);
         paragraphs = ring;
         d->setParagraphs(paragraphs);
@@ -132,34 +133,31 @@ void CXField::replaceCardText(uint32_t cardId, CXParagraph *ring) {
     d->setParagraphs(ring);
 }
 
+// The shown text changes through the editing step, which lays out only the
+// paragraphs it touches; the caret stays where it was.
+bool CXField::replaceShownText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text) {
+    if (!paragraphs || getParagraphs(cardId) != paragraphs) return false;
+    const uint32_t caret = caretOffset;
+    replaceText(start, end, text);
+    caretOffset = caret;
+    return true;
+}
+
 void CXField::setRangeText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text) {
     setState(false, FS_CHANGED);
+    if (replaceShownText(cardId, start, end, text)) return;
     CXParagraph *ring = getParagraphs(cardId);
     if (end < start) end = start;
     uint32_t from = 0, to = 0;
     CXParagraph *first = locateOffset(ring, start, from);
     CXParagraph *last = locateOffset(ring, end, to);
-    if (first == last) {
-        first->deleteRange(from, std::max(from, to));
-    } else {
-        first->deleteRange(from, first->getLength());
-        last->deleteRange(0, to);
-        while (listNext(first) != last) {
-            CXParagraph *gone = listNext(first);
-            CXDLlist *head = ring;
-            gone->removeFromList(head);
-            delete gone;
-        }
-        // Joined when the two halves fit one paragraph; else they stay two.
-        first->joinNext(ring);
-    }
-    first->setCaret(from);
-    first->insertText(text);
+    CXParagraph::replaceBetween(ring, first, from, last, to, text);
     textChanged(cardId);
 }
 
 void CXField::appendText(uint32_t cardId, CXTextSpan text) {
     setState(false, FS_CHANGED);
+    if (replaceShownText(cardId, UINT32_MAX, UINT32_MAX, text)) return;
     CXParagraph *last = listPrev(getParagraphs(cardId));
     last->setCaret(last->getLength());
     last->insertText(text);
@@ -170,6 +168,7 @@ void CXField::textChanged(uint32_t cardId) {
     if (cardId == 0) cardId = shownCardId(*this);
     if (flags & FF_SHARED_TEXT) cardId = 0;
     if (!paragraphs || !cardTexts || cardTexts->getId() != cardId) return;
+    forgetPositions();
     for (CXParagraph *p : ringOf(paragraphs)) {
         if (p->getOwner() != this) p->setParent(this);
         if (!p->isOpen()) p->open();
@@ -184,6 +183,8 @@ void CXField::openText() {
     CXParagraph *ring = d->getParagraphs();
     listMoveToFront(cardTexts, d);
     if (ring == paragraphs) return;
+    forgetPositions();
+    textSelected = false;
     paragraphs = ring;
     for (CXParagraph *p : ringOf(paragraphs)) {
         p->setParent(this);
@@ -195,6 +196,8 @@ void CXField::openText() {
 
 void CXField::storeText() {
     if (!paragraphs) return;
+    forgetPositions();
+    textSelected = false;
     for (CXParagraph *p : ringOf(paragraphs)) p->close();
     if (cardTexts) cardTexts->setParagraphs(paragraphs);
     paragraphs = nullptr;
@@ -323,11 +326,18 @@ void CXField::unselectText(CXObject *field, bool forget, bool) {
     if (!field) return;
     if (CXField *f = dynamic_cast<CXField *>(field)) {
         // A list's hilited lines are its value, not a text selection.
-        if (f->paragraphs && !(f->flags & FF_LIST_BEHAVIOR))
-            for (CXParagraph *p : ringOf(f->paragraphs)) p->setHilite(false);
-        f->redrawIfOpen(f->rect);
+        if (f->paragraphs && !(f->flags & FF_LIST_BEHAVIOR)) {
+            bool any = false;
+            for (CXParagraph *p : ringOf(f->paragraphs)) {
+                any = any || p->hasSelection();
+                p->setHilite(false);
+            }
+            if (any) f->redrawIfOpen(f->rect);
+        }
+        f->textSelected = false;
     }
-    if (forget || selectedField == field) selectedField = nullptr;
+    // The focused field stays the selected field: it is where a paste goes.
+    if (forget || (selectedField == field && !field->getStateBit(CS_KEY_FOCUS))) selectedField = nullptr;
 }
 
 bool CXField::hasSelection() const {
@@ -367,6 +377,7 @@ void CXField::takeKeyFocus() {
 void CXField::dropKeyFocus() {
     if (!(state & CS_KEY_FOCUS)) return;
     setState(false, CS_KEY_FOCUS);
+    stopBlinking();
     if (flags & FF_LIST_BEHAVIOR) {
         if (selectedField == this) unselectText(this, false, false);
         redrawIfOpen(rect);
@@ -467,12 +478,15 @@ void CXField::layout() {
     if (!paragraphs) return;
     const CXLayoutContext c = layoutContext(nullptr);
     widestLine = 0;
+    widestCount = 0;
     int32_t ascent = 0;
     largestDescent = 0;
     for (CXParagraph *p : ringOf(paragraphs)) {
         if (p->needsLayout()) p->layout(c);
         int32_t w = 0, a = 0, d = 0;
         p->getMaxLineMetrics(w, a, d);
+        if (w > widestLine) widestCount = 0;
+        if (w >= widestLine) ++widestCount;
         widestLine = std::max(widestLine, w);
         ascent = std::max(ascent, a);
         largestDescent = std::max(largestDescent, d);
@@ -491,6 +505,7 @@ void CXField::layout() {
 
 void CXField::relayout() {
     if (!paragraphs) return;
+    forgetPositions();
     for (CXParagraph *p : ringOf(paragraphs)) p->markNeedsLayout();
     layout();
     redrawIfOpen(rect);

@@ -14,6 +14,7 @@
 
 class CXCdata;
 class CXScrollbar;
+class CXUndoRecord;
 struct CXEmbeddedScrollbars;
 class CXEvalContext;
 class CXExpression;
@@ -47,6 +48,12 @@ constexpr uint32_t FS_CHANGED = 0x00010000;
 // The pointer is inside the editable field and the stack shows the I-beam
 // for it.
 constexpr uint32_t FS_IBEAM = 0x00020000;
+// The clipboard holds text killed by Control-K since the last line end was
+// killed, and the last editing function was a kill.
+constexpr uint32_t FS_TEXT_KILLED = 0x00040000;
+constexpr uint32_t FS_LAST_KILL = 0x00080000;
+// A mouse selection is being dragged.
+constexpr uint32_t FS_DRAG_SELECTING = 0x00100000;
 constexpr int16_t FIELD_MARGIN = 8;
 constexpr int16_t FIELD_WIDE_MARGIN = 14;
 // Execution errors of field properties.
@@ -105,6 +112,64 @@ public:
     void onMouseLeave() override;
     // The stack stops showing the I-beam for this field.
     void dropIbeam();
+    // Double clicks select words (CXField_select.cpp).  Run scripts.
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
+    // "internal" blinks the caret, "internal2" scrolls a drag selection
+    // that left the text.
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+
+    // --- Editing from the keyboard (CXField_keys.cpp, CXField_edit.cpp)
+
+    // The key goes to the scripts first (rawKeyDown, returnInField,
+    // enterInField, keyDown and the named keys), then to the editing
+    // function its binding names.  False when neither took it.  Runs
+    // scripts, which may delete the field: the caller holds no pointer
+    // into its text across the call.
+    bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
+    // The editing function code (0 to 37) a key has in the standard or the
+    // emacs table under the modifier state; 0 for a key in neither.
+    static uint8_t lookupKeyBinding(uint32_t keysym, uint16_t modifiers, bool emacs);
+    // Runs one editing function on the open text.  May send messages.
+    void runEditFunction(uint8_t code, CXTextSpan keyText);
+    // Replaces [start, end) of the open text with text (line feeds making
+    // paragraphs) and leaves the caret after it; only the paragraphs it
+    // touches are laid out again and redrawn.  Records no undo.
+    void replaceText(uint32_t start, uint32_t end, CXTextSpan text);
+    // The caret as an offset of the open text.
+    uint32_t getCaretOffset() const { return caretOffset; }
+    // Copies the selection into the clipboard (false when there is none);
+    // cut deletes it after, recording the undo.
+    bool copySelection();
+    void cutSelection();
+    // Undoes a deletion (kind 4) or an insertion (kind 5) of the text on
+    // the card the record holds; other kinds go to the control.
+    void undo(CXUndoRecord *record) override;
+
+    // --- Caret and mouse selection (CXField_select.cpp)
+
+    // The caret goes to the text position nearest the card point; with
+    // extend the selection runs from its anchor to there.  Redraws.
+    void setCaretAtPoint(int32_t x, int32_t y, bool extend);
+    // A press, drag and release selecting text; mode 0 characters, 1 words,
+    // 2 whole lines.
+    void beginSelection(int32_t x, int32_t y, int mode);
+    void extendSelection(int32_t x, int32_t y);
+    void endSelection();
+    // Shows the caret (scrolling it into view) and restarts its blinking.
+    void showCaret(bool scrollIntoView, bool rememberX);
+    void hideCaret();
+    // The caret stops blinking (the focus went); other pending messages of
+    // the field stay.
+    void stopBlinking();
+    // Whether the blinking caret is in its drawn phase.
+    bool caretBlinkOn() const { return !caretOff; }
+    // The caret's top left in card coordinates and its line height, for the
+    // offset given; false when the text is not open.
+    bool locateCaret(uint32_t offset, int64_t &x, int64_t &top, int32_t &height);
+    // The offset nearest a card point (-1 above the text, 1 below it, else
+    // 0 in where).
+    int offsetAtPoint(int32_t x, int32_t y, uint32_t &offset);
 
     // Reads the record after tag 10: the object record, margins, indent,
     // tab stops, custom properties, then per-card text records.  0, or the
@@ -335,6 +400,48 @@ public:
 
 private:
     static Found found;
+    // Editing steps (CXField_edit.cpp).
+    void typeChar(CXTextSpan text);
+    void deleteText(int code);
+    void returnKey();
+    void tabKey(CXTextSpan text);
+    void moveFocus(int code);
+    void killLine();
+    void moveCaretByFunction(int code);
+    void recenter();
+    void scrollByKey(bool forward);
+    // Puts the caret at offset, extending the selection from its anchor
+    // when extend is set, else dropping it.  Redraws what changed.
+    void placeCaret(uint32_t offset, bool extend);
+    // The paragraph holding offset (clamped to the text), the offset where
+    // it starts and its y from the first paragraph's top; found from the
+    // last one asked for, so nearby offsets cost little.
+    CXParagraph *paragraphOf(uint32_t offset, uint32_t &start, int32_t &top);
+    // The open text changed outside the editing steps: positions kept for
+    // the caret are stale.
+    void forgetPositions() { ++textStamp; }
+    void rememberSpot(CXParagraph *p, uint32_t start, int32_t top);
+    bool positionsValid() const { return spotParagraph && spotStamp == textStamp; }
+    // The text of [start, end) of the open text, read from the paragraph
+    // holding start on.
+    std::string textOfRange(uint32_t start, uint32_t end);
+    // Redraws the text from paragraph top y (from the first paragraph's
+    // top) down, or only height pixels of it.
+    void redrawTextFrom(int32_t top, int32_t height);
+    void selectByPress();
+    // What the drag selection covers around offset in its mode.
+    void selectionUnit(uint32_t offset, uint32_t &start, uint32_t &end);
+    // Redraws the caret's place.
+    void redrawCaret();
+    // The x where the text of the alignment's lines starts, in card
+    // coordinates.
+    int64_t textOriginX(const CXLayoutContext &context) const;
+    // setRangeText on the open text, through replaceText; false when the
+    // card's text is not the open one.
+    bool replaceShownText(uint32_t cardId, uint32_t start, uint32_t end, CXTextSpan text);
+    // The field is still open on the card it was on; after a message.
+    bool stillOn(const CXObject *card) const;
+
     friend struct CXFieldDraw;
     uint32_t foundStart = 0;
     uint32_t foundLength = 0;   // 0: no found text
@@ -373,6 +480,7 @@ private:
     int32_t vScroll = 0;
     int32_t totalHeight = 0;
     int32_t widestLine = 0;
+    int32_t widestCount = 0;   // how many paragraphs hold a line that wide
     int32_t fixedAscent = 0;
     int32_t largestDescent = 0;
     int32_t fixedLineHeight = 0;
@@ -386,4 +494,20 @@ private:
     bool hasLabel = false;
     bool focusEnlarged = false;  // the rect holds the Motif focus border
     uint32_t caretOffset = 0;    // the caret in the open text, as an offset
+    // The anchor of the text selection (the end that stays while it is
+    // extended), and whether a text selection may exist at all.
+    uint32_t selectionAnchor = 0;
+    uint32_t selectionAnchorEnd = 0;   // a word or line drag: the end of the first word or line
+    bool textSelected = false;
+    // The caret x up and down movement keeps, from the text origin.
+    int64_t rememberedX = -1;
+    bool caretOff = false;       // the blinking caret is in its hidden phase
+    int selectMode = 0;          // of the drag selection: 0 chars, 1 words, 2 lines
+    double lastDoubleClick = -1; // when the last double click came (a third makes lines)
+    // The paragraph paragraphOf answered last, valid while textStamp is.
+    CXParagraph *spotParagraph = nullptr;
+    uint32_t spotStart = 0;
+    int32_t spotTop = 0;
+    uint32_t spotStamp = 0;
+    uint32_t textStamp = 1;
 };

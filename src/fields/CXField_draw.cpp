@@ -359,7 +359,9 @@ int32_t CXField::getMaxVScroll() const {
 
 void CXField::setScroll(bool vertical, int32_t value) {
     int32_t &offset = vertical ? vScroll : hScroll;
-    if (paragraphs) layout();
+    // The editing steps keep the sums up to date; only a change from
+    // elsewhere needs the walk.
+    if (paragraphs && !positionsValid()) layout();
     const int32_t clamped = std::max<int32_t>(0, std::min(value, vertical ? getMaxVScroll() : getMaxHScroll()));
     if (clamped == offset) return;
     offset = clamped;
@@ -437,7 +439,7 @@ void CXField::draw(CXDC &dc, const CXRect &dirty) {
     d.drawText();
     dc.setClip(dirty);
     CXRect caret;
-    if (getCaretRect(caret)) {
+    if (!caretOff && getCaretRect(caret)) {
         const CXRect shown = rectIntersect(caret, d.textRect);
         if (nonEmpty(shown)) {
             dc.setForeground(d.fore);

@@ -1,9 +1,13 @@
 // The pointer over a field: its embedded scrollbars take the events over
 // them, the I-beam shows while the pointer is inside an unlocked field in
-// the browse tool, and a browse press makes the field the click field.
+// the browse tool, and a browse press makes the field the click field and
+// starts a text selection there.
 #include "CXField.h"
 
+#include "CXCard.h"
 #include "CXGeometry.h"
+#include "CXGlobalProperties.h"
+#include "CXOsProcess.h"
 #include "CXGlobals.h"
 #include "CXScrollbar.h"
 #include "CXStack.h"
@@ -16,6 +20,12 @@ void CXField::dropIbeam() {
 }
 
 bool CXField::onMouseMove(int16_t x, int16_t y) {
+    if (state & FS_DRAG_SELECTING) {
+        lastMouseX = x;
+        lastMouseY = y;
+        extendSelection(x, y);
+        return true;
+    }
     CXEmbeddedScrollbars bars = shownScrollbars();
     if (bars.holding() || (stackEffectiveTool(getStack()) == T_BROWSE && bars.at(x, y))) {
         dropIbeam();
@@ -57,11 +67,32 @@ bool CXField::onMouseDown(uint16_t button) {
         clickField = this;
         clickX = mouseX;
         clickY = mouseY;
+        if (!(flags & (FF_LOCK_TEXT | FF_LIST_BEHAVIOR)) && (flags & OF_TRAVERSAL)) selectByPress();
     }
     return CXControl::onMouseDown(button);
 }
 
+// A press in an editable field takes the focus and places the caret; a
+// third press soon after a double click selects the line.  Sends the focus
+// messages, so the field checks it is still shown after them.
+void CXField::selectByPress() {
+    CXStack *stack = getStack();
+    CXCard *card = stack ? stack->getCurrentCard() : nullptr;
+    if (!(state & CS_KEY_FOCUS) && card && !(flags & FF_NO_AUTO_HILITE)) {
+        card->setKeyFocus(this);
+        if (stack) stack->setKeyFocus(this);
+    }
+    if (!(state & CS_KEY_FOCUS) || !stillOn(card)) return;
+    const bool third = lastDoubleClick >= 0 && (osTimeNow() - lastDoubleClick) * 1000.0 < doubleClickInterval;
+    lastDoubleClick = -1;
+    beginSelection(mouseX, mouseY, third ? 2 : 0);
+}
+
 bool CXField::onMouseUp(uint16_t button) {
+    if (button == 1 && (state & FS_DRAG_SELECTING)) {
+        endSelection();
+        sendMessage("selectionChanged");
+    }
     if (shownScrollbars().release(button)) return true;
     if (editsAsObject(*this, button)) {
         if (!(state & CS_PRESSED)) return false;

@@ -44,6 +44,10 @@ static int32_t marginOffset(const CXLayoutContext &context) {
     return context.leftMargin;
 }
 
+int64_t CXField::textOriginX(const CXLayoutContext &context) const {
+    return int64_t(getTextRect().x) - hScroll - 2 + marginOffset(context);
+}
+
 bool CXField::findRangeAtLoc(int32_t x, int32_t y, bool wholeLine, bool wordMode, uint32_t &start, uint32_t &end) {
     start = end = 0;
     if (!paragraphs) return false;
@@ -51,7 +55,7 @@ bool CXField::findRangeAtLoc(int32_t x, int32_t y, bool wholeLine, bool wordMode
     const CXLayoutContext context = layoutContext(nullptr);
     const CXRect text = getTextRect();
     // From the origin the text is drawn at (see the drawing code).
-    const int64_t px = int64_t(x) - (int64_t(text.x) - hScroll - 2) - marginOffset(context);
+    const int64_t px = int64_t(x) - textOriginX(context);
     int64_t py = int64_t(y) - (int64_t(text.y) + topMargin - vScroll - 6);
     if (py < 0) return false;
     const bool list = (flags & FF_LIST_BEHAVIOR) != 0;
@@ -172,6 +176,6 @@ std::string CXField::formatLoc(uint32_t offset) {
     }
     int32_t x = 0, y = 0;
     at.paragraph->getPointOfIndex(context, std::min(offset - at.start, at.paragraph->getLength()), x, y);
-    const int64_t left = int64_t(text.x) - hScroll - 2 + marginOffset(context) + x;
+    const int64_t left = textOriginX(context) + x;
     return std::to_string(left) + "," + std::to_string(top + y);
 }

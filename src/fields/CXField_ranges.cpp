@@ -10,6 +10,7 @@
 #include "CXPropertyTable.h"
 #include "CXTextConv.h"
 #include "CXTextStyle.h"
+#include "CXStack.h"
 #include "CXUIDC.h"
 
 #include <algorithm>
@@ -175,6 +176,9 @@ bool CXField::selectRange(uint32_t start, uint32_t end) {
     if (end < start) std::swap(start, end);
     if (selectedField && selectedField != this) unselectText(selectedField, false, false);
     selectedField = this;
+    textSelected = true;
+    selectionAnchor = selectionAnchorEnd = start;
+    rememberedX = -1;
     const bool list = (flags & FF_LIST_BEHAVIOR) != 0;
     uint32_t at = 0;
     for (CXParagraph *p : ringOf(paragraphs)) {
@@ -215,24 +219,9 @@ bool CXField::getSelectionRange(uint32_t &start, uint32_t &end) {
     return true;
 }
 
-bool CXField::deleteSelection(bool force) {
-    uint32_t start = 0, end = 0;
-    getSelectionRange(start, end);
-    if (end <= start) return force;
-    setRangeText(0, start, end, CXTextSpan());
-    caretOffset = start;
-    return true;
-}
-
-void CXField::pasteText(CXTextSpan text) {
-    deleteSelection(true);
-    const uint32_t at = caretOffset;
-    setRangeText(0, at, at, text);
-    caretOffset = at + text.length;
-}
-
 void CXField::pasteParagraphs(CXParagraph *ring) {
-    if (!ring) return;
+    const CXStack *stack = getStack();
+    if (!ring || (flags & FF_LOCK_TEXT) || (stack && stack->getCantModify())) return;
     deleteSelection(true);
     CXParagraph *text = getParagraphs(0);
     // The paragraph holding the caret, split there.

@@ -119,11 +119,20 @@ public:
     // no next paragraph.
     bool joinNext(CXParagraph *ringHead);
     void deleteRange(uint32_t start, uint32_t end);
+    // Replaces the text from index from of first to index to of last (a
+    // later paragraph of ring, or first itself) with inserted: the
+    // paragraphs between go, the two ends join where the joined text fits.
+    // The paragraph the inserted text ends in, its caret after it.
+    static CXParagraph *replaceBetween(CXParagraph *ring, CXParagraph *first, uint32_t from, CXParagraph *last,
+                                       uint32_t to, CXTextSpan inserted);
     // The editing deletions: 1 the character before the caret, 2 the word
     // before it, 3 the character after it, 4 the word after it (with the
     // white space before that word).  -1 at the start for 1 and 2, 1 at the
     // end for 3 and 4 (the caller joins with the neighbour), else 0.
     int deleteByFunction(int code);
+    // The range deleteByFunction would delete, without deleting; the same
+    // answer.
+    int deletionRange(int code, uint32_t &start, uint32_t &end);
     // Caret movement: 17 left, 19 right, 18 and 20 a word left and right,
     // 28 and 32 to the sentence's start and end, 29 and 33 to the
     // paragraph's.  The code when the caret is already at that boundary (the
@@ -132,6 +141,15 @@ public:
     void deleteSelection();
     CXParagraph *copySelectionAsParagraph();
     std::string getSelectedText();
+
+    // Characters words are made of: all but white space and punctuation,
+    // the apostrophes counting as letters.
+    static bool isWordChar(unsigned char c);
+    // The word a double click at index selects: from after the last
+    // character before index that is not a word character to the first one
+    // at or after it; on a non-word character the word just before it.
+    // Empty (start == end) between two non-word characters.
+    void wordAround(uint32_t index, uint32_t &start, uint32_t &end);
 
     // --- Caret and selection
 

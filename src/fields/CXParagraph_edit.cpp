@@ -215,10 +215,10 @@ bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 
 }  // namespace
 
-int CXParagraph::deleteByFunction(int code) {
+int CXParagraph::deletionRange(int code, uint32_t &start, uint32_t &end) {
     const uint32_t length = getLength();
     caret = std::min(caret, length);
-    uint32_t start = caret, end = caret;
+    start = end = caret;
     switch (code) {
     case 1:
     case 2:
@@ -229,7 +229,7 @@ int CXParagraph::deleteByFunction(int code) {
             while (start > 0 && isWhite(text[start - 1])) --start;
             while (start > 0 && !isWhite(text[start - 1])) --start;
         }
-        break;
+        return 0;
     case 3:
     case 4:
         if (caret == length) return 1;
@@ -238,10 +238,16 @@ int CXParagraph::deleteByFunction(int code) {
             while (end < length && isWhite(text[end])) ++end;
             while (end < length && !isWhite(text[end])) ++end;
         }
-        break;
+        return 0;
     default:
         return 0;
     }
+}
+
+int CXParagraph::deleteByFunction(int code) {
+    uint32_t start = 0, end = 0;
+    const int atEdge = deletionRange(code, start, end);
+    if (atEdge != 0) return atEdge;
     deleteRange(start, end);
     caret = start;
     return 0;
@@ -318,4 +324,47 @@ std::string CXParagraph::getSelectedText() {
     uint32_t start = 0, end = 0;
     getSelection(start, end);
     return text.substr(start, end - start);
+}
+
+bool CXParagraph::isWordChar(unsigned char c) {
+    return c == '\'' || c == 145 || c == 146 || (!std::isspace(c) && !std::ispunct(c));
+}
+
+void CXParagraph::wordAround(uint32_t index, uint32_t &start, uint32_t &end) {
+    const uint32_t length = getLength();
+    index = std::min(index, length);
+    const auto word = [this](uint32_t i) { return isWordChar(static_cast<unsigned char>(text[i])); };
+    end = index;
+    while (end < length && word(end)) ++end;
+    // Off a word, the search back starts one earlier.
+    uint32_t back = (index < length && word(index)) ? index : (index > 0 ? index - 1 : 0);
+    if (back >= length || !word(back)) {
+        start = end = index;
+        return;
+    }
+    start = back;
+    while (start > 0 && word(start - 1)) --start;
+    if (end < back + 1) end = back + 1;
+}
+
+CXParagraph *CXParagraph::replaceBetween(CXParagraph *ring, CXParagraph *first, uint32_t from, CXParagraph *last,
+                                         uint32_t to, CXTextSpan inserted) {
+    if (first == last) {
+        first->deleteRange(from, std::max(from, to));
+    } else {
+        first->deleteRange(from, first->getLength());
+        last->deleteRange(0, to);
+        while (listNext(first) != last) {
+            CXParagraph *gone = listNext(first);
+            CXDLlist *head = ring;
+            gone->removeFromList(head);
+            delete gone;
+        }
+        // A join that would pass the size limit leaves two paragraphs.
+        first->joinNext(ring);
+    }
+    first->setCaret(from);
+    CXParagraph *caretParagraph = first;
+    first->insertText(inserted, &caretParagraph);
+    return caretParagraph;
 }

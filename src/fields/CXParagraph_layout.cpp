@@ -300,9 +300,6 @@ bool CXParagraph::indexAtPoint(const CXLayoutContext &context, int32_t x, int32_
     start = i;
     end = i + 1;
     if (!wordMode) return true;
-    const auto isWordChar = [](unsigned char c) {
-        return c == '\'' || c == 145 || c == 146 || (!std::isspace(c) && !std::ispunct(c));
-    };
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (std::isspace(c)) return false;
     if (!isWordChar(c)) return true;

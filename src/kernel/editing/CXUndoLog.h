@@ -44,6 +44,7 @@ public:
     uint32_t start = 0;
     uint32_t length = 0;
     std::string text;
+    uint32_t cardId = 0;   // field text: the card whose text it is
 };
 
 // An entry of the log: an object and its record.
