@@ -37,6 +37,19 @@ constexpr uint32_t IF_CONSTANT_MASK = 0x02000000;
 // State-word bits of the image (never saved).
 constexpr uint32_t IS_MISSING_FILE = 0x00000002;  // the referenced file could not be read
 constexpr uint32_t IS_EDITED = 0x00400000;
+constexpr uint32_t IS_MAGNIFIED = 0x00004000;         // shown in the magnifier
+constexpr uint32_t IS_BORROWED_MASK = 0x00100000;     // the mask pixmap was given by a script
+constexpr uint32_t IS_BORROWED_IMAGE = 0x00200000;    // the image pixmap was given by a script
+constexpr uint32_t IS_PLAYING_BACKWARDS = 0x01000000; // a palindrome on its way back
+constexpr uint32_t IS_START_FRAME_TIMER = 0x02000000; // the next draw starts the frame timer
+
+// One frame of an animation as the display shows it.
+struct CXImageFrame {
+    CXPixmap image = 0;
+    CXPixmap mask = 0;  // 0: every pixel shown
+    CXBitmap shownMask; // empty: every pixel shown
+    uint16_t delay = 0; // hundredths of a second, never 0
+};
 
 // What a stored-pixel decoder met: exactly the destination's size, fewer
 // bytes (the rest of the destination untouched), or more (the excess
@@ -268,7 +281,46 @@ public:
     // read when its pixels are next needed; the stored pixels go.
     void setFileReference(const std::string &path);
 
+    // --- Animation and borrowed pixmaps (CXImage_anim.cpp)
+
+    // Installs GIF bytes the program holds (a built-in picture) as the
+    // image's data; the image keeps its own copy.  Null bytes drop the
+    // data.  The GIF format is set and the id becomes 1.
+    void setGIFData(const uint8_t *bytes, size_t length);
+    // Makes frame index current: an index before the first or past the
+    // last passes an end of the sequence (wrapping, turning round as a
+    // palindrome, using up a repeat).  Nothing while the stack runs a
+    // visual effect.  Redraws.
+    void setFrame(int index);
+    // "internal" steps the animation and re-arms the frame timer while
+    // repeats are left.  Other messages are the control's.  Runs scripts
+    // for those.
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+    // An animated image only moves: its frames keep their size.
+    void setRect(const CXRect &newRect) override;
+    // Queues the next frame after the current frame's delay.
+    void startFrameTimer();
+    size_t getFrameListSize() const { return frames.size(); }
+    // The pixmaps given by a script: the image shows them and never frees
+    // them.  id 0 forgets both; false (nothing changed) when the id names
+    // no pixmap or one of the wrong depth (the display's for the image,
+    // 1 for the mask).
+    bool borrowPixmap(bool mask, uint32_t id);
+
 private:
+    // Builds the display form of kept GIF bytes from one decode: a pixmap
+    // pair per frame.  False when the bytes give no frame (or the picture
+    // is shown scaled), leaving the single-picture path to try.
+    bool openFrames();
+    // The single picture's pixmaps (scaled to the rect when asked); false
+    // when there is no picture.
+    bool openPicture(bool scale);
+    // Frees every frame's pixmaps and stops the frame timer.
+    void freeFrames();
+    // The missing-file box over area.  Draws.
+    void drawMissingFile(CXDC &dc, const CXRect &area);
+    std::vector<CXImageFrame> frames;
+
     // Set by the decoders of kept bytes: the last picture had transparency.
     bool decodedMask = false;
 
