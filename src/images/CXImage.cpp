@@ -4,6 +4,7 @@
 #include "CXImage.h"
 
 #include "CXGlobals.h"
+#include "CXMagnifier.h"
 #include "CXUIDC.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ CXImage::CXImage(const CXImage &other)
 }
 
 CXImage::~CXImage() {
+    if (magnifiedImage == this) magnifiedImage = nullptr;
     closeData();
 }
 

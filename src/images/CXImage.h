@@ -293,8 +293,8 @@ public:
     // visual effect.  Redraws.
     void setFrame(int index);
     // "internal" steps the animation and re-arms the frame timer while
-    // repeats are left.  Other messages are the control's.  Runs scripts
-    // for those.
+    // repeats are left; "internal2" keeps the magnifier frame crawling.
+    // Other messages are the control's.  Runs scripts for those.
     ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
     // An animated image only moves: its frames keep their size.
     void setRect(const CXRect &newRect) override;
@@ -307,7 +307,43 @@ public:
     // 1 for the mask).
     bool borrowPixmap(bool mask, uint32_t id);
 
+    // --- The magnifier (CXMagnifier_image.cpp)
+
+    // Shows the image in the "Magnify" stack found from its stack (nothing
+    // without one), the area centred on x, y in image coordinates and kept
+    // inside the image's visible part; another image stops being magnified.
+    // Opens a stack: runs scripts.
+    void startMagnify(int16_t x, int16_t y);
+    // Ends magnifying; with closeStack the "Magnify" stack closes (runs
+    // scripts).  Redraws the image's frame area.
+    void stopMagnify(bool closeStack);
+    // The crawling frame around the magnified area.  Draws.
+    void drawMagnifyFrame(CXDC &dc);
+    // The magnifier shows rect (card coordinates) of the image anew.  Draws.
+    void updateMagnified(const CXRect &cardRect);
+    // Puts the enlarged pixels of the area as the card shows it into the
+    // drawable being drawn, for local (magnifier coordinates).  Reads back
+    // only the image pixels under local.  Draws.
+    void drawMagnified(const CXRect &local);
+    // The magnifier's pointer, presses and releases as if on the image
+    // (x, y in magnifier coordinates).  May paint, end magnifying, and run
+    // scripts.
+    bool magnifierMouseMove(int16_t x, int16_t y);
+    bool magnifierMouseDown(uint16_t button);
+    bool magnifierMouseUp(uint16_t button);
+    bool magnifierDoubleDown(uint16_t button);
+    bool magnifierDoubleUp(uint16_t button);
+
 private:
+    // The frame timer's tick while magnified: the frame crawls on, or
+    // magnifying ends when the tool is no paint or browse tool.  Redraws.
+    void magnifyTick();
+    // The visible part of the image (its rect within the card's), in
+    // image coordinates.
+    CXRect magnifyBounds();
+    // The magnified area with the frame around it, in card coordinates.
+    CXRect magnifyFrameRect() const;
+
     // Builds the display form of kept GIF bytes from one decode: a pixmap
     // pair per frame.  False when the bytes give no frame (or the picture
     // is shown scaled), leaving the single-picture path to try.

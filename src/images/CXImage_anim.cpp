@@ -17,6 +17,7 @@ namespace {
 
 // The frame timer's message; timers are told apart by this pointer.
 const char frameTimerName[] = "internal";
+const char magnifyTimerName[] = "internal2";
 
 constexpr uint16_t BACK_COLOR_SLOT = 1;
 constexpr uint16_t FILL_SOLID = 0;
@@ -127,6 +128,10 @@ void CXImage::setFrame(int index) {
 }
 
 ExecStatus CXImage::onTimer(CXTextSpan message, CXArgNode *parameters) {
+    if (message.view() == magnifyTimerName) {
+        magnifyTick();
+        return ES_NORMAL;
+    }
     if (message.view() != frameTimerName) return CXControl::onTimer(message, parameters);
     if (frames.size() < 2 || repeatCounter == 0) return ES_NORMAL;
     setFrame((state & IS_PLAYING_BACKWARDS) ? currentFrame - 1 : currentFrame + 1);

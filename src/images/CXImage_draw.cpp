@@ -28,6 +28,7 @@ void CXImage::open() {
 }
 
 void CXImage::close() {
+    if (state & IS_MAGNIFIED) stopMagnify(true);
     if (openCount == 1) closeData();
     CXControl::close();
 }
@@ -122,6 +123,7 @@ void CXImage::draw(CXDC &dc, const CXRect &dirty) {
         drawMissingFile(dc, area);
     }
     if (state & IS_START_FRAME_TIMER) startFrameTimer();
+    if (state & IS_MAGNIFIED) drawMagnifyFrame(dc);
     if (state & CS_KEY_FOCUS) drawFocusBorder(dc, rect, borderWidth);
     if (flags & OF_SHOW_BORDER) {
         if (flags & OF_3D) draw3dBorder(dc, rect, 0, borderWidth);

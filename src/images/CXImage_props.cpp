@@ -200,6 +200,17 @@ struct CXImageProps {
         return result;
     }
 
+    static int getMagnify(CXImage &i, Call &c) { return putPropertyBoolean(c.context, i.getStateBit(IS_MAGNIFIED)); }
+    // Magnifying starts centred on the middle of the image.
+    static int setMagnify(CXImage &i, Call &c) {
+        bool value = false;
+        if (!readPropertyBoolean(c.context, value, EE_NOT_BOOLEAN)) return 0;
+        if (value == i.getStateBit(IS_MAGNIFIED)) return 1;
+        if (value) i.startMagnify(int16_t(i.rect.width / 2), int16_t(i.rect.height / 2));
+        else i.stopMagnify(true);
+        return 1;
+    }
+
     // The display's number of the image or mask pixmap; empty when none.
     static int getPixmapId(CXImage &i, Call &c) {
         const CXPixmap p = c.code == P_IMAGEPIXMAPID ? i.imagePixmap : i.maskPixmap;
@@ -255,6 +266,7 @@ const Row imageRows[] = {
     {"repeatcount", P_REPEATCOUNT, PT_INTEGER, "0", I::getRepeatCount, I::setRepeatCount},
     {"palindromeframes", P_PALINDROMEFRAMES, PT_BOOLEAN, "false", I::getFlag, I::setFlag, IF_PALINDROME},
     {"constantmask", P_CONSTANTMASK, PT_BOOLEAN, "false", I::getFlag, I::setDecodingFlag, IF_CONSTANT_MASK},
+    {"magnify", P_MAGNIFY, PT_BOOLEAN, "false", I::getMagnify, I::setMagnify},
     {"imagepixmapid", P_IMAGEPIXMAPID, PT_TEXT, "", I::getPixmapId, I::setPixmapId},
     {"maskpixmapid", P_MASKPIXMAPID, PT_TEXT, "", I::getPixmapId, I::setPixmapId},
     {"formattedwidth", P_FORMATTEDWIDTH, PT_INTEGER, "0", I::getFormatted, nullptr},

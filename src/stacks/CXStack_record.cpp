@@ -27,6 +27,7 @@
 #include "CXGraphic.h"
 #include "CXGroup.h"
 #include "CXImage.h"
+#include "CXMagnifier.h"
 #include "CXPlayer.h"
 #include "CXScrambler.h"
 #include "CXScrollbar.h"
@@ -48,6 +49,7 @@ constexpr uint8_t CARD_TAG = 4;
 constexpr uint8_t GROUP_TAG = 5;
 constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t GRAPHIC_TAG = 18;
+constexpr uint8_t MAGNIFIER_TAG = 16;
 constexpr uint8_t SCROLLBAR_TAG = 15;
 constexpr uint8_t AUDIO_CLIP_TAG = 20;
 constexpr uint8_t VIDEO_CLIP_TAG = 21;
@@ -68,7 +70,7 @@ struct UnreadableRecord {
     const char *name;
 };
 constexpr UnreadableRecord unreadableRecords[] = {
-    {16, "magnifier"}, {17, "colour palette"},
+    {17, "colour palette"},
 };
 
 const char *unreadableRecordName(uint8_t tag) {
@@ -282,6 +284,8 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if ((status = loadInto(std::make_unique<CXImage>())) != 0) return status;
         } else if (tag == GRAPHIC_TAG) {
             if ((status = loadInto(std::make_unique<CXGraphic>())) != 0) return status;
+        } else if (tag == MAGNIFIER_TAG) {
+            if ((status = loadInto(std::make_unique<CXMagnify>())) != 0) return status;
         } else if (tag == TAG_FIELD) {
             if ((status = loadInto(std::make_unique<CXField>())) != 0) return status;
         } else if (tag == TAG_BUTTON) {

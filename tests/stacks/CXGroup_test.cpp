@@ -237,7 +237,7 @@ TEST(GroupRecord, ChildRecordsOfTypesNotReadableYetAreRefusedByName) {
         uint8_t tag;
         const char *message;
     } cases[] = {
-        {16, "Group: ERROR can't read magnifier records yet\n"},
+        {17, "Group: ERROR can't read color palette records yet\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tag));

@@ -300,7 +300,7 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
         uint8_t tag;
         const char *message;
     } cases[] = {
-        {16, "Stack: ERROR can't read magnifier records yet\n"},
+        {17, "Stack: ERROR can't read colour palette records yet\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tag));
@@ -313,11 +313,11 @@ TEST(StackRecord, UnreadableControlsAreRefusedByName) {
     }
     // A group holding a control is refused the same way.
     StackFixture g;
-    g.plainStack(1001, "S").u8(5).object(1002, "G", 0x800).u8(16);
+    g.plainStack(1001, "S").u8(5).object(1002, "G", 0x800).u8(17);
     CXStack stack;
     testing::internal::CaptureStderr();
     EXPECT_EQ(loadAll(stack, g), IO_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Group: ERROR can't read magnifier records yet\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Group: ERROR can't read color palette records yet\n");
 }
 
 TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
