@@ -13,6 +13,7 @@
 #include "CXGroup.h"
 #include "CXImage.h"
 #include "CXKeywords.h"
+#include "CXMagnifier.h"
 #include "CXPixmapCache.h"
 #include "CXPlayer.h"
 #include "CXScriptPoint.h"
@@ -92,6 +93,7 @@ void resetPaintSettings() {
     paintPolySides = 4;
     paintRoundEnds = false;
     paintSlices = 16;
+    magnifyFactor = 8;
     resetInk(penColor, penPatternId, 0);
     resetInk(brushColor, brushPatternId, 65535);
 }

@@ -5,6 +5,7 @@
 #include "CXImage_paint.h"
 
 #include "CXGlobals.h"
+#include "CXMagnifier.h"
 #include "CXUIDC.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ CXImage::CXImage(const CXImage &other)
 }
 
 CXImage::~CXImage() {
+    if (magnifiedImage == this) magnifiedImage = nullptr;
     closeData();
     CXPaintStep::forgetImage(this);
 }

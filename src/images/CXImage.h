@@ -43,7 +43,6 @@ constexpr uint32_t IS_PAINT_DRAG = 0x00020000;      // a stroke, shape or polygo
 constexpr uint32_t IS_SELECTION = 0x00040000;       // a paint selection exists
 constexpr uint32_t IS_FLOATING = 0x00002000;        // ... and its pixels are lifted
 constexpr uint32_t IS_MOVING_SELECTION = 0x00008000;
-constexpr uint32_t IS_PIXMAP_BORROWED = 0x00200000; // the image pixmap is another client's: never painted
 
 // A paint tool's stamp: a set bit is part of the shape; the hot spot counts
 // from 1 and lands on the pointer.
@@ -69,6 +68,19 @@ struct CXMagnifyHooks {
     void (*follow)(CXImage *image, const CXRect &area) = nullptr;
 };
 extern CXMagnifyHooks magnifyHooks;
+constexpr uint32_t IS_MAGNIFIED = 0x00004000;         // shown in the magnifier
+constexpr uint32_t IS_BORROWED_MASK = 0x00100000;     // the mask pixmap was given by a script
+constexpr uint32_t IS_BORROWED_IMAGE = 0x00200000;    // the image pixmap was given by a script: never painted
+constexpr uint32_t IS_PLAYING_BACKWARDS = 0x01000000; // a palindrome on its way back
+constexpr uint32_t IS_START_FRAME_TIMER = 0x02000000; // the next draw starts the frame timer
+
+// One frame of an animation as the display shows it.
+struct CXImageFrame {
+    CXPixmap image = 0;
+    CXPixmap mask = 0;  // 0: every pixel shown
+    CXBitmap shownMask; // empty: every pixel shown
+    uint16_t delay = 0; // hundredths of a second, never 0
+};
 
 // What a stored-pixel decoder met: exactly the destination's size, fewer
 // bytes (the rest of the destination untouched), or more (the excess
@@ -351,9 +363,10 @@ public:
     // The image's pixmaps follow the painted picture in area (image
     // coordinates), a floating selection shown over it.
     void putCanvasArea(const CXRect &area);
-    // The "internal" timer makes the marquee crawl; others go to the
-    // control.  Redraws.
-    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+    // The "internal" timer of an image with a selection that is no
+    // animation makes the marquee crawl: true when the message was that
+    // tick.  Redraws.
+    bool antsTick(CXTextSpan message);
 
     // --- Paint selection and the image clipboard (CXImage_select.cpp)
 
@@ -403,8 +416,82 @@ public:
     void cropToRect();
     // The engine's hooks for tool changes and colour changes.
     static void installPaintHooks();
+    // --- Animation and borrowed pixmaps (CXImage_anim.cpp)
+
+    // Installs GIF bytes the program holds (a built-in picture) as the
+    // image's data; the image keeps its own copy.  Null bytes drop the
+    // data.  The GIF format is set and the id becomes 1.
+    void setGIFData(const uint8_t *bytes, size_t length);
+    // Makes frame index current: an index before the first or past the
+    // last passes an end of the sequence (wrapping, turning round as a
+    // palindrome, using up a repeat).  Nothing while the stack runs a
+    // visual effect.  Redraws.
+    void setFrame(int index);
+    // "internal" steps the animation and re-arms the frame timer while
+    // repeats are left; "internal2" keeps the magnifier frame crawling.
+    // Other messages are the control's.  Runs scripts for those.
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+    // An animated image only moves: its frames keep their size.
+    void setRect(const CXRect &newRect) override;
+    // Queues the next frame after the current frame's delay.
+    void startFrameTimer();
+    size_t getFrameListSize() const { return frames.size(); }
+    // The pixmaps given by a script: the image shows them and never frees
+    // them.  id 0 forgets both; false (nothing changed) when the id names
+    // no pixmap or one of the wrong depth (the display's for the image,
+    // 1 for the mask).
+    bool borrowPixmap(bool mask, uint32_t id);
+
+    // --- The magnifier (CXMagnifier_image.cpp)
+
+    // Shows the image in the "Magnify" stack found from its stack (nothing
+    // without one), the area centred on x, y in image coordinates and kept
+    // inside the image's visible part; another image stops being magnified.
+    // Opens a stack: runs scripts.
+    void startMagnify(int16_t x, int16_t y);
+    // Ends magnifying; with closeStack the "Magnify" stack closes (runs
+    // scripts).  Redraws the image's frame area.
+    void stopMagnify(bool closeStack);
+    // The crawling frame around the magnified area.  Draws.
+    void drawMagnifyFrame(CXDC &dc);
+    // The magnifier shows rect (card coordinates) of the image anew.  Draws.
+    void updateMagnified(const CXRect &cardRect);
+    // Puts the enlarged pixels of the area as the card shows it into the
+    // drawable being drawn, for local (magnifier coordinates).  Reads back
+    // only the image pixels under local.  Draws.
+    void drawMagnified(const CXRect &local);
+    // The magnifier's pointer, presses and releases as if on the image
+    // (x, y in magnifier coordinates).  May paint, end magnifying, and run
+    // scripts.
+    bool magnifierMouseMove(int16_t x, int16_t y);
+    bool magnifierMouseDown(uint16_t button);
+    bool magnifierMouseUp(uint16_t button);
+    bool magnifierDoubleDown(uint16_t button);
+    bool magnifierDoubleUp(uint16_t button);
 
 private:
+    // The frame timer's tick while magnified: the frame crawls on, or
+    // magnifying ends when the tool is no paint or browse tool.  Redraws.
+    void magnifyTick();
+    // The visible part of the image (its rect within the card's), in
+    // image coordinates.
+    CXRect magnifyBounds();
+    // The magnified area with the frame around it, in card coordinates.
+    CXRect magnifyFrameRect() const;
+
+    // Builds the display form of kept GIF bytes from one decode: a pixmap
+    // pair per frame.  False when the bytes give no frame (or the picture
+    // is shown scaled), leaving the single-picture path to try.
+    bool openFrames();
+    // The single picture's pixmaps (scaled to the rect when asked); false
+    // when there is no picture.
+    bool openPicture(bool scale);
+    // Frees every frame's pixmaps and stops the frame timer.
+    void freeFrames();
+    // The missing-file box over area.  Draws.
+    void drawMissingFile(CXDC &dc, const CXRect &area);
+    std::vector<CXImageFrame> frames;
+
     // Set by the decoders of kept bytes: the last picture had transparency.
     bool decodedMask = false;
 

@@ -28,6 +28,7 @@ void CXImage::open() {
 }
 
 void CXImage::close() {
+    if (state & IS_MAGNIFIED) stopMagnify(true);
     if (openCount == 1) closeData();
     CXControl::close();
 }
@@ -36,14 +37,29 @@ void CXImage::openData() {
     if (!screen || imagePixmap) return;
     // A referenced file is read each time the display form is built.
     if (flags & IF_FILE_REFERENCE) loadReferencedFile();
-    const uint16_t depth = screen->getDepth();
     // A locked rect shows the picture scaled to it; otherwise the rect
     // takes the picture's size.
     const bool scale = showsScaled();
+    // An animation gets every frame's pixmaps from one decode.
+    const bool animated = !scale && (flags & IF_FORMAT_FIELD) == IF_FORMAT_GIF && openFrames();
+    if (!animated && !openPicture(scale)) return;
+    screen->endDrawing();
+    const uint16_t w = pixmapWidth;
+    const uint16_t h = pixmapHeight;
+    if (!scale && (rect.width != w || rect.height != h)) {
+        rect.x = offsetCoordinate(rect.x, halfDifference(rect.width, w));
+        rect.y = offsetCoordinate(rect.y, halfDifference(rect.height, h));
+        rect.width = w;
+        rect.height = h;
+    }
+}
+
+bool CXImage::openPicture(bool scale) {
+    const uint16_t depth = screen->getDepth();
     CXBitmap mask;
     CXDeviceImage *picture =
         buildDisplayImage(*screen, depth, scale ? rect.width : 0, scale ? rect.height : 0, &mask);
-    if (!picture) return;
+    if (!picture) return false;
     const uint16_t w = picture->width;
     const uint16_t h = picture->height;
     imagePixmap = screen->createPixmap(w, h, depth);
@@ -58,24 +74,22 @@ void CXImage::openData() {
         if (maskPixmap && screen->setDrawable(maskPixmap, 1)) screen->putImage(maskImage, 0, 0, 0, 0, w, h);
         screen->destroyImage(maskImage);
     }
-    screen->endDrawing();
-    if (!scale && (rect.width != w || rect.height != h)) {
-        rect.x = offsetCoordinate(rect.x, halfDifference(rect.width, w));
-        rect.y = offsetCoordinate(rect.y, halfDifference(rect.height, h));
-        rect.width = w;
-        rect.height = h;
-    }
+    return true;
 }
 
 void CXImage::closeData() {
     // A floating selection lands where it lies before the picture is stored.
     if (selectionImage == this) landSelection();
     storeEdits();
-    if (screen && (imagePixmap || maskPixmap)) {
-        screen->freePixmap(imagePixmap);
-        screen->freePixmap(maskPixmap);
+    if (!frames.empty()) {
+        freeFrames();
+    } else if (screen) {
+        // Pixmaps a script gave are the script's to free.
+        if (!(state & IS_BORROWED_IMAGE)) screen->freePixmap(imagePixmap);
+        if (!(state & IS_BORROWED_MASK)) screen->freePixmap(maskPixmap);
     }
     imagePixmap = maskPixmap = 0;
+    state &= ~(IS_BORROWED_IMAGE | IS_BORROWED_MASK);
     pixmapWidth = pixmapHeight = 0;
     shownMask = CXBitmap();
     paintPixels = CXWordImage();
@@ -110,8 +124,12 @@ void CXImage::draw(CXDC &dc, const CXRect &dirty) {
         if (w && h)
             dc.drawImage(maskPixmap, imagePixmap, sx, sy, w, h, area.x, area.y, screen ? screen->getDrawable() : 0,
                          ink);
+    } else if ((state & IS_MISSING_FILE) && area.width && area.height) {
+        drawMissingFile(dc, area);
     }
     if (state & IS_SELECTION) drawMarquee(dc);
+    if (state & IS_START_FRAME_TIMER) startFrameTimer();
+    if (state & IS_MAGNIFIED) drawMagnifyFrame(dc);
     if (state & CS_KEY_FOCUS) drawFocusBorder(dc, rect, borderWidth);
     if (flags & OF_SHOW_BORDER) {
         if (flags & OF_3D) draw3dBorder(dc, rect, 0, borderWidth);

@@ -84,7 +84,7 @@ bool CXImage::onMouseDown(uint16_t button) {
     default:
         break;
     }
-    if (!(state & IS_PIXMAP_BORROWED)) beginPaint();
+    if (!(state & IS_BORROWED_IMAGE)) beginPaint();
     return true;
 }
 

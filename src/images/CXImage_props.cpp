@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr uint16_t EE_PIXMAP_ID = 232;
 constexpr uint16_t EE_HOT_SPOT = 233;
 constexpr uint16_t EE_X_HOT = 237;
 constexpr uint16_t EE_Y_HOT = 238;
@@ -163,6 +164,7 @@ struct CXImageProps {
         if (!readPropertyInteger(c.context, INT16_MIN, INT16_MAX, EE_FRAME, value)) return 0;
         i.setFlag(value >= 0, IF_HAS_REPEAT);
         i.repeatCount = i.repeatCounter = int16_t(value);
+        if (i.openCount != 0 && i.frames.size() > 1 && value != 0) i.startFrameTimer();
         return 1;
     }
     static int getFrameCount(CXImage &i, Call &c) {
@@ -180,6 +182,11 @@ struct CXImageProps {
         if (i.frameCount <= 1) return 1;
         const int16_t frame = int16_t(std::clamp<int32_t>(value - 1, 0, i.frameCount - 1));
         if (frame == i.currentFrame) return 1;
+        // Shown frames have their pixmaps already.
+        if (!i.frames.empty()) {
+            i.setFrame(frame);
+            return 1;
+        }
         i.currentFrame = frame;
         // The display form shows the new frame.
         i.reopenAfterChange(false);
@@ -191,6 +198,45 @@ struct CXImageProps {
         const int result = i.CXControl::setProperty(c.cardId, c.code, c.context, c.name, c.index);
         if (result && !(i.flags & OF_VISIBLE) && !(i.flags & IF_ALWAYS_BUFFER)) i.closeData();
         return result;
+    }
+
+    static int getMagnify(CXImage &i, Call &c) { return putPropertyBoolean(c.context, i.getStateBit(IS_MAGNIFIED)); }
+    // Magnifying starts centred on the middle of the image.
+    static int setMagnify(CXImage &i, Call &c) {
+        bool value = false;
+        if (!readPropertyBoolean(c.context, value, EE_NOT_BOOLEAN)) return 0;
+        if (value == i.getStateBit(IS_MAGNIFIED)) return 1;
+        if (value) i.startMagnify(int16_t(i.rect.width / 2), int16_t(i.rect.height / 2));
+        else i.stopMagnify(true);
+        return 1;
+    }
+
+    // The display's number of the image or mask pixmap; empty when none.
+    static int getPixmapId(CXImage &i, Call &c) {
+        const CXPixmap p = c.code == P_IMAGEPIXMAPID ? i.imagePixmap : i.maskPixmap;
+        if (!p || !screen) {
+            c.context.clear();
+            return 1;
+        }
+        c.context.setInteger(int32_t(screen->drawableToId(p)));
+        return 1;
+    }
+    // A pixmap of the display lent to the image (empty: given back).
+    static int setPixmapId(CXImage &i, Call &c) {
+        c.context.ensureText();
+        const CXTextSpan text = c.context.text;
+        uint32_t id = 0;
+        if (text.length != 0) {
+            // The first word names the pixmap.
+            uint32_t end = 0;
+            while (end < text.length && text.text[end] != ' ' && text.text[end] != '\t') ++end;
+            int32_t number = 0;
+            if (!textToIntegerList(CXTextSpan(text.text, end), &number, 1) || number <= 0)
+                return propertyFailed(EE_PIXMAP_ID, text);
+            id = uint32_t(number);
+        }
+        if (!i.borrowPixmap(c.code == P_MASKPIXMAPID, id)) return propertyFailed(EE_PIXMAP_ID, text);
+        return 1;
     }
 
     static int getFormatted(CXImage &i, Call &c) {
@@ -220,6 +266,9 @@ const Row imageRows[] = {
     {"repeatcount", P_REPEATCOUNT, PT_INTEGER, "0", I::getRepeatCount, I::setRepeatCount},
     {"palindromeframes", P_PALINDROMEFRAMES, PT_BOOLEAN, "false", I::getFlag, I::setFlag, IF_PALINDROME},
     {"constantmask", P_CONSTANTMASK, PT_BOOLEAN, "false", I::getFlag, I::setDecodingFlag, IF_CONSTANT_MASK},
+    {"magnify", P_MAGNIFY, PT_BOOLEAN, "false", I::getMagnify, I::setMagnify},
+    {"imagepixmapid", P_IMAGEPIXMAPID, PT_TEXT, "", I::getPixmapId, I::setPixmapId},
+    {"maskpixmapid", P_MASKPIXMAPID, PT_TEXT, "", I::getPixmapId, I::setPixmapId},
     {"formattedwidth", P_FORMATTEDWIDTH, PT_INTEGER, "0", I::getFormatted, nullptr},
     {"formattedheight", P_FORMATTEDHEIGHT, PT_INTEGER, "0", I::getFormatted, nullptr},
     {"text", P_TEXT, PT_TEXT, "", I::getText, I::setText},

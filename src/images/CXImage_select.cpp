@@ -87,13 +87,13 @@ void CXImage::drawMarquee(CXDC &dc) {
     dc.setBackground(dc.getBackground());
 }
 
-ExecStatus CXImage::onTimer(CXTextSpan message, CXArgNode *parameters) {
-    if (message.view() != antsTimerName) return CXControl::onTimer(message, parameters);
-    if (selectionImage != this || !(state & IS_SELECTION)) return ES_NORMAL;
+bool CXImage::antsTick(CXTextSpan message) {
+    if (message.view() != antsTimerName || getFrameListSize() >= 2) return false;
+    if (selectionImage != this || !(state & IS_SELECTION)) return true;
     CXPaintStep::antsPhase = uint8_t((CXPaintStep::antsPhase + 1) % 8);
     redrawRect(CXPaintStep::toCard(*this, CXPaintStep::selectionRect), false);
     armAnts(this, moveSpeed);
-    return ES_NORMAL;
+    return true;
 }
 
 // --- Lifting, stamping, erasing
@@ -436,7 +436,7 @@ void CXImage::cropToRect() {
     const CXRect target = rect;
     // Making the canvas may build the display form, which re-centres the
     // rect at the natural size: the rect asked for is put back.
-    const bool canvas = !(state & IS_PIXMAP_BORROWED) && target.width && target.height && ensurePaintCanvas();
+    const bool canvas = !(state & IS_BORROWED_IMAGE) && target.width && target.height && ensurePaintCanvas();
     rect = target;
     if (!canvas || !imagePixmap) {
         naturalWidth = rect.width;

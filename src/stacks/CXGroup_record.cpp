@@ -15,6 +15,8 @@
 #include "CXGeometry.h"
 #include "CXGraphic.h"
 #include "CXImage.h"
+#include "CXMagnifier.h"
+#include "CXPalette.h"
 #include "CXPlayer.h"
 #include "CXScrollbar.h"
 #include "CXStream.h"
@@ -46,6 +48,8 @@ const ChildTag *findChildTag(uint8_t tag) {
 
 constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t GRAPHIC_TAG = 18;
+constexpr uint8_t MAGNIFIER_TAG = 16;
+constexpr uint8_t PALETTE_TAG = 17;
 constexpr uint8_t SCROLLBAR_TAG = 15;
 constexpr uint8_t EPS_TAG = 19;
 constexpr uint8_t PLAYER_TAG = 23;
@@ -145,6 +149,8 @@ int CXGroup::loadChild(CXStream *stream, const char *version, uint8_t tag, unsig
     };
     if (tag == IMAGE_TAG) return loadInto(std::make_unique<CXImage>());
     if (tag == GRAPHIC_TAG) return loadInto(std::make_unique<CXGraphic>());
+    if (tag == MAGNIFIER_TAG) return loadInto(std::make_unique<CXMagnify>());
+    if (tag == PALETTE_TAG) return loadInto(std::make_unique<CXColors>());
     if (tag == SCROLLBAR_TAG) return loadScrollbar(stream, version);
     if (tag == TAG_FIELD) return loadInto(std::make_unique<CXField>());
     if (tag == TAG_BUTTON) return loadInto(std::make_unique<CXButton>());

@@ -48,7 +48,10 @@ uint32_t CXStack::getEffectiveTool() const {
 }
 
 uint32_t CXStack::getToolCursor() const {
-    switch (getEffectiveTool()) {
+    // The paint tools work in the magnifier's stack whatever its mode.
+    const bool magnifier = controls && controls->getType() == CT_MAGNIFY;
+    const uint32_t tool = magnifier ? currentTool : getEffectiveTool();
+    switch (tool) {
     case T_BRUSH: return CURSOR_BRUSH;
     case T_BUCKET: return CURSOR_BUCKET;
     case T_DROPPER: return CURSOR_DROPPER;
@@ -59,7 +62,6 @@ uint32_t CXStack::getToolCursor() const {
     case T_SPRAY: return CURSOR_SPRAY;
     default: break;
     }
-    const uint32_t tool = getEffectiveTool();
     // The browse and text tools lie outside the paint and object tools.
     if (tool < T_BRUSH || tool > T_SPRAY) return ibeamCount != 0 ? CURSOR_IBEAM : CURSOR_HAND;
     return CURSOR_PLUS;

@@ -27,6 +27,8 @@
 #include "CXGraphic.h"
 #include "CXGroup.h"
 #include "CXImage.h"
+#include "CXMagnifier.h"
+#include "CXPalette.h"
 #include "CXPlayer.h"
 #include "CXScrambler.h"
 #include "CXScrollbar.h"
@@ -48,6 +50,8 @@ constexpr uint8_t CARD_TAG = 4;
 constexpr uint8_t GROUP_TAG = 5;
 constexpr uint8_t IMAGE_TAG = 14;
 constexpr uint8_t GRAPHIC_TAG = 18;
+constexpr uint8_t MAGNIFIER_TAG = 16;
+constexpr uint8_t PALETTE_TAG = 17;
 constexpr uint8_t SCROLLBAR_TAG = 15;
 constexpr uint8_t AUDIO_CLIP_TAG = 20;
 constexpr uint8_t VIDEO_CLIP_TAG = 21;
@@ -61,21 +65,6 @@ constexpr uint16_t OLD_MAX_WIDTH = 1280;
 constexpr uint16_t OLD_MAX_HEIGHT = 1024;
 // Smallest stored font entry: size, style and an empty name length.
 constexpr uint32_t FONT_ENTRY_MIN = 6;
-
-// The names of the control records no reader exists for yet, by tag.
-struct UnreadableRecord {
-    uint8_t tag;
-    const char *name;
-};
-constexpr UnreadableRecord unreadableRecords[] = {
-    {16, "magnifier"}, {17, "colour palette"},
-};
-
-const char *unreadableRecordName(uint8_t tag) {
-    for (const UnreadableRecord &r : unreadableRecords)
-        if (r.tag == tag) return r.name;
-    return nullptr;
-}
 
 int compareVersion(const char *version, const char *other) {
     return std::strncmp(version ? version : "2.3", other, 3);
@@ -259,10 +248,6 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
         uint8_t tag = 0;
         int status = streamReadUint8(tag, stream);
         if (status != 0) return status;
-        if (const char *what = unreadableRecordName(tag)) {
-            std::fprintf(stderr, "Stack: ERROR can't read %s records yet\n", what);
-            return IO_ERROR;
-        }
         // Each object is held here until its whole record has been read.
         auto loadInto = [&](auto control) {
             control->setOwner(this);
@@ -282,6 +267,10 @@ int CXStack::loadObjects(CXStream *stream, const char *version) {
             if ((status = loadInto(std::make_unique<CXImage>())) != 0) return status;
         } else if (tag == GRAPHIC_TAG) {
             if ((status = loadInto(std::make_unique<CXGraphic>())) != 0) return status;
+        } else if (tag == MAGNIFIER_TAG) {
+            if ((status = loadInto(std::make_unique<CXMagnify>())) != 0) return status;
+        } else if (tag == PALETTE_TAG) {
+            if ((status = loadInto(std::make_unique<CXColors>())) != 0) return status;
         } else if (tag == TAG_FIELD) {
             if ((status = loadInto(std::make_unique<CXField>())) != 0) return status;
         } else if (tag == TAG_BUTTON) {

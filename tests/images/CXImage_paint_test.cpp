@@ -410,7 +410,7 @@ TEST_P(PaintDepths, APolygonEndsWithTheOtherButton) {
 TEST_P(PaintDepths, ABorrowedPixmapIsNeverPainted) {
     currentTool = T_PENCIL;
     auto image = blankImage(20, 10);
-    image->setState(true, IS_PIXMAP_BORROWED);
+    image->setState(true, IS_BORROWED_IMAGE);
     run(*image, drag(1, 1, 8, 1));
     EXPECT_EQ(image->getPaintPixels().width, 0);
     EXPECT_TRUE(log.isEmpty());

@@ -231,22 +231,25 @@ TEST(GroupRecord, EveryTruncationIsRefusedAndKeepsTheChildrenReadBefore) {
     }
 }
 
-TEST(GroupRecord, ChildRecordsOfTypesNotReadableYetAreRefusedByName) {
+TEST(GroupRecord, MagnifierAndPaletteChildrenLoad) {
     const Bytes head = objectRecord(1030, "G", 0x2800, 0, 0, 10, 10);
     const struct Case {
         uint8_t tag;
-        const char *message;
+        ChunkType type;
     } cases[] = {
-        {16, "Group: ERROR can't read magnifier records yet\n"},
+        {16, CT_MAGNIFY},
+        {17, CT_COLOR_PALETTE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tag));
         CXGroup group;
-        testing::internal::CaptureStderr();
-        const int status = loadFrom(group, head + innerGroup + u8(c.tag) + u32(0) + u8(TAG_GROUP_END));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
-        EXPECT_EQ(status, 2);
-        EXPECT_EQ(group.countChildren(), 1u) << "the nested group read before stays";
+        const int status =
+            loadFrom(group, head + innerGroup + u8(c.tag) + objectRecord(1040, "X", 0x800, 1, 2, 30, 20) +
+                                u8(TAG_GROUP_END));
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(group.countChildren(), 2u) << "the nested group and the new child";
+        EXPECT_EQ(listNext(group.getControls())->getType(), c.type);
+        EXPECT_EQ(listNext(group.getControls())->getName(), "X");
     }
 }
 

@@ -295,29 +295,24 @@ TEST(StackRecord, ClipsMadeElsewhereStoreTheOptionalFieldsTheirFlagsAnnounce) {
     EXPECT_EQ(saved(loaded), saved(main));
 }
 
-TEST(StackRecord, UnreadableControlsAreRefusedByName) {
+TEST(StackRecord, MagnifierAndPaletteRecordsLoad) {
     struct Case {
         uint8_t tag;
-        const char *message;
+        ChunkType type;
     } cases[] = {
-        {16, "Stack: ERROR can't read magnifier records yet\n"},
+        {16, CT_MAGNIFY},
+        {17, CT_COLOR_PALETTE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tag));
         StackFixture f;
         f.plainStack(1001, "S").card(1002, "C").u8(c.tag).object(1003, "X", 0);
         CXStack stack;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(loadAll(stack, f), IO_ERROR);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        ASSERT_EQ(loadAll(stack, f), 0);
+        ASSERT_NE(stack.getControls(), nullptr);
+        EXPECT_EQ(stack.getControls()->getType(), c.type);
+        EXPECT_EQ(stack.getControls()->getName(), "X");
     }
-    // A group holding a control is refused the same way.
-    StackFixture g;
-    g.plainStack(1001, "S").u8(5).object(1002, "G", 0x800).u8(16);
-    CXStack stack;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(loadAll(stack, g), IO_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Group: ERROR can't read magnifier records yet\n");
 }
 
 TEST(StackRecord, MutatedRecordsLoadOrFailCleanly) {
