@@ -1,5 +1,5 @@
 // STAND-IN: the X11 display and the stack windows (see CXScreenDC_standin.h).
-// No menu takes a point; the cursor and the drawable are not served yet.
+// No menu takes a point yet.
 #include "CXScreenDC_standin.h"
 
 #include "CXControl.h"
@@ -21,9 +21,6 @@ void updateRect(CXStack *stack, const CXRect &area) {
 void updateControl(CXStack *stack, CXControl *control) {
     if (stack) stack->updateControl(control);
 }
-bool geometryChangedWhileLocked(const CXStack *) { return false; }
-void updateWindowGeometry(CXStack *) {}
-uint32_t drawable(CXStack *) { return 0; }
 
 // --- Stacks shown as popup menus
 
@@ -43,9 +40,6 @@ CXScreenDCStandin makeDefaults() {
     s.getPendingRect = getPendingRect;
     s.updateControl = updateControl;
     s.updateRect = updateRect;
-    s.geometryChangedWhileLocked = geometryChangedWhileLocked;
-    s.updateWindowGeometry = updateWindowGeometry;
-    s.drawable = drawable;
     s.pointInCard = pointInCard;
     s.menuKeyDown = menuKeyDown;
     s.menuMouseRelease = menuMouseRelease;
