@@ -614,7 +614,14 @@ ExecStatus CXGo::exec(CXEvalContext &context) {
     }
 
     if (!visible) stack->setFlag(false, OF_VISIBLE);
-    if (!goToCard(stack, target, rect, openMode, true)) return ES_ERROR;
+    if (!goToCard(stack, target, rect, openMode, true)) {
+        // The owner gave its window away: it does not stay open without one.
+        if (windowOwner) {
+            CXScopedGlobal<bool> silent(lockMessages, true);
+            windowOwner->close();
+        }
+        return ES_ERROR;
+    }
     if (windowOwner) {
         // The card is told its new size, the window shows it, and the old
         // owner closes silently.
