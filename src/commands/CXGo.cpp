@@ -583,6 +583,8 @@ ExecStatus CXGo::exec(CXEvalContext &context) {
     if (status != ES_NORMAL) return status;
     if (!target) return noSuchCard();
 
+    CXStack *windowOwner = nullptr;
+    int32_t openMode = mode;
     if (window || thisStackWindow) {
         CXStack *owner = thisStackWindow ? defaultStack : nullptr;
         if (window) {
@@ -597,13 +599,42 @@ ExecStatus CXGo::exec(CXEvalContext &context) {
             }
         }
         if (!owner || owner->getMode() == 0) return fail(207);
-        if (owner != stack && !stack->takeWindow(owner)) return fail(207);
+        if (owner != stack) {
+            // The stack opens in the owner's window, in its mode unless one
+            // is given.
+            const int32_t ownerMode = owner->getMode();
+            owner->dropKeyFocus();
+            stack->close();
+            if (!stack->takeWindow(owner)) return fail(207);
+            windowOwner = owner;
+            if (openMode == NO_MODE) openMode = ownerMode;
+        }
     } else if (mode != NO_MODE && mode > 2) {
         lockScreenCount = 0;
     }
 
     if (!visible) stack->setFlag(false, OF_VISIBLE);
-    if (!goToCard(stack, target, rect, mode, true)) return ES_ERROR;
+    if (!goToCard(stack, target, rect, openMode, true)) {
+        // The owner gave its window away: it does not stay open without one.
+        if (windowOwner) {
+            CXScopedGlobal<bool> silent(lockMessages, true);
+            windowOwner->close();
+        }
+        return ES_ERROR;
+    }
+    if (windowOwner) {
+        // The card is told its new size, the window shows it, and the old
+        // owner closes silently.
+        if (CXCard *shown = stack->getCurrentCard()) {
+            const CXRect &area = shown->getRect();
+            shown->sendMessageWithNumbers("resizeStack", area.width, area.height);
+        }
+        const CXRect &r = stack->getRect();
+        stack->updateRect(CXRect{0, 0, r.width, r.height});
+        CXScopedGlobal<bool> silent(lockMessages, true);
+        windowOwner->close();
+        stack->takeKeyFocus();
+    }
     if (stack->getMode() == 1 || stack->getMode() == 2) defaultStack = stack;
     cursorBusy = false;
     return screen && screen->checkAbortKey() ? ES_ERROR : ES_NORMAL;

@@ -6,7 +6,6 @@
 
 #include "CXDC.h"
 #include "CXDispatch.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXUIDC.h"
@@ -58,7 +57,7 @@ struct CXButtonDraw {
         const CXTextSpan family(name.data(), uint32_t(name.size()));
         font = dispatcher ? dispatcher->getFont(family, size, style, false) : nullptr;
         dc.setFont(family, size, style, font);
-        fontAttributesStandin.fontMetrics(&b, ascent, descent);
+        b.getFontMetrics(ascent, descent);
     }
 
     void face() {

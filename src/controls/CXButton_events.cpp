@@ -11,7 +11,6 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
-#include "CXFontAttributes_standin.h"
 #include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXTools.h"
@@ -319,7 +318,7 @@ bool CXButton::intersects(const CXRect &area) {
     CXRect shape = rect;
     if (isTabbed()) {
         int16_t ascent = 0, descent = 0;
-        fontAttributesStandin.fontMetrics(this, ascent, descent);
+        getFontMetrics(ascent, descent);
         shape.height = uint16_t(std::min<int32_t>(rect.height, 2 * 4 + ascent));
     }
     const CXRect overlap = rectIntersect(area, shape);

@@ -5,7 +5,6 @@
 
 #include "CXCard.h"
 #include "CXDispatch.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
@@ -45,7 +44,7 @@ bool CXButton::findMenu() {
     if (builtMenu) return true;
     CXMenuMetrics metrics;
     int16_t ascent = 0, descent = 0;
-    fontAttributesStandin.fontMetrics(this, ascent, descent);
+    getFontMetrics(ascent, descent);
     metrics.lineHeight = ascent + descent;
     metrics.leftMargin = leftMargin;
     metrics.rightMargin = rightMargin;

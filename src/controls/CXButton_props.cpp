@@ -8,7 +8,6 @@
 #include "CXDC.h"
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXPropertyTable.h"
@@ -546,7 +545,7 @@ int32_t CXButton::formattedWidth() {
 
 int32_t CXButton::formattedHeight() {
     int16_t ascent = 0, descent = 0;
-    fontAttributesStandin.fontMetrics(this, ascent, descent);
+    getFontMetrics(ascent, descent);
     int32_t height = topMargin + bottomMargin + ascent + descent;
     if (flags & BF_SHOW_ICON)
         if (CXImage *image = findIconImage()) height = std::max<int32_t>(height, image->getRect().height);

@@ -5,7 +5,6 @@
 
 #include "CXDC.h"
 #include "CXDispatch.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXTextConv.h"
@@ -215,7 +214,7 @@ void CXGraphic::drawLabel(CXDC &dc, const CXRect &box) {
     setDrawingColor(dc, SLOT_FORE, false, false);
     dc.setFont(CXTextSpan(fontName), size, style, font);
     int16_t ascent = 0, descent = 0;
-    fontAttributesStandin.fontMetrics(this, ascent, descent);
+    getFontMetrics(ascent, descent);
     const int64_t height = textHeight ? textHeight : int64_t(size) * 4 / 3;
     const int64_t block = lines.size() == 1 ? ascent : int64_t(lines.size()) * height;
     int64_t baseline = topMargin + int64_t(box.y) + (int64_t(box.height) - topMargin - bottomMargin) / 2 + ascent - block / 2;

@@ -4,7 +4,6 @@
 #include "CXScrollbar.h"
 
 #include "CXDispatch.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGlobalProperties.h"

@@ -4,7 +4,6 @@
 
 #include "CXDC.h"
 #include "CXDispatch.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
@@ -396,7 +395,7 @@ void CXScrollbar::drawValueText(CXDC &dc, const CXRect &bar, const CXRect &thumb
     dc.setFont(CXTextSpan(fontName), size, style, font);
     setDrawingColor(dc, SLOT_FORE, false, false);
     int16_t ascent = 0, descent = 0;
-    fontAttributesStandin.fontMetrics(this, ascent, descent);
+    getFontMetrics(ascent, descent);
     const int32_t width = dc.textWidth(font, text.data(), uint32_t(text.size()));
     const bool motifFocus = lookAndFeel == LF_MOTIF && (state & CS_KEY_FOCUS);
     int32_t x = 0, y = 0;

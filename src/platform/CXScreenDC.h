@@ -160,6 +160,7 @@ public:
     void shiftWindowArea(CXWindow window, const CXRect &area, int16_t dx, int16_t dy);
     // Frees the window's back buffer (its window goes away).
     void dropBackBuffer(CXWindow window);
+    CXWindow getBackBuffer(CXWindow window) override;
 
     // --- Pixmaps and images (CXScreenDC_images.cpp)
     void freePixmap(CXPixmap &pixmap) override;
@@ -235,6 +236,15 @@ public:
     bool dispatchEvents(bool dispatch, bool anyEvent, bool &abort, bool &handled);
     // The keysym the engine sees for one the server reported.
     static uint32_t translateKeysym(uint32_t keysym, uint32_t keycode);
+    // The hooks of a program the engine is embedded in (none by default).
+    // The filter sees each event the server sends, exposures only where
+    // they are merged, before the engine acts on it; false drops the event.
+    // The callback sees each event but the exposures once the engine acted
+    // on it (a held-back event when it is replayed).  Null removes a hook.
+    using EventFilter = bool (*)(const union _XEvent &event);
+    using EventCallback = void (*)(const union _XEvent &event);
+    void setEventFilter(EventFilter filter) { eventFilter = filter; }
+    void setEventCallback(EventCallback callback) { eventCallback = callback; }
     // Takes a queued FocusOut to the dispatcher after a sync.
     void handleFocusOut() override;
     bool getMouseButton(uint16_t button, bool currentState) override;
@@ -288,6 +298,8 @@ private:
     unsigned long backBufferFor(CXWindow window, uint16_t width, uint16_t height);
 
     std::unique_ptr<XState> state;
+    EventFilter eventFilter = nullptr;
+    EventCallback eventCallback = nullptr;
 };
 
 // The device start-up shows stacks through: the X11 display when a display is

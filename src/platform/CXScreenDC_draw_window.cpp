@@ -80,3 +80,8 @@ void CXScreenDC::dropBackBuffer(CXWindow window) {
     freePixmap(pixmap);
     state->backBuffers.erase(found);
 }
+
+CXWindow CXScreenDC::getBackBuffer(CXWindow window) {
+    const auto found = state->backBuffers.find(window);
+    return found == state->backBuffers.end() ? 0 : CXWindow(found->second.pixmap);
+}

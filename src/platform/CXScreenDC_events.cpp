@@ -94,12 +94,15 @@ void CXScreenDC::handleExposures() {
     if (!s.display) return;
     XEvent event;
     while (XCheckTypedEvent(s.display, Expose, &event)) {
+        if (eventFilter && !eventFilter(event)) continue;
         const Window window = event.xexpose.window;
         CXRect area{int16_t(event.xexpose.x), int16_t(event.xexpose.y), uint16_t(event.xexpose.width),
                     uint16_t(event.xexpose.height)};
-        for (XEvent more; XCheckTypedWindowEvent(s.display, window, Expose, &more);)
+        for (XEvent more; XCheckTypedWindowEvent(s.display, window, Expose, &more);) {
+            if (eventFilter && !eventFilter(more)) continue;
             area = rectUnion(area, CXRect{int16_t(more.xexpose.x), int16_t(more.xexpose.y),
                                           uint16_t(more.xexpose.width), uint16_t(more.xexpose.height)});
+        }
         if (dispatcher) dispatcher->onExpose(CXWindow(window), area);
     }
 }

@@ -271,8 +271,14 @@ bool CXScreenDC::dispatchEvents(bool dispatch, bool anyEvent, bool &abort, bool 
             if (!s.display || XPending(s.display) <= 0) return processed;
             XNextEvent(s.display, &event);
             fromServer = true;
+            // A held-back event was shown to the filter when it arrived.
+            if (eventFilter && event.type != Expose && event.type != GraphicsExpose && !eventFilter(event)) continue;
         }
-        if (!handleInputEvent(event, dispatch, fromServer, abort, handled)) continue;
+        const size_t held = s.heldEvents.size();
+        const bool counts = handleInputEvent(event, dispatch, fromServer, abort, handled);
+        if (eventCallback && event.type != Expose && event.type != GraphicsExpose && s.heldEvents.size() == held)
+            eventCallback(event);
+        if (!counts) continue;
         processed = true;
         // Holding back is cheap, so without dispatch everything pending is
         // read: an abort key behind a burst of motion is seen at once.

@@ -1,5 +1,5 @@
 // STAND-IN: the X11 display and the stack windows (see CXScreenDC_standin.h).
-// The drawable is not served yet.
+// Only the drawing entries are left, and they call the stack.
 #include "CXScreenDC_standin.h"
 
 #include "CXControl.h"
@@ -21,9 +21,6 @@ void updateRect(CXStack *stack, const CXRect &area) {
 void updateControl(CXStack *stack, CXControl *control) {
     if (stack) stack->updateControl(control);
 }
-bool geometryChangedWhileLocked(const CXStack *) { return false; }
-void updateWindowGeometry(CXStack *) {}
-uint32_t drawable(CXStack *) { return 0; }
 
 // Filled by name, so entries of the same type cannot trade places.
 CXScreenDCStandin makeDefaults() {
@@ -32,9 +29,6 @@ CXScreenDCStandin makeDefaults() {
     s.getPendingRect = getPendingRect;
     s.updateControl = updateControl;
     s.updateRect = updateRect;
-    s.geometryChangedWhileLocked = geometryChangedWhileLocked;
-    s.updateWindowGeometry = updateWindowGeometry;
-    s.drawable = drawable;
     return s;
 }
 

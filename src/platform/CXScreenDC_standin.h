@@ -1,7 +1,6 @@
 // STAND-IN: the stack window operations the X11 display (CXScreenDC.h) does
-// not serve yet: geometry kept while locked and the drawable; it goes once
-// they land, and its callers call
-// the stack windows themselves.  The drawing entries are already the
+// not serve yet; it goes once they land, and its callers call the stack
+// windows themselves.  The drawing entries left are already the
 // stack's own operations (CXStack::updateRect and the pending area).  Each
 // other entry is the window operation of the same name, doing the least its
 // callers need; tests may swap single entries for forms of their own and
@@ -28,12 +27,6 @@ struct CXScreenDCStandin {
     void (*updateControl)(CXStack *stack, CXControl *control);
     // Draws the card's area of the window at once; draws.
     void (*updateRect)(CXStack *stack, const CXRect &area);
-    // Whether the stack's rectangle changed while the screen was locked,
-    // and the window update that catches up.
-    bool (*geometryChangedWhileLocked)(const CXStack *stack);
-    void (*updateWindowGeometry)(CXStack *stack);
-    // The drawable image drawing of the stack uses (0: none).
-    uint32_t (*drawable)(CXStack *stack);
 };
 
 extern CXScreenDCStandin screenDCStandin;

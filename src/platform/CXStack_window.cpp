@@ -237,6 +237,7 @@ void CXStack::createWindow() {
                                     InputOutput, x->visual, CWBorderPixel | CWColormap | CWEventMask,
                                     &attributes));
     XSync(x->display, False);
+    windowMode = mode;
     lockDisplay.redrawAll = redrawOpenStacks;
     addPendingRect(CXRect{0, 0, rect.width, rect.height});
     startExternals();
@@ -319,6 +320,7 @@ void CXStack::setWindowHints() {
                 {x->atom(mode == modeModal ? ATOM_OL_WT_PROP : ATOM_OL_WT_OTHER)});
     setAtomList(display, window, x->atom(ATOM_OL_DECOR_DEL), d.remove);
     setAtomList(display, window, x->atom(ATOM_OL_DECOR_ADD), d.add);
+    windowMode = mode;
 }
 
 void CXStack::updateWindowGeometry() {
@@ -355,6 +357,11 @@ void CXStack::updateWindowGeometry() {
 void CXStack::showWindow() {
     CXScreenDC *dc = CXScreenDC::active();
     if (!dc || noUiMode || window == 0) return;
+    // A window taken over from another stack is already showing: no
+    // MapNotify follows, so none is waited for.
+    XWindowAttributes attributes;
+    const bool showing = XGetWindowAttributes(dc->x().display, window, &attributes) &&
+                         attributes.map_state == IsViewable;
     dc->openWindow(window);
-    dc->waitWindowEvent(window, MapNotify, mapWaitSeconds);
+    if (!showing) dc->waitWindowEvent(window, MapNotify, mapWaitSeconds);
 }

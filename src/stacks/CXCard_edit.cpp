@@ -8,7 +8,6 @@
 #include "CXCdata.h"
 #include "CXClipStore.h"
 #include "CXErrorLog.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
 #include "CXStack.h"
@@ -186,11 +185,13 @@ CXCard *CXCard::copyForStack(CXCard *source, CXStack *target) {
     card->setOwner(target);
     // The font entry is an index into a stack's font table, so a card from
     // another stack takes the matching entry of this one.
-    std::string fontName;
-    uint16_t fontSize = 0, fontStyle = 0;
-    if (source->getStack() != target && target &&
-        fontAttributesStandin.effectiveFont(source, fontName, fontSize, fontStyle)) {
-        card->fontIndex = target->findOrAddFont(CXTextSpan(fontName), fontSize, fontStyle);
+    if (source->getStack() != target && target && source->getFlag(OF_HAS_FONT)) {
+        CXTextSpan fontName;
+        uint16_t height = 0, fontSize = 0, fontStyle = 0;
+        CXFont *font = nullptr;
+        source->getFontAttributes(fontName, height, fontSize, fontStyle, font);
+        const std::string name(fontName.view());
+        card->fontIndex = target->findOrAddFont(CXTextSpan(name), fontSize, fontStyle);
         card->flags |= OF_HAS_FONT;
     }
     return card;

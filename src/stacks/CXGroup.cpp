@@ -8,7 +8,6 @@
 #include "CXCard.h"
 #include "CXCdata.h"
 #include "CXErrorLog.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXTools.h"
@@ -349,7 +348,7 @@ void CXGroup::hiliteOnly(uint32_t cardId, CXControl *chosen) {
 
 void CXGroup::titleMetrics(int16_t &ascent, int16_t &descent) {
     ascent = descent = 0;
-    fontAttributesStandin.fontMetrics(this, ascent, descent);
+    getFontMetrics(ascent, descent);
 }
 
 CXRect CXGroup::contentRect() {

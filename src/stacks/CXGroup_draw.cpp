@@ -4,7 +4,6 @@
 #include "CXGroup.h"
 
 #include "CXDC.h"
-#include "CXDispatch.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXScrollbar.h"
@@ -56,11 +55,11 @@ void CXGroup::drawFrame(CXDC &dc) {
 // end, half an ascent below the group's top so the title sits on it.  In 3-D
 // a lighter line one pixel further in gives the etched look.
 void CXGroup::drawTitledFrame(CXDC &dc, const std::string &title) {
-    std::string fontName;
-    uint16_t size = 0, style = 0;
-    effectiveFont(fontName, size, style);
-    CXFont *font = dispatcher ? dispatcher->getFont(CXTextSpan(fontName), size, style, false) : nullptr;
-    dc.setFont(CXTextSpan(fontName), size, style, font);
+    CXTextSpan fontName;
+    uint16_t height = 0, size = 0, style = 0;
+    CXFont *font = nullptr;
+    getFontAttributes(fontName, height, size, style, font);
+    dc.setFont(fontName, size, style, font);
     int16_t ascent = 0, descent = 0;
     titleMetrics(ascent, descent);
     const uint32_t length = uint32_t(title.size());

@@ -342,8 +342,6 @@ void CXStack::open() { openInMode(rect, 1); }
 
 void CXStack::close() { closeWithMessages(); }
 
-bool CXStack::takeWindow(CXStack *) { return false; }
-
 bool CXStack::loadScriptFile(std::string text) {
     setScript(std::move(text));
     compileScript(false);
@@ -379,9 +377,6 @@ void CXStack::checkDestroy() {
     if (stacksToDestroy && !stacksToDestroy->contains(this)) stacksToDestroy->add(this);
 }
 
-void CXStack::setKeyFocus(CXControl *) {
-    if (window != 0 && mode != 0 && screen) screen->setInputFocus(window);
-}
 
 void CXStack::pointerEntered() {
     resetCursor(true);

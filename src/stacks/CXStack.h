@@ -3,8 +3,7 @@
 // substacks; it hands out the object ids of everything in it, keeps the
 // tables its record stores (fonts, stackFiles, size limits, password), reads
 // and writes its record in stack files and finds objects, clips and stacks
-// in itself and in its family.  Some window operations are still in their
-// minimal forms here (the operations marked STAND-IN).
+// in itself and in its family.
 #pragma once
 
 #include "CXObject.h"
@@ -383,9 +382,25 @@ public:
     // message failed while its card was current (the window then shows).
     // Runs scripts.
     bool openInMode(const CXRect &rect, int32_t mode);
-    // STAND-IN: the stack shows in the window of owner; false when it
-    // cannot.  Minimal form: stacks have no windows to give, so false.
+    // The stack takes over the window of owner (open): the owner's card
+    // hears "closeCard", "closeBackground" and "closeStack" (false, nothing
+    // taken, when one fails or the owner has no window left); this stack's
+    // own window goes, and the owner's window, icon window, cursor, title,
+    // geometry, size limits, style, decorations and window state become
+    // this stack's, whose externals start on it.  The owner keeps no
+    // window; the caller opens this stack and closes the owner.  Runs
+    // scripts.
     bool takeWindow(CXStack *owner);
+    // Adopts a window of another program (its geometry becomes the
+    // stack's); it is never hidden or destroyed by the stack.  False when
+    // its geometry cannot be read.
+    bool useWindow(CXWindow foreign);
+    // After a change of style, decorations or resizability of an open
+    // stack: its window, icon window and back buffer go (and with them its
+    // externals' registrations), a non-toplevel style gives the mode, and
+    // a new window is made, described, placed, titled and shown.  Nothing
+    // for a closed stack or a window of another program.
+    void recreateWindow();
     // Draws the current card's area of the window (with any area still
     // pending) and shows it; under a locked screen or while the stack opens
     // the area only joins the pending area.
@@ -437,6 +452,15 @@ public:
     void setWindowHints();
     // Moves and resizes the window to the stack's rectangle.
     void updateWindowGeometry();
+    // A new rectangle: a move marks the position as given; pulldown and
+    // option menus keep their place and take the height as their limits;
+    // the current card takes the size; the window follows at once, or
+    // under a locked screen at the next redraw (geometryChangedWhileLocked).
+    void setRect(const CXRect &newRect) override;
+    bool geometryChangedWhileLocked() const { return getStateBit(SS_REDRAW_ALL); }
+    // What drawing into the stack's window goes to: its back buffer, else
+    // the window, else the root window.
+    CXWindow getDrawable();
     // Maps and raises the window, waiting a bounded time for it to show.
     void showWindow();
     // Gives the window the title of the stack's label, or of its name with
@@ -462,6 +486,8 @@ public:
     void setIconic(bool on);
     // Withdraws the stack's own window (and destroys it with destroyWindow).
     void hideWindow();
+    // The mode the window was made and described for (0: none yet).
+    uint16_t getWindowMode() const { return windowMode; }
 
     // The text of a script file becomes the stack's script and is compiled
     // at once.  True when it compiled and has at least one message handler;
@@ -488,9 +514,12 @@ public:
     // delete; a substack asks its main stack.
     void checkDestroy();
 
-    // STAND-IN: takes the keyboard focus into the current card for the
-    // control (or none).  Minimal form: the stack's window gets the X input
-    // focus.
+    // Takes the keyboard focus into the current card for the control: a
+    // text selection in another stack that does not hold the focus goes, a
+    // shown window not yet focused (nor opening, iconified or busy) takes
+    // the X input focus, and the card gives the control the focus.  With
+    // no control the card's focus stays where it is.  May run scripts
+    // (focus messages).
     void setKeyFocus(CXControl *control);
     // The window took the keyboard focus: the stack comes to the front,
     // a suspended one hears "resumeStack", and the card takes the focus in
@@ -556,9 +585,11 @@ public:
     // Shows the area of the current card in the stack's window: from the
     // back buffer when it holds the card, else drawn afresh (an exposure).
     void copyToWindow(const CXRect &area);
-    // STAND-IN: drawing the icon, which needs the stack window code; it
-    // does nothing yet.
-    void drawIcon() {}
+    // Fills the icon window (the window of an iconified stack that has
+    // none) with the
+    // stack's background and draws the icon image (by the icon id, in the
+    // stack's family) centred on it.  Draws.
+    void drawIcon();
 
     // --- Externals: helper programs talking over X properties of the
     // stack window (platform half, CXExternal.cpp).
@@ -647,8 +678,13 @@ private:
     // The background groups of the stack, in the order of its controls.
     std::vector<CXObject *> backgroundGroups() const;
 
+    // Destroys the stack's own window and icon window (not a window of
+    // another program); the title and the externals' registrations go too.
+    void destroyOwnWindow();
+
     CXWindow window = 0;
     CXCursor windowCursor = 0;  // the cursor last set on the window
+    uint16_t windowMode = 0;    // see getWindowMode
     CXWindow iconWindow = 0;
     // The externals' registrations and calls; null until an external
     // registers or is started.

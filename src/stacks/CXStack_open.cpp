@@ -104,6 +104,9 @@ bool CXStack::openInMode(const CXRect &over, int32_t requested) {
         if (mode != 0) return true;
     }
     mode = wanted;
+    // A window made for another mode (override-redirect, transient,
+    // decorations) is made afresh.
+    if (window != 0 && windowMode != 0 && windowMode != mode && !getStateBit(SS_FOREIGN_WINDOW)) destroyOwnWindow();
     if (coloursKept)
         ++openCount;
     else

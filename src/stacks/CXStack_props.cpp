@@ -14,6 +14,7 @@
 #include "CXPropertyTable.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
+#include "CXUIDC.h"
 
 #include <string>
 
@@ -272,6 +273,34 @@ struct CXStackProps {
         uint16_t &low = width ? s.minWidth : s.minHeight;
         uint16_t &high = width ? s.maxWidth : s.maxHeight;
         if (low > high) (c.code == P_MINWIDTH || c.code == P_MINHEIGHT ? high : low) = uint16_t(value);
+        if (s.getMode() != 0) {
+            s.setWindowHints();
+            s.updateWindowGeometry();
+        }
+        return 1;
+    }
+    // A window's decorations are fixed when it is made: an open stack
+    // makes its window afresh, a closed one forgets the one it kept.
+    static void decorationsChanged(CXStack &s, uint32_t oldFlags, uint16_t oldBits) {
+        if ((s.flags & SF_HAS_DECORATIONS) == (oldFlags & SF_HAS_DECORATIONS) && s.decorations == oldBits) return;
+        if (s.getMode() != 0) s.recreateWindow();
+        else if (s.getWindow() != 0) s.destroyOwnWindow();
+    }
+    static int setResizable(CXStack &s, Call &c) {
+        bool value = false;
+        if (!readPropertyBoolean(c.context, value, 318)) return 0;
+        const uint32_t old = s.flags;
+        s.setFlag(value, SF_RESIZABLE);
+        if (s.getMode() != 0 && old != s.flags) s.recreateWindow();
+        return 1;
+    }
+    static int setStartUpIconic(CXStack &s, Call &c) {
+        if (!setFlag(s, c)) return 0;
+        if (s.getMode() != 0) s.setWindowHints();
+        return 1;
+    }
+    static int getWindowId(CXStack &s, Call &c) {
+        c.context.setInteger(int32_t(s.window != 0 && screen ? screen->drawableToId(s.window) : 0));
         return 1;
     }
     static int getDecorationBit(CXStack &s, Call &c) {
@@ -280,9 +309,12 @@ struct CXStackProps {
     static int setDecorationBit(CXStack &s, Call &c) {
         bool value = false;
         if (!readPropertyBoolean(c.context, value, 318)) return 0;
+        const uint32_t oldFlags = s.flags;
+        const uint16_t oldBits = s.decorations;
         s.setFlag(true, SF_HAS_DECORATIONS);
         s.decorations |= DECORATION_TITLE;
         if (c.flag != DECORATION_TITLE) s.decorations = value ? (s.decorations | c.flag) : (s.decorations & ~c.flag);
+        decorationsChanged(s, oldFlags, oldBits);
         return 1;
     }
     static int getDecorations(CXStack &s, Call &c) {
@@ -298,9 +330,12 @@ struct CXStackProps {
     static int setDecorations(CXStack &s, Call &c) {
         c.context.ensureText();
         const CXTextSpan text = c.context.text;
+        const uint32_t oldFlags = s.flags;
+        const uint16_t oldBits = s.decorations;
         if (textIsWord(text, "default")) {
             s.decorations = 0;
             s.setFlag(false, SF_HAS_DECORATIONS);
+            decorationsChanged(s, oldFlags, oldBits);
             return 1;
         }
         uint16_t bits = 0;
@@ -319,6 +354,7 @@ struct CXStackProps {
         }
         s.decorations = bits;
         s.setFlag(true, SF_HAS_DECORATIONS);
+        decorationsChanged(s, oldFlags, oldBits);
         return 1;
     }
     static int getIconic(CXStack &s, Call &c) { return putPropertyBoolean(c.context, s.getStateBit(SS_ICONIC)); }
@@ -352,7 +388,13 @@ struct CXStackProps {
         if (textIsWord(t, "modal") || textIsWord(t, "dialog") || textIsWord(t, "movable")) style = 3;
         else if (textIsWord(t, "modeless")) style = 1;
         else if (textIsWord(t, "palette") || textIsWord(t, "shadow") || textIsWord(t, "roundrect")) style = 2;
+        const uint32_t oldFlags = s.flags;
         s.flags = (s.flags & ~SF_STYLE_MASK) | style;
+        // An open stack shows in the mode of its new style.
+        if (s.getMode() != 0 && oldFlags != s.flags) {
+            s.setMode(s.modeFor(1));
+            s.recreateWindow();
+        }
         return 1;
     }
 
@@ -423,14 +465,14 @@ const Row stackRows[] = {
     {"cantmodify", P_CANTMODIFY, PT_BOOLEAN, "false", S::getFlag, S::setCantModify, SF_CANT_MODIFY},
     {"closebox", P_CLOSEBOX, PT_BOOLEAN, "false", S::getDecorationBit, S::setDecorationBit, 16},
     {"draggable", P_DRAGGABLE, PT_BOOLEAN, "false", S::getDecorationBit, S::setDecorationBit, 1},
-    {"resizable", P_RESIZABLE, PT_BOOLEAN, "true", S::getFlag, S::setFlag, SF_RESIZABLE},
+    {"resizable", P_RESIZABLE, PT_BOOLEAN, "true", S::getFlag, S::setResizable, SF_RESIZABLE},
     {"zoombox", P_ZOOMBOX, PT_BOOLEAN, "false", S::getDecorationBit, S::setDecorationBit, 8},
     {"minwidth", P_MINWIDTH, PT_INTEGER, "32", S::getLimit, S::setLimit},
     {"minheight", P_MINHEIGHT, PT_INTEGER, "32", S::getLimit, S::setLimit},
     {"maxwidth", P_MAXWIDTH, PT_INTEGER, "65535", S::getLimit, S::setLimit},
     {"maxheight", P_MAXHEIGHT, PT_INTEGER, "65535", S::getLimit, S::setLimit},
     {"iconic", P_ICONIC, PT_BOOLEAN, "false", S::getIconic, S::setIconic, SS_ICONIC},
-    {"startupiconic", P_STARTUPICONIC, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_START_UP_ICONIC},
+    {"startupiconic", P_STARTUPICONIC, PT_BOOLEAN, "false", S::getFlag, S::setStartUpIconic, SF_START_UP_ICONIC},
     {"icon", P_ICON, PT_INTEGER, "0", S::getIcon, S::setIcon},
     {"recentcards", P_RECENTCARDS, PT_LINES, "", S::getRecentCards, nullptr},
     {"backlist", P_RECENTNAMES, PT_LINES, "", S::getRecentCards, nullptr},
@@ -450,7 +492,7 @@ const Row stackRows[] = {
     {"mode", P_MODE, PT_INTEGER, "0", S::getMode, nullptr},
     {"windowmanagerplace", P_WINDOWMANAGERPLACE, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_WM_PLACE},
     {"pixmapid", P_PIXMAPID, PT_INTEGER, "0", S::getZero, nullptr},
-    {"windowid", P_WINDOWID, PT_INTEGER, "0", S::getZero, nullptr},
+    {"windowid", P_WINDOWID, PT_INTEGER, "0", S::getWindowId, nullptr},
     {"hcaddressing", P_HCADDRESSING, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_HC_ADDRESSING},
     {"hcstack", P_HCSTACK, PT_BOOLEAN, "false", S::getFlag, S::setHcStack, SF_HC_STACK},
     {"dynamicpaths", P_DYNAMICPATHS, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_DYNAMIC_PATHS},

@@ -12,7 +12,9 @@
 #include "CXGlobalProperties.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXField.h"
 #include "CXGroup.h"
+#include "CXImage.h"
 #include "CXSelection.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
@@ -95,10 +97,152 @@ void CXStack::hideWindow() {
     if (window == 0 || !screen || getStateBit(SS_FOREIGN_WINDOW)) return;
     screen->closeWindow(window);
     screen->flush();
-    if (getFlag(SF_DESTROY_WINDOW)) {
-        screen->destroyWindow(window);
-        windowTitle.clear();
+    if (getFlag(SF_DESTROY_WINDOW)) destroyOwnWindow();
+}
+
+void CXStack::destroyOwnWindow() {
+    if (getStateBit(SS_FOREIGN_WINDOW)) return;
+    if (screen) {
+        if (window != 0) screen->destroyWindow(window);
+        if (iconWindow != 0) screen->destroyWindow(iconWindow);
     }
+    window = iconWindow = 0;
+    windowCursor = 0;
+    windowMode = 0;
+    windowTitle.clear();
+    freeExternals();
+}
+
+namespace {
+
+// What a stack takes over with another's window: the bits that describe
+// the window itself.  The stack keeps its own password, marking and
+// editing state.
+constexpr uint32_t takenStateBits = SS_POSITION_CHANGED | SS_PENDING_RECT | SS_REDRAW_PENDING | SS_REDRAW_ALL |
+                                    SS_TITLE_CHANGED | SS_FOREIGN_WINDOW;
+constexpr uint32_t takenFlagBits = SF_STYLE_MASK | SF_ALWAYS_BUFFER | SF_CANT_MODIFY | SF_HAS_DECORATIONS |
+                                   SF_RESIZABLE;
+
+}  // namespace
+
+bool CXStack::takeWindow(CXStack *owner) {
+    if (!owner || owner == this || owner->window == 0) return false;
+    if (CXCard *card = owner->currentCard) {
+        if (card->sendMessage("closeCard") == ES_ERROR) return false;
+        if (owner->currentCard == card && !card->sendBackgroundMessages("closeBackground", nullptr)) return false;
+        if (owner->currentCard == card && card->sendMessage("closeStack") == ES_ERROR) return false;
+    }
+    // The handlers may have closed the owner and destroyed its window.
+    if (owner->window == 0) return false;
+    destroyOwnWindow();
+    window = owner->window;
+    iconWindow = owner->iconWindow;
+    windowCursor = owner->windowCursor;
+    // Opened in a mode of its own, the stack describes the window anew
+    // rather than making another.
+    windowMode = 0;
+    windowTitle = std::move(owner->windowTitle);
+    owner->window = owner->iconWindow = 0;
+    owner->windowCursor = 0;
+    owner->windowMode = 0;
+    owner->windowTitle.clear();
+    state = (state & ~takenStateBits) | (owner->state & takenStateBits);
+    owner->state &= ~(takenStateBits & ~SS_POSITION_CHANGED);
+    flags = (flags & ~takenFlagBits) | (owner->flags & takenFlagBits);
+    pendingRect = owner->pendingRect;
+    decorations = owner->decorations;
+    rect = owner->rect;
+    minWidth = owner->minWidth;
+    minHeight = owner->minHeight;
+    maxWidth = owner->maxWidth;
+    maxHeight = owner->maxHeight;
+    if (mouseStack == owner) mouseStack = this;
+    // The owner's externals ran on the window; this stack's start on it.
+    owner->freeExternals();
+    startExternals();
+    return true;
+}
+
+bool CXStack::useWindow(CXWindow foreign) {
+    CXRect placed;
+    if (foreign == 0 || !screen || !screen->getWindowGeometry(foreign, placed)) return false;
+    destroyOwnWindow();
+    rect = placed;
+    window = foreign;
+    setState(true, SS_FOREIGN_WINDOW);
+    return true;
+}
+
+void CXStack::recreateWindow() {
+    if (mode == 0 || getStateBit(SS_FOREIGN_WINDOW)) return;
+    if (window != 0 && screen) screen->closeWindow(window);
+    destroyOwnWindow();
+    const uint32_t style = flags & SF_STYLE_MASK;
+    if (style != 0) mode = uint16_t(style + 2);
+    createWindow();
+    setWindowHints();
+    updateWindowGeometry();
+    updateTitle();
+    if (window == 0) return;
+    if (getFlag(SF_VISIBLE)) showWindow();
+    updateRect(CXRect{0, 0, rect.width, rect.height});
+}
+
+void CXStack::setRect(const CXRect &newRect) {
+    CXRect placed = newRect;
+    // A menu dropped from a button stays under it.
+    if (mode == 6 || mode == 8) {
+        placed.x = rect.x;
+        placed.y = rect.y;
+        minHeight = maxHeight = placed.height;
+    }
+    const bool moved = placed.x != rect.x || placed.y != rect.y;
+    const bool resized = placed.width != rect.width || placed.height != rect.height;
+    CXObject::setRect(placed);
+    if (moved) setState(true, SS_POSITION_CHANGED);
+    if (mode == 0 || (!moved && !resized)) return;
+    if (resized && currentCard) currentCard->setRect(CXRect{0, 0, rect.width, rect.height});
+    if (window == 0) return;
+    if (lockScreenCount > 0) {
+        setState(true, SS_REDRAW_ALL);
+        return;
+    }
+    updateWindowGeometry();
+    if (resized) updateRect(CXRect{0, 0, rect.width, rect.height});
+}
+
+CXWindow CXStack::getDrawable() {
+    if (window != 0 && screen) {
+        if (CXWindow buffer = screen->getBackBuffer(window)) return buffer;
+        return window;
+    }
+    return screen ? screen->getRootWindow() : 0;
+}
+
+void CXStack::setKeyFocus(CXControl *control) {
+    if (selectedField) {
+        CXStack *holder = selectedField->getStack();
+        if (holder != this && holder != focusedStack) CXField::unselectText(selectedField, false, true);
+    }
+    if (window != 0 && screen && mode != 0 && getFlag(SF_VISIBLE) && focusedStack != this &&
+        !getStateBit(SS_OPENING | SS_ICONIC | SS_BUSY))
+        screen->setInputFocus(window);
+    if (control && currentCard) currentCard->setKeyFocus(control);
+}
+
+void CXStack::drawIcon() {
+    // The window itself shows the icon only while iconified: otherwise it
+    // shows the card.
+    const CXWindow target = iconWindow != 0 ? iconWindow : getStateBit(SS_ICONIC) ? window : 0;
+    CXRect area;
+    if (mode == 0 || target == 0 || !screen || !screen->getWindowGeometry(target, area)) return;
+    screen->setDrawable(target, 0);
+    setDrawingColor(*screen, 1, false, false);
+    screen->fillRect(CXRect{0, 0, area.width, area.height});
+    CXObject *image = icon != 0 ? findObjectByIdInFamily(CT_IMAGE, icon) : nullptr;
+    if (image && image->getType() == CT_IMAGE)
+        static_cast<CXImage *>(image)->drawCentered(*screen, int16_t(area.width / 2), int16_t(area.height / 2));
+    screen->flush();
 }
 
 void CXStack::setIconic(bool on) {

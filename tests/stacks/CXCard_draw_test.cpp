@@ -11,16 +11,19 @@
 #include "CXStack.h"
 
 #include "CXCodes.h"
-#include "CXFontAttributes_standin.h"
+#include "CXDispatch.h"
+#include "CXFontList.h"
 #include "CXGlobals.h"
 #include "CXOsProcess.h"
 #include "CXPixmapCache.h"
 #include "CXRecordingDC.h"
 #include "CXScreenDC.h"
 #include "CXStartup.h"
+#include "CXTextStyle.h"
 #include "CXXvfb.h"
 #include "../platform/CXOpenScreen.h"
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -186,7 +189,7 @@ TEST(CXCardDraw, WhatAGroupAsksOfTheDevice) {
         // The title box starts at left + 6 + borderWidth; its text 2 further,
         // on the baseline top + borderWidth / 2 - 2 + ascent.
         int16_t ascent = 0, descent = 0;
-        fontAttributesStandin.fontMetrics(group, ascent, descent);
+        group->getFontMetrics(ascent, descent);
         const std::string at = "drawText " + std::to_string(g.x + 6 + 4 + 2) + "," +
                                std::to_string(g.y + 2 - 2 + ascent) + " " + title;
         EXPECT_EQ(has(text, at), c.title) << text;
@@ -317,4 +320,147 @@ TEST(CXCardDraw, ACardsPixelsOnTheServer) {
         EXPECT_FALSE(s.dc.getPixmapGeometry(lastPattern, w, h, d)) << "and its pixmap freed on the server";
         s.dc.freePixmap(window);
     }
+}
+
+namespace {
+
+// Fonts "loaded" without a display: the ascent is the size less 2, the
+// descent a quarter of the size.
+void sizedFont(const std::string &, uint16_t &size, uint16_t, CXFont &font) {
+    font.ascent = int16_t(size - 2);
+    font.descent = int16_t(size / 4);
+}
+
+// The dispatcher whose font list loads the fonts, and the font server it
+// loads them through, for one test.
+struct FontsLoadedBy {
+    explicit FontsLoadedBy(void (*load)(const std::string &, uint16_t &, uint16_t, CXFont &))
+        : saved(fontServer), savedDispatcher(dispatcher) {
+        if (load) {
+            fontServer = CXFontServer{};
+            fontServer.load = load;
+        }
+        dispatcher = new CXDispatch;
+    }
+    ~FontsLoadedBy() {
+        delete dispatcher;
+        dispatcher = savedDispatcher;
+        fontServer = saved;
+    }
+    CXFontServer saved;
+    CXDispatch *savedDispatcher;
+};
+
+// The group fits round its child, wide enough for the frame to run on
+// past the title.
+CXGroup *titledGroup(CardOnStack &s, uint16_t borderWidth) {
+    CXGroup *group = new CXGroup;
+    group->setId(91);
+    group->setName("Panel");
+    group->appendControl(new Box({20, 60, 160, 10}));
+    s.place(group);
+    group->setBorderWidth(borderWidth);
+    group->setFlag(true, GF_SHOW_NAME);
+    group->setFlag(true, OF_SHOW_BORDER);
+    group->setFlag(false, OF_3D);
+    return group;
+}
+
+} // namespace
+
+// The title is set in the group's effective font (the first of the group,
+// its card and its stack with a font of its own): the text's baseline and
+// the frame's top follow that font's ascent.
+TEST(CXCardDraw, AGroupTitleIsSetAndMeasuredInItsEffectiveFont) {
+    FontsLoadedBy fonts(sizedFont);
+    struct Case {
+        const char *what;
+        const char *owner; // which object has the font
+        const char *font;
+        uint16_t size;
+    } const cases[] = {
+        {"the top's", "", "helvetica", 14},
+        {"the stack's", "stack", "times", 24},
+        {"the card's", "card", "courier", 18},
+        {"its own", "group", "lucida", 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CardOnStack s(200, 200);
+        CXGroup *group = titledGroup(s, 4);
+        const std::string owner = c.owner;
+        CXObject *source = owner == "stack" ? static_cast<CXObject *>(&s.stack)
+                           : owner == "card" ? static_cast<CXObject *>(s.card)
+                           : owner == "group" ? static_cast<CXObject *>(group) : nullptr;
+        if (source) {
+            source->setFontIndex(s.stack.findOrAddFont(CXTextSpan(c.font), c.size, TS_PLAIN));
+            source->setFlag(true, OF_HAS_FONT);
+        }
+        s.card->open();
+        CXRecordingDC dc;
+        dc.depth = 24;
+        group->draw(dc, CXRect{0, 0, 200, 200});
+        const std::string text = dc.text();
+        const CXRect g = group->getRect();
+        const int ascent = c.size - 2;
+        EXPECT_TRUE(has(text, "setFont " + std::string(c.font) + " " + std::to_string(c.size) + " 85")) << text;
+        EXPECT_TRUE(has(text, "drawText " + std::to_string(g.x + 12) + "," + std::to_string(g.y + ascent) + " Panel"))
+            << text;
+        const std::string frame = "drawLines " + std::to_string(g.x + 10) + "," + std::to_string(g.y + ascent / 2);
+        EXPECT_NE(text.find(frame), std::string::npos) << text;
+        s.card->close();
+    }
+}
+
+// On the server the title's font is an X font: its ascent places the
+// frame's top line, and the title's glyphs are drawn in the title box.
+TEST(CXCardDraw, AGroupTitleInALoadedXFont) {
+    CXOpenScreen<> s("240x160x24");
+    NEED_SCREEN(s);
+    EngineDisplay engine(&s.dc);
+    FontsLoadedBy fonts(nullptr);
+    CardOnStack c(200, 120);
+    CXGroup *group = titledGroup(c, 2);
+    c.card->setFlag(false, OF_SHOW_BORDER);
+    group->setFontIndex(c.stack.findOrAddFont(CXTextSpan("helvetica"), 24, TS_PLAIN));
+    group->setFlag(true, OF_HAS_FONT);
+    ASSERT_TRUE(c.card->setColorFromText(1, "255,255,255"));
+    ASSERT_TRUE(group->setColorFromText(0, "0,0,0"));
+    ASSERT_TRUE(group->setColorFromText(3, "0,0,0"));
+    c.card->open();
+    CXFont *font = group->getFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->fontStruct, nullptr) << "an X font was loaded";
+    int16_t ascent = 0, descent = 0;
+    group->getFontMetrics(ascent, descent);
+    EXPECT_EQ(ascent, font->ascent);
+    EXPECT_GT(ascent, 12) << "a 24-pixel request loads a font larger than the default";
+
+    CXPixmap window = s.dc.createPixmap(200, 120, 0);
+    ASSERT_NE(window, 0u);
+    s.dc.setDrawable(window, 0);
+    c.card->draw(s.dc, CXRect{0, 0, 200, 120});
+    CXDeviceImage *image = s.dc.getImage(window, 0, 0, 200, 120);
+    ASSERT_NE(image, nullptr);
+    CXColor black{0, 0, 0, 0, 7};
+    s.dc.allocColor(black);
+    const CXRect g = group->getRect();
+    const int right = g.x + g.width - 4, top = g.y + ascent / 2;
+    EXPECT_EQ(s.dc.getImagePixel(image, right, top), black.pixel) << "the frame's top at half the ascent";
+    EXPECT_NE(s.dc.getImagePixel(image, right, top - 1), black.pixel);
+    EXPECT_NE(s.dc.getImagePixel(image, right, top + 1), black.pixel);
+    // Ink in the title box, and none in its columns above it.
+    const int boxLeft = g.x + 6 + 2 + 2, boxTop = g.y + 1 - 2;
+    const uint16_t width = s.dc.textWidth(font, "Panel", 5);
+    int inked = 0, above = 0;
+    for (int x = boxLeft; x < boxLeft + width && x < 200; ++x) {
+        for (int y = std::max(0, boxTop); y < boxTop + ascent + descent && y < 120; ++y)
+            inked += s.dc.getImagePixel(image, x, y) == black.pixel;
+        for (int y = 0; y < boxTop; ++y) above += s.dc.getImagePixel(image, x, y) == black.pixel;
+    }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(above, 0);
+    s.dc.destroyImage(image);
+    s.dc.freePixmap(window);
+    c.card->close();
 }

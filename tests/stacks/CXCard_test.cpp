@@ -14,7 +14,6 @@
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXField_standin.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
@@ -149,7 +148,6 @@ protected:
         // The fixture's card is the test's, not the stack's.
         if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
         fieldStandin = fieldStandinDefaults;
-        fontAttributesStandin = fontAttributesStandinDefaults;
         delete dispatcher;
         dispatcher = nullptr;
         deleteGlobalVariables();
@@ -730,6 +728,9 @@ TEST_F(Cards, ADeletedCardOwnsItsControlsButNotItsGroups) {
 TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
     Control *a = add(CT_BUTTON, 1101, "A");
     Control *g = add(CT_GROUP, 1102, "G");
+    // The card has a font of its own, an entry of its stack's font table.
+    card.setFontIndex(stack->findOrAddFont(CXTextSpan("Helvetica"), 14, 1));
+    card.setFlag(true, OF_HAS_FONT);
     ASSERT_TRUE(card.copy(true));
     EXPECT_EQ(clip.getKind(), CK_OBJECT);
     // The copy is detached: it joins no card ring, and its controls belong
@@ -739,12 +740,6 @@ TEST_F(Cards, CopyAndPasteShareGroupsInTheStackAndCloneThemIntoAnother) {
 
     // The font entry is an index of the stack's font table: only a card
     // from another stack is given this stack's entry for its font.
-    fontAttributesStandin.effectiveFont = [](CXObject *, std::string &name, uint16_t &size, uint16_t &style) {
-        name = "Helvetica";
-        size = 14;
-        style = 1;
-        return true;
-    };
 
     // Into the same stack: the control is copied again, the group shared.
     // Nothing is pasted into a stack that cannot be modified.

@@ -8,7 +8,8 @@
 #include "CXCard.h"
 #include "CXButton.h"
 #include "CXCodes.h"
-#include "CXFontAttributes_standin.h"
+#include "CXDispatch.h"
+#include "CXFontList.h"
 #include "CXStack.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -154,15 +155,20 @@ public:
 class Groups : public testing::Test {
 protected:
     void SetUp() override {
-        fontAttributesStandin.fontMetrics = [](CXObject *, int16_t &ascent, int16_t &descent) {
-            ascent = 10;
-            descent = 4;
+        // Every font the dispatcher loads measures 10 above and 4 below.
+        savedFontServer = fontServer;
+        fontServer.load = [](const std::string &, uint16_t &, uint16_t, CXFont &font) {
+            font.ascent = 10;
+            font.descent = 4;
         };
+        dispatcher = new CXDispatch;
         savedLog = execErrors;
         execErrors = &exec;
     }
     void TearDown() override {
-        fontAttributesStandin = fontAttributesStandinDefaults;
+        delete dispatcher;
+        dispatcher = nullptr;
+        fontServer = savedFontServer;
         execErrors = savedLog;
     }
     Child *add(CXGroup &group, ChunkType type, uint32_t id, const char *name, CXRect where, uint32_t style = 0) {
@@ -196,6 +202,7 @@ protected:
 
     CXErrorLog exec;
     CXErrorLog *savedLog = nullptr;
+    CXFontServer savedFontServer;
 };
 
 // --- The stored record

@@ -285,6 +285,8 @@ public:
     virtual void getVendorString(std::string &out);
     virtual uint16_t getBitmapPad();
     virtual CXWindow getRootWindow();
+    // The back buffer the display keeps for the window, 0 for none.
+    virtual CXWindow getBackBuffer(CXWindow) { return 0; }
     // The picture of a screen area (rect.x of -1: chosen by the user) made
     // into the image object; null when none was taken.
     virtual CXDeviceImage *snapshot(const CXRect &rect, CXWindow window, const char *displayName,

@@ -145,7 +145,7 @@ void CXStackRing::redrawAll(bool all) {
         CXRect area;
         const bool pending = screenDCStandin.getPendingRect(s, area);
         if (pending || all) {
-            if (screenDCStandin.geometryChangedWhileLocked(s)) screenDCStandin.updateWindowGeometry(s);
+            if (s->geometryChangedWhileLocked()) s->updateWindowGeometry();
             if (all) {
                 CXCard *card = s->getCurrentCard();
                 area = card ? card->getRect() : s->getRect();

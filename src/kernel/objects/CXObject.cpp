@@ -9,7 +9,6 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXObjectList.h"
-#include "CXScreenDC_standin.h"
 #include "CXSelection.h"
 #include "CXHttpLoad.h"
 #include "CXSocketsOpen.h"
@@ -264,8 +263,7 @@ CXWindow CXObject::getStackWindow() {
 
 CXWindow CXObject::getStackDrawable() {
     CXStack *stack = getStack();
-    if (CXWindow drawable = screenDCStandin.drawable(stack)) return drawable;
-    if (CXWindow window = stack ? stack->getWindow() : 0) return window;
+    if (stack) return stack->getDrawable();
     return screen ? screen->getRootWindow() : 0;
 }
 

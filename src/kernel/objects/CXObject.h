@@ -15,6 +15,7 @@
 class CXArgNode;
 class CXCard;
 class CXDC;
+class CXFont;
 class CXEvalContext;
 class CXScriptCode;
 class CXScriptHandler;
@@ -315,6 +316,18 @@ public:
     void setAltId(uint16_t value) { altId = value; }
     uint16_t getFontIndex() const { return fontIndex; }
     uint16_t getTextHeight() const { return textHeight; }
+    // The effective font (CXFontAttributes.cpp): that of the first object,
+    // from this one up its owners (the default stack for one without an
+    // owner), with a font of its own, else helvetica 14 plain.  The height
+    // is the object's textHeight, else the size times 4 / 3.  The font
+    // record loads through the dispatcher's font list (null without one);
+    // the name points into the stack's font table.  No script runs.
+    void getFontAttributes(CXTextSpan &fontName, uint16_t &height, uint16_t &size, uint16_t &style,
+                           CXFont *&font);
+    CXFont *getFont();
+    // The ascent and descent of the effective font; a font the display did
+    // not load (none is open) is measured from its size.
+    void getFontMetrics(int16_t &ascent, int16_t &descent);
     // For importers that build objects directly: the stack's font table
     // index (the hasFont flag is the caller's) and the line height.
     void setFontIndex(uint16_t index) { fontIndex = index; }
