@@ -235,6 +235,13 @@ public:
     // takes the natural size unless lockLoc is set; an unnamed image takes
     // the file's base name.  0, or 2 on any failure.
     int importFile(const char *path, CXStream *stream, CXStream *maskStream);
+    // The picture of a screen area becomes this image's (its colour table
+    // built from the pixels): area.x of -1 lets the user drag the area,
+    // window (when not 0) takes the area relative to that window, and
+    // displayName (when not null) reads another display.  The rect takes the
+    // picture's size unless lockLoc is set.  False when nothing was grabbed
+    // (the image is unchanged).
+    bool importSnapshot(const CXRect &area, CXWindow window, const char *displayName);
     // The bytes from the stream's position to its end as the single data
     // block; 0, or 2 on a read error.
     int keepFileData(CXStream *stream);

@@ -8,6 +8,7 @@
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
+#include "CXUIDC.h"
 #include "CXGroup.h"
 #include "CXLockState.h"
 #include "CXObjptr.h"
@@ -41,6 +42,11 @@ struct CXStackProps {
         return 1;
     }
     static int ignore(CXStack &, Call &) { return 1; }
+    // The display's number for the stack's window; 0 while it has none.
+    static int getWindowId(CXStack &s, Call &c) {
+        c.context.setInteger(s.getWindow() && screen ? int32_t(screen->drawableToId(s.getWindow())) : 0);
+        return 1;
+    }
     // The externals that external programs registered with the stack: no
     // program can register one yet, so the lists are empty.
     static int getRegisteredExternals(CXStack &, Call &c) { return putPropertyText(c.context, ""); }
@@ -450,7 +456,7 @@ const Row stackRows[] = {
     {"mode", P_MODE, PT_INTEGER, "0", S::getMode, nullptr},
     {"windowmanagerplace", P_WINDOWMANAGERPLACE, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_WM_PLACE},
     {"pixmapid", P_PIXMAPID, PT_INTEGER, "0", S::getZero, nullptr},
-    {"windowid", P_WINDOWID, PT_INTEGER, "0", S::getZero, nullptr},
+    {"windowid", P_WINDOWID, PT_INTEGER, "0", S::getWindowId, nullptr},
     {"hcaddressing", P_HCADDRESSING, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_HC_ADDRESSING},
     {"hcstack", P_HCSTACK, PT_BOOLEAN, "false", S::getFlag, S::setHcStack, SF_HC_STACK},
     {"dynamicpaths", P_DYNAMICPATHS, PT_BOOLEAN, "false", S::getFlag, S::setFlag, SF_DYNAMIC_PATHS},
