@@ -2,7 +2,8 @@
 // bytes: the first byte picks the file version and whether the file is in
 // the Macintosh character set, the rest is the record.  The family and the
 // menu mouse button must fit their nibbles, and saving what was read and
-// reading it back must give the same bytes again.
+// reading it back must give the same bytes again (records of older versions
+// are converted as they are read, and save as current ones).
 #include "CXButton.h"
 #include "CXStack.h"
 #include "CXStream.h"
@@ -34,11 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (button.getFamily() > BUTTON_FAMILY_MAX || button.getMenuMouseButton() > BUTTON_MENU_MOUSE_MAX)
         __builtin_trap();
     if (status != 0) return 0;
-    // Records of older versions are converted as they are read; what they
-    // save does not always read back yet (kept in the corpus as
-    // old_version_resave), so only current records are held to the round
-    // trip.
-    if (version != versions[2]) return 0;
 
     // What was read saves and reads back to the same bytes (followed, as in
     // a file, by the tag of another record).
@@ -50,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     copy.setOwner(&stack);
     if (copy.load(again, "2.3") != 0) __builtin_trap();
     osStreamClose(again);
-    // The order of a custom property array's elements is the array
-    // code's, which can differ from one save to the next.
-    if (!button.getCustomPropertySets() && savedBytes(copy) != first) __builtin_trap();
+    if (savedBytes(copy) != first) __builtin_trap();
     return 0;
 }

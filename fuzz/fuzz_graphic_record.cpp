@@ -58,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     copy.setOwner(&stack);
     if (copy.load(again, "2.3") != 0) __builtin_trap();
     osStreamClose(again);
-    // The order of a custom property array's elements is the array
-    // record's business (its own target); with none the bytes must agree.
-    if (!graphic.getCustomPropertySets() && savedBytes(copy) != first) __builtin_trap();
+    if (savedBytes(copy) != first) __builtin_trap();
     exercise(graphic);
     return 0;
 }

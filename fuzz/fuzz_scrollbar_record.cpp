@@ -89,11 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (status != 0 || !moderate(bar)) return 0;
 
     // What was read saves and reads back to the same bytes (followed, as in
-    // a file, by the tag of another record).  Custom property sets are left
-    // out: their records are the object base's, and some malformed ones
-    // alternate between two forms from one save to the next (the corpus
-    // keeps such an input).
-    if (bar.getCustomPropertySets()) return 0;
+    // a file, by the tag of another record), custom property sets included.
     const std::string first = savedBytes(bar);
     if (first.size() < 1) __builtin_trap();
     CXScrollbar copy;

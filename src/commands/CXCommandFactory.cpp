@@ -14,6 +14,7 @@
 #include "CXGet.h"
 #include "CXGo.h"
 #include "CXGroupCmd.h"
+#include "CXImportExport.h"
 #include "CXInputSim.h"
 #include "CXLibraries.h"
 #include "CXLock.h"
@@ -141,6 +142,10 @@ CXStatement *newCommandStatement(int16_t code) {
         return new CXPost();
     case CMD_PRINT:
         return new CXPrint();
+    case CMD_IMPORT:
+        return new CXImport();
+    case CMD_EXPORT:
+        return new CXExport();
     case CMD_PUSH:
         return new CXPush();
     case CMD_PUT:

@@ -1,6 +1,8 @@
 // Small parse steps that several commands take over their own words.
 #include "CXCommandWords.h"
 
+#include "CXEvalContext.h"
+#include "CXExpression.h"
 #include "CXScriptPoint.h"
 #include "CXTextConv.h"
 
@@ -17,4 +19,12 @@ bool atStatementEnd(CXScriptPoint &point) {
     const int status = point.nextToken(tokenClass);
     if (status == PS_NORMAL) point.backup();
     return status == PS_EOL || status == PS_EOF;
+}
+
+bool evalExpressionText(CXExpression *expression, CXEvalContext &context, std::string &text) {
+    CXEvalContext value(context, CXEvalContext::EmptyValue{});
+    if (!expression->eval(value)) return false;
+    value.ensureText();
+    text.assign(value.kind == VK_ARRAY ? std::string_view() : value.text.view());
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
+#include "CXCommandWords.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
@@ -46,15 +47,6 @@ bool nextIsCards(CXScriptPoint &point) {
     if (nextPrintWord(point) == PW_CARD && point.getTokenLowercase().view().back() == 's') return true;
     point = before;
     return false;
-}
-
-// The value of an expression as text, false when it fails.
-bool evalText(CXExpression *expression, CXEvalContext &context, std::string &text) {
-    CXEvalContext value(context, CXEvalContext::EmptyValue{});
-    if (!expression->eval(value)) return false;
-    value.ensureText();
-    text.assign(value.kind == VK_ARRAY ? std::string_view() : value.text.view());
-    return true;
 }
 
 // Logs the execution error at the statement; false, for the evaluation
@@ -160,7 +152,7 @@ int CXPrint::parseArea(CXScriptPoint &point) {
 // between them, both corners included, lies on the card.
 bool CXPrint::evalArea(CXEvalContext &context, const CXRect &card, CXRect &area) {
     std::string first, second;
-    if (!evalText(from, context, first) || !evalText(to, context, second))
+    if (!evalExpressionText(from, context, first) || !evalExpressionText(to, context, second))
         return refuse(*this, 370);
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!textToPoint(CXTextSpan(first), x1, y1))
@@ -181,7 +173,7 @@ bool CXPrint::evalArea(CXEvalContext &context, const CXRect &card, CXRect &area)
 
 bool CXPrint::evalPage(CXEvalContext &context, CXRect &page) {
     std::string text;
-    if (!evalText(into, context, text)) return refuse(*this, 372);
+    if (!evalExpressionText(into, context, text)) return refuse(*this, 372);
     int16_t left = 0, top = 0, right = 0, bottom = 0;
     if (!textToRect(CXTextSpan(text), left, top, right, bottom))
         return refuse(*this, 376, CXTextSpan(text));

@@ -164,6 +164,12 @@ bool CXButton::putCardHilite(uint32_t cardId, uint8_t value) {
     return showHilite(value);
 }
 
+void CXButton::addNewCardHilite(uint32_t cardId, bool value) {
+    auto *d = new CXCdata(cardId);
+    d->setHilite(value);
+    listPrepend(cardHilites, d);
+}
+
 bool CXButton::setCardHilite(uint32_t cardId, uint8_t value) {
     if (!putCardHilite(cardId, value)) return false;
     updateIcon();

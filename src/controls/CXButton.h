@@ -291,6 +291,10 @@ public:
     bool putCardHilite(uint32_t cardId, uint8_t value);
     // putCardHilite, and a redraw when the shown state changed.  Draws.
     bool setCardHilite(uint32_t cardId, uint8_t value);
+    // Adds the hilite of a card the button holds no record for yet (the
+    // caller knows), without searching the records: for building a closed
+    // button of many cards.
+    void addNewCardHilite(uint32_t cardId, bool value);
     uint16_t getFamily() const { return family; }
     // False, changing nothing, for a number the record cannot hold.
     bool setFamily(uint32_t number);

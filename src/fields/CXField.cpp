@@ -288,6 +288,14 @@ void CXField::restoreCardData(CXCdata *data) {
     }
 }
 
+void CXField::addNewCardData(CXCdata *data) {
+    if ((flags & FF_SHARED_TEXT) && data->getId() != 0) {
+        delete data;
+        return;
+    }
+    listPrepend(cardTexts, data);
+}
+
 void CXField::purgeCardData() {
     CXStack *stack = getStack();
     // The outermost group decides which cards show the field.

@@ -100,6 +100,10 @@ public:
     CXControl *clone(bool attachIt, uint16_t placement) override;
     CXCdata *takeCardData(uint32_t cardId, bool copyIt) override;
     void restoreCardData(CXCdata *data) override;
+    // restoreCardData for a closed field that holds no record of the card
+    // yet (the caller knows), without searching the records: for building
+    // a field of many cards.
+    void addNewCardData(CXCdata *data);
     void purgeCardData() override;
     void remapFromStack(CXStack *oldStack) override;
     // The pointer (CXField_mouse.cpp): events on the embedded scrollbars go

@@ -3,6 +3,7 @@
 #include "CXHcConvert.h"
 #include "CXHcConvert_internal.h"
 
+#include "CXAudioClip.h"
 #include "CXCard.h"
 #include "CXGroup.h"
 #include "CXHcImporter.h"
@@ -44,10 +45,19 @@ void CXHcConverter::attachTexts() {
     }
 }
 
-const std::vector<const CXHctext *> &CXHcConverter::textsOf(const CXHclayer &layer, int16_t partId) const {
-    static const std::vector<const CXHctext *> none;
+// A part's texts, one per card: where a damaged file gives a card two texts
+// for one part, the last one counts.
+std::vector<const CXHctext *> CXHcConverter::textsOf(const CXHclayer &layer, int16_t partId) const {
     auto found = texts.find({&layer, partId});
-    return found == texts.end() ? none : found->second;
+    if (found == texts.end()) return {};
+    const std::vector<const CXHctext *> &all = found->second;
+    std::unordered_map<uint32_t, size_t> last;
+    for (size_t i = 0; i < all.size(); ++i) last[all[i]->cardId] = i;
+    std::vector<const CXHctext *> out;
+    out.reserve(last.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        if (last[all[i]->cardId] == i) out.push_back(all[i]);
+    return out;
 }
 
 // A picture becomes a two-colour image: black where the picture is black,
@@ -101,6 +111,18 @@ CXImage *CXHcConverter::makeImage(CXHcbmap &bitmap) {
     bitmap.image = CXHcBits();
     bitmap.mask = CXHcBits();
     return image.release();
+}
+
+// A sampled sound: signed 8-bit samples in one channel at the sound's rate;
+// the samples move to the clip.
+CXAudioClip *CXHcConverter::makeAudioClip(CXHcsnd &sound) {
+    auto *clip = new CXAudioClip;
+    std::vector<uint8_t> bytes(sound.samples.size());
+    std::transform(sound.samples.begin(), sound.samples.end(), bytes.begin(), [](int8_t s) { return uint8_t(s); });
+    sound.samples = std::vector<int8_t>();
+    clip->setSound(std::move(bytes), 0, 1, 1, sound.rate);
+    clip->setName(sound.name);
+    return clip;
 }
 
 CXGroup *CXHcConverter::makeGroupShell(const CXHcbkgd &background) {
@@ -205,12 +227,15 @@ void CXHcConverter::convert(const std::string &name) {
     makeResourceGroup(importer.cursors, "HC cursors");
     if (first) stack->setCurrentCard(first, false, false);
     stack->setIdCounter(nextId);
+    // The clips take their ids after every converted object's.
+    for (CXHcsnd &sound : importer.sounds) stack->addAudioClip(makeAudioClip(sound));
 
     importer.cards.clear();
     importer.backgrounds.clear();
     importer.bitmaps.clear();
     importer.icons.clear();
     importer.cursors.clear();
+    importer.sounds.clear();
 }
 
 CXStack *hcConvertStack(CXHcImporter &importer, const std::string &name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CXHcRecords.h"
+#include "CXHcSound.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+class CXAudioClip;
 class CXButton;
 class CXCard;
 class CXControl;
@@ -48,12 +50,13 @@ private:
     }
     static void setScript(CXObject *object, const std::string &macScript);
     void attachTexts();
-    const std::vector<const CXHctext *> &textsOf(const CXHclayer &layer, int16_t partId) const;
+    std::vector<const CXHctext *> textsOf(const CXHclayer &layer, int16_t partId) const;
     CXImage *makeImage(CXHcbmap &bitmap);
     CXGroup *makeGroupShell(const CXHcbkgd &background);
     void fillGroup(CXGroup *group, const CXHcbkgd &background);
     CXCard *makeCard(const CXHccard &from, CXGroup *background);
     void makeResourceGroup(std::vector<CXHcbmap> &bitmaps, const char *name);
+    static CXAudioClip *makeAudioClip(CXHcsnd &sound);
 
     // CXHcConvert_parts.cpp
     CXControl *makeControl(const CXHclayer &layer, const CXHcpart &part);

@@ -174,7 +174,9 @@ void CXHcConverter::addFieldText(CXField *field, const CXHctext &from) {
     }
     auto *record = new CXCdata(from.cardId);
     record->setParagraphs(ring);
-    field->restoreCardData(record);
+    // Each card's text comes once (textsOf): no search through the texts
+    // added before, which would be quadratic in the cards.
+    field->addNewCardData(record);
 }
 
 CXButton *CXHcConverter::makeButton(const CXHclayer &layer, const CXHcpart &part) {
@@ -207,7 +209,7 @@ CXButton *CXHcConverter::makeButton(const CXHclayer &layer, const CXHcpart &part
             const std::string converted = hcConvertText(text->text);
             button->setPropertyFromText(P_TEXT, CXTextSpan(converted.data(), uint32_t(converted.size())));
         } else {
-            button->putCardHilite(text->cardId, !text->text.empty() && text->text[0] == '1');
+            button->addNewCardHilite(text->cardId, !text->text.empty() && text->text[0] == '1');
         }
     }
     if (part.style == HC_BUTTON_POPUP) {

@@ -77,6 +77,11 @@ public:
     void getVendorString(std::string &out) override;
     uint16_t getBitmapPad() override;
     CXWindow getRootWindow() override;
+    // The picture of a screen area (CXScreenDC_snapshot.cpp): rect.x of -1
+    // without a window lets the user drag it out (waiting for the user);
+    // an empty area takes the window under its corner (or the window
+    // given) whole; another display is read in this display's layout.
+    CXDeviceImage *snapshot(const CXRect &rect, CXWindow window, const char *displayName, CXImage *image) override;
     void boundRect(CXRect &rect, bool titlebar) override;
     // Both wait on the monotonic clock for at most a fraction of a second
     // and leave every queued event where it is.
@@ -296,6 +301,9 @@ private:
                         uint16_t height, uint16_t depth, CXDeviceImage **kept);
     // The window's back buffer of the size, made or remade; 0 when refused.
     unsigned long backBufferFor(CXWindow window, uint16_t width, uint16_t height);
+    // The parts of snapshot (CXScreenDC_snapshot.cpp).
+    bool dragSnapshotArea(CXRect &area);
+    CXDeviceImage *snapshotOtherDisplay(const CXRect &rect, const char *displayName);
 
     std::unique_ptr<XState> state;
     EventFilter eventFilter = nullptr;

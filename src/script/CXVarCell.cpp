@@ -870,6 +870,8 @@ StreamStatus CXVarCell::saveArray(CXStream *stream) const {
     return status;
 }
 
+// Elements read join the end of their bucket's chain: the record lists
+// each chain in order, so what is read saves in the order it was read.
 CXArrayEntry *CXVarCell::loadElement(const char *key, uint32_t keyLength) {
     const CXTextSpan span(key, keyLength);
     const uint32_t hash = arrayKeyHash(span);
@@ -878,9 +880,10 @@ CXArrayEntry *CXVarCell::loadElement(const char *key, uint32_t keyLength) {
     if (elementCount > bucketCount) growTable();
     CXArrayEntry *e = newEntry(span, hash);
     if (!e) return nullptr;
-    CXArrayEntry *&head = buckets[hash & (bucketCount - 1)];
-    e->next = head;
-    head = e;
+    CXArrayEntry **tail = &buckets[hash & (bucketCount - 1)];
+    while (*tail) tail = &(*tail)->next;
+    e->next = nullptr;
+    *tail = e;
     ++elementCount;
     keyBytes += keyLength + 1;
     return e;
@@ -971,7 +974,9 @@ void CXVarCell::splitBracketKeys() {
         const uint32_t open = uint32_t(static_cast<const char *>(std::memchr(k, '[', e->keyLength)) - k);
         uint32_t close = e->keyLength - 1;
         while (k[close] != ']') --close;
-        const CXTextSpan setName(k, open);
+        // Set names are stored as C strings: a name reaches only to its
+        // first NUL, as it will read back.
+        const CXTextSpan setName(k, uint32_t(strnlen(k, open)));
         const CXTextSpan inner(k + open + 1, close - open - 1);
 
         // An empty set name means this (the default) set itself.

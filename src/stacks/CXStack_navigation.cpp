@@ -95,7 +95,10 @@ void CXStack::countObjects(ChunkType type, CXObject *upTo, uint32_t &count) {
     }
     case CT_AUDIO_CLIP:
     case CT_VIDEO_CLIP:
-        // Clips are kept by the stack record, which holds none here yet.
+        for (CXObject *clip : ringOf(type == CT_AUDIO_CLIP ? audioClips : videoClips)) {
+            ++count;
+            if (clip == upTo) return;
+        }
         return;
     default:
         if (currentCard) currentCard->countControls(type, CT_UNDEFINED, upTo, count, false);

@@ -4,6 +4,7 @@
 // holds.
 #include "CXHcConvert.h"
 
+#include "CXAudioClip.h"
 #include "CXButton.h"
 #include "CXCard.h"
 #include "CXCdata.h"
@@ -218,6 +219,53 @@ TEST_F(HcConvertTest, StackNameFlagsAndCardOrder) {
     ASSERT_NE(controlById<CXGroup>(stack, 2000), nullptr);
 }
 
+TEST_F(HcConvertTest, SoundsBecomeAudioClips) {
+    CXHcImporter importer;
+    importer.cardWidth = 512;
+    importer.cardHeight = 342;
+    addCards(importer, {3001});
+    const struct {
+        int16_t id;
+        const char *name;
+        uint16_t rate;
+        std::vector<int8_t> samples;
+    } sounds[] = {
+        {-16000, "Boing", 11127, {0, 127, -128, -1, 5}},
+        {8000, "", 22254, {}},
+    };
+    for (const auto &s : sounds) {
+        CXHcsnd sound;
+        sound.id = s.id;
+        sound.name = s.name;
+        sound.rate = s.rate;
+        sound.samples = s.samples;
+        importer.sounds.push_back(sound);
+    }
+    CXStack *stack = convert(importer);
+    ASSERT_NE(stack, nullptr);
+    std::vector<CXAudioClip *> clips;
+    for (CXObject *o : ringOf(stack->getAudioClips())) clips.push_back(static_cast<CXAudioClip *>(o));
+    ASSERT_EQ(clips.size(), std::size(sounds));
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(sounds[i].name);
+        EXPECT_EQ(clips[i]->getName(), sounds[i].name);
+        EXPECT_EQ(clips[i]->getOwner(), stack);
+        EXPECT_EQ(clips[i]->getRate(), sounds[i].rate);
+        EXPECT_EQ(clips[i]->getFormat(), 0);
+        EXPECT_EQ(clips[i]->getChannels(), 1);
+        EXPECT_EQ(clips[i]->getWidth(), 1);
+        std::vector<int8_t> samples;
+        for (uint8_t b : clips[i]->getSamples()) samples.push_back(int8_t(b));
+        EXPECT_EQ(samples, sounds[i].samples);
+        // Clip ids are new: no card's or background's.
+        EXPECT_NE(clips[i]->getId(), 3001u);
+        EXPECT_NE(clips[i]->getId(), 2000u);
+        EXPECT_NE(clips[i]->getId(), 0u);
+    }
+    EXPECT_NE(clips[0]->getId(), clips[1]->getId());
+    EXPECT_TRUE(importer.sounds.empty());
+}
+
 TEST_F(HcConvertTest, FieldFlagsAndStyles) {
     const struct {
         uint16_t flags;
@@ -340,6 +388,28 @@ TEST_F(HcConvertTest, ButtonHilitesPerCardAndShared) {
     ASSERT_TRUE(common->getText().has_value());
     EXPECT_EQ(*common->getText(), "shared\ntext");
     EXPECT_FALSE(perCard->getText().has_value());
+}
+
+// A damaged file can give one card two texts for a background part: the
+// last one counts, for field texts and button hilites alike, and every card
+// keeps its own record.
+TEST_F(HcConvertTest, ACardsSecondTextForAPartReplacesTheFirst) {
+    CXHcImporter importer;
+    addCards(importer, {2001, 2002});
+    importer.backgrounds[0].parts = {makePart(HC_PART_FIELD, 1), makePart(HC_PART_BUTTON, 5, 0x0010, 0)};
+    importer.cards[0].contents = {makeText(2001, 1, false, "first"), makeText(2001, 5, false, "0")};
+    importer.cards[1].contents = {makeText(2002, 1, false, "other")};
+    importer.cards[0].contents.push_back(makeText(2001, 1, false, "second"));
+    importer.cards[0].contents.push_back(makeText(2001, 5, false, "1"));
+    CXStack *stack = convert(importer);
+    auto *field = partOf<CXField>(stack, 1);
+    auto *button = partOf<CXButton>(stack, 5);
+    ASSERT_TRUE(field && button);
+    EXPECT_EQ(field->getText(2001), "second");
+    EXPECT_EQ(field->getText(2002), "other");
+    EXPECT_EQ(listCount(field->getCardTexts()), 2u);
+    EXPECT_TRUE(button->getCardHilite(2001));
+    EXPECT_FALSE(button->getCardHilite(2002));
 }
 
 TEST_F(HcConvertTest, FieldTextsGoToTheirPartsWithStyleRuns) {

@@ -378,6 +378,26 @@ TEST_F(VarCell, RecordBytesOfAnArray) {
     EXPECT_FALSE(empty.isArray());
 }
 
+// Elements sharing a bucket are read back in the order they were written:
+// a record read and saved again is the same bytes, also after the table
+// grew (a script's array of nine elements in eight buckets reads back into
+// sixteen, then stays).
+TEST_F(VarCell, ARecordReadAndSavedAgainKeepsItsBytes) {
+    for (int elements : {3, 9, 40}) {
+        SCOPED_TRACE(elements);
+        CXVarCell x(CXTextSpan("x"), false);
+        for (int i = 0; i < elements; ++i) assign(x, std::to_string(i * 7), ("key" + std::to_string(i)).c_str());
+        CXVarCell first(CXTextSpan("first"), false);
+        ASSERT_EQ(loadBytes(first, saveBytes(x)), IO_NORMAL);
+        const Bytes once = saveBytes(first);
+        CXVarCell second(CXTextSpan("second"), false);
+        ASSERT_EQ(loadBytes(second, once), IO_NORMAL);
+        EXPECT_EQ(saveBytes(second), once);
+        EXPECT_EQ(keysOf(second), keysOf(first));
+        EXPECT_EQ(second.getElementCount(), uint32_t(elements));
+    }
+}
+
 TEST_F(VarCell, LongKeysAndLongValues) {
     CXVarCell x(CXTextSpan("x"), false);
     const std::string longKey(300, 'k');
@@ -477,6 +497,24 @@ TEST_F(VarCell, BracketedKeysMoveIntoTheirSets) {
     EXPECT_EQ(read(*made, "size"), "18");
     defaults.next = existing.next = nullptr;
     delete made;
+
+    // A set name reaches to its first NUL, as a saved name reads back: one
+    // that starts with a NUL is the default set, never a set without a name
+    // (which no record can hold).
+    CXVarCell old(CXTextSpan(""), false);
+    const std::string nulKey("\0x[k]", 6), nulInside("ab\0c[j]", 8);
+    CXEvalContext value;
+    value.setText(CXTextSpan("v"));
+    old.set(value, CXTextSpan(nulKey.data(), uint32_t(nulKey.size())), true, false, false);
+    old.set(value, CXTextSpan(nulInside.data(), uint32_t(nulInside.size())), true, false, false);
+    old.splitBracketKeys();
+    EXPECT_EQ(read(old, "k"), "v");
+    ASSERT_NE(old.next, nullptr);
+    EXPECT_EQ(old.next->getName().view(), "ab");
+    EXPECT_EQ(read(*old.next, "j"), "v");
+    EXPECT_EQ(old.next->next, nullptr);
+    delete old.next;
+    old.next = nullptr;
 }
 
 TEST_F(VarCell, EveryChangeInvalidatesTheLineCache) {

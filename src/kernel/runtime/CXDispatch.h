@@ -183,6 +183,12 @@ public:
     // script becomes the script of a new, empty first main stack, which is
     // the default stack (a failure is printed; 2).  May create the display.
     int readStackFile(const char *path, const char *requestedName, CXStream *stream, CXStack *&stack);
+    // Takes a stack converted from a HyperCard file as a main stack (the
+    // display opens for it as for the first stack read).  A HyperCard stack
+    // of that name imported before, and not saved since, is the answer
+    // instead and the new one is destroyed; none when the display cannot
+    // open (the stack is destroyed).
+    CXStack *adoptImportedStack(CXStack *imported);
     // Reads the stack file at exactly that path into a new main stack that
     // joins no list (revert puts it in place of a stack of the same name);
     // 0 with the stack, or 2 with the reason in the result.  Reads a file.

@@ -285,6 +285,25 @@ int CXDispatch::readDetachedStackFile(const char *path, CXStack *&stack) {
     return status == 0 ? 0 : 2;
 }
 
+CXStack *CXDispatch::adoptImportedStack(CXStack *imported) {
+    if (!imported) return nullptr;
+    // As for a stack file of this engine, the display opens for the first
+    // stack read.
+    if (!ensureDisplay()) {
+        destroyStack(imported, false);
+        return nullptr;
+    }
+    CXStack *open = findMainStackNamed(mainStacks, imported->getName());
+    if (open && open->getFlag(SF_HC_STACK) && open->getFileName().empty()) {
+        destroyStack(imported, false);
+        return open;
+    }
+    imported->setOwner(mainStacks ? static_cast<CXObject *>(mainStacks) : this);
+    addStack(imported);
+    imported->allocateColorsForSubstacks();
+    return imported;
+}
+
 int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStream *stream, CXStack *&stack) {
     stack = nullptr;
     if (!stream) return 2;
@@ -300,23 +319,8 @@ int CXDispatch::readStackFile(const char *path, const char *requestedName, CXStr
         // again finds the stack it made.
         CXStack *imported = nullptr;
         if (hcImportStack(stream, requestedName, imported) == 0) {
-            // As for a stack file of this engine, the display opens for the
-            // first stack read.
-            if (!ensureDisplay()) {
-                destroyStack(imported, false);
-                return 2;
-            }
-            CXStack *open = findMainStackNamed(mainStacks, imported->getName());
-            if (open && open->getFlag(SF_HC_STACK) && open->getFileName().empty()) {
-                destroyStack(imported, false);
-                stack = open;
-                return 0;
-            }
-            imported->setOwner(owner);
-            addStack(imported);
-            imported->allocateColorsForSubstacks();
-            stack = imported;
-            return 0;
+            stack = adoptImportedStack(imported);
+            return stack ? 0 : 2;
         }
         // The first file at start-up may also be a script.
         if (!mainStacks) return osStreamSeek(stream, 0) == IO_NORMAL ? readScriptFile(stream, stack) : 2;
