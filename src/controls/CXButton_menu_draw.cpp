@@ -6,7 +6,6 @@
 
 #include "CXDC.h"
 #include "CXDispatch.h"
-#include "CXFontAttributes_standin.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
 
@@ -42,7 +41,7 @@ void CXButton::drawMenuLevel(CXDC &dc, const CXMenuShown &shown) {
     CXFont *font = dispatcher ? dispatcher->getFont(familySpan, size, style, false) : nullptr;
     dc.setFont(familySpan, size, style, font);
     int16_t ascent = 0, descent = 0;
-    fontAttributesStandin.fontMetrics(this, ascent, descent);
+    getFontMetrics(ascent, descent);
     const bool marks = std::any_of(level.items.begin(), level.items.end(), [](const CXMenuItem &item) {
         return !item.isSeparator() && (item.style() == STYLE_CHECKBOX || item.style() == STYLE_RADIO);
     });

@@ -16,7 +16,6 @@
 #include <cmath>
 
 CXImage *editedImage = nullptr;
-CXMagnifyHooks magnifyHooks;
 
 namespace {
 

@@ -96,6 +96,21 @@ bool enlargeable(const CXDeviceImage &image) {
 
 }  // namespace
 
+// The paint tools reach the magnifier through these: Control with a
+// painting tool starts magnifying at the pointer (card coordinates) or ends
+// it, and painted areas show in the magnifier as they change.
+CXMagnifyHooks magnifyHooks{
+    [](CXImage *image, int16_t x, int16_t y) {
+        if (image->getStateBit(IS_MAGNIFIED)) {
+            image->stopMagnify(true);
+            return;
+        }
+        const CXRect &at = image->getRect();
+        image->startMagnify(int16_t(x - at.x), int16_t(y - at.y));
+    },
+    [](CXImage *image, const CXRect &area) { image->updateMagnified(area); },
+};
+
 CXRect CXImage::magnifyBounds() {
     CXRect visible = rect;
     if (CXStack *stack = getStack())

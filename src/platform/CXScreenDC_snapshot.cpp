@@ -123,7 +123,9 @@ CXDeviceImage *CXScreenDC::snapshot(const CXRect &rect, CXWindow window, const c
 
 // The user drags the area out: a press starts an outline drawn inverted on
 // the root, a release ends it; Escape ends with the area so far.  False when
-// the pointer cannot be grabbed.
+// the pointer cannot be grabbed.  The server is not grabbed while the user
+// drags: that would stop every other client (input tools included) until
+// the release.
 bool CXScreenDC::dragSnapshotArea(CXRect &area) {
     XState &s = *state;
     Cursor cross = XCreateFontCursor(s.display, XC_plus);
@@ -156,7 +158,6 @@ bool CXScreenDC::dragSnapshotArea(CXRect &area) {
         case ButtonPress:
             if (pressed) break;
             pressed = true;
-            XGrabServer(s.display);
             startX = event.xbutton.x_root;
             startY = event.xbutton.y_root;
             drawn = between(startX, startY, startX, startY);
@@ -198,7 +199,6 @@ bool CXScreenDC::dragSnapshotArea(CXRect &area) {
             // A click: the window under it.
             area.width = area.height = 0;
         }
-        XUngrabServer(s.display);
     }
     XFreeGC(s.display, outline);
     XUngrabKeyboard(s.display, CurrentTime);

@@ -432,3 +432,17 @@ TEST(MagnifierRecord, StacksAndGroupsHoldMagnifiers) {
     expected.pop_back();
     EXPECT_EQ(out.bytes(), expected);
 }
+
+// The paint tools' Control-press reaches the magnifier: a card point
+// starts magnifying around the image pixel under it, a second press ends it.
+TEST_F(Magnifier, ThePaintToolsToggleMagnifyingAtTheCardPoint) {
+    ASSERT_NE(magnifyHooks.toggle, nullptr);
+    ASSERT_NE(magnifyHooks.follow, nullptr);
+    magnifyHooks.toggle(image, 60, 40);  // image pixel 50, 10
+    ASSERT_EQ(magnifiedImage, image);
+    EXPECT_EQ(str(magnifyArea), "34,0,32,20");
+    magnifyHooks.follow(image, CXRect{10, 30, 100, 20});
+    magnifyHooks.toggle(image, 60, 40);
+    EXPECT_EQ(magnifiedImage, nullptr);
+    EXPECT_EQ(magnify->getMode(), 0);
+}

@@ -231,7 +231,8 @@ TEST_F(Palette, ClickPicksTheCell) {
     EXPECT_GT(marked.lines.size(), plain.lines.size());
 }
 
-// Other buttons send their number; the pointer tool selects the control;
+// Other buttons send their number; the pointer tool selects the control (it
+// hears the press and the release as every control does);
 // the other tools leave the press alone.
 TEST_F(Palette, MessagesByToolAndButton) {
     PaletteScreen device;
@@ -245,7 +246,7 @@ TEST_F(Palette, MessagesByToolAndButton) {
     } cases[] = {
         {T_BROWSE, 2, true, "mouseDown 2,mouseUp 2", false},
         {T_BROWSE, 3, true, "mouseDown 3,mouseUp 3", false},
-        {T_POINTER, 1, true, "", false},
+        {T_POINTER, 1, true, "mouseDown 1,mouseUp 1", false},
         {T_PENCIL, 1, false, "", false},
         {T_BROWSE, 1, true, "mouseDown 1,mouseUp 1", true},
     };
