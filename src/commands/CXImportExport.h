@@ -13,7 +13,7 @@ class CXEvalContext;
 class CXExpression;
 class CXObject;
 class CXScriptPoint;
-class CXStream;
+struct CXStream;
 
 // The formats of the import and export word table.
 enum ImportFormat : int32_t {
