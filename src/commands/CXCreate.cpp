@@ -6,6 +6,7 @@
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
+#include "CXCommandWords.h"
 #include "CXDispatch.h"
 #include "CXEPS.h"
 #include "CXErrorLog.h"
@@ -74,16 +75,6 @@ const char *typeName(int32_t type) {
     case CT_FIELD: return "field";
     default: return "object";
     }
-}
-
-// The value of an expression as text.  False when it fails.
-bool evalText(CXExpression *expression, CXEvalContext &context, std::string &out) {
-    CXEvalContext value(context);
-    if (!expression->eval(value)) return false;
-    value.ensureText();
-    if (value.kind == VK_TEXT || value.kind == VK_BOTH) out.assign(value.text.text, value.text.length);
-    else out.clear();
-    return true;
 }
 
 // Sets the object's name from the expression; 0 after error nameCode
@@ -224,7 +215,7 @@ ExecStatus CXCreate::createControl(CXEvalContext &context, CXControl *templateOb
 
 ExecStatus CXCreate::createDirectory(CXEvalContext &context) {
     std::string path;
-    if (secureMode || !evalText(name, context, path)) return execFailed(126, getLine(), getColumn());
+    if (secureMode || !evalExpressionText(name, context, path)) return execFailed(126, getLine(), getColumn());
     const bool made = !path.empty() && path.find('\0') == std::string::npos &&
                       osCreateDirectory(path.c_str());
     if (resultVariable)
