@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -286,8 +287,16 @@ void CXPlayer::stop() {
     unlinkActive();
     if (screen) screen->cancelMessages(this, PROCESS_CHECK);
     if (processAlive()) {
-        if (waitForPlayerWindow(PLAYER_WINDOW_WAIT)) playerwindow::write(playerWindow, propertyAtom, "q");
-        else osKill(pid, SIGTERM);  // it would never hear the "q"
+        if (waitForPlayerWindow(PLAYER_WINDOW_WAIT)) {
+            playerwindow::write(playerWindow, propertyAtom, "q");
+            // The player reads the property after it hears of the change:
+            // give it a moment to do so and end before the window it reads
+            // from may go (a quit right after the stop destroys it).
+            const auto deadline = std::chrono::steady_clock::now() + PLAYER_QUIT_WAIT;
+            while (processAlive() && std::chrono::steady_clock::now() < deadline) usleep(20000);
+        } else {
+            osKill(pid, SIGTERM);  // it would never hear the "q"
+        }
     }
     pid = 0;
     if (deleteFile && !fileName.empty()) {

@@ -8,6 +8,7 @@
 #include "CXControl.h"
 #include "CXStoredNumber.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ constexpr uint32_t PS_PAUSED = 0x00020000;
 constexpr uint32_t PLAYER_NO_TIME = 0xFFFFFFFFu;
 // How long stop waits for the external player's property.
 constexpr double PLAYER_WINDOW_WAIT = 10.0;
+// How long stopping waits for the player to end after its "q".
+constexpr std::chrono::milliseconds PLAYER_QUIT_WAIT{1000};
 
 class CXPlayer;
 // The running players, most recently started first.
