@@ -32,6 +32,15 @@ void fuzzRecord(const uint8_t *data, size_t size) {
         indices.pixels.size() != size_t(image.getNaturalWidth()) * image.getNaturalHeight())
         __builtin_trap();
     image.decodeMask();
+    // A stored GIF, JPEG or PNG learns its size only when decoded: one
+    // decode tells it, and a large one is not decoded eleven times more.
+    {
+        CXWordImage picture;
+        CXBitmap pictureMask;
+        bool rgb = false;
+        image.decodePicture(picture, pictureMask, rgb);
+    }
+    if (uint64_t(image.getNaturalWidth()) * image.getNaturalHeight() > FUZZ_PIXELS) return;
     // Each depth, at the natural size and at a size from the data.
     const uint16_t w = uint16_t(size % 61), h = uint16_t(size % 37);
     for (uint16_t depth : {1, 4, 8, 16, 24, 32}) {
