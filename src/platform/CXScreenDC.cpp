@@ -106,6 +106,9 @@ CXScreenDC::~CXScreenDC() {
     if (state->display) closeDisplay(true);
 }
 
+CXScreenDC::EventFilter CXScreenDC::embeddedFilter = nullptr;
+CXScreenDC::EventCallback CXScreenDC::embeddedCallback = nullptr;
+
 CXScreenDC *CXScreenDC::active() { return activeScreen; }
 
 bool CXScreenDC::displayWanted() {

@@ -250,6 +250,10 @@ public:
     using EventCallback = void (*)(const union _XEvent &event);
     void setEventFilter(EventFilter filter) { eventFilter = filter; }
     void setEventCallback(EventCallback callback) { eventCallback = callback; }
+    // The hooks last given by the embedding program; each display made
+    // afterwards starts with them.
+    static EventFilter embeddedFilter;
+    static EventCallback embeddedCallback;
     // Takes a queued FocusOut to the dispatcher after a sync.
     void handleFocusOut() override;
     bool getMouseButton(uint16_t button, bool currentState) override;
@@ -306,8 +310,8 @@ private:
     CXDeviceImage *snapshotOtherDisplay(const CXRect &rect, const char *displayName);
 
     std::unique_ptr<XState> state;
-    EventFilter eventFilter = nullptr;
-    EventCallback eventCallback = nullptr;
+    EventFilter eventFilter = embeddedFilter;
+    EventCallback eventCallback = embeddedCallback;
 };
 
 // The device start-up shows stacks through: the X11 display when a display is

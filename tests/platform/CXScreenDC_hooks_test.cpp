@@ -4,7 +4,9 @@
 // is replayed.
 #include <gtest/gtest.h>
 
+#include "CXGlobals.h"
 #include "CXOpenScreen.h"
+#include "CXStartup.h"
 #include "CXScreenDC_xlib.h"
 
 #include <X11/Xatom.h>
@@ -30,7 +32,7 @@ int count(const std::vector<int> &types, int type) {
 }
 
 struct HookedScreen {
-    HookedScreen() {
+    explicit HookedScreen(bool hook = true) {
         filtered.clear();
         called.clear();
         dropKeys = false;
@@ -40,6 +42,7 @@ struct HookedScreen {
         XSelectInput(display, window, KeyPressMask | PropertyChangeMask | ExposureMask);
         XMapWindow(display, window);
         XSync(display, False);
+        if (!hook) return;
         s.dc.setEventFilter(filter);
         s.dc.setEventCallback(callback);
     }
@@ -123,6 +126,38 @@ TEST(CXScreenDCHooks, ExposuresMeetTheFilterOnly) {
     h.sendKeyAndProperty(true);
     EXPECT_TRUE(filtered.empty());
     EXPECT_TRUE(called.empty());
+}
+
+// The embedding program's entries: hooks given before the display exists
+// reach it when it is made; given later, they reach the display in use.
+TEST(CXScreenDCHooks, TheEmbeddingEntriesReachTheDisplay) {
+    embedSetEventFilter(filter);
+    embedSetEventCallback(callback);
+    HookedScreen h(false);
+    embedSetEventFilter(nullptr);
+    embedSetEventCallback(nullptr);
+    NEED_SCREEN(h.s);
+    h.read(true);
+    filtered.clear();
+    called.clear();
+    h.sendKeyAndProperty(true);
+    EXPECT_EQ(count(filtered, KeyPress), 1);
+    EXPECT_EQ(count(called, KeyPress), 1);
+
+    CXUIDC *const saved = screen;
+    screen = &h.s.dc;
+    embedSetEventFilter(nullptr);
+    embedSetEventCallback(nullptr);
+    filtered.clear();
+    called.clear();
+    h.sendKeyAndProperty(true);
+    EXPECT_TRUE(filtered.empty());
+    EXPECT_TRUE(called.empty());
+    embedSetEventFilter(filter);
+    h.sendKeyAndProperty(true);
+    EXPECT_EQ(count(filtered, KeyPress), 1);
+    embedSetEventFilter(nullptr);
+    screen = saved;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "CXPlayer.h"
 #include "CXPrinterDC.h"
 #include "CXRandom.h"
+#include "CXScreenDC.h"
 #include "CXScrollbar.h"
 #include "CXSelection.h"
 #include "CXStack.h"
@@ -217,3 +218,13 @@ int32_t shutdown() {
 void embedSetIdleCallback(void (*callback)()) { idleCallback = callback; }
 void embedSetIdleRate(uint32_t milliseconds) { idleRate = milliseconds; }
 void embedSetSelectHook(CXSelectHook hook) { selectHook = hook; }
+
+void embedSetEventFilter(bool (*filter)(const union _XEvent &event)) {
+    CXScreenDC::embeddedFilter = filter;
+    if (auto *display = dynamic_cast<CXScreenDC *>(screen)) display->setEventFilter(filter);
+}
+
+void embedSetEventCallback(void (*callback)(const union _XEvent &event)) {
+    CXScreenDC::embeddedCallback = callback;
+    if (auto *display = dynamic_cast<CXScreenDC *>(screen)) display->setEventCallback(callback);
+}

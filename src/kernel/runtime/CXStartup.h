@@ -32,6 +32,7 @@ class CXTooltip;
 class CXUndoLog;
 class CXVideoClip;
 struct CXExternalEntry;
+union _XEvent;
 
 // --- Entry points ---
 
@@ -82,6 +83,10 @@ void embedSetIdleCallback(void (*callback)());
 void embedSetIdleRate(uint32_t milliseconds);
 using CXSelectHook = int (*)(int, fd_set *, fd_set *, fd_set *, struct timeval *);
 void embedSetSelectHook(CXSelectHook hook);
+// The display's event filter and callback (CXScreenDC::setEventFilter and
+// setEventCallback), for the display there is and any made later.
+void embedSetEventFilter(bool (*filter)(const union _XEvent &event));
+void embedSetEventCallback(void (*callback)(const union _XEvent &event));
 
 // --- Process-wide state ---
 
