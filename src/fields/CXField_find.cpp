@@ -2,7 +2,12 @@
 // paragraph by paragraph from a starting offset.
 #include "CXField.h"
 
+#include "CXCard.h"
+#include "CXCdata.h"
 #include "CXParagraph.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -46,8 +51,20 @@ bool CXField::findInText(CXTextSpan text, uint32_t from, uint16_t mode, CXTextSp
 bool CXField::find(uint32_t cardId, uint16_t mode, CXTextSpan pattern, bool caseSensitive, uint32_t from,
                    uint32_t &start, uint32_t &length) {
     if ((flags & FF_DONT_SEARCH) || pattern.length == 0) return false;
+    // The shown text when it is that card's, else the card's record; a card
+    // without one has no text to search (and none is made for it).
+    if (cardId == 0) {
+        CXCard *shown = getCard(0);
+        cardId = shown ? shown->getId() : 0;
+    }
+    if (flags & FF_SHARED_TEXT) cardId = 0;
+    CXParagraph *ring = nullptr;
+    if (paragraphs && cardTexts && cardTexts->getId() == cardId)
+        ring = paragraphs;
+    else if (CXCdata *record = findCardData(cardId, false))
+        ring = record->getParagraphs();
     uint32_t base = 0;
-    for (CXParagraph *p : ringOf(getParagraphs(cardId))) {
+    for (CXParagraph *p : ringOf(ring)) {
         const uint32_t size = p->getTextSize();
         if (from < base + size) {
             const uint32_t inside = from > base ? from - base : 0;
@@ -70,6 +87,20 @@ void CXField::showFoundText(uint32_t cardId, uint32_t start, uint32_t length) {
     found.cardId = cardId;
     found.start = start;
     found.length = length;
+    // Shown on that card, the middle of the found text comes to the middle
+    // of the view when it lies above or below it.
+    if (paragraphs && cardTexts && cardTexts->getId() == ((flags & FF_SHARED_TEXT) ? 0 : cardId)) {
+        int64_t x = 0, top = 0;
+        int32_t height = 0;
+        if (locateCaret(start + length / 2, x, top, height)) {
+            const CXRect text = getTextRect();
+            if (top < text.y || top + height > int64_t(text.y) + text.height) {
+                const int64_t wanted = int64_t(vScroll) + (top - text.y) - getContentHeight() / 2;
+                setScroll(true, int32_t(std::max<int64_t>(0, std::min<int64_t>(wanted, INT32_MAX))));
+                resetScrollbars(false);
+            }
+        }
+    }
     setFound(start, length);
 }
 

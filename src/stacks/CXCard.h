@@ -228,12 +228,13 @@ public:
     void installAccelerators(CXStack *stack);
     void removeAccelerators(CXStack *stack);
     // The find command on this card: asks its fields in number order (only
-    // onlyField, when not null) to find the pattern; with resumeField on the
-    // card the search starts in it at offset resumeFrom, the fields before
-    // it passed over.  The field that found it, the range in start and
-    // length; null for a card with dontSearch or without references.
-    CXObject *findText(uint16_t mode, CXTextSpan pattern, CXObject *onlyField, CXObject *resumeField,
-                      uint32_t resumeFrom, uint32_t &start, uint32_t &length);
+    // onlyField, when not null; never those in a group with dontSearch) to
+    // find the pattern; with resumeField on the card the search starts in it
+    // at offset resumeFrom, the fields before it passed over.  The field
+    // that found it, the range in start and length; null for a card with
+    // dontSearch or without references.
+    CXObject *findText(uint16_t mode, CXTextSpan pattern, bool caseSensitive, CXObject *onlyField,
+                      CXObject *resumeField, uint32_t resumeFrom, uint32_t &start, uint32_t &length);
 
     bool isDetached() const { return getStateBit(CS_DETACHED); }
     void setDetached(bool on) { setState(on, CS_DETACHED); }

@@ -2,33 +2,41 @@
 // a card's controls.
 #include "CXCard.h"
 
-#include "CXField_standin.h"
 #include "CXControl.h"
+#include "CXField.h"
+#include "CXGroup.h"
 
 #include <algorithm>
 #include <vector>
 
-CXObject *CXCard::findText(uint16_t mode, CXTextSpan pattern, CXObject *onlyField, CXObject *resumeField,
-                          uint32_t resumeFrom, uint32_t &start, uint32_t &length) {
+namespace {
+
+// The fields below a control in number order (a group's children in layer
+// order, nested groups inside them), as findByNumber counts them; fields in
+// a group with dontSearch are left out, whatever the depth.
+void collectFields(CXControl *control, std::vector<CXField *> &fields) {
+    if (control->getType() == CT_FIELD) {
+        fields.push_back(static_cast<CXField *>(control));
+        return;
+    }
+    if (control->getType() != CT_GROUP || control->getFlag(GF_DONT_SEARCH)) return;
+    for (CXControl *child : ringOf(static_cast<CXGroup *>(control)->getControls())) collectFields(child, fields);
+}
+
+}  // namespace
+
+CXObject *CXCard::findText(uint16_t mode, CXTextSpan pattern, bool caseSensitive, CXObject *onlyField,
+                          CXObject *resumeField, uint32_t resumeFrom, uint32_t &start, uint32_t &length) {
     if (!objects || getFlag(CF_DONT_SEARCH)) return nullptr;
     const bool closed = openCount == 0;
-    uint32_t count = 0;
-    countControls(CT_FIELD, CT_UNDEFINED, nullptr, count, false);
     if (closed) resolveObjects();
-    // The fields in number order (the number of a field in a group counts
-    // the fields of the references below it).
-    std::vector<CXObject *> fields;
-    for (uint32_t i = 0; i < count && objects; ++i) {
-        // The walk counts index down through the references below the field.
-        uint32_t index = i;
-        for (CXObjptr *r : ringOf(objects)) {
-            CXControl *control = asControl(r->getObject());
-            if (CXObject *field = control ? control->findByNumber(CT_FIELD, index) : nullptr) {
-                if (!onlyField || field == onlyField) fields.push_back(field);
-                break;
-            }
-        }
-    }
+    // One walk over the references gives the fields in number order.
+    std::vector<CXField *> fields;
+    for (CXObjptr *r : ringOf(objects))
+        if (CXControl *control = asControl(r->getObject())) collectFields(control, fields);
+    if (onlyField) fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                               [onlyField](CXField *f) { return f != onlyField; }),
+                                fields.end());
     // Resuming, the fields before the last found one are passed over and
     // the search goes on in that field itself; a last field that is not on
     // this card starts the search from the first.
@@ -43,7 +51,7 @@ CXObject *CXCard::findText(uint16_t mode, CXTextSpan pattern, CXObject *onlyFiel
     }
     CXObject *foundIn = nullptr;
     for (size_t i = first; i < fields.size() && !foundIn; ++i, from = 0)
-        if (fieldStandin.find(fields[i], id, mode, pattern, from, start, length)) foundIn = fields[i];
+        if (fields[i]->find(id, mode, pattern, caseSensitive, from, start, length)) foundIn = fields[i];
     if (closed) forgetObjects();
     return foundIn;
 }

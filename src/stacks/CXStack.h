@@ -794,11 +794,14 @@ public:
     static void splitFindText(uint16_t mode, CXTextSpan text, std::vector<CXTextSpan> &pieces);
     // Whether every piece is found on the card (in the field only, when
     // one is given).
-    bool findOnCard(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field);
-    // Goes to the next card (from the current one round the ring) that holds
-    // the text and shows it; the result "not found" when no card does.
-    // Runs scripts.
-    void findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, CXExpression *fieldExpression);
+    bool findOnCard(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field,
+                    bool caseSensitive);
+    // Goes to the next card (from the current one round the ring; only
+    // marked cards when markedOnly) that holds the text and shows it, case
+    // as the context's caseSensitive; the result "not found" when no card
+    // does.  Runs scripts.
+    void findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, CXExpression *fieldExpression,
+                  bool markedOnly = false);
     // Marks (or unmarks) every card holding the text.
     void markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan text,
                          CXExpression *fieldExpression, bool mark);
@@ -830,11 +833,18 @@ private:
     // false when it failed.
     bool sendCardMessage(CXCard *card, const char *message);
     bool holdsCard(const CXCard *card) const;
+    // What one find searches for: the mode, the pieces of its text, the
+    // field it is limited to (or null) and the case rule.
+    struct FindSearch {
+        uint16_t mode;
+        const std::vector<CXTextSpan> *pieces;
+        CXObject *field;
+        bool caseSensitive;
+    };
     // Shows the find text on the card when every piece is on it (the first
     // piece searched from resumeField at resumeFrom, when not null), going
     // to the card; false when it is not there.  Runs scripts.
-    bool showFoundOn(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field,
-                     CXObject *resumeField, uint32_t resumeFrom);
+    bool showFoundOn(CXCard *card, const FindSearch &search, CXObject *resumeField, uint32_t resumeFrom);
     // The field an expression of find or mark names, or null.
     CXObject *resolveFindField(CXEvalContext &context, CXExpression *fieldExpression);
 

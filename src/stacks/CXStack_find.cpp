@@ -7,7 +7,6 @@
 #include "CXEvalContext.h"
 #include "CXExpression.h"
 #include "CXField.h"
-#include "CXField_standin.h"
 #include "CXGlobals.h"
 #include "CXTextConv.h"
 #include "CXVarCell.h"
@@ -38,9 +37,11 @@ void CXStack::splitFindText(uint16_t mode, CXTextSpan text, std::vector<CXTextSp
     if (pieces.empty()) pieces.push_back(text);
 }
 
-bool CXStack::findOnCard(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field) {
+bool CXStack::findOnCard(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field,
+                         bool caseSensitive) {
+    uint32_t start = 0, length = 0;
     for (const CXTextSpan &piece : pieces)
-        if (!fieldStandin.cardHoldsText(card, mode, piece, field)) return false;
+        if (!card->findText(mode, piece, caseSensitive, field, nullptr, 0, start, length)) return false;
     return true;
 }
 
@@ -55,7 +56,8 @@ CXObject *CXStack::resolveFindField(CXEvalContext &context, CXExpression *fieldE
     return found && object && object->getType() == CT_FIELD ? object : nullptr;
 }
 
-void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, CXExpression *fieldExpression) {
+void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, CXExpression *fieldExpression,
+                       bool markedOnly) {
     if (!cards) {
         setResult("not found");
         return;
@@ -70,56 +72,61 @@ void CXStack::findText(CXEvalContext &context, uint16_t mode, CXTextSpan text, C
             return;
         }
     }
+    const FindSearch search{mode, &pieces, field, context.caseSensitive};
     CXCard *const start = currentCard ? currentCard : cards;
     // Finding again, the search goes on after the found text in the rest of
     // the current card, then from the next card round to the current one.
-    const bool again = fieldStandin.hasFound();
     const CXField::Found last = CXField::getFound();
-    const bool resumeHere = again && last.field && last.cardId == start->getId();
-    if (resumeHere && showFoundOn(start, mode, pieces, field, last.field, last.start + last.length)) return;
+    const bool again = last.field != nullptr;
+    const bool resumeHere = again && last.cardId == start->getId() && (!markedOnly || start->isMarked());
+    if (resumeHere && showFoundOn(start, search, last.field, last.start + last.length)) return;
     for (CXCard *c : ringOf(again ? listNext(start) : start))
-        if (showFoundOn(c, mode, pieces, field, nullptr, 0)) return;
-    fieldStandin.clearFound();
+        if ((!markedOnly || c->isMarked()) && showFoundOn(c, search, nullptr, 0)) return;
+    CXField::forgetFound();
     if (holdsCard(start) && currentCard != start) setCurrentCard(start, false, false);
     setResult("not found");
 }
 
-bool CXStack::showFoundOn(CXCard *card, uint16_t mode, const std::vector<CXTextSpan> &pieces, CXObject *field,
-                          CXObject *resumeField, uint32_t resumeFrom) {
-    if (!findOnCard(card, mode, pieces, field)) return false;
+bool CXStack::showFoundOn(CXCard *card, const FindSearch &search, CXObject *resumeField, uint32_t resumeFrom) {
+    const std::vector<CXTextSpan> &pieces = *search.pieces;
+    if (!findOnCard(card, search.mode, pieces, search.field, search.caseSensitive)) return false;
     // The first piece is the one that shows.
     uint32_t start = 0, length = 0;
-    const bool inField = card->findText(mode, pieces[0], field, resumeField, resumeFrom, start, length);
-    if (resumeField && !inField) return false;
+    if (resumeField && !card->findText(search.mode, pieces[0], search.caseSensitive, search.field, resumeField,
+                                       resumeFrom, start, length))
+        return false;
     if (card != currentCard) {
         setCurrentCard(card, true, false);
-        // The card's scripts may have changed its fields: the text is found
-        // again on the card as it now stands.  A card that could not be
-        // gone to (or went away) ends the search.
+        // A card that could not be gone to (or went away) ends the search.
         if (currentCard != card) {
             setResult("not found");
             return true;
         }
     }
-    fieldStandin.showFound(card, field);
-    CXField *shown =
-        dynamic_cast<CXField *>(card->findText(mode, pieces[0], field, resumeField, resumeFrom, start, length));
-    if (shown) shown->showFoundText(card->getId(), start, length);
+    // The card's scripts may have changed its fields: the text is found
+    // again on the card as it now stands.
+    CXField *shown = dynamic_cast<CXField *>(card->findText(search.mode, pieces[0], search.caseSensitive,
+                                                            search.field, resumeField, resumeFrom, start, length));
+    if (!shown) {
+        setResult("not found");
+        return true;
+    }
+    shown->showFoundText(card->getId(), start, length);
     setResult(CXTextSpan());
     return true;
 }
 
 void CXStack::markCardsByFind(CXEvalContext &context, uint16_t mode, CXTextSpan text,
                               CXExpression *fieldExpression, bool mark) {
-    fieldStandin.clearFound();
+    CXField::forgetFound();
     if (!cards) return;
     std::vector<CXTextSpan> pieces;
     splitFindText(mode, text, pieces);
     CXObject *field = fieldExpression ? resolveFindField(context, fieldExpression) : nullptr;
     if (fieldExpression && !field) return;
     for (CXCard *c : ringOf(cards))
-        if (findOnCard(c, mode, pieces, field)) c->setMarked(mark);
-    fieldStandin.clearFound();
+        if (findOnCard(c, mode, pieces, field, context.caseSensitive)) c->setMarked(mark);
+    CXField::forgetFound();
 }
 
 void CXStack::markCards(CXEvalContext &context, CXExpression *condition, bool mark) {

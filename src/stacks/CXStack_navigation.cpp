@@ -6,7 +6,7 @@
 #include "CXCard.h"
 #include "CXCardHistory.h"
 #include "CXErrorLog.h"
-#include "CXField_standin.h"
+#include "CXField.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXRandom.h"
@@ -233,7 +233,7 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
 
     bool tookFocus = false;
     if (old) {
-        fieldStandin.clearFound();
+        CXField::forgetFound();
         old->onMouseLeave();
         if (getStateBit(STATE_HAS_FOCUS)) {
             old->dropKeyFocus();

@@ -6,8 +6,7 @@
 #include "CXCard.h"
 #include "CXCardHistory.h"
 #include "CXGroup.h"
-#include "CXObject_messages_testsupport.h"
-#include "CXField_standin.h"
+#include "CXCardWorld_testsupport.h"
 #include "CXStartup.h"
 #include "CXVarCell.h"
 
@@ -18,14 +17,10 @@
 
 namespace {
 
-class GoCommand : public MessageWorld {
+class GoCommand : public CardWorld {
 protected:
     void SetUp() override {
-        MessageWorld::SetUp();
-        fieldStandin = fieldStandinDefaults;
-        fieldStandin.clearFound();
-        recentCards = new CXCardHistory;
-        pushedCards = new CXCardHistory;
+        CardWorld::SetUp();
         stack->setName("Main");
         background = new CXGroup;
         stack->appendControl(background);  // the stack owns its backgrounds
@@ -38,14 +33,6 @@ protected:
         index = addStack("Index", "I", 4001);
         stack->setCurrentCard(cards[0], false, false);
         stack->open();
-    }
-    void TearDown() override {
-        fieldStandin = fieldStandinDefaults;
-        fieldStandin.clearFound();
-        delete recentCards;
-        delete pushedCards;
-        recentCards = pushedCards = nullptr;
-        MessageWorld::TearDown();
     }
     std::vector<CXCard *> addCards(CXStack *owner, const char *names, uint32_t firstId) {
         std::vector<CXCard *> made;

@@ -1,5 +1,8 @@
-// The search of a field's text by find mode, from a starting offset.
+// The search of a field's text by find mode, from a starting offset, and
+// the found text scrolled into view.
 #include "CXField.h"
+
+#include "FieldEditWorld.h"
 
 #include "CXEvalContext.h"
 #include "CXPropertyCodes.h"
@@ -69,3 +72,40 @@ TEST(FieldFind, AFieldWithDontSearchIsNeverFound) {
     uint32_t start = 0, length = 0;
     EXPECT_FALSE(field.find(1, 5, CXTextSpan("needle"), false, 0, start, length));
 }
+
+namespace {
+
+class FieldFoundView : public FieldEdit {};
+
+// Showing found text that lies above or below the view scrolls it to the
+// middle of the view; found text already in view leaves the scroll alone.
+TEST_F(FieldFoundView, FoundTextOutsideTheViewIsScrolledIntoIt) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\n";
+    CXField *f = openField(text.c_str(), 0);
+    f->dropKeyFocus();
+    const CXRect view = f->getTextRect();
+    const struct Step {
+        int line;
+        bool scrolls;
+    } steps[] = {{2, false}, {20, true}, {21, false}, {0, true}, {29, true}, {27, false}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.line);
+        const std::string word = "line " + std::to_string(s.line) + "\n";
+        const uint32_t start = uint32_t(text.find(word));
+        const uint32_t length = uint32_t(word.size() - 1);
+        const int32_t before = f->getVScroll();
+        f->showFoundText(shown->getId(), start, length);
+        EXPECT_EQ(f->getVScroll() != before, s.scrolls);
+        int64_t x = 0, top = 0;
+        int32_t height = 0;
+        ASSERT_TRUE(f->locateCaret(start + length / 2, x, top, height));
+        EXPECT_GE(top, view.y);
+        EXPECT_LE(top + height, int64_t(view.y) + view.height);
+        EXPECT_EQ(CXField::getFound().field, f);
+        EXPECT_EQ(CXField::getFound().start, start);
+    }
+    CXField::forgetFound();
+}
+
+}  // namespace

@@ -13,7 +13,8 @@
 #include "CXDispatch.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
-#include "CXField_standin.h"
+#include "CXField.h"
+#include "CXGroup.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXImage.h"
@@ -147,7 +148,6 @@ protected:
         card.close();
         // The fixture's card is the test's, not the stack's.
         if (stack->cardNumber(&card) != 0) stack->removeCard(&card);
-        fieldStandin = fieldStandinDefaults;
         delete dispatcher;
         dispatcher = nullptr;
         deleteGlobalVariables();
@@ -848,47 +848,97 @@ TEST_F(Cards, APaintImageCoversTheCardAndTakesTheMouseFocus) {
     delete image;
 }
 
-std::vector<std::string> searched;
-
 TEST_F(Cards, FindTextAsksTheFieldsInNumberOrderAndResumesAtTheLastFound) {
-    add(CT_FIELD, 1101, "F1");
-    add(CT_BUTTON, 1102, "B");
-    Control *f2 = add(CT_FIELD, 1103, "F2");
-    Control *f3 = add(CT_FIELD, 1104, "F3");
-    Control stranger(CT_FIELD, 1200, "X");
-    static const char *finds = nullptr;
-    fieldStandin.find = [](CXObject *field, uint32_t, uint16_t, CXTextSpan, uint32_t, uint32_t &, uint32_t &) {
-        searched.push_back(field->getName());
-        return finds && field->getName() == finds;
+    // References bottom to top: F1, a button, F2, group G { F3, group H
+    // { F5 } }, F4; the fields in number order are F1 F2 F3 F5 F4.
+    auto field = [&](uint32_t id, const char *name, const char *text) {
+        CXField *f = new CXField;
+        f->setId(id);
+        f->setName(name);
+        f->setText(card.getId(), CXTextSpan(text), false);
+        return f;
     };
+    CXField *f1 = field(1101, "F1", "one");
+    stack->appendControl(f1);
+    card.appendControl(f1, false);
+    addButton(1102, "B");
+    CXField *f2 = field(1103, "F2", "two x two x");
+    stack->appendControl(f2);
+    card.appendControl(f2, false);
+    CXGroup *g = new CXGroup;
+    g->setId(1104);
+    CXField *f3 = field(1105, "F3", "x three");
+    g->appendControl(f3);
+    CXGroup *h = new CXGroup;
+    h->setId(1106);
+    CXField *f5 = field(1107, "F5", "x five");
+    h->appendControl(f5);
+    g->appendControl(h);
+    stack->appendControl(g);
+    card.appendControl(g, false);
+    CXField *f4 = field(1108, "F4", "x four");
+    stack->appendControl(f4);
+    card.appendControl(f4, false);
+    CXField stranger;
+    stranger.setName("X");
+
+    enum Hide { NONE, CARD, GROUP_G, GROUP_H, FIELD_F2 };
     const struct Case {
-        const char *matches;
-        bool continuing;
-        CXObject *last;
-        bool dontSearch;
-        const char *visited;
-        bool result;
+        const char *label;
+        const char *pattern;
+        bool caseSensitive;
+        CXObject *only;
+        CXObject *resume;
+        uint32_t from;
+        Hide hidden;
+        const char *foundIn;  // null: not found
+        uint32_t start;
     } cases[] = {
-        {nullptr, false, nullptr, false, "F1 F2 F3 ", false},
-        {"F2", false, f3, false, "F1 F2 ", true},
-        {"F2", true, f2, false, "F2 ", true},
-        {nullptr, true, f3, false, "F3 ", false},
-        {nullptr, true, &stranger, false, "F1 F2 F3 ", false},
-        {"F1", false, nullptr, true, "", false},
+        {"first field holding it", "x", false, nullptr, nullptr, 0, NONE, "F2", 4},
+        {"resumes in the found field", "x", false, nullptr, f2, 5, NONE, "F2", 10},
+        {"then the next field, inside a group", "x", false, nullptr, f2, 11, NONE, "F3", 0},
+        {"into a nested group", "x", false, nullptr, f3, 1, NONE, "F5", 0},
+        {"past the groups", "x", false, nullptr, f5, 1, NONE, "F4", 0},
+        {"nothing after the last", "x", false, nullptr, f4, 1, NONE, nullptr, 0},
+        {"a field not on the card starts over", "x", false, nullptr, &stranger, 3, NONE, "F2", 4},
+        {"only the field asked", "x", false, f4, nullptr, 0, NONE, "F4", 0},
+        {"only field, resuming elsewhere", "x", false, f4, f2, 11, NONE, "F4", 0},
+        {"case folded", "X", false, nullptr, nullptr, 0, NONE, "F2", 4},
+        {"case kept", "X", true, nullptr, nullptr, 0, NONE, nullptr, 0},
+        {"case kept, same case", "x", true, nullptr, nullptr, 0, NONE, "F2", 4},
+        {"dontSearch card", "x", false, nullptr, nullptr, 0, CARD, nullptr, 0},
+        {"dontSearch group hides its fields", "three", false, nullptr, nullptr, 0, GROUP_G, nullptr, 0},
+        {"and those of groups inside it", "five", false, nullptr, nullptr, 0, GROUP_G, nullptr, 0},
+        {"resuming skips the hidden group", "x", false, nullptr, f2, 11, GROUP_G, "F4", 0},
+        {"an inner dontSearch group", "x", false, nullptr, f3, 1, GROUP_H, "F4", 0},
+        {"the outer group still searched", "three", false, nullptr, nullptr, 0, GROUP_H, "F3", 2},
+        {"dontSearch field passed over", "x", false, nullptr, nullptr, 0, FIELD_F2, "F3", 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.visited);
-        searched.clear();
-        finds = c.matches;
-        card.setFlag(c.dontSearch, CF_DONT_SEARCH);
-        uint32_t start = 0, length = 0;
-        CXObject *found = card.findText(FIND_NORMAL, CXTextSpan("x"), nullptr, c.continuing ? c.last : nullptr, 0,
-                                        start, length);
-        EXPECT_EQ(found != nullptr, c.result);
-        std::string got;
-        for (const std::string &name : searched) got += name + " ";
-        EXPECT_EQ(got, c.visited);
+        SCOPED_TRACE(c.label);
+        card.setFlag(c.hidden == CARD, CF_DONT_SEARCH);
+        g->setFlag(c.hidden == GROUP_G, GF_DONT_SEARCH);
+        h->setFlag(c.hidden == GROUP_H, GF_DONT_SEARCH);
+        f2->setFlag(c.hidden == FIELD_F2, FF_DONT_SEARCH);
+        uint32_t start = 99, length = 0;
+        CXObject *found = card.findText(FIND_STRING, CXTextSpan(c.pattern), c.caseSensitive, c.only, c.resume,
+                                        c.from, start, length);
+        EXPECT_EQ(found ? found->getName() : std::string("none"), c.foundIn ? c.foundIn : "none");
+        if (found && c.foundIn) {
+            EXPECT_EQ(start, c.start);
+            EXPECT_EQ(length, std::strlen(c.pattern));
+        }
     }
+}
+
+TEST_F(Cards, FindingOnACardWithoutTextRecordsMakesNone) {
+    CXField *f = new CXField;
+    f->setId(1101);
+    stack->appendControl(f);
+    card.appendControl(f, false);
+    uint32_t start = 0, length = 0;
+    EXPECT_EQ(card.findText(FIND_NORMAL, CXTextSpan("x"), false, nullptr, nullptr, 0, start, length), nullptr);
+    EXPECT_EQ(f->getCardTexts(), nullptr);
 }
 
 // --- The pointer

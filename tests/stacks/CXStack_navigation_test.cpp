@@ -14,8 +14,8 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXPropertyCodes.h"
-#include "CXObject_messages_testsupport.h"
-#include "CXField_standin.h"
+#include "CXCardWorld_testsupport.h"
+#include "CXField.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
 #include "CXVarCell.h"
@@ -65,29 +65,10 @@ private:
     const std::map<CXCard *, std::string> &values;
 };
 
-// The text on each card that the find stand-in searches.
-std::map<CXCard *, std::string> cardTexts;
-
-bool holdsText(CXCard *card, uint16_t mode, CXTextSpan piece, CXObject *) {
-    const std::string &text = cardTexts[card];
-    if (mode == FIND_WHOLE || mode == FIND_STRING) return text.find(piece.view()) != std::string::npos;
-    // Normal mode: a word of the card starts with the piece.
-    size_t at = 0;
-    while ((at = text.find(piece.view(), at)) != std::string::npos) {
-        if (at == 0 || text[at - 1] == ' ') return true;
-        ++at;
-    }
-    return false;
-}
-
-class Navigation : public MessageWorld {
+class Navigation : public CardWorld {
 protected:
     void SetUp() override {
-        MessageWorld::SetUp();
-        fieldStandin = fieldStandinDefaults;
-        fieldStandin.clearFound();
-        recentCards = new CXCardHistory;
-        pushedCards = new CXCardHistory;
+        CardWorld::SetUp();
         for (const char *name : {"X", "Y"}) {
             CXGroup *g = new CXGroup;
             stack->appendControl(g);  // the stack owns its backgrounds
@@ -115,30 +96,24 @@ protected:
         stack->setCurrentCard(cards[0], false, false);  // closed: only recorded
         stack->open();
     }
-    void TearDown() override {
-        fieldStandin = fieldStandinDefaults;
-        fieldStandin.clearFound();
-        cardTexts.clear();
-        delete recentCards;
-        delete pushedCards;
-        recentCards = pushedCards = nullptr;
-        MessageWorld::TearDown();
-    }
     std::string takeLog() {
         std::string log = globalText("gLog");
         if (CXVarCell *cell = findGlobalVariable(CXTextSpan("gLog"))) cell->setText(CXTextSpan());
         return log;
     }
-    std::string currentName() { return stack->getCurrentCard() ? stack->getCurrentCard()->getName() : "none"; }
-    std::string result() {
-        CXEvalContext value;
-        resultVariable->eval(value, false);
-        value.ensureText();
-        return std::string(value.text.view());
+    // A field of the stack holding the text on that card only.
+    void putText(CXCard *card, const char *text) {
+        CXField *field = new CXField;
+        field->setId(nextFieldId++);
+        stack->appendControl(field);
+        card->appendControl(field, false);
+        field->setText(card->getId(), CXTextSpan(text), false);
     }
+    std::string result() { return resultText(); }
 
     std::vector<CXGroup *> groups;
     std::vector<CXCard *> cards;
+    uint32_t nextFieldId = 3001;
 };
 
 TEST_F(Navigation, ACardChangeSendsItsMessagesInOrderAndSharedBackgroundsGetNone) {
@@ -476,11 +451,10 @@ TEST_F(Navigation, ACardTakenOutByAKeyScriptIsLeftOutOfTheSortedRing) {
 }
 
 TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
-    fieldStandin.cardHoldsText = holdsText;
-    cardTexts[cards[1]] = "red apple";
-    cardTexts[cards[2]] = "apple pie and red wine";
-    cardTexts[cards[3]] = "green apple";
-    cardTexts[cards[4]] = "red apple tart";
+    putText(cards[1], "red apple");
+    putText(cards[2], "apple pie and red wine");
+    putText(cards[3], "green apple");
+    putText(cards[4], "red apple tart");
     const struct Case {
         const char *label;
         uint16_t mode;
@@ -499,7 +473,7 @@ TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        fieldStandin.clearFound();
+        CXField::forgetFound();
         stack->setCurrentCard(cards[size_t(c.from)], false, false);
         CXEvalContext context;
         stack->findText(context, c.mode, CXTextSpan(c.text), nullptr);
@@ -507,7 +481,7 @@ TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
         EXPECT_EQ(result(), c.result);
     }
     // Finding again goes on after the card of the last match.
-    fieldStandin.clearFound();
+    CXField::forgetFound();
     stack->setCurrentCard(cards[0], false, false);
     std::string visited;
     for (int i = 0; i < 5; ++i) {
@@ -519,10 +493,9 @@ TEST_F(Navigation, FindTextNeedsEveryWordOnOneCardAndReportsNotFound) {
 }
 
 TEST_F(Navigation, CardsAreMarkedByFoundTextOrByACondition) {
-    fieldStandin.cardHoldsText = holdsText;
-    cardTexts[cards[0]] = "one two";
-    cardTexts[cards[2]] = "two three";
-    cardTexts[cards[3]] = "three";
+    putText(cards[0], "one two");
+    putText(cards[2], "two three");
+    putText(cards[3], "three");
     auto marks = [&] {
         std::string out;
         for (CXCard *c : cards) out += c->isMarked() ? c->getName() : "-";
