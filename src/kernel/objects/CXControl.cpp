@@ -9,7 +9,6 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
-#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXTextConv.h"
 #include "CXSelection.h"
@@ -128,15 +127,16 @@ void CXControl::redrawRect(const CXRect &area, bool now) {
     if (!now && (openCount == 0 || !(isVisible() || showInvisibles))) return;
     CXStack *stack = getStack();
     if (lockScreenCount != 0) {
-        screenDCStandin.addPendingRect(stack, area);
+        if (stack) stack->addPendingRect(area);
         return;
     }
     const bool alone = !now && (flags & OF_OPAQUE) && !(state & CS_NO_MESSAGES) && ink == 3 &&
                        (!owner || owner->isUncovered(this, area));
+    if (!stack) return;
     if (alone)
-        screenDCStandin.updateControl(stack, this);
+        stack->updateControl(this);
     else
-        screenDCStandin.updateRect(stack, area);
+        stack->updateRect(area);
 }
 
 bool CXControl::intersects(const CXRect &area) {
