@@ -126,13 +126,13 @@ void CXControl::drawClipped(CXDC &dc, const CXRect &dirty) {
 void CXControl::redrawRect(const CXRect &area, bool now) {
     if (!now && (openCount == 0 || !(isVisible() || showInvisibles))) return;
     CXStack *stack = getStack();
+    if (!stack) return;
     if (lockScreenCount != 0) {
-        if (stack) stack->addPendingRect(area);
+        stack->addPendingRect(area);
         return;
     }
     const bool alone = !now && (flags & OF_OPAQUE) && !(state & CS_NO_MESSAGES) && ink == 3 &&
                        (!owner || owner->isUncovered(this, area));
-    if (!stack) return;
     if (alone)
         stack->updateControl(this);
     else
