@@ -74,6 +74,14 @@ const CXKeywordEntry *takeFactor(CXScriptPoint &point, uint32_t type) {
     return nullptr;
 }
 
+// Reads the next token and keeps it when it is the preposition "as".
+bool takeAs(CXScriptPoint &point) {
+    const CXKeywordEntry *entry = takeFactor(point, KW_PREP);
+    if (entry && entry->code == PREP_AS) return true;
+    if (entry) point.backup();
+    return false;
+}
+
 bool atLineEnd(CXScriptPoint &point) {
     TokenClass tokenClass;
     const int status = point.nextToken(tokenClass);
@@ -310,8 +318,8 @@ CXGo::Step CXGo::parseStackName(CXScriptPoint &point, Clauses &clauses) {
     return Step::MORE;
 }
 
-// word ::= "the" | "to" | "of" | chunk-word | "marked" | "as" mode | "in" window
-//        | a preposition ending the command | card-name expr
+// word ::= "the" | "to" | "of" | chunk-word | "marked" | "as" mode [ "in" window ]
+//        | "in" window [ "as" mode ] | a preposition ending the command | card-name expr
 CXGo::Step CXGo::parseWord(CXScriptPoint &point, const CXKeywordEntry &entry, Clauses &clauses) {
     switch (entry.type) {
     case KW_THE:
@@ -326,13 +334,15 @@ CXGo::Step CXGo::parseWord(CXScriptPoint &point, const CXKeywordEntry &entry, Cl
         return Step::MORE;
     case KW_PREP:
     case KW_PREP_FROM:
+        // The mode and the window clause may come in either order.
         if (entry.code == PREP_AS && entry.type == KW_PREP)
-            return parseMode(point) ? Step::DONE : Step::FAILED;
+            return parseMode(point) && (!takeFactor(point, KW_PREP_IN) || parseWindow(point)) ? Step::DONE
+                                                                                            : Step::FAILED;
         if (!hasClause()) return failedAt(141, point);
         point.backup();
         return Step::DONE;
     case KW_PREP_IN:
-        return parseWindow(point) ? Step::DONE : Step::FAILED;
+        return parseWindow(point) && (!takeAs(point) || parseMode(point)) ? Step::DONE : Step::FAILED;
     default:
         // A word of another kind (a function name): a card name when
         // nothing came yet, else the end of the command.
@@ -353,7 +363,7 @@ int CXGo::parseLineEnd(CXScriptPoint &point, const Clauses &clauses) {
     return 1;
 }
 
-// go ::= "go" [ "invisible" ] { word } [ "as" mode | "in" window ]
+// go ::= "go" [ "invisible" ] { word } [ "as" mode [ "in" window ] | "in" window [ "as" mode ] ]
 int CXGo::parse(CXScriptPoint &point) {
     recordPosition(point);
     if (const CXKeywordEntry *e = takeFactor(point, KW_PROPERTY)) {

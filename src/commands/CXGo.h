@@ -15,7 +15,8 @@ struct CXChunkClause;
 struct CXKeywordEntry;
 
 // go ::= [ "invisible" ] { "the" | "to" | "of" | ordinal | "marked" | object
-//        clause | history word } [ "as" mode | "in" window clause ]
+//        clause | history word } [ "as" mode [ "in" window clause ]
+//        | "in" window clause [ "as" mode ] ]
 class CXGo : public CXStatement {
 public:
     ~CXGo() override;

@@ -10,7 +10,6 @@
 #include "CXGroup.h"
 #include "CXMenu.h"
 #include "CXObjptr.h"
-#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
@@ -266,8 +265,9 @@ void CXButton::setDefault(bool on) {
     }
     if (openCount == 0) return;
     CXStack *stack = getStack();
-    screenDCStandin.updateRect(stack, old);
-    if (rect.x != old.x) screenDCStandin.updateRect(stack, rect);
+    if (!stack) return;
+    stack->updateRect(old);
+    if (rect.x != old.x) stack->updateRect(rect);
 }
 
 bool CXButton::takesFocusBorder() const {
@@ -290,8 +290,8 @@ void CXButton::removeFocusBorder() {
 
 void CXButton::redraw(bool withCard) {
     if (openCount == 0) return;
-    if (withCard) screenDCStandin.updateRect(getStack(), rect);
-    else redrawRect(rect, false);
+    if (!withCard) redrawRect(rect, false);
+    else if (CXStack *stack = getStack()) stack->updateRect(rect);
 }
 
 void CXButton::updateIcon() {

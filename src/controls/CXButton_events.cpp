@@ -11,7 +11,6 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
-#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
@@ -84,8 +83,8 @@ void CXButton::dropKeyFocus() {
     if (!isTabbed()) {
         if (!(flags & BF_DEFAULT)) setDefault(false);
         if (openCount > 0) {
-            if (rect.x != focused.x) screenDCStandin.updateRect(getStack(), rectUnion(focused, rect));
-            else redraw(false);
+            if (rect.x == focused.x) redraw(false);
+            else if (CXStack *stack = getStack()) stack->updateRect(rectUnion(focused, rect));
         }
     }
     sendMessage("focusOut");

@@ -386,7 +386,13 @@ void CXStack::handleExternalProperty(CXWindow w, uint32_t atomNumber) {
 }
 
 ExecStatus CXStack::offerToExternals(uint16_t kind, CXTextSpan name, CXArgNode *arguments) {
-    if (!externals || window == 0 || (kind != HK_MESSAGE && kind != HK_FUNCTION)) return ES_NOT_HANDLED;
+    if (kind != HK_MESSAGE && kind != HK_FUNCTION) return ES_NOT_HANDLED;
+    // A library stack that was never opened has its externals too: its
+    // window is made, unmapped, for them to work on.
+    if (window == 0 && openCount == 0 && !externalsText.empty() && !secureMode && !getStateBit(SS_DELETING) &&
+        !equalNoCase("startUp", name))
+        createWindow();
+    if (!externals || window == 0) return ES_NOT_HANDLED;
     if (externals->unregistered > 0 && screen) {
         cursorSetBusy(this, false);
         const double deadline = monotonicSeconds() + registrationSeconds;

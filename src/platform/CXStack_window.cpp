@@ -9,7 +9,6 @@
 #include "CXGlobals.h"
 #include "CXLockState.h"
 #include "CXScreenDC.h"
-#include "CXScreenDC_standin.h"
 #include "CXScreenDC_xlib.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"

@@ -612,6 +612,8 @@ public:
     ExecStatus callExternal(uint16_t kind, CXTextSpan name, CXArgNode *arguments, bool isFunction);
     // A message still unhandled at the stack: after waiting (10 seconds at
     // most) for started externals to register, the externals are called.
+    // A closed stack with externals first makes its window, which starts
+    // them (for any message but startUp, and not while it is deleted).
     ExecStatus offerToExternals(uint16_t kind, CXTextSpan name, CXArgNode *arguments);
     // Forgets the registrations and the counts.
     void freeExternals();

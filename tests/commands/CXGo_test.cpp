@@ -212,6 +212,15 @@ TEST_F(GoCommand, ParseErrorsNameWhatIsWrong) {
         {"go card 1 in window", "142"},
         {"go card 1 in window of this stack", ""},
         {"go stack \"x\" in a new window without dialog", ""},
+        // The mode and the window clause in either order.
+        {"go stack \"x\" as modeless in window \"y\"", ""},
+        {"go stack \"x\" in window \"y\" as palette", ""},
+        {"go stack \"x\" in window of this stack as modal", ""},
+        {"go stack \"x\" in a new window as palette", ""},
+        {"go stack \"x\" as modeless in window", "142"},
+        {"go stack \"x\" as modeless in window of", "142"},
+        {"go stack \"x\" in window \"y\" as sideways", "146"},
+        {"go stack \"x\" in window \"y\" as", "146"},
         {"go invisible card id 7", ""},
         {"go card (", "136"},
         {"go card 1 \"Other\"", "144"},
@@ -244,6 +253,9 @@ TEST_F(GoCommand, ExecutionErrorsAndSoftFailures) {
         // 219 is the handler's failure after the command's; 344 the
         // division's.
         {"go to stack \"Other\" in window \"Nowhere\"", "207,219"},
+        // A window clause after the mode is not dropped.
+        {"go to stack \"Other\" as modeless in window \"Nowhere\"", "207,219"},
+        {"go to stack \"Other\" in window \"Nowhere\" as palette", "207,219"},
         {"go to card 1 as popup", "208,219"},
         {"go to next stack", "219"},
         {"go to stack (1 / 0)", "344,206,219"},

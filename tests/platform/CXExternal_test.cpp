@@ -9,6 +9,10 @@
 #include "CXExternal.h"
 #include "CXWindowTestSupport.h"
 
+#include <X11/Xatom.h>
+
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -190,6 +194,157 @@ TEST_F(Externals, SecureModeStartsNone) {
     CXEngineRun open({"-d", server.display, "Secure.cx"}, dir.path);
     EXPECT_EQ(open.waitExit(60), 7) << readFile(dir.path + "/engine.err");
     EXPECT_EQ(access((dir.path + "/started").c_str(), F_OK), 0);
+}
+
+// An external played by the test itself over Xlib, so that the test
+// chooses when it registers.  The program the stack starts is a shell
+// script that writes down the window it was given and sleeps; this client
+// reads that window, registers one name and answers its calls with "late:"
+// and the call's first argument.
+class LateExternal {
+public:
+    explicit LateExternal(const std::string &displayName) : display(XOpenDisplay(displayName.c_str())) {}
+    ~LateExternal() {
+        if (display) XCloseDisplay(display);
+    }
+    LateExternal(const LateExternal &) = delete;
+    LateExternal &operator=(const LateExternal &) = delete;
+
+    // The window id the program wrote to path, waited for at most 20 s.
+    bool attach(const std::string &path) {
+        const double deadline = xvfbSecondsNow() + 20.0;
+        while (display && xvfbSecondsNow() < deadline) {
+            const std::string text = readFile(path);
+            if (!text.empty() && text.back() == '\n') {
+                window = Window(std::strtoul(text.c_str(), nullptr, 10));
+                if (window == 0) return false;
+                XSelectInput(display, window, PropertyChangeMask);
+                XSync(display, False);
+                return true;
+            }
+            usleep(20000);
+        }
+        return false;
+    }
+    // Registers the name, "C" a command and "F" a function.
+    void registerName(const std::string &name, const char *kind) {
+        callAtom = XInternAtom(display, name.c_str(), False);
+        write(XInternAtom(display, "CX_Register", False),
+              {std::to_string(cxId()), std::to_string(ownId()), "0", "0", name, kind});
+    }
+    // Answers each call until one came; false after 20 s without one.
+    bool answerCall() {
+        const double deadline = xvfbSecondsNow() + 20.0;
+        while (xvfbSecondsNow() < deadline) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != PropertyNotify || event.xproperty.atom != callAtom ||
+                    event.xproperty.state != PropertyNewValue)
+                    continue;
+                std::vector<std::string> fields = read(callAtom);
+                // The engine's calls carry this client's id first; the
+                // answers this client wrote carry 0.
+                if (fields.size() < 3 || fields[0] != std::to_string(ownId())) continue;
+                write(callAtom, {"0", "0", "0", "0", "late:" + fields[2]});
+                return true;
+            }
+            usleep(20000);
+        }
+        return false;
+    }
+    bool connected() const { return display != nullptr; }
+
+private:
+    Atom cxId() { return XInternAtom(display, "CX_ID", False); }
+    Atom ownId() { return XInternAtom(display, "late-external", False); }
+    void write(Atom atom, const std::vector<std::string> &fields) {
+        const std::string value = externalsJoinFields(fields);
+        XChangeProperty(display, window, atom, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(value.data()), int(value.size()));
+        XSync(display, False);
+    }
+    std::vector<std::string> read(Atom atom) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        std::vector<std::string> fields;
+        if (XGetWindowProperty(display, window, atom, 0, 65536, False, XA_STRING, &type, &format, &count, &after,
+                               &data) != Success || !data)
+            return fields;
+        CXExternalFields split;
+        externalsSplitFields(std::string_view(reinterpret_cast<const char *>(data), count), split);
+        for (std::string_view field : split.fields) fields.emplace_back(field);
+        XFree(data);
+        return fields;
+    }
+
+    Display *display;
+    Window window = 0;
+    Atom callAtom = 0;
+};
+
+// The first message a stack cannot handle waits for the externals it
+// started to register, once, and no longer than 10 s; an external that
+// ended is not waited for.  A library stack that was never opened starts
+// its externals when a message reaches it.
+TEST_F(Externals, MessagesWaitForTheRegistrationsOfTheExternalsStarted) {
+    const struct Case {
+        const char *name;
+        const char *program;       // after the line writing the window down
+        bool onLibrary;            // the externals belong to a closed substack
+        const char *kind;          // what the test's client registers; null: nothing
+        const char *handler;       // openStack of the main stack, ending with its result in out
+        const char *result;
+        double atLeast, atMost;    // the engine's whole run, seconds
+    } cases[] = {
+        {"late function", "exec sleep 30", false, "F", "  put extLate(5) into out\n", "late:5", 1.5, 9},
+        {"late command of a library", "exec sleep 30", true, "C",
+         "  send \"extLate 7\" to stack \"Lib\"\n  put the result into out\n", "late:7", 1.5, 9},
+        {"never registers", "exec sleep 30", false, nullptr,
+         "  try\n    put extLate(1) into out\n  catch e\n    put \"unhandled\" into out\n  end try\n",
+         "unhandled", 9.5, 25},
+        {"ended at once", "exit 0", false, nullptr,
+         "  try\n    put extLate(1) into out\n  catch e\n    put \"unhandled\" into out\n  end try\n",
+         "unhandled", 0, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir caseDir("cxlate");
+        const std::string program = caseDir.path + "/late-external";
+        {
+            FILE *file = std::fopen(program.c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            std::fprintf(file, "#!/bin/sh\necho \"$2\" > \"%s/window.txt\"\n%s\n", caseDir.path.c_str(), c.program);
+            std::fclose(file);
+            ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+        }
+        const std::string externals = "set the externals of stack \"" + std::string(c.onLibrary ? "Lib" : "Main") +
+                                      "\" to \"" + program + "\"";
+        std::vector<std::string> setup;
+        if (c.onLibrary) setup = {"create stack \"Lib\"", "set the mainStack of stack \"Lib\" to \"Main\""};
+        setup.push_back(externals);
+        ASSERT_TRUE(makeStack(caseDir.path, "Main", setup,
+                              std::string("on openStack\n") + c.handler + writeAndQuit + "end openStack\n"))
+            << readFile(caseDir.path + "/err");
+        const double started = xvfbSecondsNow();
+        CXEngineRun engine({"-d", server.display, "Main.cx"}, caseDir.path);
+        if (c.kind) {
+            LateExternal external(server.display);
+            ASSERT_TRUE(external.connected());
+            ASSERT_TRUE(external.attach(caseDir.path + "/window.txt")) << readFile(caseDir.path + "/engine.err");
+            // Registered well after the engine asked for the name first.
+            usleep(1500000);
+            external.registerName("extLate", c.kind);
+            EXPECT_TRUE(external.answerCall()) << readFile(caseDir.path + "/engine.err");
+        }
+        EXPECT_EQ(engine.waitExit(60), 0) << readFile(caseDir.path + "/engine.err");
+        const double took = xvfbSecondsNow() - started;
+        EXPECT_EQ(readFile(caseDir.path + "/results.txt"), c.result);
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LE(took, c.atMost);
+    }
 }
 
 TEST(ExternalFields, SplitJoinAndNumbers) {

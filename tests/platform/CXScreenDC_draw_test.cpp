@@ -8,7 +8,6 @@
 
 #include "CXCard.h"
 #include "CXFontList.h"
-#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
@@ -362,10 +361,10 @@ TEST(CXScreenDCDraw, CardsReachTheirWindowThroughTheBackBuffer) {
     EXPECT_EQ(s.dc.getDrawable(), CXDrawable(s.dc.x().root));
     // Redraw requests of a stack with a window arrive the same way.
     XClearArea(display, window, 0, 0, 100, 80, False);
-    screenDCStandin.updateRect(&stack, CXRect{0, 0, 100, 80});
+    stack.updateRect(CXRect{0, 0, 100, 80});
     EXPECT_EQ(blueCount(), 0) << "the stack has no window yet";
     stack.setWindow(CXWindow(window));
-    screenDCStandin.updateRect(&stack, CXRect{0, 0, 20, 10});
+    stack.updateRect(CXRect{0, 0, 20, 10});
     EXPECT_EQ(blueCount(), 20 * 10);
     stack.setWindow(0);
     card->close();

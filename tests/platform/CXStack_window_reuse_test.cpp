@@ -46,6 +46,16 @@ TEST(CXStackWindowReuse, TakesOverOrRemakesTheWindow) {
          "  go stack \"B\" in window (the windowId of this stack)\n", "Bee", ReuseCase::same, 300, 200,
          {"WM_CLASS(STRING) = \"B\", \"Corvenax\"", "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x7, 0x3e, 0x7c, 0x0",
           "program specified maximum size: 800 by 600"}},
+        // A mode with the window clause, in either order: the window is
+        // taken over and shows the stack in the mode given (a title without
+        // the star of a toplevel stack, and the mode's hints).
+        {"ModeThenWindow", {"create stack \"B\"", "set the mainStack of stack \"B\" to \"A\""},
+         "  go stack \"B\" as palette in window \"A\"\n", "B", ReuseCase::same, 300, 200,
+         {"WM_CLASS(STRING) = \"B\", \"Corvenax\"", "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x7, 0x2c, 0x1a, 0x0",
+          "program specified maximum size: 300 by 200"}},
+        {"WindowThenMode", {"create stack \"B\"", "set the mainStack of stack \"B\" to \"A\""},
+         "  go stack \"B\" in window \"A\" as modeless\n", "B", ReuseCase::same, 300, 200,
+         {"WM_CLASS(STRING) = \"B\", \"Corvenax\"", "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x7, 0x3e, 0x7c, 0x0"}},
         // A palette: its own mode, fixed size, no resize handles.
         {"Palette", {}, "  set the style of this stack to \"palette\"\n", "A", ReuseCase::fresh, 300, 200,
          {"program specified minimum size: 300 by 200", "program specified maximum size: 300 by 200",

@@ -11,7 +11,6 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXObject.h"
-#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTextConv.h"
@@ -312,7 +311,7 @@ void CXSelection::dragTo(int16_t x, int16_t y) {
             area = rectUnion(area, object->getRect());
         }
     }
-    if (CXStack *stack = firstObject->getStack()) screenDCStandin.updateRect(stack, area);
+    if (CXStack *stack = firstObject->getStack()) stack->updateRect(area);
 }
 
 bool CXSelection::endDrag() {
@@ -332,5 +331,5 @@ void CXSelection::redrawCard() {
     if (!head) return;
     CXStack *stack = head->object->getStack();
     CXCard *card = stack ? stack->getCurrentCard() : nullptr;
-    if (card) screenDCStandin.updateRect(stack, card->getRect());
+    if (card) stack->updateRect(card->getRect());
 }

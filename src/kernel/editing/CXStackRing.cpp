@@ -7,7 +7,6 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXObject_messages.h"
-#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
@@ -143,14 +142,14 @@ void CXStackRing::redrawAll(bool all) {
     for (const CXStacknode *node : ringOf<const CXStacknode>(head)) {
         CXStack *s = node->stack;
         CXRect area;
-        const bool pending = screenDCStandin.getPendingRect(s, area);
+        const bool pending = s->getPendingRect(area);
         if (pending || all) {
             if (s->geometryChangedWhileLocked()) s->updateWindowGeometry();
             if (all) {
                 CXCard *card = s->getCurrentCard();
                 area = card ? card->getRect() : s->getRect();
             }
-            screenDCStandin.updateRect(s, area);
+            s->updateRect(area);
             s->drawIcon();
         }
     }

@@ -9,7 +9,6 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
-#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXTextConv.h"
 #include "CXSelection.h"
@@ -127,16 +126,17 @@ void CXControl::drawClipped(CXDC &dc, const CXRect &dirty) {
 void CXControl::redrawRect(const CXRect &area, bool now) {
     if (!now && (openCount == 0 || !(isVisible() || showInvisibles))) return;
     CXStack *stack = getStack();
+    if (!stack) return;
     if (lockScreenCount != 0) {
-        screenDCStandin.addPendingRect(stack, area);
+        stack->addPendingRect(area);
         return;
     }
     const bool alone = !now && (flags & OF_OPAQUE) && !(state & CS_NO_MESSAGES) && ink == 3 &&
                        (!owner || owner->isUncovered(this, area));
     if (alone)
-        screenDCStandin.updateControl(stack, this);
+        stack->updateControl(this);
     else
-        screenDCStandin.updateRect(stack, area);
+        stack->updateRect(area);
 }
 
 bool CXControl::intersects(const CXRect &area) {

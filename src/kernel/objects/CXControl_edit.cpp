@@ -7,7 +7,6 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
-#include "CXScreenDC_standin.h"
 #include "CXStack.h"
 #include "CXTools.h"
 #include "CXSelection.h"
@@ -60,7 +59,7 @@ bool CXControl::unlink() {
         const CXRect old = rect;
         if (!static_cast<CXCard *>(owner)->removeControl(this, false)) return false;
         if (stack) stack->removeControl(this);
-        screenDCStandin.updateRect(stack, old);
+        if (stack) stack->updateRect(old);
     } else if (ownerType == CT_GROUP) {
         static_cast<CXGroup *>(owner)->removeControl(this);
     } else {

@@ -1,7 +1,13 @@
 // The control base: construction and copies, keyboard focus, pointer
 // tracking and its messages, double clicks, the idle timer, margins,
 // visibility under the pointer, redraw routing, lookups, placing, and the
-// clipboard, deletion and undo of one control.
+// clipboard, deletion and undo of one control.  Redraws are checked in a
+// stack window on a private X server, where the card draws through the
+// display the engine draws every window with.
+#include <gtest/gtest.h>
+
+#include "../../platform/CXOpenScreen.h"
+
 #include "CXControl.h"
 
 #include "CXCard.h"
@@ -13,8 +19,9 @@
 #include "CXGroup.h"
 #include "CXObjectQueries.h"
 #include "CXObjptr.h"
+#include "CXOsProcess.h"
 #include "CXRecordingDC.h"
-#include "CXScreenDC_standin.h"
+#include "CXScreenDC_xlib.h"
 #include "CXSelection.h"
 #include "CXStack.h"
 #include "CXStartup.h"
@@ -26,11 +33,10 @@
 #include "CXVarCell.h"
 #include "ScriptTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -93,30 +99,6 @@ const std::vector<std::string> allMessages = {
     "mouseStillDown", "idle",       "mouseUp",         "mouseDoubleDown", "mouseDoubleUp", "deleteButton",
     "deleteField",    "newButton",  "selectedObjectChanged"};
 
-// The stack window of the fixture's stack, drawing on the fixture's
-// device: a control alone, or the current card's controls in layer order
-// bracketed as one card; areas kept while the screen is locked.
-CXRecordingDC *windowDevice = nullptr;
-std::vector<CXRect> pendingRects;
-
-void drawControl(CXStack *, CXControl *control) {
-    if (windowDevice) control->drawClipped(*windowDevice, control->getRect());
-}
-
-void drawCardArea(CXStack *stack, const CXRect &area) {
-    if (!windowDevice) return;
-    windowDevice->beginCard(area);
-    if (CXCard *card = stack->getCurrentCard()) {
-        std::vector<CXControl *> onCard;
-        for (CXObjptr *reference : ringOf(card->getObjects()))
-            if (CXObject *held = reference->getObject()) onCard.push_back(static_cast<CXControl *>(held));
-        for (CXControl *control : onCard) control->drawClipped(*windowDevice, area);
-    }
-    windowDevice->endCard();
-}
-
-void keepPendingRect(CXStack *, const CXRect &area) { pendingRects.push_back(area); }
-
 class Controls : public ScriptTest {
 protected:
     void SetUp() override {
@@ -132,11 +114,6 @@ protected:
         card->setRect(CXRect{0, 0, 400, 300});
         stack->addCard(card);
         card->open();
-        windowDevice = &dc;
-        pendingRects.clear();
-        screenDCStandin.updateControl = drawControl;
-        screenDCStandin.updateRect = drawCardArea;
-        screenDCStandin.addPendingRect = keepPendingRect;
         defaultStack = savedDefaultStack = stack;
         noUiMode = true;
         screen = &display;
@@ -150,8 +127,6 @@ protected:
         selection->clear(false);
         clipboard->clear();
         undoLog->clear();
-        screenDCStandin = screenDCStandinDefaults;
-        windowDevice = nullptr;
         // The test's controls leave the card and the stack before the test
         // deletes them.
         for (CXControl *c : owned) card->removeControl(c, false);
@@ -217,6 +192,110 @@ protected:
     CXStack *stack = nullptr;
     CXCard *card = nullptr;
     std::vector<CXControl *> owned;
+};
+
+// The X11 display, noting the card drawing it is asked for as lines of text
+// (as the recording device does) and drawing it on the server as well.
+class RecordingScreen : public CXScreenDC {
+public:
+    std::vector<std::string> lines;
+
+    std::string text() const {
+        std::string out;
+        for (const std::string &line : lines) out += (out.empty() ? "" : "\n") + line;
+        return out;
+    }
+    void clear() { lines.clear(); }
+    // The area of the first card drawing (the card fills it with its colour
+    // before its controls draw); empty when nothing was drawn.
+    std::string firstCardArea() const {
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].rfind("beginCard ", 0) == 0 && lines[i + 1].rfind("fillRect ", 0) == 0)
+                return lines[i + 1].substr(9);
+        return "";
+    }
+
+    void beginCard(const CXRect &rect) override {
+        add("beginCard", rect);
+        CXScreenDC::beginCard(rect);
+    }
+    void endCard() override {
+        lines.push_back("endCard");
+        CXScreenDC::endCard();
+    }
+    void setClip(const CXRect &rect) override {
+        add("setClip", rect);
+        CXScreenDC::setClip(rect);
+    }
+    void clearClip() override {
+        lines.push_back("clearClip");
+        CXScreenDC::clearClip();
+    }
+    void fillRect(const CXRect &rect) override {
+        add("fillRect", rect);
+        CXScreenDC::fillRect(rect);
+    }
+
+private:
+    void add(const char *call, const CXRect &r) {
+        lines.push_back(std::string(call) + " " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                        std::to_string(r.width) + "," + std::to_string(r.height));
+    }
+};
+
+// The fixture's stack shown in a window of a private server: redraws take
+// the stack's own way to the window, and the display records them.
+class ControlsInAWindow : public Controls {
+protected:
+    void SetUp() override {
+        Controls::SetUp();
+        if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+        ASSERT_TRUE(onScreen.opened);
+        // With a display, sending a message arms the engine's interval
+        // timer, whose signal the engine's start-up would catch.
+        savedAlarm = std::signal(SIGALRM, SIG_IGN);
+        screen = &onScreen.dc;
+        Display *display = onScreen.dc.x().display;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        window = XCreateWindow(display, onScreen.dc.x().root, 0, 0, 400, 300, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow(display, window);
+        XSync(display, False);
+        card->setFlag(false, OF_SHOW_BORDER);
+        stack->setWindow(CXWindow(window));
+        // A new back buffer takes the whole card first.
+        stack->updateRect(CXRect{0, 0, 400, 300});
+        drawn().clear();
+    }
+    void TearDown() override {
+        if (window) {
+            stack->setWindow(0);
+            CXWindow gone = CXWindow(window);
+            onScreen.dc.destroyWindow(gone);
+        }
+        Controls::TearDown();
+        if (savedAlarm != SIG_ERR) {
+            osSetTimer(0);
+            std::signal(SIGALRM, savedAlarm);
+        }
+    }
+    RecordingScreen &drawn() { return onScreen.dc; }
+    void clearTrail() {
+        Controls::clearTrail();
+        drawn().clear();
+    }
+    // The pending area of the stack as text; empty when there is none.
+    std::string pendingArea() {
+        CXRect area;
+        if (!stack->getPendingRect(area)) return "";
+        return std::to_string(area.x) + "," + std::to_string(area.y) + "," + std::to_string(area.width) + "," +
+               std::to_string(area.height);
+    }
+
+    CXOpenScreen<RecordingScreen> onScreen{"400x300x24"};
+    Window window = 0;
+    void (*savedAlarm)(int) = SIG_ERR;
 };
 
 TEST_F(Controls, NewControlsAndCopies) {
@@ -288,7 +367,7 @@ TEST_F(Controls, FirstOpenClearsTransientStateAndCloseForgetsThePointer) {
     p.close();
 }
 
-TEST_F(Controls, KeyboardFocusTakenAndDropped) {
+TEST_F(ControlsInAWindow, KeyboardFocusTakenAndDropped) {
     const struct Case {
         uint16_t look;
         CXRect focusedRect;
@@ -307,16 +386,15 @@ TEST_F(Controls, KeyboardFocusTakenAndDropped) {
         EXPECT_EQ(trail(), "B:focusIn;");
         EXPECT_TRUE(p->getState() & CS_KEY_FOCUS);
         EXPECT_EQ(p->getRect(), c.focusedRect);
-        EXPECT_FALSE(dc.lines.empty()) << "the focused control is redrawn";
+        EXPECT_FALSE(drawn().lines.empty()) << "the focused control is redrawn";
 
         clearTrail();
         p->dropKeyFocus();
         EXPECT_EQ(trail(), "B:focusOut;");
         EXPECT_EQ(p->getRect(), (CXRect{10, 10, 50, 20}));
-        EXPECT_EQ(dc.lines.front(), "beginCard " + std::to_string(c.focusedRect.x) + "," +
-                                        std::to_string(c.focusedRect.y) + "," +
-                                        std::to_string(c.focusedRect.width) + "," +
-                                        std::to_string(c.focusedRect.height))
+        EXPECT_EQ(drawn().firstCardArea(), std::to_string(c.focusedRect.x) + "," + std::to_string(c.focusedRect.y) +
+                                               "," + std::to_string(c.focusedRect.width) + "," +
+                                               std::to_string(c.focusedRect.height))
             << "the card under the focused rect is redrawn at once";
 
         clearTrail();
@@ -407,7 +485,7 @@ TEST_F(Controls, PointerMovesByToolAndState) {
     }
 }
 
-TEST_F(Controls, AGrabbedControlFollowsThePointer) {
+TEST_F(ControlsInAWindow, AGrabbedControlFollowsThePointer) {
     Probe *p = placed("P", CXRect{10, 10, 20, 20});
     p->setState(true, CS_GRABBED);
     p->setGrabOffset(5, 5);
@@ -415,12 +493,12 @@ TEST_F(Controls, AGrabbedControlFollowsThePointer) {
     EXPECT_TRUE(p->onMouseMove(100, 60));
     EXPECT_EQ(p->getRect(), (CXRect{95, 55, 20, 20}));
     EXPECT_EQ(trail(), "P:mouseMove 100 60;");
-    EXPECT_EQ(dc.lines.front(), "beginCard 10,10,105,65") << "old and new place redrawn together";
+    EXPECT_EQ(drawn().firstCardArea(), "10,10,105,65") << "old and new place redrawn together";
     EXPECT_EQ(p->getLastMouseX(), 100);
 
-    dc.clear();
+    drawn().clear();
     EXPECT_TRUE(p->onMouseMove(100, 60));
-    EXPECT_TRUE(dc.lines.empty()) << "no move, no redraw";
+    EXPECT_TRUE(drawn().lines.empty()) << "no move, no redraw";
 
     p->setState(false, CS_GRABBED);
     Probe *other = placed("O", CXRect{200, 200, 10, 10});
@@ -546,7 +624,7 @@ TEST_F(Controls, TheDisplayFiresTheIdleTimerAgainAndAgain) {
     EXPECT_TRUE(hasTimer(p, "idle"));
 }
 
-TEST_F(Controls, MarginProperties) {
+TEST_F(ControlsInAWindow, MarginProperties) {
     const struct Case {
         PropertyCode code;
         const char *value;
@@ -588,11 +666,11 @@ TEST_F(Controls, MarginProperties) {
     }
     exec.clear();
     Probe *open = placed("P", CXRect{0, 0, 20, 20});
-    dc.clear();
+    drawn().clear();
     CXEvalContext value;
     value.setText("2");
     open->setProperty(0, P_MARGINS, value, "", "");
-    EXPECT_FALSE(dc.lines.empty()) << "an open control is redrawn after a margin change";
+    EXPECT_EQ(drawn().firstCardArea(), "0,0,20,20") << "an open control is redrawn after a margin change";
 }
 
 TEST_F(Controls, HidingTheControlUnderThePointerTracksItAgain) {
@@ -696,10 +774,14 @@ TEST_F(Controls, ANewToolTipReachesTheTipWindowOnlyWhileItShowsTheOldOne) {
     EXPECT_EQ(tip.getTip(), nullptr);
 }
 
-TEST_F(Controls, RedrawRouting) {
+// The card under a control is drawn with it: "alone" redraws the control's
+// whole rectangle, the other ways only the area asked for.
+TEST_F(ControlsInAWindow, RedrawRouting) {
     const CXRect r{10, 10, 20, 20};
-    const std::string alone = "setClip 10,10,20,20\nfillRect 10,10,20,20\nclearClip";
-    const std::string card = "beginCard 12,12,5,5\nsetClip 12,12,5,5\nfillRect 12,12,5,5\nclearClip\nendCard";
+    const std::string alone =
+        "beginCard 0,0,400,300\nfillRect 10,10,20,20\nsetClip 10,10,20,20\nfillRect 10,10,20,20\nclearClip\nendCard";
+    const std::string card =
+        "beginCard 0,0,400,300\nfillRect 12,12,5,5\nsetClip 12,12,5,5\nfillRect 12,12,5,5\nclearClip\nendCard";
     const struct Case {
         const char *label;
         std::function<void(Probe &)> arrange;
@@ -713,7 +795,8 @@ TEST_F(Controls, RedrawRouting) {
         {"other ink: the card area", [](Probe &p) { p.setInk(6); }, false, card, false},
         {"messages off: the card area", [](Probe &p) { p.allowMessages(false); }, false, card, false},
         {"closed: nothing", [](Probe &p) { p.close(); }, false, "", false},
-        {"closed but now: the card area", [](Probe &p) { p.close(); }, true, "beginCard 12,12,5,5\nendCard", false},
+        {"closed but now: the card area", [](Probe &p) { p.close(); }, true,
+         "beginCard 0,0,400,300\nfillRect 12,12,5,5\nendCard", false},
         {"hidden: nothing", [](Probe &p) { p.setFlag(false, OF_VISIBLE); }, false, "", false},
         {"hidden, invisibles shown", [](Probe &p) {
              p.setFlag(false, OF_VISIBLE);
@@ -726,13 +809,13 @@ TEST_F(Controls, RedrawRouting) {
         SCOPED_TRACE(c.label);
         Probe *p = placed("P", r);
         c.arrange(*p);
-        dc.clear();
-        pendingRects.clear();
+        drawn().clear();
         p->redrawRect(CXRect{12, 12, 5, 5}, c.now);
-        EXPECT_EQ(dc.text(), c.drawn);
-        EXPECT_EQ(pendingRects.size(), c.pending ? 1u : 0u);
+        EXPECT_EQ(drawn().text(), c.drawn);
+        EXPECT_EQ(pendingArea(), c.pending ? "12,12,5,5" : "");
         this->card->removeControl(p, false);
         lockScreenCount = 0;
+        stack->clearPendingRect();
         showInvisibles = false;
     }
 }
@@ -880,7 +963,7 @@ TEST_F(Controls, RemoveRefusals) {
     }
 }
 
-TEST_F(Controls, RemoveSendsTheMessageAndUnlinks) {
+TEST_F(ControlsInAWindow, RemoveSendsTheMessageAndUnlinks) {
     Probe *p = placed("P", CXRect{10, 10, 20, 20});
     Probe *other = placed("O", CXRect{50, 50, 20, 20});
     controlUnderMouse = other;
@@ -890,7 +973,7 @@ TEST_F(Controls, RemoveSendsTheMessageAndUnlinks) {
     EXPECT_EQ(layerOnCard(p), 0);
     EXPECT_EQ(stack->getControls(), other);
     EXPECT_EQ(listNext(stack->getControls()), other);
-    EXPECT_EQ(dc.lines.front(), "beginCard 10,10,20,20") << "the old place is redrawn at once";
+    EXPECT_EQ(drawn().firstCardArea(), "10,10,20,20") << "the old place is redrawn at once";
     EXPECT_EQ(controlUnderMouse, other) << "another control under the mouse stays";
 
     controlUnderMouse = other;
@@ -978,7 +1061,7 @@ TEST_F(Controls, SavingWritesTheRectWithoutTheFocusBorder) {
     EXPECT_EQ(p->getRect(), focused) << "the focused rect comes back after saving";
 }
 
-TEST_F(Controls, UndoMovesAndResizes) {
+TEST_F(ControlsInAWindow, UndoMovesAndResizes) {
     Probe *p = placed("P", CXRect{50, 50, 20, 20});
     CXUndoRecord move(UK_MOVED);
     move.dx = 10;
@@ -995,11 +1078,11 @@ TEST_F(Controls, UndoMovesAndResizes) {
 
     CXUndoRecord resize(UK_RESIZED);
     resize.rect = CXRect{0, 0, 5, 5};
-    dc.clear();
+    drawn().clear();
     p->undo(&resize);
     EXPECT_EQ(p->getRect(), (CXRect{0, 0, 5, 5}));
     EXPECT_EQ(resize.rect, (CXRect{50, 50, 20, 20}));
-    EXPECT_EQ(dc.lines.front(), "beginCard 0,0,70,70");
+    EXPECT_EQ(drawn().firstCardArea(), "0,0,70,70");
 }
 
 TEST_F(Controls, UndoOfADeletionRestoresAtItsLayerAndRedoDeletesAgain) {
