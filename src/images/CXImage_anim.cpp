@@ -164,7 +164,8 @@ bool CXImage::croppingByHandle() const {
 }
 
 void CXImage::scaleToRect() {
-    if (!screen || (state & IS_BORROWED_IMAGE) || !rect.width || !rect.height) return;
+    // Pixmaps a script lent stay as they were lent.
+    if (!screen || (state & (IS_BORROWED_IMAGE | IS_BORROWED_MASK)) || !rect.width || !rect.height) return;
     if (rect.width == pixmapWidth && rect.height == pixmapHeight) return;
     // The pixmaps are made anew from the stored picture: paint not yet
     // stored is stored first, so a resize never loses it.
