@@ -8,7 +8,10 @@
 #include "CXGroup.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
+#include "CXField.h"
 #include "CXGlobals.h"
+#include "CXImage.h"
+#include "CXSelection.h"
 #include "CXKeywords.h"
 #include "CXScriptPoint.h"
 #include "CXStack.h"
@@ -36,6 +39,33 @@ std::vector<CXCard *> cardsOf(const CXStack *stack) {
 }
 
 }  // namespace
+
+bool editSelection(CXSelectionEdit edit) {
+    if (selectedField && selectedField->getType() == CT_FIELD) {
+        CXField *field = static_cast<CXField *>(selectedField);
+        if (field->hasSelection()) {
+            switch (edit) {
+            case CXSelectionEdit::copy: return field->copySelection();
+            case CXSelectionEdit::cut: field->cutSelection(); return true;
+            case CXSelectionEdit::clear: return field->deleteSelection(false);
+            }
+        }
+    }
+    if (CXImage *image = selectionImage; image && image->getStateBit(IS_SELECTION)) {
+        switch (edit) {
+        case CXSelectionEdit::copy: return image->copySelection() != nullptr;
+        case CXSelectionEdit::cut: return image->cutSelection() != nullptr;
+        case CXSelectionEdit::clear: image->clearSelection(); return true;
+        }
+    }
+    if (!selection) return false;
+    switch (edit) {
+    case CXSelectionEdit::copy: return selection->copy();
+    case CXSelectionEdit::cut: return selection->cut();
+    case CXSelectionEdit::clear: return selection->deleteObjects();
+    }
+    return false;
+}
 
 // optional-targets ::= [ targets ]
 // Targets are optional: what does not parse as a target chain is left
@@ -75,9 +105,10 @@ int CXCopyCmd::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXCopyCmd::exec(CXEvalContext &context) {
-    // Nothing is selected while fields, images and the selection are not
-    // built: without targets there is nothing to copy.
-    if (!targets) return ES_NORMAL;
+    if (!targets) {
+        editSelection(CXSelectionEdit::copy);
+        return ES_NORMAL;
+    }
     if (!destination) {
         if (clipboard) clipboard->clear();
         for (CXChunk *target = targets; target; target = target->next) {
@@ -153,7 +184,10 @@ int CXCutCmd::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXCutCmd::exec(CXEvalContext &context) {
-    if (!targets) return ES_NORMAL;  // nothing can be selected yet
+    if (!targets) {
+        editSelection(CXSelectionEdit::cut);
+        return ES_NORMAL;
+    }
     if (clipboard) clipboard->clear();
     for (CXChunk *target = targets; target; target = target->next) {
         if (!target->cut(context)) return execFailed(128, getLine(), getColumn());

@@ -14,6 +14,12 @@ class CXControl;
 class CXGroup;
 class CXObject;
 
+// What copy, cut and clear act on without targets, in this order: the
+// selected text of a field, else the paint selection of an image, else the
+// selected objects.  False when there was nothing selected.  Runs scripts.
+enum class CXSelectionEdit { copy, cut, clear };
+bool editSelection(CXSelectionEdit edit);
+
 class CXCopyCmd : public CXStatement {
 public:
     CXCopyCmd() = default;

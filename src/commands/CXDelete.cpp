@@ -2,6 +2,7 @@
 #include "CXDelete.h"
 
 #include "CXChunk.h"
+#include "CXCopy.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
 #include "CXExpression.h"
@@ -81,7 +82,7 @@ ExecStatus CXDelete::exec(CXEvalContext &context) {
     for (CXChunk *target = targets; target; target = target->next) {
         if (!target->remove(context)) return execFailed(133, getLine(), getColumn());
     }
-    // Without targets the selection is deleted: no field text, paint
-    // selection or object can be selected until those exist, so nothing is.
+    // Without targets what is selected goes, without a copy.
+    if (!targets) editSelection(CXSelectionEdit::clear);
     return ES_NORMAL;
 }

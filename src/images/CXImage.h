@@ -69,6 +69,7 @@ struct CXMagnifyHooks {
 };
 extern CXMagnifyHooks magnifyHooks;
 constexpr uint32_t IS_MAGNIFIED = 0x00004000;         // shown in the magnifier
+constexpr uint32_t IS_MOVING_AREA = 0x00010000;       // the magnified area follows the pointer
 constexpr uint32_t IS_BORROWED_MASK = 0x00100000;     // the mask pixmap was given by a script
 constexpr uint32_t IS_BORROWED_IMAGE = 0x00200000;    // the image pixmap was given by a script: never painted
 constexpr uint32_t IS_PLAYING_BACKWARDS = 0x01000000; // a palindrome on its way back
@@ -395,6 +396,8 @@ public:
     void beginLasso();
     void continueLasso();
     void endLasso();
+    // The card area the lasso's path has crossed so far, with the rect.
+    CXRect lassoTrailRect() const;
     // The selection (or the whole picture) as a new image on the clipboard,
     // which owns the image answered (null when none was made); cut also
     // leaves it transparent, clear only does that.  Redraw.
@@ -468,6 +471,15 @@ public:
     bool magnifierMouseUp(uint16_t button);
     bool magnifierDoubleDown(uint16_t button);
     bool magnifierDoubleUp(uint16_t button);
+    // A press at x, y (card coordinates) on the frame around the magnified
+    // area (outside the area, within the frame's band).
+    bool onMagnifyFrame(int16_t x, int16_t y) const;
+    // The press on the frame, the drag and the release of moving the
+    // magnified area with the pointer (mouseX, mouseY): the area stays in
+    // the visible part of the image.  Redraw the frame and the view.
+    void beginAreaMove();
+    void continueAreaMove();
+    void endAreaMove();
 
 private:
     // The frame timer's tick while magnified: the frame crawls on, or
@@ -488,6 +500,12 @@ private:
     bool openPicture(bool scale);
     // Frees every frame's pixmaps and stops the frame timer.
     void freeFrames();
+    // A handle is being dragged with Control held: the picture is cropped
+    // at the release, not scaled on the way.
+    bool croppingByHandle() const;
+    // The pixmaps show the picture at the rect's size (at the natural size
+    // the unscaled picture again); paint not yet stored is stored first.
+    void scaleToRect();
     // The missing-file box over area.  Draws.
     void drawMissingFile(CXDC &dc, const CXRect &area);
     std::vector<CXImageFrame> frames;

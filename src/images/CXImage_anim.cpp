@@ -125,6 +125,8 @@ void CXImage::setFrame(int index) {
     maskPixmap = shown.mask;
     shownMask = shown.shownMask;
     redrawIfOpen(rect);
+    // The magnifier shows the new frame too.
+    if ((state & IS_MAGNIFIED) && magnifyHooks.follow) magnifyHooks.follow(this, rect);
 }
 
 ExecStatus CXImage::onTimer(CXTextSpan message, CXArgNode *parameters) {
@@ -145,13 +147,35 @@ ExecStatus CXImage::onTimer(CXTextSpan message, CXArgNode *parameters) {
 
 void CXImage::setRect(const CXRect &newRect) {
     if (frames.size() < 2) {
+        const bool resized = newRect.width != rect.width || newRect.height != rect.height;
         CXControl::setRect(newRect);
+        // A Control-held handle crops at the release instead.
+        if (resized && imagePixmap && !croppingByHandle()) scaleToRect();
         return;
     }
     CXRect moved = newRect;
     moved.width = rect.width;
     moved.height = rect.height;
     CXControl::setRect(moved);
+}
+
+bool CXImage::croppingByHandle() const {
+    return (state & CS_SIZING) && (modifierState & MS_CONTROL) && !(state & IS_BORROWED_IMAGE);
+}
+
+void CXImage::scaleToRect() {
+    // Pixmaps a script lent stay as they were lent.
+    if (!screen || (state & (IS_BORROWED_IMAGE | IS_BORROWED_MASK)) || !rect.width || !rect.height) return;
+    if (rect.width == pixmapWidth && rect.height == pixmapHeight) return;
+    // The pixmaps are made anew from the stored picture: paint not yet
+    // stored is stored first, so a resize never loses it.
+    const CXRect wanted = rect;
+    const CXDrawable drawable = screen->getDrawable();
+    closeData();
+    rect = wanted;
+    const bool natural = rect.width == naturalWidth && rect.height == naturalHeight;
+    openPicture(!natural);
+    screen->setDrawable(drawable, 0);
 }
 
 void CXImage::setGIFData(const uint8_t *bytes, size_t length) {

@@ -116,14 +116,23 @@ void CXImage::draw(CXDC &dc, const CXRect &dirty) {
     ensureDisplayForm();
     const CXRect area = rectIntersect(dirty, rect);
     if (imagePixmap && area.width && area.height) {
-        const int16_t sx = int16_t(area.x - rect.x);
-        const int16_t sy = int16_t(area.y - rect.y);
+        // Where the pixmaps' picture lies in the rect: at its corner, or,
+        // while a handle crops it, where the crop will put it.
+        CXRect placed{0, 0, std::min(rect.width, pixmapWidth), std::min(rect.height, pixmapHeight)};
+        int16_t skipX = 0, skipY = 0;
+        if (croppingByHandle() && (rect.width != naturalWidth || rect.height != naturalHeight)) {
+            computeCropOffsets(placed, skipX, skipY);
+            placed.width = uint16_t(std::max(0, std::min<int32_t>(placed.width, pixmapWidth - skipX)));
+            placed.height = uint16_t(std::max(0, std::min<int32_t>(placed.height, pixmapHeight - skipY)));
+        }
+        placed.x = offsetCoordinate(rect.x, placed.x);
+        placed.y = offsetCoordinate(rect.y, placed.y);
         // Nothing past the pixmaps (the rect may have changed since).
-        const uint16_t w = uint16_t(std::max(0, std::min<int32_t>(area.width, pixmapWidth - sx)));
-        const uint16_t h = uint16_t(std::max(0, std::min<int32_t>(area.height, pixmapHeight - sy)));
-        if (w && h)
-            dc.drawImage(maskPixmap, imagePixmap, sx, sy, w, h, area.x, area.y, screen ? screen->getDrawable() : 0,
-                         ink);
+        const CXRect shown = rectIntersect(area, placed);
+        if (shown.width && shown.height)
+            dc.drawImage(maskPixmap, imagePixmap, int16_t(shown.x - placed.x + skipX),
+                         int16_t(shown.y - placed.y + skipY), shown.width, shown.height, shown.x, shown.y,
+                         screen ? screen->getDrawable() : 0, ink);
     } else if ((state & IS_MISSING_FILE) && area.width && area.height) {
         drawMissingFile(dc, area);
     }

@@ -327,6 +327,11 @@ void CXImage::freeUndo(CXUndoRecord *record) {
 
 void CXImage::beginPaint() {
     if (moveHooks.createBackBuffer && getStack()) moveHooks.createBackBuffer(getStack());
+    // A press on the frame of the magnified area takes the area along.
+    if (onMagnifyFrame(mouseX, mouseY)) {
+        beginAreaMove();
+        return;
+    }
     if (selectionImage && selectionImage != this) selectionImage->dropSelection();
     if (editedImage && editedImage != this) editedImage->storeEdits();
     if (!ensurePaintCanvas()) return;
@@ -396,6 +401,10 @@ void CXImage::beginPaint() {
 }
 
 void CXImage::continuePaint() {
+    if (state & IS_MOVING_AREA) {
+        continueAreaMove();
+        return;
+    }
     if (!paintPixels.width) return;
     const uint32_t tool = toolOf(*this);
     if (tool == T_LASSO && !(state & IS_MOVING_SELECTION)) {
@@ -436,6 +445,10 @@ void CXImage::continuePaint() {
 }
 
 void CXImage::endPaint() {
+    if (state & IS_MOVING_AREA) {
+        endAreaMove();
+        return;
+    }
     const uint32_t tool = toolOf(*this);
     if (tool == T_LASSO && !(state & IS_MOVING_SELECTION)) {
         endLasso();

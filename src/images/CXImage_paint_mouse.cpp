@@ -5,7 +5,9 @@
 
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXSelection.h"
 #include "CXStack.h"
+#include "CXStartup.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
 
@@ -36,7 +38,7 @@ bool CXImage::onMouseMove(int16_t x, int16_t y) {
     if (!(isVisible() || showInvisibles)) return false;
     const uint32_t tool = stackEffectiveTool(getStack());
     if ((flags & OF_DISABLED) && tool == T_BROWSE) return false;
-    if (state & (IS_PAINT_DRAG | IS_MOVING_SELECTION)) {
+    if (state & (IS_PAINT_DRAG | IS_MOVING_SELECTION | IS_MOVING_AREA)) {
         lastMouseX = x;
         lastMouseY = y;
         continuePaint();
@@ -75,8 +77,17 @@ bool CXImage::onMouseDown(uint16_t button) {
         return true;
     case T_IMAGE:
     case T_POINTER:
-        if (button == 1) beginSelect();
-        else sendMessageWithNumber("mouseDown", button);
+        if (button != 1) {
+            sendMessageWithNumber("mouseDown", button);
+            return true;
+        }
+        if (state & IS_MAGNIFIED) stopMagnify(true);
+        beginSelect();
+        // A lent pixmap cannot take another size: its handles move it.
+        if ((state & CS_SIZING) && (state & IS_BORROWED_IMAGE) && selection) {
+            state = (state & ~CS_SIZING) | CS_MOVING;
+            selection->startDrag(lastMouseX, lastMouseY);
+        }
         return true;
     case T_POLYGON:
         if (screen && getStack()) screen->grabPointer(getStack()->getWindow());
@@ -118,6 +129,12 @@ bool CXImage::onMouseUp(uint16_t button) {
         sendMessageWithNumber("mouseUp", button);
         return true;
     }
+    // Moving the magnified area ends with the release, whatever the tool.
+    if (state & IS_MOVING_AREA) {
+        if (stackEffectiveTool(getStack()) == T_POLYGON && screen) screen->ungrabPointer();
+        endPaint();
+        return true;
+    }
     const uint32_t tool = stackEffectiveTool(getStack());
     switch (tool) {
     case T_BROWSE:
@@ -133,6 +150,7 @@ bool CXImage::onMouseUp(uint16_t button) {
                 (rect.width != naturalWidth || rect.height != naturalHeight))
                 cropToRect();
             endSelect();
+            if ((state & IS_MAGNIFIED) && magnifyHooks.follow) magnifyHooks.follow(this, rect);
         } else {
             sendMessageWithNumber("mouseUp", button);
         }

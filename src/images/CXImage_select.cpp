@@ -257,27 +257,45 @@ void CXImage::beginLasso() {
     state |= IS_PAINT_DRAG;
 }
 
+// The raster operation that inverts what it draws over.
+constexpr uint16_t FUNCTION_XOR = 6;
+
 void CXImage::continueLasso() {
     auto &points = CXPaintStep::paintPoints;
     if (points.empty() || points.size() >= CXPaintStep::maxPoints() - 1) return;
     const CXPoint from = points.back();
     points.push_back(CXPoint{mouseX, mouseY});
-    // The path shows as a line of the pen while it is drawn; the release
-    // puts the picture back under it.
+    // The path is inverted onto the window as it grows, never painted: the
+    // card underneath stays as it was, and the release redraws the path's
+    // box to take it away.
     if (CXStack *stack = getStack())
         if (screen && screen->setDrawable(stack->getWindow(), 0)) {
-            screen->setForeground(screen->getBlack());
+            CXColor invert = screen->getBlack();
+            invert.pixel ^= screen->getWhite().pixel;
+            screen->setFunction(FUNCTION_XOR);
+            screen->setForeground(invert);
             screen->drawLine(from.x, from.y, mouseX, mouseY);
+            screen->setFunction(CX_INK_SRC_COPY);
             screen->endDrawing();
         }
 }
 
+// The card area the lasso's path crossed, with the image's rect.
+CXRect CXImage::lassoTrailRect() const {
+    CXRect box = rect;
+    for (const CXPoint &p : CXPaintStep::paintPoints) box = rectUnion(box, CXRect{p.x, p.y, 1, 1});
+    return box;
+}
+
 void CXImage::endLasso() {
     state &= ~IS_PAINT_DRAG;
+    const CXRect trail = lassoTrailRect();
     std::vector<CXPoint> outline;
     for (const CXPoint &p : CXPaintStep::paintPoints)
         outline.push_back(CXPoint{int16_t(p.x - rect.x), int16_t(p.y - rect.y)});
     CXPaintStep::paintPoints.clear();
+    // The inverted path goes wherever it ran, also outside the image.
+    if (trail.width != rect.width || trail.height != rect.height) redrawRect(trail, false);
     if (outline.size() < 3 || !paintPixels.width) {
         redrawRect(rect, false);
         return;
@@ -434,6 +452,16 @@ void CXImage::computeCropOffsets(CXRect &destination, int16_t &sourceX, int16_t 
 
 void CXImage::cropToRect() {
     const CXRect target = rect;
+    // A picture shown scaled is cropped from its own pixels, not from the
+    // scaled copy.
+    if (imagePixmap && screen && !(state & IS_BORROWED_IMAGE) &&
+        (pixmapWidth != naturalWidth || pixmapHeight != naturalHeight)) {
+        const CXDrawable drawable = screen->getDrawable();
+        closeData();
+        rect = target;
+        openPicture(false);
+        screen->setDrawable(drawable, 0);
+    }
     // Making the canvas may build the display form, which re-centres the
     // rect at the natural size: the rect asked for is put back.
     const bool canvas = !(state & IS_BORROWED_IMAGE) && target.width && target.height && ensurePaintCanvas();

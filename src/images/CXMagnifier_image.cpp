@@ -8,6 +8,7 @@
 #include "CXDC.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXImage_paint.h"
 #include "CXMagnifier.h"
 #include "CXPropertyCodes.h"
 #include "CXStack.h"
@@ -241,12 +242,57 @@ void CXImage::drawMagnified(const CXRect &local) {
     screen->destroyImage(shown);
 }
 
+bool CXImage::onMagnifyFrame(int16_t x, int16_t y) const {
+    if (!(state & IS_MAGNIFIED)) return false;
+    const CXRect area{int16_t(rect.x + magnifyArea.x), int16_t(rect.y + magnifyArea.y), magnifyArea.width,
+                      magnifyArea.height};
+    return rectContainsPoint(magnifyFrameRect(), x, y) && !rectContainsPoint(area, x, y);
+}
+
+void CXImage::beginAreaMove() {
+    state |= IS_MOVING_AREA;
+    CXPaintStep::dragStartX = mouseX;
+    CXPaintStep::dragStartY = mouseY;
+}
+
+void CXImage::continueAreaMove() {
+    const CXRect oldFrame = magnifyFrameRect();
+    const int32_t dx = int32_t(mouseX) - CXPaintStep::dragStartX, dy = int32_t(mouseY) - CXPaintStep::dragStartY;
+    const CXRect wanted{offsetCoordinate(magnifyArea.x, dx), offsetCoordinate(magnifyArea.y, dy), magnifyArea.width,
+                        magnifyArea.height};
+    const CXRect bounds = magnifyBounds();
+    const CXRect placed = rectMoveInside(wanted, bounds.x, bounds.y, bounds.width, bounds.height);
+    if (placed.x == magnifyArea.x && placed.y == magnifyArea.y) return;
+    // The anchor follows by what the area really moved, so a pointer
+    // pushed past the edge has to come back before the area does.
+    CXPaintStep::dragStartX = offsetCoordinate(CXPaintStep::dragStartX, placed.x - magnifyArea.x);
+    CXPaintStep::dragStartY = offsetCoordinate(CXPaintStep::dragStartY, placed.y - magnifyArea.y);
+    magnifyArea = placed;
+    if (CXStack *stack = getStack(); stack && openCount) stack->updateRect(rectUnion(oldFrame, magnifyFrameRect()));
+    if (magnifierControl) magnifierControl->redrawRect(magnifierControl->getRect(), true);
+}
+
+void CXImage::endAreaMove() { state &= ~IS_MOVING_AREA; }
+
+namespace {
+
+// The paint tools read the pointer from mouseX and mouseY: while the
+// magnifier passes a move, press or release on, they hold the image pixel
+// under the magnifier's pointer.
+struct PointerOnImage {
+    CXScopedGlobal<int16_t> x, y;
+    PointerOnImage(int16_t imageX, int16_t imageY) : x(mouseX, imageX), y(mouseY, imageY) {}
+};
+
+}  // namespace
+
 bool CXImage::magnifierMouseMove(int16_t x, int16_t y) {
     const int16_t f = int16_t(factor());
     const int16_t px = int16_t(rect.x + magnifyArea.x + std::max<int16_t>(x, 0) / f);
     const int16_t py = int16_t(rect.y + magnifyArea.y + std::max<int16_t>(y, 0) / f);
     // A drag under way goes on as on the image itself.
     if (state & CS_PRESSED) {
+        PointerOnImage at(px, py);
         onMouseMove(px, py);
         return true;
     }
@@ -274,14 +320,22 @@ bool CXImage::magnifierMouseDown(uint16_t button) {
     }
     magnifierPressed = true;
     if (button == 2) return false;
+    PointerOnImage at(lastMouseX, lastMouseY);
     return onMouseDown(button);
 }
 
 bool CXImage::magnifierMouseUp(uint16_t button) {
     magnifierPressed = false;
+    PointerOnImage at(lastMouseX, lastMouseY);
     return (state & CS_PRESSED) ? onMouseUp(button) : false;
 }
 
-bool CXImage::magnifierDoubleDown(uint16_t button) { return onDoubleDown(button); }
+bool CXImage::magnifierDoubleDown(uint16_t button) {
+    PointerOnImage at(lastMouseX, lastMouseY);
+    return onDoubleDown(button);
+}
 
-bool CXImage::magnifierDoubleUp(uint16_t button) { return onDoubleUp(button); }
+bool CXImage::magnifierDoubleUp(uint16_t button) {
+    PointerOnImage at(lastMouseX, lastMouseY);
+    return onDoubleUp(button);
+}

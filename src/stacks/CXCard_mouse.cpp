@@ -242,6 +242,7 @@ bool CXCard::pressOnCard(uint32_t tool, uint16_t button) {
     case T_FIELD:
     case T_SCROLLBAR:
     case T_PLAYER:
+    case T_IMAGE:
         if (CXControl *control = newToolControl(tool)) {
             mouseFocus = appendControl(control, false);
             control->beginCreateByDrag(mouseX, mouseY);

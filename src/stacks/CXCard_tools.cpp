@@ -6,6 +6,7 @@
 #include "CXControl.h"
 #include "CXField.h"
 #include "CXGraphic.h"
+#include "CXImage.h"
 #include "CXPlayer.h"
 #include "CXScrollbar.h"
 #include "CXStack.h"
@@ -26,6 +27,7 @@ CXControl *copyOfTemplate(uint32_t tool) {
     case T_SCROLLBAR: return copyOf(templateScrollbar);
     case T_GRAPHIC: return copyOf(templateGraphic);
     case T_PLAYER: return copyOf(templatePlayer);
+    case T_IMAGE: return copyOf(templateImage);
     default: return nullptr;
     }
 }

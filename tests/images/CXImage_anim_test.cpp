@@ -372,3 +372,37 @@ TEST(ImageAnimation, LentPixmaps) {
     EXPECT_EQ(device.live.count(picture), 1u);
     EXPECT_EQ(device.live.count(mask), 1u);
 }
+
+// Each new frame of a magnified animation shows in the magnifier as well;
+// an animation that is not magnified tells it nothing.
+TEST(ImageAnimation, AMagnifiedAnimationRefreshesTheMagnifierEachFrame) {
+    const std::string gif = pilAnimation();
+    if (gif.empty()) GTEST_SKIP() << needPil;
+    FrameScreen device;
+    ScreenScope scope(&device);
+    static std::vector<CXRect> followed;
+    followed.clear();
+    const CXMagnifyHooks saved = magnifyHooks;
+    magnifyHooks.follow = [](CXImage *, const CXRect &area) { followed.push_back(area); };
+    for (const bool magnified : {false, true}) {
+        SCOPED_TRACE(magnified);
+        followed.clear();
+        std::unique_ptr<CXImage> image = animatedImage(gif);
+        image->open();
+        CXRecordingDC dc;
+        image->draw(dc, image->getRect());
+        ASSERT_EQ(image->getFrameListSize(), 3u);
+        image->setState(magnified, IS_MAGNIFIED);
+        for (int step = 0; step < 4; ++step) ASSERT_TRUE(fireFrameTimer(device, *image));
+        ASSERT_EQ(followed.size(), magnified ? 4u : 0u);
+        for (const CXRect &r : followed) {
+            EXPECT_EQ(r.x, image->getRect().x);
+            EXPECT_EQ(r.y, image->getRect().y);
+            EXPECT_EQ(r.width, 6);
+            EXPECT_EQ(r.height, 4);
+        }
+        image->setState(false, IS_MAGNIFIED);
+        image->close();
+    }
+    magnifyHooks = saved;
+}

@@ -446,3 +446,92 @@ TEST_F(Magnifier, ThePaintToolsToggleMagnifyingAtTheCardPoint) {
     EXPECT_EQ(magnifiedImage, nullptr);
     EXPECT_EQ(magnify->getMode(), 0);
 }
+
+// Strokes made in the view land on the image pixels under the pointer,
+// and the card's pointer is the magnifier's again afterwards.
+TEST_F(Magnifier, StrokesInTheViewPaintTheImage) {
+    image->startMagnify(50, 10);  // area 34,0,32,20
+    ASSERT_EQ(magnifierControl, view);
+    currentTool = T_PENCIL;
+    struct Case {
+        int16_t fromX, fromY, toX, toY;  // in the magnifier
+        int x0, x1, y;                   // image pixels painted, one row
+    } cases[] = {
+        {17, 9, 17, 9, 36, 36, 1},
+        {0, 0, 0, 0, 34, 34, 0},
+        {8, 80, 47, 87, 35, 39, 10},
+        {255, 159, 250, 152, 65, 65, 19},
+    };
+    int painted = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromX) + "," + std::to_string(c.fromY));
+        mouseX = 3;
+        mouseY = 4;
+        EXPECT_TRUE(view->onMouseMove(c.fromX, c.fromY));
+        EXPECT_TRUE(view->onMouseDown(1));
+        EXPECT_TRUE(view->onMouseMove(c.toX, c.toY));
+        view->onMouseUp(1);
+        EXPECT_EQ(mouseX, 3);
+        EXPECT_EQ(mouseY, 4);
+        const CXBitmap &mask = image->getPaintMask();
+        ASSERT_EQ(mask.width, 100u);
+        for (int x = c.x0; x <= c.x1; ++x) EXPECT_TRUE(mask.get(uint32_t(x), uint32_t(c.y))) << x;
+        painted += c.x1 - c.x0 + 1;
+        int set = 0;
+        for (uint32_t y = 0; y < mask.height; ++y)
+            for (uint32_t x = 0; x < mask.width; ++x) set += mask.get(x, y);
+        EXPECT_EQ(set, painted) << "nothing else painted";
+    }
+}
+
+// A press on the frame around the area drags the area, which stays inside
+// the image; the anchor follows what the area really moved.  Nothing is
+// painted, and a press inside the area paints again.
+TEST_F(Magnifier, DraggingTheFrameMovesTheArea) {
+    image->startMagnify(50, 10);  // area 34,0,32,20: card 44..75, 30..49
+    currentTool = T_PENCIL;
+    mouseX = 40;  // the left band of the frame
+    mouseY = 35;
+    EXPECT_TRUE(image->onMagnifyFrame(40, 35));
+    EXPECT_FALSE(image->onMagnifyFrame(44, 35)) << "inside the area";
+    EXPECT_FALSE(image->onMagnifyFrame(35, 35)) << "beyond the band";
+    image->onMouseDown(1);
+    ASSERT_TRUE(image->getStateBit(IS_MOVING_AREA));
+    struct Step {
+        int16_t x, y;      // the pointer, card coordinates
+        const char *area;  // the area after the move
+    } steps[] = {
+        {50, 35, "44,0,32,20"},
+        {50, 60, "44,0,32,20"},  // no room to move down
+        {200, 35, "68,0,32,20"},
+        {195, 35, "68,0,32,20"},  // pushed past the edge: back first
+        {69, 35, "63,0,32,20"},
+        {-300, 10, "0,0,32,20"},
+        {16, 10, "10,0,32,20"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
+        mouseX = s.x;
+        mouseY = s.y;
+        EXPECT_TRUE(image->onMouseMove(s.x, s.y));
+        EXPECT_EQ(str(magnifyArea), s.area);
+    }
+    image->onMouseUp(1);
+    EXPECT_FALSE(image->getStateBit(IS_MOVING_AREA));
+    // The next move goes nowhere; a press inside the area paints, and only
+    // that press did.
+    mouseX = 30;
+    image->onMouseMove(30, 35);
+    EXPECT_EQ(str(magnifyArea), "10,0,32,20");
+    mouseX = 25;
+    mouseY = 35;
+    image->onMouseMove(25, 35);
+    image->onMouseDown(1);
+    image->onMouseUp(1);
+    const CXBitmap &mask = image->getPaintMask();
+    ASSERT_TRUE(mask.get(15, 5));
+    int set = 0;
+    for (uint32_t y = 0; y < mask.height; ++y)
+        for (uint32_t x = 0; x < mask.width; ++x) set += mask.get(x, y);
+    EXPECT_EQ(set, 1);
+}

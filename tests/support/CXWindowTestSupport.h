@@ -121,6 +121,31 @@ inline bool waitForText(const std::string &path, const std::string &text) {
     return false;
 }
 
+// The "R G B" text of one pixel of the window as xwd grabs it, empty when
+// it cannot be read.
+inline std::string windowPixel(const std::string &display, const std::string &window, int x, int y) {
+    const std::string grabbed = capture("xwd -silent -display " + display + " -id " + window +
+                                        " | xwdtopnm 2>/dev/null | pnmcut -left " + std::to_string(x) + " -top " +
+                                        std::to_string(y) + " -width 1 -height 1 | pnmtoplainpnm");
+    char magic[3] = {};
+    int width = 0, height = 0, maxValue = 0, r = -1, g = -1, b = -1;
+    if (std::sscanf(grabbed.c_str(), "%2s %d %d %d %d %d %d", magic, &width, &height, &maxValue, &r, &g, &b) != 7 ||
+        std::string(magic) != "P3" || width != 1 || height != 1)
+        return "";
+    return std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b);
+}
+
+// Whether the pixel shows the colour within 10 seconds.
+inline bool waitForWindowPixel(const std::string &display, const std::string &window, int x, int y,
+                               const std::string &colour) {
+    const double deadline = xvfbSecondsNow() + 10.0;
+    while (xvfbSecondsNow() < deadline) {
+        if (windowPixel(display, window, x, y) == colour) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
 // twm on the server, placing windows without asking; ended by its pid.
 struct Twm {
     Twm(const std::string &display, const std::string &dir) {

@@ -1,7 +1,7 @@
 // Editing controls with the pointer tool, driven through the card as the
 // display drives it: the selection handles drawn on the recording device,
 // presses on the handles and the resizes they make, selecting and moving,
-// copy-dragging, and new buttons, fields, scrollbars and players drawn out
+// copy-dragging, and new buttons, fields, scrollbars, players and images drawn out
 // with their tools, with the messages each step sends.
 #include "CXControl.h"
 
@@ -14,6 +14,7 @@
 #include "CXGlobals.h"
 #include "CXGraphic.h"
 #include "CXGroup.h"
+#include "CXImage.h"
 #include "CXPlayer.h"
 #include "CXPointerSteps.h"
 #include "CXRecordingDC.h"
@@ -50,7 +51,8 @@ const char *const cardScript =
     "on newButton\n  noteIt \"newButton\"\nend newButton\n"
     "on newField\n  noteIt \"newField\"\nend newField\n"
     "on newScrollbar\n  noteIt \"newScrollbar\"\nend newScrollbar\n"
-    "on newPlayer\n  noteIt \"newPlayer\"\nend newPlayer\n";
+    "on newPlayer\n  noteIt \"newPlayer\"\nend newPlayer\n"
+    "on newImage\n  noteIt \"newImage\"\nend newImage\n";
 
 using Step = PointerStep;
 
@@ -74,7 +76,9 @@ protected:
         stack->open();
         card->open();
         saved = {currentTool, gridEnabled, gridSize, lookAndFeel, drawCentered};
-        savedTemplates = {templateButton, templateField, templateScrollbar, templatePlayer};
+        savedTemplates = {templateButton, templateField, templateScrollbar, templatePlayer, templateImage};
+        templateImage = new CXImage;
+        templateImage->setName("made");
         templatePlayer = new CXPlayer;
         templatePlayer->setName("made");
         templateButton = new CXButton;
@@ -115,6 +119,8 @@ protected:
         templateScrollbar = savedTemplates.scrollbar;
         delete templatePlayer;
         templatePlayer = savedTemplates.player;
+        delete templateImage;
+        templateImage = savedTemplates.image;
         delete dispatcher;
         dispatcher = nullptr;
         if (ownSelection) {
@@ -182,6 +188,7 @@ protected:
         CXField *field;
         CXScrollbar *scrollbar;
         CXPlayer *player;
+        CXImage *image;
     } savedTemplates{};
     bool ownSelection = false;
     bool ownUndoLog = false;
@@ -509,6 +516,10 @@ TEST_F(PointerTool, ObjectToolsDrawOutNewControls) {
          CT_SCROLLBAR, "newScrollbar"},
         {"a player", T_PLAYER, {{'m', 100, 100}, {'p', 100, 100}, {'m', 259, 219}, {'r'}}, "100,100,260,220",
          CT_PLAYER, "newPlayer"},
+        {"an image", T_IMAGE, {{'m', 60, 50}, {'p', 60, 50}, {'m', 100, 70}, {'m', 179, 149}, {'r'}},
+         "60,50,180,150", CT_IMAGE, "newImage"},
+        {"an image dragged up and left", T_IMAGE, {{'m', 160, 150}, {'p', 160, 150}, {'m', 120, 140}, {'m', 60, 100}, {'r'}},
+         "59,99,160,150", CT_IMAGE, "newImage"},
         {"the start and the corner land on the grid", T_BUTTON,
          {{'m', 43, 31}, {'p', 43, 31}, {'m', 96, 64}, {'r'}}, "40,30,100,70", CT_BUTTON, "newButton", true},
     };
