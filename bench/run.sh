@@ -31,7 +31,7 @@ workloads=("$@")
 [ ${#workloads[@]} -gt 0 ] || workloads=(count append chunks foreach arrays fib numfmt conditions
                                           offset switch branches offsetwalk deepchunks bigarg
                                           lineoffsetwalk wordoffsetwalk deepput deeptokens countlines bigreturn lastlines
-                                          lastwords longline lasttokens
+                                          lastwords longline lasttokens longtokens
                                           replace textops)
 
 tclsh=$(command -v tclsh8.6 || true)

@@ -1,11 +1,11 @@
 -- Words counted from the end of a big text: a 200000-line text of two
 -- words a line grows by a line 20000 times, and each time its last word
--- and the third word from the end are read.  Run as longline.lua, the
--- text is one line of 400000 words growing by two words; as
--- lasttokens.lua, the work is the same (in these lines blanks separate the
--- tokens too).
+-- and the third word from the end are read.  Run as longline.lua or
+-- longtokens.lua, the text is one line of 400000 words growing by two
+-- words; as lasttokens.lua and longtokens.lua the work is the same (in
+-- these texts blanks separate the tokens too).
 local S = tonumber(arg[1]) or 1
-local oneLine = arg[0]:match("([^/]*)$"):sub(1, 8) == "longline"
+local oneLine = arg[0]:match("([^/]*)$"):sub(1, 4) == "long"
 local function piece(i)
   if oneLine then return " w " .. i end
   return "w " .. i .. "\n"

@@ -1,13 +1,14 @@
 # Words counted from the end of a big text: a 200000-line text of two
 # words a line grows by a line 20000 times, and each time its last word
-# and the third word from the end are read.  Run as longline.py, the text
-# is one line of 400000 words growing by two words; as lasttokens.py, the
-# work is the same (in these lines blanks separate the tokens too).
+# and the third word from the end are read.  Run as longline.py or
+# longtokens.py, the text is one line of 400000 words growing by two words;
+# as lasttokens.py and longtokens.py the work is the same (in these texts
+# blanks separate the tokens too).
 import os
 import sys
 
 S = int(sys.argv[1]) if len(sys.argv) > 1 else 1
-ONE_LINE = os.path.basename(sys.argv[0]).startswith("longline")
+ONE_LINE = os.path.basename(sys.argv[0]).startswith("long")
 
 def piece(i):
     return " w " + str(i) if ONE_LINE else "w " + str(i) + "\n"

@@ -1,10 +1,11 @@
 # Words counted from the end of a big text: a 200000-line text of two
 # words a line grows by a line 20000 times, and each time its last word
-# and the third word from the end are read.  Run as longline.tcl, the
-# text is one line of 400000 words growing by two words; as lasttokens.tcl,
-# the work is the same (in these lines blanks separate the tokens too).
+# and the third word from the end are read.  Run as longline.tcl or
+# longtokens.tcl, the text is one line of 400000 words growing by two
+# words; as lasttokens.tcl and longtokens.tcl the work is the same (in
+# these texts blanks separate the tokens too).
 set S [expr {$argc > 0 ? [lindex $argv 0] : 1}]
-set oneLine [string match longline* [file tail [info script]]]
+set oneLine [string match long* [file tail [info script]]]
 proc piece {i} {
     if {$::oneLine} { return " w $i" }
     return "w $i\n"

@@ -141,7 +141,7 @@ inline ExecStatus CXArithmetic::addToNumberVariable(CXEvalContext &context) {
     const double result = operation == AO_ADD ? cell->getNumber() + by : cell->getNumber() - by;
     if (!std::isfinite(result)) return ES_NOT_HANDLED;
     *scriptErrno = 0;
-    if (cell->storeNumber(result, true)) return ES_NORMAL;
+    if (cell->replaceNumber(result, true)) return ES_NORMAL;
     return storeInFull(context, *cell, result);
 }
 

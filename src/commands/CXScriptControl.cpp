@@ -16,6 +16,7 @@
 #include "CXStack.h"
 #include "CXUIDC.h"
 #include "CXVarCell.h"
+#include "CXVarref.h"
 
 #include <cmath>
 #include <memory>
@@ -229,8 +230,15 @@ int CXReturn::parse(CXScriptPoint &point) {
 }
 
 ExecStatus CXReturn::exec(CXEvalContext &context) {
-    if (!value->eval(context)) return execFailed(473, line, column);
     CXVarCell *const result = resultVariable;
+    // A variable holding a number only gives it to the result as it is:
+    // what its evaluation into the context and the store from there do.
+    if (value->shape == NS_VARIABLE && result) {
+        const CXVarCell *const cell = static_cast<const CXVarref *>(value)->plainCell();
+        if (cell && cell->getKind() == VK_NUMBER && result->storeNumber(cell->getNumber(), false))
+            return ES_EXIT_HANDLER;
+    }
+    if (!value->eval(context)) return execFailed(473, line, column);
     if (!result || returnsCall) return ES_EXIT_HANDLER;
     // A variable's text is shared with the result rather than copied: a
     // big text returned from a local costs nothing.

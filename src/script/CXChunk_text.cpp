@@ -663,16 +663,62 @@ uint32_t nthToken(const char *t, uint32_t from, uint32_t to, int64_t k) {
     return start;
 }
 
+// Whether a token ends before the byte c wherever it stands outside a
+// quote, a comment and a continued line.
+inline bool separatesTokens(char c) {
+    const uint8_t cls = charClass[uint8_t(c)];
+    return cls == TC_SPACE || cls == TC_EOL || cls == TC_SEMICOLON;
+}
+
+// The token back tokens from the end of t[from, re), a stretch where every
+// blank, line end and semicolon lies between tokens (see tokenPlainEnd):
+// windows growing from the end, each starting after one of them (or at
+// from), are tokenized until one holds back tokens, so that a long line is
+// read only as far as the tokens wanted.  Answers back with start set;
+// fewer when the stretch holds fewer (all it holds); -1 when its tokens stop
+// at a zero byte.
+int64_t tokenFromEndBackwards(const char *t, uint32_t from, uint32_t re, int64_t back, uint32_t &start) {
+    for (uint32_t window = 256;; window = window > UINT32_MAX / 4 ? UINT32_MAX : window * 4) {
+        uint32_t p = re - from > window ? re - window : from;
+        while (p > from && !separatesTokens(t[p - 1])) --p;
+        const int64_t n = lineTokens(t, p, re);
+        if (n < 0) return -1;
+        if (n >= back) {
+            start = nthToken(t, p, re, n - back + 1);
+            return back;
+        }
+        if (p == from) return n;
+    }
+}
+
 // The start of the token back tokens from the end of t[rs, re), found line
 // by line from the end (no token, comment or continuation reaches past a
 // line end).  A zero byte ends the tokens, so one anywhere before the
 // token's line, or in the lines read, leaves the count to the scan from
 // the start; false then, and when there are fewer tokens.  The text of
-// cell is looked at for zero bytes only where earlier reads did not.
+// cell is looked at for zero bytes only where earlier reads did not, and
+// where its end holds no quote, comment or continuation the tokens there
+// are read from the end instead of counting every token of their line.
 bool tokenFromEnd(const char *t, CXVarCell *cell, uint32_t rs, uint32_t re, int64_t back, uint32_t &start) {
     uint32_t at;
-    if (!unitFromEndByLines(
-            t, rs, re, back, [t](uint32_t from, uint32_t to) { return lineTokens(t, from, to); },
+    uint32_t plainFrom;
+    uint32_t to = re;
+    bool found = false;
+    if (cell && cell->tokenPlainEnd(rs, re, plainFrom)) {
+        // The end of the text read backwards; what lies before the stretch
+        // is read line by line.
+        const int64_t n = tokenFromEndBackwards(t, plainFrom, re, back, at);
+        if (n < 0) return false;
+        found = n == back;
+        if (!found) {
+            if (plainFrom == rs) return false;
+            back -= n;
+            to = plainFrom;
+        }
+    }
+    if (!found &&
+        !unitFromEndByLines(
+            t, rs, to, back, [t](uint32_t from, uint32_t to) { return lineTokens(t, from, to); },
             [t](uint32_t from, uint32_t to, int64_t k) { return nthToken(t, from, to, k); }, at))
         return false;
     if (cell ? !cell->lacksZeroByte(rs, at) : std::memchr(t + rs, 0, size_t(at - rs)) != nullptr) return false;

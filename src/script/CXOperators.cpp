@@ -115,6 +115,30 @@ int numberResult(const CXExpression &node, CXEvalContext &context, double result
     return 1;
 }
 
+// The quick form of a number operator: both operands read straight from
+// constants or variables (see peekNumber) and op(a, b, result) true, the
+// result is stored as a number.  Nothing is called on this path, so the
+// operator saves no registers for it; false, with nothing changed, leaves
+// the operation to its full form (operands to evaluate, a failing op, an
+// array the context owns).
+template <class Op>
+__attribute__((always_inline)) inline bool quickNumbers(const CXExpression &node, CXEvalContext &context, Op op) {
+    double a = 0.0, b, result;
+    if ((node.left && !peekNumber(node.left, a)) || !node.right || !peekNumber(node.right, b)) return false;
+    if (!op(a, b, result) || context.ownsArrayValue()) return false;
+    context.setNumber(result);
+    return true;
+}
+
+// The full form of plus, minus and times, kept out of the quick form's way.
+template <class Op>
+__attribute__((noinline)) int arithmeticInFull(const CXExpression &node, CXEvalContext &context, uint16_t leftCode,
+                                               uint16_t rightCode, uint16_t code, Op op) {
+    double a, b;
+    if (!evalNumbers(node, context, leftCode, rightCode, a, b)) return 0;
+    return numberResult(node, context, op(a, b), code);
+}
+
 // An operand of a bitwise operator: rounded half away from zero to a 64-bit
 // integer, of which the low 32 bits are kept.  NaN and values beyond the
 // 64-bit range fail with the operand's code and its text.
@@ -210,22 +234,31 @@ int CXNotBits::eval(CXEvalContext &context) {
 // ---------------------------------------------------------------------------
 // Arithmetic
 
+// A finite result of plus, minus or times as numberResult stores it.
+inline bool finiteResult(double value, double &result) {
+    result = value + 0.0;
+    return std::isfinite(value);
+}
+
 int CXPlus::eval(CXEvalContext &context) {
-    double a, b;
-    if (!evalNumbers(*this, context, 361, 362, a, b)) return 0;
-    return numberResult(*this, context, a + b, 363);
+    const auto plus = [](double a, double b) { return a + b; };
+    if (quickNumbers(*this, context, [&](double a, double b, double &r) { return finiteResult(plus(a, b), r); }))
+        return 1;
+    return arithmeticInFull(*this, context, 361, 362, 363, plus);
 }
 
 int CXMinus::eval(CXEvalContext &context) {
-    double a, b;
-    if (!evalNumbers(*this, context, 283, 284, a, b)) return 0;
-    return numberResult(*this, context, a - b, 285);
+    const auto minus = [](double a, double b) { return a - b; };
+    if (quickNumbers(*this, context, [&](double a, double b, double &r) { return finiteResult(minus(a, b), r); }))
+        return 1;
+    return arithmeticInFull(*this, context, 283, 284, 285, minus);
 }
 
 int CXTimes::eval(CXEvalContext &context) {
-    double a, b;
-    if (!evalNumbers(*this, context, 546, 547, a, b)) return 0;
-    return numberResult(*this, context, a * b, 548);
+    const auto times = [](double a, double b) { return a * b; };
+    if (quickNumbers(*this, context, [&](double a, double b, double &r) { return finiteResult(times(a, b), r); }))
+        return 1;
+    return arithmeticInFull(*this, context, 546, 547, 548, times);
 }
 
 int CXOver::eval(CXEvalContext &context) {
@@ -235,10 +268,13 @@ int CXOver::eval(CXEvalContext &context) {
     return numberResult(*this, context, a / b, 343);
 }
 
-int CXDiv::eval(CXEvalContext &context) {
+namespace {
+
+// The full forms of div and mod, kept out of their quick forms' way.
+__attribute__((noinline)) int divInFull(const CXExpression &node, CXEvalContext &context) {
     double a, b;
-    if (!evalNumbers(*this, context, 141, 142, a, b)) return 0;
-    if (b == 0.0) return execFailed(144, line, column);
+    if (!evalNumbers(node, context, 141, 142, a, b)) return 0;
+    if (b == 0.0) return execFailed(144, node.line, node.column);
     int32_t narrowA, narrowB;
     if (narrowIntegers(a, b, narrowA, narrowB)) {
         context.setNumber(double(narrowA / narrowB));
@@ -250,14 +286,14 @@ int CXDiv::eval(CXEvalContext &context) {
         return 1;
     }
     const double quotient = a / b;
-    if (!std::isfinite(quotient)) return execFailed(143, line, column);
-    return numberResult(*this, context, std::trunc(quotient), 143);
+    if (!std::isfinite(quotient)) return execFailed(143, node.line, node.column);
+    return numberResult(node, context, std::trunc(quotient), 143);
 }
 
-int CXMod::eval(CXEvalContext &context) {
+__attribute__((noinline)) int modInFull(const CXExpression &node, CXEvalContext &context) {
     double a, b;
-    if (!evalNumbers(*this, context, 287, 288, a, b)) return 0;
-    if (b == 0.0) return execFailed(290, line, column);
+    if (!evalNumbers(node, context, 287, 288, a, b)) return 0;
+    if (b == 0.0) return execFailed(290, node.line, node.column);
     int32_t narrowA, narrowB;
     if (narrowIntegers(a, b, narrowA, narrowB)) {
         context.setNumber(double(narrowA % narrowB));
@@ -268,7 +304,37 @@ int CXMod::eval(CXEvalContext &context) {
         context.setNumber(double(x % y));
         return 1;
     }
-    return numberResult(*this, context, std::fmod(a, b), 289);
+    return numberResult(node, context, std::fmod(a, b), 289);
+}
+
+// Both operands whole and within 32 bits, the divisor not 0: the quick
+// forms' division.
+inline bool narrowDivisible(double a, double b, int32_t &x, int32_t &y) {
+    return narrowIntegers(a, b, x, y) && y != 0;
+}
+
+}  // namespace
+
+int CXDiv::eval(CXEvalContext &context) {
+    const auto quotient = [](double a, double b, double &r) {
+        int32_t x, y;
+        if (!narrowDivisible(a, b, x, y)) return false;
+        r = double(x / y);
+        return true;
+    };
+    if (quickNumbers(*this, context, quotient)) return 1;
+    return divInFull(*this, context);
+}
+
+int CXMod::eval(CXEvalContext &context) {
+    const auto remainder = [](double a, double b, double &r) {
+        int32_t x, y;
+        if (!narrowDivisible(a, b, x, y)) return false;
+        r = double(x % y);
+        return true;
+    };
+    if (quickNumbers(*this, context, remainder)) return 1;
+    return modInFull(*this, context);
 }
 
 int CXPow::eval(CXEvalContext &context) {

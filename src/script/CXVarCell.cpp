@@ -7,6 +7,7 @@
 #include "CXMemory.h"
 #include "CXOsFiles.h"
 #include "CXScrambler.h"
+#include "CXScriptPoint.h"
 #include "CXStream.h"
 #include "CXTextConv.h"
 
@@ -698,7 +699,8 @@ int CXVarCell::assign(CXEvalContext &context, CXTextSpan key, bool hasKey, bool 
     // that text found.
     if (append && target == &value) {
         if (zeroFreeVersion == before) zeroFreeVersion = version;
-        if (quoteFreeVersion == before) quoteFreeVersion = version;
+        if (quoteFree.version == before) quoteFree.version = version;
+        if (tokenPlain.version == before) tokenPlain.version = version;
     }
 
     if (target == &value && environmentName) setEnvironment();
@@ -724,35 +726,55 @@ bool CXVarCell::lacksZeroByte(uint32_t from, uint32_t to) {
     return !zero;
 }
 
-bool CXVarCell::quoteFreeEnd(uint32_t rs, uint32_t re, uint32_t &from) {
+template <class Stops>
+bool CXVarCell::plainEnd(PlainStretch &stretch, uint32_t rs, uint32_t re, uint32_t &from, Stops holdsStop) {
     const char *const t = getText().text;
-    const bool known = quoteFreeVersion == version && quoteFreeFrom <= re && quoteFreeTo >= rs;
-    if (known && quoteFreeTo >= re) {
-        from = quoteFreeFrom > rs ? quoteFreeFrom : rs;
+    const bool known = stretch.version == version && stretch.from <= re && stretch.to >= rs;
+    if (known && stretch.to >= re) {
+        from = stretch.from > rs ? stretch.from : rs;
         return true;
     }
     // The last line of what is not known yet is read: a line end closing
     // the range ends that line.
-    const uint32_t floor = known ? quoteFreeTo : rs;
+    const uint32_t floor = known ? stretch.to : rs;
     uint32_t lineStart = floor;
     if (re > floor + 1) {
         const void *lf = memrchr(t + floor, '\n', size_t(re - 1 - floor));
         if (lf) lineStart = uint32_t(static_cast<const char *>(lf) - t) + 1;
     }
-    if (memrchr(t + lineStart, '"', re - lineStart)) return false;
+    if (holdsStop(t, lineStart, re)) return false;
     if (known && lineStart == floor) {
         // The line goes on from the stretch known.
-        quoteFreeTo = re;
-        from = quoteFreeFrom > rs ? quoteFreeFrom : rs;
+        stretch.to = re;
+        from = stretch.from > rs ? stretch.from : rs;
         return true;
     }
     if (lineStart == 0 || t[lineStart - 1] == '\n') {
-        quoteFreeVersion = version;
-        quoteFreeFrom = lineStart;
-        quoteFreeTo = re;
+        stretch.version = version;
+        stretch.from = lineStart;
+        stretch.to = re;
     }
     from = lineStart;
     return true;
+}
+
+bool CXVarCell::quoteFreeEnd(uint32_t rs, uint32_t re, uint32_t &from) {
+    return plainEnd(quoteFree, rs, re, from, [](const char *t, uint32_t a, uint32_t b) {
+        return memrchr(t + a, '"', b - a) != nullptr;
+    });
+}
+
+bool CXVarCell::tokenPlainEnd(uint32_t rs, uint32_t re, uint32_t &from) {
+    return plainEnd(tokenPlain, rs, re, from, [](const char *t, uint32_t a, uint32_t b) {
+        for (uint32_t i = a; i < b; ++i) {
+            const uint8_t c = charClass[uint8_t(t[i])];
+            if (c == TC_QUOTE || c == TC_COMMENT || c == TC_CONTINUATION) return true;
+            // "--" starts a comment; the byte before a is looked at too,
+            // which at worst refuses a stretch that would have done.
+            if (c == TC_MINUS && i > 0 && t[i - 1] == '-') return true;
+        }
+        return false;
+    });
 }
 
 void CXVarCell::setEnvironment() {

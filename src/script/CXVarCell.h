@@ -149,6 +149,17 @@ public:
         changed();
         return true;
     }
+    // storeNumber for a cell that holds a number only (kind 2) and shares no
+    // text: the kind stays and its text is never read, so only the number
+    // changes.  False, with nothing changed, for any other cell.
+    bool replaceNumber(double number, bool notify) {
+        if (value.kind != VK_NUMBER || buckets || namedForEffect || (notify && traceActive) || lender ||
+            borrowers)
+            return false;
+        value.number = number;
+        changed();
+        return true;
+    }
     // Reads the value (or the element named by the context's text) into the
     // context, borrowing the text; a missing element reads as "" and 0.  1.
     int eval(CXEvalContext &context, bool hasKey) {
@@ -263,6 +274,11 @@ public:
     // False when the last line of the range holds a quote.  Reads only what
     // earlier calls did not, at worst the last line of the range.
     bool quoteFreeEnd(uint32_t rs, uint32_t re, uint32_t &from);
+    // quoteFreeEnd for script tokens: the stretch [from, re) holds no byte
+    // that changes how the tokens after it are read (a double quote, a
+    // comment start, a continuation character), so that every blank in it
+    // lies between two tokens.  Reads as quoteFreeEnd does.
+    bool tokenPlainEnd(uint32_t rs, uint32_t re, uint32_t &from);
 
     // Next cell of the chain it belongs to (global chain, script locals,
     // custom property sets); not owned.
@@ -333,11 +349,19 @@ private:
     // lacksZeroByte: [0, zeroFreeLength) holds no zero byte.
     uint32_t zeroFreeVersion = UINT32_MAX;
     uint32_t zeroFreeLength = 0;
-    // quoteFreeEnd: [quoteFreeFrom, quoteFreeTo) holds no double quote and
-    // quoteFreeFrom is 0 or follows a line end.
-    uint32_t quoteFreeVersion = UINT32_MAX;
-    uint32_t quoteFreeFrom = 0;
-    uint32_t quoteFreeTo = 0;
+    // A stretch [from, to) of the text of the version that holds none of
+    // the bytes some scan stops at; from is 0 or follows a line end.
+    struct PlainStretch {
+        uint32_t version = UINT32_MAX;
+        uint32_t from = 0;
+        uint32_t to = 0;
+    };
+    // quoteFreeEnd and tokenPlainEnd with their stretch and their test:
+    // holdsStop(t, from, to) tells whether t[from, to) holds a stop.
+    template <class Stops>
+    bool plainEnd(PlainStretch &stretch, uint32_t rs, uint32_t re, uint32_t &from, Stops holdsStop);
+    PlainStretch quoteFree;   // no double quote
+    PlainStretch tokenPlain;  // see tokenPlainEnd
 
     // Sharing: the cell whose buffer this cell's text lies in and the
     // neighbours in its list of borrowers; the first of this cell's own.

@@ -1036,6 +1036,11 @@ TEST_F(Chunk, ItemAndWordCachesFollowTheirLine) {
 TEST_F(Chunk, UnitsFromTheEndAreTheUnitsCountedFromTheStart) {
     std::string longLine;
     for (int i = 0; i < 3000; ++i) longLine += "w" + std::to_string(i) + (i % 7 ? " " : "\t");
+    // A long line of script tokens: operators, numbers, semicolons and
+    // minus signs between and without blanks.
+    std::string scriptLine;
+    const char *const joins[] = {"<>", " - ", ";", "(1.5e+3)", " ", "-y*", "\t&&", "\r+"};
+    for (int i = 0; i < 1000; ++i) scriptLine += "x" + std::to_string(i) + joins[i % 8];
     const std::string texts[] = {
         "one two three",
         "a \"b c\" d",
@@ -1052,6 +1057,15 @@ TEST_F(Chunk, UnitsFromTheEndAreTheUnitsCountedFromTheStart) {
         std::string("a\0b c\nd e", 9),
         std::string("x y\nz\0w v", 9),
         std::string("one\0", 4) + "\n" + longLine,
+        scriptLine,
+        "a b -- c d " + scriptLine,
+        scriptLine + " # a comment to the end",
+        scriptLine + " - -x --",
+        "first \"q\" line\n" + scriptLine,
+        "x -- a comment\n" + scriptLine,
+        scriptLine + " \\ continued\nnext",
+        "a\xC2" "b " + scriptLine,
+        scriptLine.substr(0, 3000) + std::string("\0 z ", 4) + scriptLine.substr(3000),
     };
     const std::string appended[] = {" more", " words\nand", " \"q", "\n\n", " tail"};
     // The value of a chunk of v as it is now.

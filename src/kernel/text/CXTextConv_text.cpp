@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 inline unsigned char lower(char c) {
@@ -33,7 +37,7 @@ struct FirstCases {
     int count = 0;
 };
 
-FirstCases casesOf(char c) {
+FirstCases computeCasesOf(char c) {
     FirstCases cases;
     cases.first = lower(c);
     for (int b = 0; b < 256 && cases.count <= 2; ++b) {
@@ -44,6 +48,75 @@ FirstCases casesOf(char c) {
     return cases;
 }
 
+// casesOf asks every byte for its lower case, which costs more than a
+// short search: the answers are kept per byte for the case table of the
+// locale they were worked out in (glibc gives every locale its own table,
+// so a change of locale is seen; elsewhere they are worked out each time).
+FirstCases casesOf(char c) {
+#ifdef __GLIBC__
+    struct Kept {
+        const void *table = nullptr;
+        bool known[256] = {};
+        FirstCases cases[256];
+    };
+    static Kept kept;
+    const void *const table = *__ctype_tolower_loc();
+    if (kept.table != table) {
+        kept = Kept();
+        kept.table = table;
+    }
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (!kept.known[b]) {
+        kept.cases[b] = computeCasesOf(c);
+        kept.known[b] = true;
+    }
+    return kept.cases[b];
+#else
+    return computeCasesOf(c);
+#endif
+}
+
+#if defined(__x86_64__)
+// The bytes of the 32 at p that are a (in va) or b (in vb).
+__attribute__((target("avx2"), always_inline)) inline __m256i eitherHits(const char *p, __m256i va, __m256i vb) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(x, vb));
+}
+
+// The first byte of [p, end) that is a or b, or null: both compared in one
+// pass, 128 bytes a step, for the processors that have AVX2.
+__attribute__((target("avx2"))) const char *findEitherAvx2(const char *p, const char *end, unsigned char a,
+                                                            unsigned char b) {
+    const __m256i va = _mm256_set1_epi8(char(a));
+    const __m256i vb = _mm256_set1_epi8(char(b));
+    while (end - p >= 128) {
+        const __m256i h0 = eitherHits(p, va, vb), h1 = eitherHits(p + 32, va, vb),
+                      h2 = eitherHits(p + 64, va, vb), h3 = eitherHits(p + 96, va, vb);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
+        if (!_mm256_testz_si256(any, any)) {
+            const uint64_t low = uint32_t(_mm256_movemask_epi8(h0)) | uint64_t(uint32_t(_mm256_movemask_epi8(h1))) << 32;
+            if (low) return p + __builtin_ctzll(low);
+            const uint64_t high = uint32_t(_mm256_movemask_epi8(h2)) | uint64_t(uint32_t(_mm256_movemask_epi8(h3))) << 32;
+            return p + 64 + __builtin_ctzll(high);
+        }
+        p += 128;
+    }
+    while (end - p >= 32) {
+        const uint32_t mask = uint32_t(_mm256_movemask_epi8(eitherHits(p, va, vb)));
+        if (mask) return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) == a || static_cast<unsigned char>(*p) == b) return p;
+    return nullptr;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // textFind without case, with the cases of the pattern's first byte worked
 // out by the caller (a search word by word does that once).
 bool findNoCase(CXTextSpan pattern, CXTextSpan text, uint32_t &offset, const FirstCases &cases) {
@@ -51,6 +124,22 @@ bool findNoCase(CXTextSpan pattern, CXTextSpan text, uint32_t &offset, const Fir
     const unsigned char first = cases.first;
     const uint32_t last = text.length - pattern.length;
     const int caseCount = cases.count;
+#if defined(__x86_64__)
+    if (caseCount == 2 && hasAvx2()) {
+        const char *const base = text.text;
+        const char *const end = base + last + 1;
+        for (const char *from = base; from < end;) {
+            const char *const at = findEitherAvx2(from, end, cases.bytes[0], cases.bytes[1]);
+            if (!at) return false;
+            if (textEqualNoCase(at + 1, pattern.text + 1, pattern.length - 1)) {
+                offset = uint32_t(at - base);
+                return true;
+            }
+            from = at + 1;
+        }
+        return false;
+    }
+#endif
     if (caseCount <= 2) {
         const unsigned char *const bytes = cases.bytes;
         const char *const base = text.text;
