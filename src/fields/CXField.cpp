@@ -336,6 +336,7 @@ void CXField::unselectText(CXObject *field, bool forget, bool) {
     if (CXField *f = dynamic_cast<CXField *>(field)) {
         // A list's hilited lines are its value, not a text selection.
         if (f->paragraphs && !(f->flags & FF_LIST_BEHAVIOR)) {
+            ++f->hiliteChanges;
             if (f->marksKnown()) {
                 // Only the paragraphs of the kept selection hold marks.
                 if (!f->marksNone) {
@@ -379,6 +380,7 @@ void CXField::takeKeyFocus() {
             for (CXParagraph *p : ringOf(paragraphs)) any = any || p->isHilited();
             if (!any) {
                 paragraphs->setHilite(true);
+                ++hiliteChanges;
                 redrawIfOpen(rect);
             }
         }

@@ -565,6 +565,13 @@ private:
     uint32_t marksStart = 0;
     uint32_t marksEnd = 0;
     bool marksNone = true;
+    // Counts the changes of line hilites made elsewhere than by the armed
+    // line of an autoArm list, which is kept with the count it saw.
+    uint32_t hiliteChanges = 0;
+    CXParagraph *armedParagraph = nullptr;
+    uint32_t armedStart = 0;
+    uint32_t armedStamp = 0;
+    uint32_t armedChanges = 0;
     // The text height and widest line are those of the open paragraphs.
     bool layoutCurrent = false;
 };

@@ -137,6 +137,7 @@ void CXField::replaceText(uint32_t start, uint32_t end, CXTextSpan text) {
     // change; marks of a selection may move with the text.
     if (viewStamp == textStamp && viewStart >= firstStart) viewStamp = 0;
     if (!marksNone) marksStamp = 0;
+    armedStamp = 0;
     CXParagraph *caretParagraph = CXParagraph::replaceBetween(paragraphs, first, from, last, to, text);
     // Only what changed is laid out again; the text height follows by the
     // difference, the widest line by the widths of these paragraphs.
@@ -249,6 +250,7 @@ bool CXField::deleteSelection(bool force) {
     uint32_t at = 0;
     int32_t top = 0;
     CXParagraph *p = paragraphOf(start, at, top);
+    ++hiliteChanges;
     for (;;) {
         p->setHilite(false);
         at += p->getTextSize();
@@ -444,6 +446,7 @@ void CXField::killLine() {
         // killed now goes on that line.
         if (!(state & FS_TEXT_KILLED)) clipboard->dropTrailingBreak();
         state |= FS_TEXT_KILLED;
+        ++hiliteChanges;
         p->setSelection(inside, p->getLength(), false, false);
         taken = p->copySelectionAsParagraph();
         p->setHilite(false);

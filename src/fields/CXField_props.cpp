@@ -58,6 +58,7 @@ struct CXFieldProps {
         if (!setLayoutFlag(f, c)) return 0;
         if (f.paragraphs)
             for (CXParagraph *p : ringOf(f.paragraphs)) p->setHilite(false);
+        ++f.hiliteChanges;
         return 1;
     }
     // The focus goes when the field can no longer take it.
@@ -284,6 +285,7 @@ struct CXFieldProps {
             at = comma + 1;
         }
         if (!f.paragraphs || !(f.flags & FF_LIST_BEHAVIOR)) return 1;
+        ++f.hiliteChanges;
         uint32_t n = 0;
         for (CXParagraph *p : ringOf(f.paragraphs)) {
             ++n;

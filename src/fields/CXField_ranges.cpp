@@ -201,6 +201,7 @@ bool CXField::selectRange(uint32_t start, uint32_t end) {
     if (selectedField && selectedField != this) unselectText(selectedField, false, false);
     selectedField = this;
     textSelected = true;
+    ++hiliteChanges;
     selectionAnchor = selectionAnchorEnd = start;
     rememberedX = -1;
     const bool list = (flags & FF_LIST_BEHAVIOR) != 0;

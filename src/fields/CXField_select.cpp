@@ -204,6 +204,7 @@ void CXField::moveCaretByFunction(int code) {
         }
         const uint32_t page = uint32_t(std::max<int32_t>(1, getContentHeight() / std::max<int32_t>(1, fixedLineHeight)));
         const uint32_t target = listTarget(code, line == UINT32_MAX ? 0 : line, count, page);
+        ++hiliteChanges;
         uint32_t n = 0, offset = 0;
         for (CXParagraph *p : ringOf(paragraphs)) {
             p->setHilite(n == target);
@@ -392,17 +393,33 @@ void CXField::trackMenuHilite(int32_t x, int32_t y) {
     uint32_t start = 0;
     int32_t top = 0;
     CXParagraph *under = paragraphAtY(py, start, top);
-    int32_t y0 = 0;
-    for (CXParagraph *p : ringOf(paragraphs)) {
-        const bool on = p == under;
-        const int32_t height = p->getHeight(fixedLineHeight);
-        if (p->isHilited() != on) {
-            p->setHilite(on);
-            redrawTextFrom(y0, height);
-        }
-        y0 += height;
-    }
     caretOffset = start;
+    if (armedParagraph && armedStamp == textStamp && armedChanges == hiliteChanges) {
+        // Only the line armed last holds a hilite: two lines change at most.
+        if (armedParagraph == under) return;
+        uint32_t oldStart = 0;
+        int32_t oldTop = 0;
+        paragraphOf(armedStart, oldStart, oldTop);
+        armedParagraph->setHilite(false);
+        redrawTextFrom(oldTop, armedParagraph->getHeight(fixedLineHeight));
+        under->setHilite(true);
+        redrawTextFrom(top, under->getHeight(fixedLineHeight));
+    } else {
+        int32_t y0 = 0;
+        for (CXParagraph *p : ringOf(paragraphs)) {
+            const bool on = p == under;
+            const int32_t height = p->getHeight(fixedLineHeight);
+            if (p->isHilited() != on) {
+                p->setHilite(on);
+                redrawTextFrom(y0, height);
+            }
+            y0 += height;
+        }
+    }
+    armedParagraph = under;
+    armedStart = start;
+    armedStamp = textStamp;
+    armedChanges = hiliteChanges;
 }
 
 bool CXField::pasteSelectionAt(int32_t x, int32_t y) {

@@ -177,18 +177,27 @@ TEST_F(FieldPositions, AutoArmListHilitesTheLineUnderThePointer) {
         const char *what;
         int16_t x, y;
         const char *hilited;   // hilitedLines after the move
+        const char *before;    // hilitedLines set before it, or null
+        const char *put;       // text put in place of lines 2 and 3 before it, or null
     } cases[] = {
         // Line n (from 0) spans y 4 + 20n to 24 + 20n.
-        {"over the first line", 20, 10, "1"},
-        {"over the third", 20, 50, "3"},
-        {"along the third", 40, 55, "3"},
-        {"over the fourth", 20, 74, "4"},
-        {"outside the text keeps it", 200, 50, "4"},
-        {"below the last line keeps it", 20, 90, "4"},
-        {"back to the second", 20, 30, "2"},
+        {"over the first line", 20, 10, "1", nullptr, nullptr},
+        {"over the third", 20, 50, "3", nullptr, nullptr},
+        {"along the third", 40, 55, "3", nullptr, nullptr},
+        {"over the fourth", 20, 74, "4", nullptr, nullptr},
+        {"outside the text keeps it", 200, 50, "4", nullptr, nullptr},
+        {"below the last line keeps it", 20, 90, "4", nullptr, nullptr},
+        {"back to the second", 20, 30, "2", nullptr, nullptr},
+        // Lines hilited by a script meanwhile go too.
+        {"after a script hilited two", 20, 50, "3", "1,4", nullptr},
+        // The armed third line goes with them.
+        {"after lines were put in", 20, 30, "2", nullptr, "zero\nnine\n"},
+        {"and on", 20, 70, "4", nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.before) set(f, P_HILITEDLINES, c.before);
+        if (c.put) f->setRangeText(0, 4, 14, CXTextSpan(c.put));
         f->onMouseMove(c.x, c.y);
         CXEvalContext context;
         ASSERT_TRUE(f->getProperty(0, P_HILITEDLINES, context, CXTextSpan(), false));
