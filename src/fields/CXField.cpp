@@ -201,6 +201,7 @@ void CXField::storeText() {
     for (CXParagraph *p : ringOf(paragraphs)) p->close();
     if (cardTexts) cardTexts->setParagraphs(paragraphs);
     paragraphs = nullptr;
+    layoutCurrent = false;
 }
 
 void CXField::open() {
@@ -335,12 +336,24 @@ void CXField::unselectText(CXObject *field, bool forget, bool) {
     if (CXField *f = dynamic_cast<CXField *>(field)) {
         // A list's hilited lines are its value, not a text selection.
         if (f->paragraphs && !(f->flags & FF_LIST_BEHAVIOR)) {
-            bool any = false;
-            for (CXParagraph *p : ringOf(f->paragraphs)) {
-                any = any || p->hasSelection();
-                p->setHilite(false);
+            ++f->hiliteChanges;
+            if (f->marksKnown()) {
+                // Only the paragraphs of the kept selection hold marks.
+                if (!f->marksNone) {
+                    int32_t top = 0, bottom = 0;
+                    f->markParagraphs(f->marksStart, f->marksEnd, 0, 0, 0, top, bottom);
+                    f->redrawTextFrom(top, bottom - top);
+                }
+            } else {
+                bool any = false;
+                for (CXParagraph *p : ringOf(f->paragraphs)) {
+                    any = any || p->hasSelection();
+                    p->setHilite(false);
+                }
+                if (any) f->redrawIfOpen(f->rect);
             }
-            if (any) f->redrawIfOpen(f->rect);
+            f->marksNone = true;
+            f->marksStamp = f->textStamp;
         }
         f->textSelected = false;
     }
@@ -350,6 +363,7 @@ void CXField::unselectText(CXObject *field, bool forget, bool) {
 
 bool CXField::hasSelection() const {
     if (!paragraphs) return false;
+    if (marksKnown()) return !marksNone && marksEnd > marksStart;
     for (CXParagraph *p : ringOf(paragraphs))
         if (p->hasSelection()) return true;
     return false;
@@ -366,6 +380,7 @@ void CXField::takeKeyFocus() {
             for (CXParagraph *p : ringOf(paragraphs)) any = any || p->isHilited();
             if (!any) {
                 paragraphs->setHilite(true);
+                ++hiliteChanges;
                 redrawIfOpen(rect);
             }
         }
@@ -509,6 +524,7 @@ void CXField::layout() {
     }
     totalHeight = 0;
     for (CXParagraph *p : ringOf(paragraphs)) totalHeight += p->getHeight(fixedLineHeight);
+    layoutCurrent = true;
 }
 
 void CXField::relayout() {

@@ -160,6 +160,15 @@ public:
     void beginSelection(int32_t x, int32_t y, int mode);
     void extendSelection(int32_t x, int32_t y);
     void endSelection();
+    // An autoArm list under the moving pointer: the line at the card point
+    // (inside the text) becomes the only hilited line and the caret line;
+    // only the lines whose hilite changed are redrawn.
+    void trackMenuHilite(int32_t x, int32_t y);
+    // The middle button over an unlocked field: the X primary selection
+    // goes in at the card point, as a paste.  False, changing nothing,
+    // when the field is locked, not in the browse tool, in a stack that may
+    // not be changed, or there is no selection text.
+    bool pasteSelectionAt(int32_t x, int32_t y);
     // Shows the caret (scrolling it into view) and restarts its blinking.
     void showCaret(bool scrollIntoView, bool rememberX);
     void hideCaret();
@@ -351,6 +360,10 @@ public:
     // Lays out the paragraphs that need it and sums the text height and
     // the widest line.
     void layout();
+    // layout() unless the sums are current (every edit keeps them so).
+    void ensureLayout() {
+        if (!layoutCurrent) layout();
+    }
     // What the paragraphs' layout needs of this field, with dc measuring.
     CXLayoutContext layoutContext(CXDC *dc);
     // The font unstyled text takes, and the stack of font indexes.
@@ -372,6 +385,14 @@ public:
     // Background, the lines of text that meet dirty (styles, colours,
     // selection, found box), the caret, then border, focus border and shadow.
     void draw(CXDC &dc, const CXRect &dirty) override;
+    // Only the area asked for is drawn again, with the card under it: a
+    // caret blink or the strip a scroll uncovers costs its own pixels, not
+    // the whole field's.
+    void redrawRect(const CXRect &area, bool now) override;
+    // Where the text's pixels lie: the text rectangle grown by 2 without a
+    // border, within the field and clear of its scrollbars and shadow (what
+    // a scroll may shift).
+    CXRect getScrollArea() const;
     // Where the text shows: the rect less the focus border, the border, the
     // shadow and the scrollbars.
     CXRect getTextRect() const;
@@ -386,6 +407,10 @@ public:
     void scrollVertically(int16_t delta, bool redraw) override;
     // Sets an offset within its limits (the 32-bit form of the two above).
     void setScroll(bool vertical, int32_t value);
+    // The same, sending "scrollbarDrag" only when notify is set; whether the
+    // offset changed.  The pixels already drawn are shifted where they can
+    // be, and only the strip they uncover is drawn.
+    bool scrollTo(bool vertical, int32_t value, bool notify);
     // The embedded scrollbars: the text follows their thumbs, they lie along
     // the right and bottom edges of the text, and their values show the
     // offsets (positionOnly: the thumbs move, the ranges stay).
@@ -421,6 +446,19 @@ private:
     // it starts and its y from the first paragraph's top; found from the
     // last one asked for, so nearby offsets cost little.
     CXParagraph *paragraphOf(uint32_t offset, uint32_t &start, int32_t &top);
+    // The paragraph whose lines span y (from the first paragraph's top; the
+    // first above the text, the last below it), its start offset and its
+    // top; found from the nearer of the positions kept for the view and the
+    // caret, so drawing a scrolled field costs the paragraphs it shows.
+    CXParagraph *paragraphAtY(int64_t y, uint32_t &start, int32_t &top);
+    // Gives the paragraphs from the one holding from to the one holding to
+    // the marks selectRange(start, end) sets (mode 1; 2 list hilites; 0 no
+    // marks at all); answers their top and bottom.
+    void markParagraphs(uint32_t from, uint32_t to, uint32_t start, uint32_t end, int mode, int32_t &top,
+                        int32_t &bottom);
+    // Whether the marks kept in marksStart and marksEnd are those of the
+    // open text (a text selection of a field that is not a list).
+    bool marksKnown() const { return marksStamp == textStamp && !(flags & FF_LIST_BEHAVIOR); }
     // The open text changed outside the editing steps: positions kept for
     // the caret are stale.
     void forgetPositions() { ++textStamp; }
@@ -514,4 +552,26 @@ private:
     int32_t spotTop = 0;
     uint32_t spotStamp = 0;
     uint32_t textStamp = 1;
+    // The paragraph at the top of the view drawn last, as the spot above.
+    CXParagraph *viewParagraph = nullptr;
+    uint32_t viewStart = 0;
+    int32_t viewTop = 0;
+    uint32_t viewStamp = 0;
+    // The text selection the paragraph marks hold, valid while marksStamp
+    // is textStamp: [marksStart, marksEnd), none when marksNone (no
+    // paragraph holds a mark).  Lets a selection change touch only the
+    // paragraphs whose marks change.
+    uint32_t marksStamp = 0;
+    uint32_t marksStart = 0;
+    uint32_t marksEnd = 0;
+    bool marksNone = true;
+    // Counts the changes of line hilites made elsewhere than by the armed
+    // line of an autoArm list, which is kept with the count it saw.
+    uint32_t hiliteChanges = 0;
+    CXParagraph *armedParagraph = nullptr;
+    uint32_t armedStart = 0;
+    uint32_t armedStamp = 0;
+    uint32_t armedChanges = 0;
+    // The text height and widest line are those of the open paragraphs.
+    bool layoutCurrent = false;
 };

@@ -280,10 +280,15 @@ struct CXFieldDraw {
                    context.fieldFont);
         dc.setForeground(fore);
         const uint64_t foundEnd = uint64_t(field.foundStart) + field.foundLength;
-        int64_t top = firstTop;
-        uint64_t offset = 0;
+        // The first paragraph that reaches the area, from the positions the
+        // field keeps: the paragraphs above the view are not walked.
+        uint32_t firstStart = 0;
+        int32_t firstY = 0;
+        CXParagraph *p = field.paragraphAtY(int64_t(area.y) - firstTop, firstStart, firstY);
+        int64_t top = firstTop + firstY;
+        uint64_t offset = firstStart;
         const int64_t bottom = int64_t(area.y) + area.height;
-        for (CXParagraph *p : ringOf(field.paragraphs)) {
+        for (;; p = listNext(p)) {
             if (top >= bottom) break;
             if (p->needsLayout()) p->layout(context);
             const int32_t height = p->getHeight(context.fixedHeight);
@@ -296,6 +301,7 @@ struct CXFieldDraw {
             }
             top += height;
             offset += p->getTextSize();
+            if (listNext(p) == field.paragraphs) break;
         }
         if (context.fixedHeight > 0 && (field.flags & (FF_VGRID | FF_HGRID))) drawGrid(firstTop);
     }
@@ -357,17 +363,73 @@ int32_t CXField::getMaxVScroll() const {
     return int32_t(std::max<int64_t>(0, std::min<int64_t>(INT32_MAX, limit)));
 }
 
-void CXField::setScroll(bool vertical, int32_t value) {
+CXRect CXField::getScrollArea() const {
+    const CXRect text = getTextRect();
+    CXRect area = (flags & OF_SHOW_BORDER) ? text : rectInset(text, -2);
+    // What the field draws over its text: the focus border, the shadow and
+    // the scrollbars.
+    CXRect bounds = focusEnlarged ? rectInset(rect, focusBorderWidth) : rect;
+    int32_t right = int32_t(bounds.x) + bounds.width, bottom = int32_t(bounds.y) + bounds.height;
+    if ((flags & OF_SHADOW) && shadowOffset != 0) {
+        const int32_t shadow = shadowOffset < 0 ? -int32_t(shadowOffset) : shadowOffset;
+        right -= shadow;
+        bottom -= shadow;
+    }
+    for (const CXScrollbar *bar : {vScrollbarObject, hScrollbarObject}) {
+        if (!bar) continue;
+        const CXRect &r = bar->getRect();
+        if (bar == vScrollbarObject) right = std::min<int32_t>(right, r.x);
+        else bottom = std::min<int32_t>(bottom, r.y);
+    }
+    bounds.width = uint16_t(std::max<int32_t>(0, right - bounds.x));
+    bounds.height = uint16_t(std::max<int32_t>(0, bottom - bounds.y));
+    return rectIntersect(area, bounds);
+}
+
+bool CXField::scrollTo(bool vertical, int32_t value, bool notify) {
     int32_t &offset = vertical ? vScroll : hScroll;
     // The editing steps keep the sums up to date; only a change from
     // elsewhere needs the walk.
-    if (paragraphs && !positionsValid()) layout();
+    if (paragraphs) ensureLayout();
     const int32_t clamped = std::max<int32_t>(0, std::min(value, vertical ? getMaxVScroll() : getMaxHScroll()));
-    if (clamped == offset) return;
+    if (clamped == offset) return false;
+    const int64_t delta = int64_t(clamped) - offset;
     offset = clamped;
-    redrawIfOpen(getTextRect());
+    const CXRect area = getScrollArea();
+    const int64_t across = vertical ? area.height : area.width;
+    const int64_t magnitude = delta < 0 ? -delta : delta;
+    // Pixels can move only where the field alone paints them: opaque, in a
+    // plain colour, with nothing over it.
+    bool shift = paragraphs && getOpenCount() != 0 && (isVisible() || showInvisibles) && (flags & OF_OPAQUE) &&
+                 ink == CX_INK_SRC_COPY && lockScreenCount == 0 && magnitude < across && magnitude <= INT16_MAX;
+    if (shift) {
+        CXDC quiet;
+        CXColor colour;
+        CXPixmap pattern = 0;
+        int16_t px = 0, py = 0;
+        getColorOrPattern(1, false, true, quiet, colour, pattern, px, py);
+        shift = pattern == 0 && (!owner || owner->isUncovered(this, area));
+        // Pixels still waiting to be drawn must not be moved.
+        CXRect pending;
+        CXStack *stack = getStack();
+        if (stack && stack->getPendingRect(pending)) shift = false;
+    }
+    if (!shift)
+        redrawIfOpen(area);
+    else if (vertical)
+        scrollAreaVertically(area, int16_t(delta));
+    else
+        scrollAreaHorizontally(area, int16_t(delta));
     resetScrollbars(true);
-    sendMessage("scrollbarDrag");
+    if (notify) sendMessage("scrollbarDrag");
+    return true;
+}
+
+void CXField::setScroll(bool vertical, int32_t value) { scrollTo(vertical, value, true); }
+
+void CXField::redrawRect(const CXRect &area, bool now) {
+    if (!now && (getOpenCount() == 0 || !(isVisible() || showInvisibles))) return;
+    CXControl::redrawRect(area, true);
 }
 
 void CXField::scrollHorizontally(int16_t delta) { setScroll(false, hScroll + delta); }
@@ -392,18 +454,12 @@ bool CXField::getCaretRect(CXRect &out) {
     const CXStack *stack = getStack();
     if (list || (flags & FF_LOCK_TEXT) || (stack && stack->getCantModify()) || hasSelection()) return false;
     // The paragraph of the caret offset, counting a line end after each.
-    uint32_t offset = caretOffset;
-    int64_t top = 0;
-    CXParagraph *at = listPrev(paragraphs);
-    for (CXParagraph *p : ringOf(paragraphs)) {
-        if (offset <= p->getLength() || listNext(p) == paragraphs) {
-            at = p;
-            break;
-        }
-        offset -= p->getTextSize();
-        top += p->getHeight(fixedLineHeight);
-    }
-    if (at->needsLayout()) layout();
+    ensureLayout();
+    uint32_t start = 0;
+    int32_t paragraphTop = 0;
+    CXParagraph *at = paragraphOf(caretOffset, start, paragraphTop);
+    uint32_t offset = caretOffset - std::min(caretOffset, start);
+    const int64_t top = paragraphTop;
     // Only the geometry is wanted: a device that draws nothing.
     CXDC quiet;
     CXFieldDraw d(*this, quiet);
@@ -433,7 +489,7 @@ void CXField::draw(CXDC &dc, const CXRect &dirty) {
     } scrollbars{dc, dirty, {hScrollbarObject, vScrollbarObject}};
     if (!paragraphs) return;
     if (screen && ink != CX_INK_SRC_COPY) screen->setFunction(ink);
-    layout();
+    ensureLayout();
     CXFieldDraw d(*this, dc);
     d.area = dirty;
     d.drawText();

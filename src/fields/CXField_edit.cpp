@@ -57,6 +57,39 @@ CXParagraph *CXField::paragraphOf(uint32_t offset, uint32_t &start, int32_t &top
     return p;
 }
 
+CXParagraph *CXField::paragraphAtY(int64_t y, uint32_t &start, int32_t &top) {
+    CXParagraph *p = paragraphs;
+    start = 0;
+    top = 0;
+    // From whichever kept position is nearer the y asked for.
+    const auto distance = [y](int32_t from) { return y > from ? y - from : int64_t(from) - y; };
+    if (viewParagraph && viewStamp == textStamp && distance(viewTop) < distance(top)) {
+        p = viewParagraph;
+        start = viewStart;
+        top = viewTop;
+    }
+    if (spotParagraph && spotStamp == textStamp && distance(spotTop) < distance(top)) {
+        p = spotParagraph;
+        start = spotStart;
+        top = spotTop;
+    }
+    while (p != paragraphs && y < top) {
+        p = listPrev(p);
+        start -= p->getTextSize();
+        top -= p->getHeight(fixedLineHeight);
+    }
+    while (y >= int64_t(top) + p->getHeight(fixedLineHeight) && listNext(p) != paragraphs) {
+        start += p->getTextSize();
+        top += p->getHeight(fixedLineHeight);
+        p = listNext(p);
+    }
+    viewParagraph = p;
+    viewStart = start;
+    viewTop = top;
+    viewStamp = textStamp;
+    return p;
+}
+
 void CXField::rememberSpot(CXParagraph *p, uint32_t start, int32_t top) {
     spotParagraph = p;
     spotStart = start;
@@ -100,6 +133,11 @@ void CXField::replaceText(uint32_t start, uint32_t end, CXTextSpan text) {
     }
     CXParagraph *after = listNext(last);
     const uint32_t to = std::min(end - std::min(end, lastStart), last->getLength());
+    // The kept view position stays good only before the paragraphs that
+    // change; marks of a selection may move with the text.
+    if (viewStamp == textStamp && viewStart >= firstStart) viewStamp = 0;
+    if (!marksNone) marksStamp = 0;
+    armedStamp = 0;
     CXParagraph *caretParagraph = CXParagraph::replaceBetween(paragraphs, first, from, last, to, text);
     // Only what changed is laid out again; the text height follows by the
     // difference, the widest line by the widths of these paragraphs.
@@ -151,8 +189,14 @@ void CXField::replaceText(uint32_t start, uint32_t end, CXTextSpan text) {
         layout();
         forgetPositions();
     }
+    // A text grown shorter or narrower is not left scrolled past its end.
+    const int32_t maxV = getMaxVScroll(), maxH = getMaxHScroll();
+    const bool pulledBack = vScroll > maxV || hScroll > maxH;
+    vScroll = std::min(vScroll, maxV);
+    hScroll = std::min(hScroll, maxH);
     if (hScrollbarObject || vScrollbarObject) resetScrollbars(false);
-    redrawTextFrom(top, newHeight == oldHeight ? newHeight : INT32_MAX);
+    if (pulledBack) redrawIfOpen(getScrollArea());
+    else redrawTextFrom(top, newHeight == oldHeight ? newHeight : INT32_MAX);
 }
 
 std::string CXField::textOfRange(uint32_t start, uint32_t end) {
@@ -206,6 +250,7 @@ bool CXField::deleteSelection(bool force) {
     uint32_t at = 0;
     int32_t top = 0;
     CXParagraph *p = paragraphOf(start, at, top);
+    ++hiliteChanges;
     for (;;) {
         p->setHilite(false);
         at += p->getTextSize();
@@ -213,6 +258,8 @@ bool CXField::deleteSelection(bool force) {
         if (p == paragraphs || at > end) break;
     }
     textSelected = false;
+    marksNone = true;
+    marksStamp = textStamp;
     replaceText(start, end, CXTextSpan());
     return true;
 }
@@ -399,6 +446,7 @@ void CXField::killLine() {
         // killed now goes on that line.
         if (!(state & FS_TEXT_KILLED)) clipboard->dropTrailingBreak();
         state |= FS_TEXT_KILLED;
+        ++hiliteChanges;
         p->setSelection(inside, p->getLength(), false, false);
         taken = p->copySelectionAsParagraph();
         p->setHilite(false);

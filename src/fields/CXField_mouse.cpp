@@ -20,6 +20,9 @@ void CXField::dropIbeam() {
 }
 
 bool CXField::onMouseMove(int16_t x, int16_t y) {
+    constexpr uint32_t menuList = FF_AUTO_ARM | FF_LIST_BEHAVIOR | FF_LOCK_TEXT;
+    if ((flags & menuList) == menuList && (x != lastMouseX || y != lastMouseY) && (isVisible() || showInvisibles))
+        trackMenuHilite(x, y);
     if (state & FS_DRAG_SELECTING) {
         lastMouseX = x;
         lastMouseY = y;
@@ -47,6 +50,14 @@ bool CXField::onMouseMove(int16_t x, int16_t y) {
     return CXControl::onMouseMove(x, y);
 }
 
+// Whether a middle-button release pastes the X selection: an unlocked field
+// in the browse tool, in a stack that may be changed.
+static bool pastesSelection(CXField &field) {
+    const CXStack *stack = field.getStack();
+    return stack && !stack->getCantModify() && !(field.getFlags() & FF_LOCK_TEXT) &&
+           stackEffectiveTool(field.getStack()) == T_BROWSE && !field.getStateBit(OS_POPUP_MENU);
+}
+
 // The pointer and field tools select, move and resize the field as an
 // object.
 static bool editsAsObject(CXField &field, uint16_t button) {
@@ -63,6 +74,11 @@ bool CXField::onMouseDown(uint16_t button) {
     }
     const bool browsing = stackEffectiveTool(getStack()) == T_BROWSE;
     if (browsing && shownScrollbars().press(lastMouseX, lastMouseY, button)) return true;
+    // The middle button pastes into an editable field on its release.
+    if (button == 2 && browsing && pastesSelection(*this)) {
+        state |= CS_PRESSED;
+        return true;
+    }
     if (button == 1 && !getStateBit(OS_POPUP_MENU) && browsing) {
         clickField = this;
         clickX = mouseX;
@@ -94,6 +110,11 @@ bool CXField::onMouseUp(uint16_t button) {
         sendMessage("selectionChanged");
     }
     if (shownScrollbars().release(button)) return true;
+    if (button == 2 && (state & CS_PRESSED) && pastesSelection(*this)) {
+        state &= ~CS_PRESSED;
+        pasteSelectionAt(mouseX, mouseY);
+        return true;
+    }
     if (editsAsObject(*this, button)) {
         if (!(state & CS_PRESSED)) return false;
         state &= ~CS_PRESSED;

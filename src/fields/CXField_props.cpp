@@ -58,6 +58,7 @@ struct CXFieldProps {
         if (!setLayoutFlag(f, c)) return 0;
         if (f.paragraphs)
             for (CXParagraph *p : ringOf(f.paragraphs)) p->setHilite(false);
+        ++f.hiliteChanges;
         return 1;
     }
     // The focus goes when the field can no longer take it.
@@ -284,6 +285,7 @@ struct CXFieldProps {
             at = comma + 1;
         }
         if (!f.paragraphs || !(f.flags & FF_LIST_BEHAVIOR)) return 1;
+        ++f.hiliteChanges;
         uint32_t n = 0;
         for (CXParagraph *p : ringOf(f.paragraphs)) {
             ++n;
@@ -320,14 +322,14 @@ struct CXFieldProps {
     static int setScroll(CXField &f, Call &c) {
         int32_t v = 0;
         if (!c.context.getInt4(v, 0, 0, 0)) return 0;
+        // Open text has its limits: no scrolling past its end; it moves as
+        // a scroll does, without a new layout.
+        if (f.isOpen()) {
+            f.scrollTo(c.code == P_VSCROLL, std::max<int32_t>(0, v), false);
+            return 1;
+        }
         int32_t &offset = c.code == P_HSCROLL ? f.hScroll : f.vScroll;
         offset = std::max<int32_t>(0, v);
-        // Open text has its limits: no scrolling past its end.
-        if (f.isOpen()) {
-            f.layout();
-            offset = std::min(offset, c.code == P_HSCROLL ? f.getMaxHScroll() : f.getMaxVScroll());
-        }
-        f.redrawIfOpen(f.rect);
         return 1;
     }
     static int getScrollbarWidth(CXField &f, Call &c) {

@@ -171,38 +171,99 @@ std::string CXField::getCardRangeText(uint32_t cardId, uint32_t start, uint32_t 
     return out;
 }
 
+void CXField::markParagraphs(uint32_t from, uint32_t to, uint32_t start, uint32_t end, int mode, int32_t &top,
+                             int32_t &bottom) {
+    uint32_t at = 0;
+    CXParagraph *p = paragraphOf(from, at, top);
+    bottom = top;
+    for (;;) {
+        const uint32_t length = p->getLength();
+        const bool touched = start <= at + length && (end > at || (start == end && start >= at));
+        if (mode == 0 || !touched) {
+            p->setHilite(false);
+        } else if (mode == 2) {
+            p->setHilite(true);
+        } else {
+            const uint32_t a = start > at ? start - at : 0;
+            const uint32_t b = std::min(end > at ? end - at : 0, length);
+            p->setSelection(a, b, start < at, end > at + length);
+        }
+        bottom += p->getHeight(fixedLineHeight);
+        if (at + length >= to || listNext(p) == paragraphs) break;
+        at += p->getTextSize();
+        p = listNext(p);
+    }
+}
+
 bool CXField::selectRange(uint32_t start, uint32_t end) {
     if (!paragraphs) return false;
     if (end < start) std::swap(start, end);
     if (selectedField && selectedField != this) unselectText(selectedField, false, false);
     selectedField = this;
     textSelected = true;
+    ++hiliteChanges;
     selectionAnchor = selectionAnchorEnd = start;
     rememberedX = -1;
     const bool list = (flags & FF_LIST_BEHAVIOR) != 0;
-    uint32_t at = 0;
-    for (CXParagraph *p : ringOf(paragraphs)) {
-        const uint32_t length = p->getLength();
-        const bool touched = start <= at + length && (end > at || (start == end && start >= at));
-        if (!touched) {
-            p->setHilite(false);
-        } else if (list) {
-            p->setHilite(true);
-        } else {
-            const uint32_t from = start > at ? start - at : 0;
-            const uint32_t to = std::min(end > at ? end - at : 0, length);
-            p->setSelection(from, to, start < at, end > at + length);
+    // The end of the text bounds both offsets (found from the paragraph
+    // of the end, which is near the caret).
+    uint32_t endStart = 0;
+    int32_t endTop = 0;
+    CXParagraph *endParagraph = paragraphOf(end, endStart, endTop);
+    if (listNext(endParagraph) == paragraphs) end = std::min(end, endStart + endParagraph->getLength());
+    start = std::min(start, end);
+    if (list) {
+        uint32_t at = 0;
+        for (CXParagraph *p : ringOf(paragraphs)) {
+            const uint32_t length = p->getLength();
+            p->setHilite(start <= at + length && (end > at || (start == end && start >= at)));
+            at += length + 1;
         }
-        at += length + 1;
+        caretOffset = end;
+        redrawIfOpen(rect);
+        return true;
     }
-    caretOffset = std::min(end, at > 0 ? at - 1 : 0);
-    redrawIfOpen(rect);
+    int32_t top = 0, bottom = 0;
+    if (!marksKnown()) {
+        // Marks of unknown extent: every paragraph gets its own.
+        markParagraphs(0, UINT32_MAX, start, end, 1, top, bottom);
+        redrawIfOpen(rect);
+    } else {
+        // Only the paragraphs whose marks change: between the old and the
+        // new start and between the old and the new end, or both ranges
+        // whole when they do not meet.  The paragraphs between keep theirs.
+        struct Span {
+            uint32_t from, to;
+        } spans[2] = {{start, end}, {start, end}};
+        if (!marksNone && marksStart <= end && start <= marksEnd) {
+            spans[0] = {std::min(start, marksStart), std::max(start, marksStart)};
+            spans[1] = {std::min(end, marksEnd), std::max(end, marksEnd)};
+        } else if (!marksNone) {
+            spans[1] = {marksStart, marksEnd};
+        }
+        for (const Span &s : spans) {
+            markParagraphs(s.from, s.to, start, end, 1, top, bottom);
+            redrawTextFrom(top, bottom - top);
+        }
+    }
+    marksStamp = textStamp;
+    marksStart = start;
+    marksEnd = end;
+    marksNone = false;
+    caretOffset = end;
     return true;
 }
 
 bool CXField::getSelectionRange(uint32_t &start, uint32_t &end) {
     start = end = caretOffset;
     if (selectedField != this || !paragraphs) return false;
+    if (marksKnown()) {
+        if (!marksNone && marksEnd > marksStart) {
+            start = marksStart;
+            end = marksEnd;
+        }
+        return true;
+    }
     uint32_t at = 0;
     bool found = false;
     for (CXParagraph *p : ringOf(paragraphs)) {

@@ -31,7 +31,7 @@ bool CXField::locateCaret(uint32_t offset, int64_t &x, int64_t &top, int32_t &he
     x = top = 0;
     height = 0;
     if (!paragraphs) return false;
-    if (spotStamp != textStamp) layout();
+    ensureLayout();
     uint32_t start = 0;
     int32_t paragraphTop = 0;
     CXParagraph *p = paragraphOf(offset, start, paragraphTop);
@@ -55,7 +55,7 @@ bool CXField::locateCaret(uint32_t offset, int64_t &x, int64_t &top, int32_t &he
 int CXField::offsetAtPoint(int32_t x, int32_t y, uint32_t &offset) {
     offset = 0;
     if (!paragraphs) return -1;
-    if (spotStamp != textStamp) layout();
+    ensureLayout();
     const CXRect text = getTextRect();
     const int64_t py = int64_t(y) - (int64_t(text.y) + topMargin - vScroll - 6);
     if (py < 0) return -1;
@@ -204,6 +204,7 @@ void CXField::moveCaretByFunction(int code) {
         }
         const uint32_t page = uint32_t(std::max<int32_t>(1, getContentHeight() / std::max<int32_t>(1, fixedLineHeight)));
         const uint32_t target = listTarget(code, line == UINT32_MAX ? 0 : line, count, page);
+        ++hiliteChanges;
         uint32_t n = 0, offset = 0;
         for (CXParagraph *p : ringOf(paragraphs)) {
             p->setHilite(n == target);
@@ -379,6 +380,63 @@ void CXField::endSelection() {
     std::unique_ptr<char[]> copy(new char[text.size() + 1]);
     std::memcpy(copy.get(), text.c_str(), text.size() + 1);
     if (screen->setSelection(stack->getWindow(), false, std::move(copy))) selectedField = this;
+}
+
+void CXField::trackMenuHilite(int32_t x, int32_t y) {
+    if (!paragraphs) return;
+    const CXRect text = getTextRect();
+    if (x < text.x || y < text.y || x >= int32_t(text.x) + text.width || y >= int32_t(text.y) + text.height) return;
+    ensureLayout();
+    // Above the first line and below the last there is no line to arm.
+    const int64_t py = int64_t(y) - (int64_t(text.y) + topMargin - vScroll - 6);
+    if (py < 0 || py >= totalHeight) return;
+    uint32_t start = 0;
+    int32_t top = 0;
+    CXParagraph *under = paragraphAtY(py, start, top);
+    caretOffset = start;
+    if (armedParagraph && armedStamp == textStamp && armedChanges == hiliteChanges) {
+        // Only the line armed last holds a hilite: two lines change at most.
+        if (armedParagraph == under) return;
+        uint32_t oldStart = 0;
+        int32_t oldTop = 0;
+        paragraphOf(armedStart, oldStart, oldTop);
+        armedParagraph->setHilite(false);
+        redrawTextFrom(oldTop, armedParagraph->getHeight(fixedLineHeight));
+        under->setHilite(true);
+        redrawTextFrom(top, under->getHeight(fixedLineHeight));
+    } else {
+        int32_t y0 = 0;
+        for (CXParagraph *p : ringOf(paragraphs)) {
+            const bool on = p == under;
+            const int32_t height = p->getHeight(fixedLineHeight);
+            if (p->isHilited() != on) {
+                p->setHilite(on);
+                redrawTextFrom(y0, height);
+            }
+            y0 += height;
+        }
+    }
+    armedParagraph = under;
+    armedStart = start;
+    armedStamp = textStamp;
+    armedChanges = hiliteChanges;
+}
+
+bool CXField::pasteSelectionAt(int32_t x, int32_t y) {
+    CXStack *stack = getStack();
+    if (!paragraphs || !stack || !screen || (flags & FF_LOCK_TEXT) || stack->getCantModify() ||
+        stackEffectiveTool(stack) != T_BROWSE)
+        return false;
+    std::unique_ptr<char[]> text = screen->getSelection(stack->getWindow(), false);
+    if (!text) return false;
+    const std::string copy(text.get());
+    hideCaret();
+    if (selectedField == this) unselectText(this, false, false);
+    uint32_t offset = 0;
+    const int where = offsetAtPoint(x, y, offset);
+    placeCaret(where < 0 ? caretOffset : offset, false);
+    pasteText(CXTextSpan(copy));
+    return true;
 }
 
 bool CXField::onDoubleDown(uint16_t button) {
