@@ -436,7 +436,7 @@ void CXPrinterDC::writeImage(CXDeviceImage *image, int32_t x, int32_t y, double 
 
 void CXPrinterDC::drawImage(CXPixmap mask, CXPixmap pixmap, int16_t sx, int16_t sy, uint16_t width,
                             uint16_t height, int16_t dx, int16_t dy, CXDrawable, uint16_t) {
-    if (!screen || !pixmap || width == 0 || height == 0) return;
+    if (!screen || !picturesReadable() || !pixmap || width == 0 || height == 0) return;
     // The picture is read from its own pixmaps, never from the screen: while
     // cards print the screen may show another card, or none.
     uint16_t pixmapW = 0, pixmapH = 0, pixmapDepth = 0;
@@ -462,6 +462,10 @@ void CXPrinterDC::drawImage(CXPixmap mask, CXPixmap pixmap, int16_t sx, int16_t 
     }
     screen->destroyImage(image);
 }
+
+// Without a display (a run with no user interface) pixmaps hold no pixels:
+// a picture would print as a black box, so it prints as nothing.
+bool CXPrinterDC::picturesReadable() { return !noUiMode; }
 
 bool CXPrinterDC::writeMaskClip(CXDeviceImage *mask, int32_t x, int32_t y) {
     // Each run of set bits of a row, merged with the same run of the rows
@@ -516,7 +520,7 @@ bool CXPrinterDC::writeMaskClip(CXDeviceImage *mask, int32_t x, int32_t y) {
 
 void CXPrinterDC::drawPixmap(CXPixmap pixmap, const CXRect &dest, uint16_t width,
                              uint16_t height) {
-    if (!screen || width == 0 || height == 0 || dest.width == 0 || dest.height == 0) return;
+    if (!screen || !picturesReadable() || width == 0 || height == 0 || dest.width == 0 || dest.height == 0) return;
     CXDeviceImage *image = screen->getImage(pixmap, 0, 0, width, height);
     if (!image) return;
     writeImage(image, dest.x, dest.y, double(width) / dest.width, double(height) / dest.height);
