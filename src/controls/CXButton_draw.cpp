@@ -38,22 +38,22 @@ constexpr int16_t OPTION_BAR_WIDTH = 12, OPTION_BAR_HEIGHT = 8, OPTION_BAR_INSET
 // The Macintosh look cuts its frames' corners by these.
 constexpr int16_t MAC_RING_CUT = 3, MAC_FRAME_CUT = 2;
 
+int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+
+CXRect shrink(const CXRect &r, int32_t n) { return rectInset(r, clamp16(n)); }
+
 // A closed outline of the rect with each corner cut by n pixels.
 void cutCornerOutline(CXDC &dc, const CXRect &r, int16_t n) {
     if (r.width < 2 * n + 2 || r.height < 2 * n + 2) {
         if (r.width && r.height) dc.drawRect(r);
         return;
     }
-    const int16_t l = r.x, t = r.y, rt = int16_t(r.x + r.width - 1), b = int16_t(r.y + r.height - 1);
-    const CXPoint points[9] = {{int16_t(l + n), t}, {int16_t(rt - n), t}, {rt, int16_t(t + n)},
-                               {rt, int16_t(b - n)}, {int16_t(rt - n), b}, {int16_t(l + n), b},
-                               {l, int16_t(b - n)}, {l, int16_t(t + n)}, {int16_t(l + n), t}};
+    const int16_t l = r.x, t = r.y, rt = clamp16(int32_t(r.x) + r.width - 1), b = clamp16(int32_t(r.y) + r.height - 1);
+    const CXPoint points[9] = {{clamp16(l + n), t}, {clamp16(rt - n), t}, {rt, clamp16(t + n)},
+                               {rt, clamp16(b - n)}, {clamp16(rt - n), b}, {clamp16(l + n), b},
+                               {l, clamp16(b - n)}, {l, clamp16(t + n)}, {clamp16(l + n), t}};
     dc.drawLines(points, 9);
 }
-
-int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-
-CXRect shrink(const CXRect &r, int32_t n) { return rectInset(r, clamp16(n)); }
 
 }  // namespace
 
@@ -570,11 +570,11 @@ struct CXButtonDraw {
         const int16_t l = clamp16(r.x + 1), t = clamp16(r.y + 1);
         const int16_t rt = clamp16(int32_t(r.x) + r.width - 2), bt = clamp16(int32_t(r.y) + r.height - 2);
         b.setDrawingColor(dc, hilited() ? SLOT_BOTTOM : SLOT_TOP, false, true);
-        dc.drawLine(int16_t(l + 1), t, int16_t(rt - 1), t);
-        dc.drawLine(l, int16_t(t + 1), l, int16_t(bt - 1));
+        dc.drawLine(clamp16(l + 1), t, clamp16(rt - 1), t);
+        dc.drawLine(l, clamp16(t + 1), l, clamp16(bt - 1));
         b.setDrawingColor(dc, hilited() ? SLOT_TOP : SLOT_BOTTOM, false, true);
-        dc.drawLine(int16_t(l + 1), bt, int16_t(rt - 1), bt);
-        dc.drawLine(rt, int16_t(t + 1), rt, int16_t(bt - 1));
+        dc.drawLine(clamp16(l + 1), bt, clamp16(rt - 1), bt);
+        dc.drawLine(rt, clamp16(t + 1), rt, clamp16(bt - 1));
     }
 
     // A black round 1 pixel in from the right and bottom, with a drop
