@@ -323,19 +323,48 @@ struct CXButtonDraw {
             dc.fillRect(shrink(box, 2));
             return;
         }
-        b.draw3dBorder(dc, box, 2, 2);
-        box = shrink(box, 2);
-        if (!flag(OF_DISABLED)) {
-            dc.setForeground(pressedInside() ? dc.getGray() : dc.getWhite());
-            dc.fillRect(box);
+        if (flag(BF_AUTO_ARM)) {
+            // A menu item: only the tick, in the box's inner area.
+            box = shrink(box, 2);
+        } else if (macLook()) {
+            macCheckBox(box);
+            return;
+        } else {
+            b.draw3dBorder(dc, box, 2, 2);
+            box = shrink(box, 2);
+            if (!flag(OF_DISABLED)) {
+                dc.setForeground(pressedInside() ? dc.getGray() : dc.getWhite());
+                dc.fillRect(box);
+            }
         }
         if (!hilited()) return;
         static const int8_t tick[][2] = {{1, 3}, {3, 5}, {7, 1}, {7, 2}, {3, 6}, {1, 4}, {1, 5}, {3, 7}, {7, 3}};
         CXPoint points[9];
-        for (size_t i = 0; i < 9; ++i)
-            points[i] = CXPoint{int16_t(box.x + tick[i][0]), int16_t(box.y + tick[i][1])};
-        dc.setForeground(dc.getBlack());
+        for (size_t i = 0; i < 9; ++i) points[i] = at(box.x + tick[i][0], box.y + tick[i][1]);
+        // White on the dark face of an armed menu item.
+        dc.setForeground(armed() && menuLook() ? dc.getWhite() : dc.getBlack());
         dc.drawLines(points, 9);
+    }
+
+    // The Macintosh check box: black while pressed inside, else the face
+    // with a 1-pixel bevel; a black frame (gray when disabled); a cross
+    // when hilited.
+    void macCheckBox(const CXRect &box) {
+        const bool pressed = pressedInside();
+        const CXRect inner = shrink(box, 1);
+        if (pressed) dc.setForeground(dc.getBlack());
+        else b.setDrawingColor(dc, SLOT_BACK, false, true);
+        dc.fillRect(inner);
+        if (!pressed) b.draw3dBorder(dc, inner, 0, 1);
+        black();
+        dc.drawRect(box);
+        if (!hilited()) return;
+        const int32_t x = box.x, y = box.y;
+        const CXPoint down[4] = {at(x + 2, y + 3), at(x + 3, y + 3), at(x + 9, y + 9), at(x + 10, y + 9)};
+        const CXPoint up[4] = {at(x + 2, y + 9), at(x + 3, y + 9), at(x + 9, y + 3), at(x + 10, y + 3)};
+        dc.setForeground(pressed ? dc.getWhite() : dc.getBlack());
+        dc.drawLines(down, 4);
+        dc.drawLines(up, 4);
     }
 
     void radioMark() {

@@ -124,6 +124,16 @@ TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
          [](CXButton &b) { b.setDefault(true); },
          {"drawLines 9,6 110,6 113,9 113,34 110,37 9,37 6,34 6,9 9,6", macButtonFrame}, {}},
         {"Motif push button: no round frame", LF_MOTIF, "standard", [](CXButton &) {}, {}, {macButtonFrame}},
+        {"Macintosh check box: framed, face inside, no tick", LF_MACINTOSH, "checkbox", [](CXButton &) {},
+         {"drawRect 14,15,13,13", "fillRect 15,16,11,11"}, {"drawLines 16,18 17,18 23,24 24,24"}},
+        {"Macintosh hilited check box: the cross, not the tick", LF_MACINTOSH, "checkbox", lit,
+         {"drawLines 16,18 17,18 23,24 24,24", "drawLines 16,24 17,24 23,18 24,18"}, {tickAt(16, 17)}},
+        {"a check box menu item: the tick alone", 4, "checkbox",
+         [](CXButton &b) {
+             set(b, P_AUTOARM, "true");
+             lit(b);
+         },
+         {tickAt(16, 17)}, {"fillRect 16,17,9,9"}},
         {"Windows 95 focused push button: dashed, 3 inside the face", 4, "standard",
          [](CXButton &b) { b.setState(true, CS_KEY_FOCUS); }, {"setDashes 0 1,1", "drawRect 15,15,90,14"}, {}},
         {"Windows 95 focused check box: around its label", 4, "checkbox",
