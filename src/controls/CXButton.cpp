@@ -101,7 +101,7 @@ void CXButton::close() {
     if (openCount > 0) return;
     // A button leaving its card takes its open menu and grab with it.
     endMenu(false, true);
-    shownIcon = 0;
+    forgetIcon();
     // Undone by what was applied, not by the look in force now.
     rect = undecoratedRect();
     focusWidth = ringWidth = 0;
@@ -292,13 +292,6 @@ void CXButton::redraw(bool withCard) {
     if (openCount == 0) return;
     if (!withCard) redrawRect(rect, false);
     else if (CXStack *stack = getStack()) stack->updateRect(rect);
-}
-
-void CXButton::updateIcon() {
-    if (openCount == 0) return;
-    // The icon is kept by id and looked up where drawn, so an image deleted
-    // meanwhile leaves nothing dangling.
-    shownIcon = (isHilited() && hiliteIcon != 0) ? hiliteIcon : icon;
 }
 
 // --- Mnemonic and accelerator

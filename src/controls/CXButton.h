@@ -317,6 +317,8 @@ public:
     void setMenuFlags() { flags = BF_NEW_MENU; }
     // Follows the hilite: the id of the image that should show.
     void updateIcon();
+    // The id of the image the button's state asks for (0 none).
+    uint32_t wantedIconId() const;
     uint32_t getShownIconId() const { return shownIcon; }
 
     // --- Accessors
@@ -361,6 +363,13 @@ private:
     void releaseInBrowseTool(bool inside);
     // The image shown as icon, or else the icon's; null when none.
     CXImage *findIconImage();
+    // Stops showing an icon (CXButton_icon.cpp).
+    void forgetIcon();
+    // The image the state asks for, looked up in the stack, its family,
+    // then every open stack; null when there is none.
+    CXImage *stateIconImage();
+    // The hook an image calls after a frame change (see imageIconUsers).
+    static bool redrawIconUsers(CXImage &image, bool redraw);
     // The conversions of records from files of version 2.0 and older.
     void convertOldRecord();
     void registerMnemonic();

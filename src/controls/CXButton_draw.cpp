@@ -8,6 +8,7 @@
 #include "CXDispatch.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
+#include "CXImage.h"
 #include "CXUIDC.h"
 
 #include <algorithm>
@@ -19,18 +20,40 @@ namespace {
 // The object's colour slots.
 constexpr uint16_t SLOT_FORE = 0;
 constexpr uint16_t SLOT_BACK = 1;
+constexpr uint16_t SLOT_HILITE = 2;
 constexpr uint16_t SLOT_BORDER = 3;
 constexpr uint16_t SLOT_TOP = 4;
 constexpr uint16_t SLOT_BOTTOM = 5;
+constexpr uint16_t SLOT_FOCUS = 7;
+constexpr uint16_t LINE_SOLID = 0, LINE_ON_OFF_DASH = 1;
+constexpr uint16_t CAP_BUTT = 1, JOIN_MITER = 0;
 constexpr uint16_t LOOK_WIN95 = 4;
 constexpr uint16_t FILL_SOLID = 0;
 constexpr uint16_t FILL_STIPPLED = 2;
 constexpr int16_t MARK_SIZE = 13;
 constexpr uint16_t ROUND_CORNER = 15;
+// The option indicator's bar and how far its right edge keeps from the
+// button's (plus the border width).
+constexpr int16_t OPTION_BAR_WIDTH = 12, OPTION_BAR_HEIGHT = 8, OPTION_BAR_INSET = 16;
+// The Macintosh look cuts its frames' corners by these.
+constexpr int16_t MAC_RING_CUT = 3, MAC_FRAME_CUT = 2;
 
 int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
 CXRect shrink(const CXRect &r, int32_t n) { return rectInset(r, clamp16(n)); }
+
+// A closed outline of the rect with each corner cut by n pixels.
+void cutCornerOutline(CXDC &dc, const CXRect &r, int16_t n) {
+    if (r.width < 2 * n + 2 || r.height < 2 * n + 2) {
+        if (r.width && r.height) dc.drawRect(r);
+        return;
+    }
+    const int16_t l = r.x, t = r.y, rt = clamp16(int32_t(r.x) + r.width - 1), b = clamp16(int32_t(r.y) + r.height - 1);
+    const CXPoint points[9] = {{clamp16(l + n), t}, {clamp16(rt - n), t}, {rt, clamp16(t + n)},
+                               {rt, clamp16(b - n)}, {clamp16(rt - n), b}, {clamp16(l + n), b},
+                               {l, clamp16(b - n)}, {l, clamp16(t + n)}, {clamp16(l + n), t}};
+    dc.drawLines(points, 9);
+}
 
 }  // namespace
 
@@ -42,10 +65,29 @@ struct CXButtonDraw {
     CXFont *font = nullptr;
     int16_t ascent = 0, descent = 0;
     int16_t pressedOffset = 0;
+    CXRect faceArea;  // where the face was filled
+    CXRect textBox;  // around a one-line label, 1 wider each side
 
     CXButtonDraw(CXButton &button, CXDC &device) : b(button), dc(device), r(button.rect) {}
 
     bool hilited() const { return b.isHilited(); }
+    bool macLook() const { return lookAndFeel == LF_MACINTOSH; }
+    bool focused() const { return b.getStateBit(CS_KEY_FOCUS); }
+    // A standard push button framed the Macintosh way.
+    bool macPush() const {
+        return macLook() && b.getStyle() == BS_STANDARD && flag(OF_SHOW_BORDER) && flag(OF_3D) && !flag(BF_AUTO_ARM);
+    }
+    bool optionLike() const {
+        return b.getStyle() == BS_MENU && (b.menuMode == MM_OPTION || b.menuMode == MM_COMBOBOX);
+    }
+    bool macList() const { return macLook() && optionLike(); }
+    // Option and combo buttons, and armed menu items, drawn like a menu.
+    bool menuLook() const {
+        return lookAndFeel != LF_MOTIF && !macList() &&
+               (optionLike() || (armed() && flag(BF_AUTO_ARM) && !flag(OF_SHOW_BORDER)));
+    }
+    bool focusedClosedMenu() const { return focused() && menuLook() && !b.isMenuOpen(); }
+    void black() { dc.setForeground(flag(OF_DISABLED) ? dc.getGray() : dc.getBlack()); }
     bool armed() const { return b.getStateBit(BST_ARMED); }
     bool flag(uint32_t mask) const { return b.getFlag(mask); }
     bool isMark() const { return b.getStyle() == BS_CHECKBOX || b.getStyle() == BS_RADIO; }
@@ -63,12 +105,14 @@ struct CXButtonDraw {
     void face() {
         if (!flag(OF_OPAQUE) || b.getStyle() == 2) return;
         CXRect area = r;
-        if (flag(OF_SHOW_BORDER))
+        if (macPush()) area = shrink(area, 1);
+        else if (flag(OF_SHOW_BORDER))
             area = shrink(area, b.getStyle() == BS_ROUNDRECT ? b.borderWidth / 2 : b.borderWidth);
         if (lookAndFeel == LF_MOTIF && b.ringWidth) area = shrink(area, b.ringWidth);
-        const bool reversed = ((hilited() && flag(BF_HILITE_FILL)) || (armed() && flag(BF_ARM_FILL)) ||
-                               (armed() && !flag(OF_SHOW_BORDER) && lookAndFeel != LF_MOTIF)) &&
-                              pressedOffset == 0 && !(isMark() && !flag(BF_SHOW_ICON));
+        const bool reversed = (((hilited() && flag(BF_HILITE_FILL)) || (armed() && flag(BF_ARM_FILL)) ||
+                                (armed() && !flag(OF_SHOW_BORDER) && lookAndFeel != LF_MOTIF)) &&
+                               pressedOffset == 0 && !(isMark() && !flag(BF_SHOW_ICON))) ||
+                              focusedClosedMenu() || (macList() && b.isMenuOpen());
         b.setDrawingColor(dc, SLOT_BACK, reversed, true);
         if (b.isTabbed()) {
             // Only the body: the tabs fill their own faces.
@@ -76,6 +120,7 @@ struct CXButtonDraw {
             area.y = clamp16(int32_t(area.y) + row);
             area.height = uint16_t(area.height - row);
         }
+        faceArea = area;
         if (b.getStyle() == BS_ROUNDRECT) dc.fillRoundRect(area, ROUND_CORNER);
         else if (b.getStyle() == BS_OVAL) dc.fillArc(area, 0, 360);
         else dc.fillRect(area);
@@ -89,8 +134,11 @@ struct CXButtonDraw {
             if (flag(OF_3D)) b.draw3dBorder(dc, r, 2, half);
             else b.drawBorder(dc, r, half);
         } else {
-            b.drawBorder(dc, r, 1);
+            if (macLook()) macDefaultRing();
+            else b.drawBorder(dc, r, 1);
         }
+        // Shrunk by the width the ring added, whatever the look is now, so
+        // that face and label stay where they are without it.
         r = shrink(r, b.ringWidth);
     }
 
@@ -106,6 +154,12 @@ struct CXButtonDraw {
                 b.setDrawingColor(dc, SLOT_TOP, false, true);
             }
             return lookAndFeel == LOOK_WIN95;
+        }
+        const bool armedMenu = armed() && (b.getStyle() == BS_MENU || flag(BF_AUTO_ARM));
+        if (focusedClosedMenu() || (macPush() && hilited()) ||
+            (lookAndFeel != LF_MOTIF && flag(OF_OPAQUE) && armedMenu && !flag(OF_SHOW_BORDER))) {
+            b.setDrawingColor(dc, SLOT_BACK, true, true);
+            return false;
         }
         const bool reversed = ((hilited() && flag(BF_HILITE_FILL)) || (armed() && flag(BF_ARM_FILL))) && flag(OF_OPAQUE);
         b.setDrawingColor(dc, SLOT_FORE, reversed, true);
@@ -187,7 +241,11 @@ struct CXButtonDraw {
         dc.drawLine(r.x, clamp16(bottom), clamp16(right), clamp16(bottom));
     }
 
-    void label(int32_t cx, int32_t cy) {
+    // The label's lines; with an icon the label makes room for it and
+    // (iconX, iconY) becomes the icon's centre.
+    void label(int32_t cx, int32_t cy, CXImage *icon, int32_t &iconX, int32_t &iconY) {
+        iconX = cx;
+        iconY = cy;
         if (!flag(BF_SHOW_NAME) || b.isTabbed()) return;
         const std::string shown = b.shownText();
         if (shown.empty()) return;
@@ -195,7 +253,28 @@ struct CXButtonDraw {
         const std::vector<std::string> lines = splitButtonLines(shown);
         const int32_t lineHeight = std::max<int32_t>(1, ascent + descent);
         const int32_t total = lineHeight * int32_t(lines.size());
-        int32_t baseline = cy - total / 2 + ascent + descent - 2 + pressedOffset;
+        int32_t top = cy - total / 2;
+        if (icon) {
+            const uint32_t align = b.flags & (OF_ALIGN_CENTER | OF_ALIGN_RIGHT);
+            const CXRect area = icon->getRect();
+            if (align == OF_ALIGN_CENTER) {
+                // The text at the bottom, the icon centred above it.
+                top = int32_t(r.y) + r.height - b.bottomMargin - total;
+                iconY = cy - (total / 2 + 1);
+            } else if (align == OF_ALIGN_RIGHT) {
+                iconX = int32_t(r.x) + b.leftMargin + area.width / 2;
+            } else {
+                iconX = int32_t(r.x) + r.width - b.rightMargin - (area.width + 1) / 2;
+            }
+        }
+        int32_t baseline = top + ascent + descent - 2 + pressedOffset;
+        if (lines.size() == 1) {
+            const int32_t width = dc.textWidth(font, lines[0].data(), uint32_t(lines[0].size()));
+            const int32_t x = lineX(width, cx);
+            textBox = CXRect{clamp16(x - 1), clamp16(baseline - ascent),
+                             uint16_t(std::clamp<int32_t>(width + 2, 0, 0xffff)),
+                             uint16_t(std::max<int32_t>(0, ascent + descent))};
+        }
         size_t offset = 0;  // of the line in the shown text, for the mnemonic
         for (const std::string &line : lines) {
             const int32_t width = dc.textWidth(font, line.data(), uint32_t(line.size()));
@@ -244,19 +323,48 @@ struct CXButtonDraw {
             dc.fillRect(shrink(box, 2));
             return;
         }
-        b.draw3dBorder(dc, box, 2, 2);
-        box = shrink(box, 2);
-        if (!flag(OF_DISABLED)) {
-            dc.setForeground(pressedInside() ? dc.getGray() : dc.getWhite());
-            dc.fillRect(box);
+        if (flag(BF_AUTO_ARM)) {
+            // A menu item: only the tick, in the box's inner area.
+            box = shrink(box, 2);
+        } else if (macLook()) {
+            macCheckBox(box);
+            return;
+        } else {
+            b.draw3dBorder(dc, box, 2, 2);
+            box = shrink(box, 2);
+            if (!flag(OF_DISABLED)) {
+                dc.setForeground(pressedInside() ? dc.getGray() : dc.getWhite());
+                dc.fillRect(box);
+            }
         }
         if (!hilited()) return;
         static const int8_t tick[][2] = {{1, 3}, {3, 5}, {7, 1}, {7, 2}, {3, 6}, {1, 4}, {1, 5}, {3, 7}, {7, 3}};
         CXPoint points[9];
-        for (size_t i = 0; i < 9; ++i)
-            points[i] = CXPoint{int16_t(box.x + tick[i][0]), int16_t(box.y + tick[i][1])};
-        dc.setForeground(dc.getBlack());
+        for (size_t i = 0; i < 9; ++i) points[i] = at(box.x + tick[i][0], box.y + tick[i][1]);
+        // White on the dark face of an armed menu item.
+        dc.setForeground(armed() && menuLook() ? dc.getWhite() : dc.getBlack());
         dc.drawLines(points, 9);
+    }
+
+    // The Macintosh check box: black while pressed inside, else the face
+    // with a 1-pixel bevel; a black frame (gray when disabled); a cross
+    // when hilited.
+    void macCheckBox(const CXRect &box) {
+        const bool pressed = pressedInside();
+        const CXRect inner = shrink(box, 1);
+        if (pressed) dc.setForeground(dc.getBlack());
+        else b.setDrawingColor(dc, SLOT_BACK, false, true);
+        dc.fillRect(inner);
+        if (!pressed) b.draw3dBorder(dc, inner, 0, 1);
+        black();
+        dc.drawRect(box);
+        if (!hilited()) return;
+        const int32_t x = box.x, y = box.y;
+        const CXPoint down[4] = {at(x + 2, y + 3), at(x + 3, y + 3), at(x + 9, y + 9), at(x + 10, y + 9)};
+        const CXPoint up[4] = {at(x + 2, y + 9), at(x + 3, y + 9), at(x + 9, y + 3), at(x + 10, y + 3)};
+        dc.setForeground(pressed ? dc.getWhite() : dc.getBlack());
+        dc.drawLines(down, 4);
+        dc.drawLines(up, 4);
     }
 
     void radioMark() {
@@ -329,6 +437,20 @@ struct CXButtonDraw {
                 tabs();
                 return;
             }
+            if (b.menuMode == MM_OPTION) {
+                optionMark();
+                return;
+            }
+            if (b.menuMode == MM_COMBOBOX) {
+                comboMark();
+                return;
+            }
+            if (b.menuMode == MM_CASCADE) {
+                cascadeMark();
+                // A cascade item of a menu takes the standard border too.
+                if (!flag(BF_AUTO_ARM)) return;
+                break;
+            }
             if (flag(OF_SHOW_BORDER) || (lookAndFeel == LF_MOTIF && armed())) b.draw3dBorder(dc, r, 0, b.borderWidth);
             return;
         default: break;
@@ -341,7 +463,9 @@ struct CXButtonDraw {
         }
         const bool sunken = (hilited() && flag(BF_HILITE_BORDER)) ||
                             (armed() && flag(BF_AUTO_ARM) && flag(BF_ARM_BORDER) && lookAndFeel == LF_MOTIF && !isMark());
-        if (sunken) {
+        if (macPush()) {
+            macFrame();
+        } else if (sunken) {
             if (lookAndFeel != LF_MOTIF && b.ringWidth && b.borderWidth == 2) {
                 b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
                 dc.drawRect(r);
@@ -351,6 +475,171 @@ struct CXButtonDraw {
         } else if (flag(OF_SHOW_BORDER) || (lookAndFeel == LF_MOTIF && engagedArm)) {
             b.draw3dBorder(dc, r, b.borderWidth >= r.height ? 2 : 0, b.borderWidth);
         }
+    }
+
+    // The Windows 95 focus rectangle, dashed 1 on 1 off: around a check
+    // box's or radio button's one-line label, else 3 inside the face.
+    void focusRectangle() {
+        if (lookAndFeel != LOOK_WIN95 || !focused() || flag(BF_AUTO_ARM) || menuLook()) return;
+        const CXRect box = isMark() && textBox.width ? textBox : shrink(faceArea.width ? faceArea : r, 3);
+        if (box.width < 2 || box.height < 2) return;
+        static const uint8_t dashes[2] = {1, 1};
+        b.setDrawingColor(dc, SLOT_FOCUS, false, true);
+        dc.setDashes(0, dashes, 2);
+        dc.setLineAttributes(0, LINE_ON_OFF_DASH, CAP_BUTT, JOIN_MITER);
+        dc.drawRect(box);
+        dc.setLineAttributes(0, LINE_SOLID, CAP_BUTT, JOIN_MITER);
+    }
+
+    // --- Menu indicators
+
+    // The option menu's indicator: a raised bar at the right (Motif and
+    // Presentation Manager), the Macintosh list box, or the Windows 95
+    // combo box square.
+    void optionMark() {
+        if (lookAndFeel == LOOK_WIN95) {
+            comboMark();
+            return;
+        }
+        if (macLook()) {
+            macListBox();
+            return;
+        }
+        const int32_t bw = b.borderWidth;
+        const CXRect bar{clamp16(int32_t(r.x) + r.width - OPTION_BAR_INSET - bw),
+                         clamp16(int32_t(r.y) + (int32_t(r.height) - OPTION_BAR_HEIGHT) / 2),
+                         uint16_t(OPTION_BAR_WIDTH), uint16_t(OPTION_BAR_HEIGHT)};
+        if (flag(OF_3D)) {
+            b.draw3dBorder(dc, bar, 0, 2);
+            b.draw3dBorder(dc, r, 0, b.borderWidth);
+        } else {
+            b.drawBorder(dc, bar, 2);
+            b.drawBorder(dc, r, b.borderWidth);
+        }
+    }
+
+    // The square (the height wide) at the right inside the border.
+    CXRect rightSquare(int32_t inset) const {
+        const int32_t side = std::max<int32_t>(0, std::min<int32_t>(r.height, r.width) - 2 * inset);
+        return CXRect{clamp16(int32_t(r.x) + r.width - inset - side), clamp16(int32_t(r.y) + inset), uint16_t(side),
+                      uint16_t(side)};
+    }
+
+    void comboMark() {
+        if (macLook()) {
+            macListBox();
+            return;
+        }
+        const CXRect square = rightSquare(b.borderWidth);
+        if (lookAndFeel == LOOK_WIN95) {
+            b.drawArrow(dc, square.x, square.y, square.width, CX_ARROW_DOWN, true, b.isMenuOpen());
+        } else {
+            b.setDrawingColor(dc, SLOT_BACK, false, true);
+            dc.fillRect(square);
+            const int32_t size = int32_t(r.height) - 2 * b.borderWidth - 6;
+            if (size > 0)
+                b.drawArrow(dc, clamp16(square.x + (square.width - size) / 2),
+                            clamp16(square.y + (square.height - size) / 2), uint16_t(size), CX_ARROW_DOWN, false,
+                            b.isMenuOpen());
+        }
+        b.draw3dBorder(dc, r, 2, b.borderWidth);
+    }
+
+    // The cascade item's arrow pointing right at the submenu.
+    void cascadeMark() {
+        const int32_t h = r.height;
+        const int32_t right = int32_t(r.x) + r.width - 1;
+        const int32_t cy = int32_t(r.y) + h / 2;
+        if (lookAndFeel == LF_MOTIF) {
+            const int32_t tip = right - h / 4 - 1, base = tip - (h / 2 - 3), half = h / 4 - 2;
+            if (half > 0 && base < tip) {
+                if (focused() || b.getStateBit(BST_ENGAGED)) {
+                    const CXPoint fill[3] = {at(base, cy - half), at(tip, cy), at(base, cy + half)};
+                    b.setDrawingColor(dc, SLOT_HILITE, false, true);
+                    dc.fillPolygon(fill, 3);
+                }
+                // One outline per unit of border width, each 1 further in.
+                for (int32_t i = 0; i < std::max<int32_t>(1, b.borderWidth) && i < half && base + i < tip - i; ++i) {
+                    const CXPoint outline[4] = {at(base + i, cy + half - i), at(base + i, cy - half + i),
+                                                at(tip - i, cy), at(base + i, cy + half - i)};
+                    b.setDrawingColor(dc, SLOT_TOP, false, true);
+                    dc.drawLines(outline, 3);
+                    b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+                    dc.drawLines(outline + 2, 2);
+                }
+            }
+        } else {
+            const CXPoint arrow[3] = {at(right - 13, cy - 4), at(right - 9, cy), at(right - 13, cy + 4)};
+            textColour();
+            dc.fillPolygon(arrow, 3);
+            dc.setFillStyle(FILL_SOLID, 0, 0, 0);
+        }
+        if (flag(OF_SHOW_BORDER)) b.draw3dBorder(dc, r, 0, b.borderWidth);
+    }
+
+    static CXPoint at(int32_t x, int32_t y) { return CXPoint{clamp16(x), clamp16(y)}; }
+
+    // --- The Macintosh look
+
+    // Two black rounds and an inner edge in the bottom colour.
+    void macDefaultRing() {
+        black();
+        cutCornerOutline(dc, r, MAC_RING_CUT);
+        cutCornerOutline(dc, shrink(r, 1), MAC_RING_CUT);
+        b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+        cutCornerOutline(dc, shrink(r, 2), MAC_RING_CUT - 1);
+    }
+
+    // The push button's frame: a black round and a 1-pixel bevel inside
+    // it, sunken while the button shows hilited.
+    void macFrame() {
+        black();
+        cutCornerOutline(dc, r, MAC_FRAME_CUT);
+        if (r.width < 8 || r.height < 8) return;
+        const int16_t l = clamp16(r.x + 1), t = clamp16(r.y + 1);
+        const int16_t rt = clamp16(int32_t(r.x) + r.width - 2), bt = clamp16(int32_t(r.y) + r.height - 2);
+        b.setDrawingColor(dc, hilited() ? SLOT_BOTTOM : SLOT_TOP, false, true);
+        dc.drawLine(clamp16(l + 1), t, clamp16(rt - 1), t);
+        dc.drawLine(l, clamp16(t + 1), l, clamp16(bt - 1));
+        b.setDrawingColor(dc, hilited() ? SLOT_TOP : SLOT_BOTTOM, false, true);
+        dc.drawLine(clamp16(l + 1), bt, clamp16(rt - 1), bt);
+        dc.drawLine(rt, clamp16(t + 1), rt, clamp16(bt - 1));
+    }
+
+    // A black round 1 pixel in from the right and bottom, with a drop
+    // shadow line under and beside it.
+    void macRoundBox(const CXRect &area) {
+        if (area.width < 2 || area.height < 2) return;
+        const CXRect outline{area.x, area.y, uint16_t(area.width - 1), uint16_t(area.height - 1)};
+        black();
+        cutCornerOutline(dc, outline, MAC_FRAME_CUT);
+        const int16_t right = clamp16(int32_t(area.x) + area.width - 1);
+        const int16_t bottom = clamp16(int32_t(area.y) + area.height - 1);
+        dc.drawLine(clamp16(area.x + MAC_FRAME_CUT), bottom, right, bottom);
+        dc.drawLine(right, clamp16(area.y + MAC_FRAME_CUT), right, bottom);
+    }
+
+    // The up and down arrows of a list box, side by side with the text
+    // part over a dividing line.
+    void macArrowBox(const CXRect &square) {
+        if (square.width < 8 || square.height < 12) return;
+        black();
+        dc.drawLine(square.x, clamp16(square.y + 1), square.x, clamp16(int32_t(square.y) + square.height - 3));
+        const int32_t cx = int32_t(square.x) + square.width / 2, cy = int32_t(square.y) + square.height / 2;
+        const CXPoint up[3] = {at(cx - 3, cy - 2), at(cx, cy - 5), at(cx + 3, cy - 2)};
+        const CXPoint down[3] = {at(cx - 3, cy + 2), at(cx, cy + 5), at(cx + 3, cy + 2)};
+        dc.fillPolygon(up, 3);
+        dc.fillPolygon(down, 3);
+    }
+
+    // An option or combo button of the Macintosh look: the text part with
+    // its bevel, the round box around all of it and the arrow box.
+    void macListBox() {
+        const CXRect square = rightSquare(0);
+        const CXRect text{r.x, r.y, uint16_t(r.width - square.width), r.height};
+        if (text.width > 2 && text.height > 2) b.draw3dBorder(dc, shrink(text, 1), 0, 1);
+        macRoundBox(r);
+        macArrowBox(square);
     }
 
     void draw() {
@@ -382,7 +671,9 @@ struct CXButtonDraw {
         defaultRing();
         const int32_t cx = int32_t(r.x) + b.leftMargin + (int32_t(r.width) - b.leftMargin - b.rightMargin) / 2;
         const int32_t cy = int32_t(r.y) + b.topMargin + (int32_t(r.height) - b.topMargin - b.bottomMargin) / 2;
-        label(cx, cy);
+        CXImage *icon = flag(BF_SHOW_ICON) ? b.stateIconImage() : nullptr;
+        int32_t iconX = cx, iconY = cy;
+        label(cx, cy, icon, iconX, iconY);
         if (b.labelWidth && flag(BF_SHOW_NAME)) {
             const int32_t total = std::max<int32_t>(1, ascent + descent);
             const int32_t y = cy - total / 2 + ascent + descent - 2;
@@ -394,6 +685,9 @@ struct CXButtonDraw {
             if (style == BS_CHECKBOX) checkMark();
             else radioMark();
         }
+        focusRectangle();
+        // A missing icon draws nothing.
+        if (icon) icon->drawIcon(dc, clamp16(iconX + pressedOffset), clamp16(iconY + pressedOffset));
         border(shadowArea);
     }
 };

@@ -91,6 +91,10 @@ enum class CXDecodeResult : uint8_t { exact, shortData, excess };
 // The coding of the stored pixels, from the flag word and the colour count.
 enum class CXImageCoding : uint8_t { none, fileBytes, trueColor, planes, nibbles, bytes, shorts };
 
+// Set by the buttons that show images as icons: true when a button shows
+// the image, and then, with redraw, every such button redraws its icon.
+extern bool (*imageIconUsers)(CXImage &image, bool redraw);
+
 class CXImage : public CXControl {
 public:
     // No data, colours, frames or pixmaps; hot spot 1,1; no border.
@@ -438,6 +442,9 @@ public:
     void setRect(const CXRect &newRect) override;
     // Queues the next frame after the current frame's delay.
     void startFrameTimer();
+    // Draws the whole image centred on x, y as a button's icon; an
+    // animation starts its frame timer at the first such draw.
+    void drawIcon(CXDC &dc, int16_t x, int16_t y);
     size_t getFrameListSize() const { return frames.size(); }
     // The pixmaps given by a script: the image shows them and never frees
     // them.  id 0 forgets both; false (nothing changed) when the id names

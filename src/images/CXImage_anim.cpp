@@ -51,6 +51,8 @@ CXImageFrame makeFrame(CXUIDC &dc, CXImage &image, CXGifFrame &decoded, uint16_t
 
 }  // namespace
 
+bool (*imageIconUsers)(CXImage &image, bool redraw) = nullptr;
+
 bool CXImage::openFrames() {
     if (dataBlocks.empty() || dataBlocks[0].empty()) return false;
     CXGifImage gif;
@@ -124,6 +126,7 @@ void CXImage::setFrame(int index) {
     imagePixmap = shown.image;
     maskPixmap = shown.mask;
     shownMask = shown.shownMask;
+    if (imageIconUsers) imageIconUsers(*this, true);
     redrawIfOpen(rect);
     // The magnifier shows the new frame too.
     if ((state & IS_MAGNIFIED) && magnifyHooks.follow) magnifyHooks.follow(this, rect);
@@ -141,8 +144,20 @@ ExecStatus CXImage::onTimer(CXTextSpan message, CXArgNode *parameters) {
     if (frames.size() < 2 || repeatCounter == 0) return ES_NORMAL;
     setFrame((state & IS_PLAYING_BACKWARDS) ? currentFrame - 1 : currentFrame + 1);
     // The redraw may have closed the image (and freed the frames).
-    if (!frames.empty() && repeatCounter != 0) startFrameTimer();
+    if (frames.empty() || repeatCounter == 0) return ES_NORMAL;
+    // A closed image animates only while a button shows it; the next icon
+    // draw starts it again.
+    if (openCount == 0 && !(imageIconUsers && imageIconUsers(*this, false))) {
+        state |= IS_START_FRAME_TIMER;
+        return ES_NORMAL;
+    }
+    startFrameTimer();
     return ES_NORMAL;
+}
+
+void CXImage::drawIcon(CXDC &dc, int16_t x, int16_t y) {
+    drawCentered(dc, x, y);
+    if (state & IS_START_FRAME_TIMER) startFrameTimer();
 }
 
 void CXImage::setRect(const CXRect &newRect) {

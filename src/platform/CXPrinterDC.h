@@ -157,6 +157,10 @@ private:
     const FontRow &fontRowFor(std::string_view name) const;
     void reencode(const std::string &font);
     void writeImage(CXDeviceImage *image, int32_t x, int32_t y, double sx, double sy);
+    // The clip path of the mask's set pixels with its corner at x, y;
+    // false (nothing written) when no pixel is set.
+    bool writeMaskClip(CXDeviceImage *mask, int32_t x, int32_t y);
+    static bool picturesReadable();
     void writeColormap();
     uint32_t pixelColour(uint32_t pixel, uint8_t &r, uint8_t &g, uint8_t &b);
 

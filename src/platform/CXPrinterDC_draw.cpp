@@ -8,6 +8,7 @@
 #include "CXUIDC.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <strings.h>
 
 namespace {
@@ -433,42 +434,93 @@ void CXPrinterDC::writeImage(CXDeviceImage *image, int32_t x, int32_t y, double 
     outBytes(text.data(), text.size());
 }
 
-void CXPrinterDC::drawImage(CXPixmap mask, CXPixmap pixmap, int16_t, int16_t, uint16_t width,
-                            uint16_t height, int16_t dx, int16_t dy, CXDrawable source,
-                            uint16_t) {
-    if (!screen || width == 0 || height == 0) return;
-    CXDrawable from = pixmap;
-    int32_t x = 0, y = 0, w = width, h = height;
-    int32_t destX = dx, destY = dy;
-    if (mask) {
-        // The masked image is read back as composed on screen, in whole
-        // bytes of the mask.
-        const int32_t growW = (8 - w % 8) % 8, growH = (8 - h % 8) % 8;
-        destX -= growW / 2;
-        destY -= growH / 2;
-        w += growW;
-        h += growH;
-        uint16_t sourceW = 0, sourceH = 0, sourceDepth = 0;
-        if (!screen->getPixmapGeometry(source, sourceW, sourceH, sourceDepth)) return;
-        const int32_t left = std::max<int32_t>(destX, 0), top = std::max<int32_t>(destY, 0);
-        const int32_t right = std::min<int32_t>(destX + w, sourceW);
-        const int32_t bottom = std::min<int32_t>(destY + h, sourceH);
-        x = destX = left;
-        y = destY = top;
-        w = right - left;
-        h = bottom - top;
-        from = source;
+void CXPrinterDC::drawImage(CXPixmap mask, CXPixmap pixmap, int16_t sx, int16_t sy, uint16_t width,
+                            uint16_t height, int16_t dx, int16_t dy, CXDrawable, uint16_t) {
+    if (!screen || !picturesReadable() || !pixmap || width == 0 || height == 0) return;
+    // The picture is read from its own pixmaps, never from the screen: while
+    // cards print the screen may show another card, or none.
+    uint16_t pixmapW = 0, pixmapH = 0, pixmapDepth = 0;
+    if (screen->getPixmapGeometry(pixmap, pixmapW, pixmapH, pixmapDepth)) {
+        const int32_t w = std::min<int32_t>(width, int32_t(pixmapW) - sx);
+        const int32_t h = std::min<int32_t>(height, int32_t(pixmapH) - sy);
+        if (sx < 0 || sy < 0 || w <= 0 || h <= 0) return;
+        width = uint16_t(w);
+        height = uint16_t(h);
     }
-    if (w <= 0 || h <= 0 || w > 0xffff || h > 0xffff) return;
-    CXDeviceImage *image = screen->getImage(from, int16_t(x), int16_t(y), uint16_t(w), uint16_t(h));
+    CXDeviceImage *image = screen->getImage(pixmap, sx, sy, width, height);
     if (!image) return;
-    writeImage(image, destX, destY, 1.0, 1.0);
+    CXDeviceImage *bits = mask ? screen->getImage(mask, sx, sy, width, height) : nullptr;
+    if (bits) {
+        // Only the pixels inside the mask: the picture is clipped to the
+        // mask's runs, so what the card drew around it shows.
+        out("gsave\n");
+        if (writeMaskClip(bits, dx, dy)) writeImage(image, dx, dy, 1.0, 1.0);
+        out("grestore\n");
+        screen->destroyImage(bits);
+    } else {
+        writeImage(image, dx, dy, 1.0, 1.0);
+    }
     screen->destroyImage(image);
+}
+
+// Without a display (a run with no user interface) pixmaps hold no pixels:
+// a picture would print as a black box, so it prints as nothing.
+bool CXPrinterDC::picturesReadable() { return !noUiMode; }
+
+bool CXPrinterDC::writeMaskClip(CXDeviceImage *mask, int32_t x, int32_t y) {
+    // Each run of set bits of a row, merged with the same run of the rows
+    // below it, becomes one rectangle of the clip path.
+    struct Run {
+        int32_t left, width, top, height;
+    };
+    std::vector<Run> open, next;
+    std::string path = "newpath\n";
+    bool any = false;
+    const auto emit = [&](const Run &r) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%d %d moveto %d 0 rlineto 0 %d rlineto %d 0 rlineto closepath\n",
+                      int(x + r.left), int(flip(y + r.top + r.height)), int(r.width), int(r.height), int(-r.width));
+        path += line;
+        any = true;
+        if (path.size() > 4096) {
+            outBytes(path.data(), path.size());
+            path.clear();
+        }
+    };
+    for (int32_t row = 0; row <= int32_t(mask->height); ++row) {
+        next.clear();
+        size_t o = 0;
+        for (int32_t col = 0; row < int32_t(mask->height) && col < int32_t(mask->width);) {
+            if (!screen->getImagePixel(mask, col, row)) {
+                ++col;
+                continue;
+            }
+            const int32_t left = col;
+            while (col < int32_t(mask->width) && screen->getImagePixel(mask, col, row)) ++col;
+            // Runs of the rows above that start before this one, or with it
+            // but end elsewhere, match no run of this row: they are done.
+            while (o < open.size() && (open[o].left < left || (open[o].left == left && open[o].width != col - left)))
+                emit(open[o++]);
+            if (o < open.size() && open[o].left == left && open[o].width == col - left) {
+                Run grown = open[o++];
+                ++grown.height;
+                next.push_back(grown);
+            } else {
+                next.push_back(Run{left, col - left, row, 1});
+            }
+        }
+        while (o < open.size()) emit(open[o++]);
+        open.swap(next);
+    }
+    if (!any) return false;
+    path += "clip newpath\n";
+    outBytes(path.data(), path.size());
+    return true;
 }
 
 void CXPrinterDC::drawPixmap(CXPixmap pixmap, const CXRect &dest, uint16_t width,
                              uint16_t height) {
-    if (!screen || width == 0 || height == 0 || dest.width == 0 || dest.height == 0) return;
+    if (!screen || !picturesReadable() || width == 0 || height == 0 || dest.width == 0 || dest.height == 0) return;
     CXDeviceImage *image = screen->getImage(pixmap, 0, 0, width, height);
     if (!image) return;
     writeImage(image, dest.x, dest.y, double(width) / dest.width, double(height) / dest.height);

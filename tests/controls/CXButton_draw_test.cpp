@@ -45,8 +45,23 @@ void lit(CXButton &b) {
     b.putCardHilite(0, 1);
 }
 
+// Each look, style and state on that button.  The Motif option bar, 12 by
+// 8, sits 16 plus the border in from the right edge; the combo square is the height less
+// the border inside it; the cascade arrow's tip is a fourth of the height
+// and 1 in from the right, its base half the height less 3 further left;
+// the Macintosh frames cut their corners by 2 (the ring by 3); the Windows
+// 95 focus rectangle is dashed 1 on 1 off.
 TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
     const uint16_t savedLook = lookAndFeel;
+    const auto menu = [](const char *mode) {
+        return [mode](CXButton &b) {
+            set(b, P_STYLE, "menu");
+            set(b, P_MENUMODE, mode);
+            set(b, P_TEXT, "One\nTwo");
+        };
+    };
+    const char *const motifBar = "drawSegments 92,18,103,18 92,18,92,25 93,19,102,19 93,19,93,24";
+    const char *const macButtonFrame = "drawLines 12,10 107,10 109,12 109,31 107,33 12,33 10,31 10,12 12,10";
     const struct Case {
         const char *label;
         uint16_t look;
@@ -82,6 +97,51 @@ TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
          {"drawText 45,28 Medium"}, {}},
         {"two lines share the height", LF_MOTIF, "standard", [](CXButton &b) { set(b, P_LABEL, "A\nB"); },
          {"drawText 60,20 A", "drawText 60,35 B"}, {}},
+        {"Motif option: the raised bar", LF_MOTIF, "standard", menu("option"), {motifBar}, {"fillRect 88,12,20,20"}},
+        {"Windows 95 option: the combo square", 4, "standard", menu("option"), {"fillRect 88,12,20,20"}, {motifBar}},
+        {"Motif combo box: the square and its arrow", LF_MOTIF, "standard", menu("combobox"),
+         {"fillRect 88,12,20,20"}, {motifBar}},
+        {"Macintosh option: round box, shadow and arrow box", LF_MACINTOSH, "standard", menu("option"),
+         {"drawLines 12,10 106,10 108,12 108,30 106,32 12,32 10,30 10,12 12,10", "drawLine 12,33,109,33",
+          "drawLine 109,12,109,33", "drawLine 86,11,86,31", "fillPolygon 95,20 98,17 101,20",
+          "fillPolygon 95,24 98,27 101,24"},
+         {motifBar}},
+        {"Motif cascade: two outlines, unfilled", LF_MOTIF, "standard", menu("cascade"),
+         {"drawLines 93,26 93,18 102,22", "drawLines 102,22 93,26", "drawLines 94,25 94,19 101,22"},
+         {"fillPolygon 93,18 102,22 93,26"}},
+        {"Motif cascade while engaged: filled", LF_MOTIF, "standard",
+         [menu](CXButton &b) {
+             menu("cascade")(b);
+             b.setState(true, BST_ENGAGED);
+         },
+         {"fillPolygon 93,18 102,22 93,26"}, {}},
+        {"Windows 95 cascade: the small filled arrow", 4, "standard", menu("cascade"),
+         {"fillPolygon 96,18 100,22 96,26"},
+         {"drawLines 93,26 93,18 102,22"}},
+        {"Macintosh push button: the round frame, the face 1 inside", LF_MACINTOSH, "standard", [](CXButton &) {},
+         {macButtonFrame, "fillRect 11,11,98,22"}, {}},
+        {"Macintosh default ring: 3-pixel corners, the frame inside it", LF_MACINTOSH, "standard",
+         [](CXButton &b) { b.setDefault(true); },
+         {"drawLines 9,6 110,6 113,9 113,34 110,37 9,37 6,34 6,9 9,6", macButtonFrame}, {}},
+        {"Motif push button: no round frame", LF_MOTIF, "standard", [](CXButton &) {}, {}, {macButtonFrame}},
+        {"Macintosh check box: framed, face inside, no tick", LF_MACINTOSH, "checkbox", [](CXButton &) {},
+         {"drawRect 14,15,13,13", "fillRect 15,16,11,11"}, {"drawLines 16,18 17,18 23,24 24,24"}},
+        {"Macintosh hilited check box: the cross, not the tick", LF_MACINTOSH, "checkbox", lit,
+         {"drawLines 16,18 17,18 23,24 24,24", "drawLines 16,24 17,24 23,18 24,18"}, {tickAt(16, 17)}},
+        {"a check box menu item: the tick alone", 4, "checkbox",
+         [](CXButton &b) {
+             set(b, P_AUTOARM, "true");
+             lit(b);
+         },
+         {tickAt(16, 17)}, {"fillRect 16,17,9,9"}},
+        {"Windows 95 focused push button: dashed, 3 inside the face", 4, "standard",
+         [](CXButton &b) { b.setState(true, CS_KEY_FOCUS); }, {"setDashes 0 1,1", "drawRect 15,15,90,14"}, {}},
+        {"Windows 95 focused check box: around its label", 4, "checkbox",
+         [](CXButton &b) { b.setState(true, CS_KEY_FOCUS); },
+         {"drawRect 30,16,4,15"}, {"drawRect 15,15,90,14"}},
+        {"Windows 95 unfocused: no focus rectangle", 4, "standard", [](CXButton &) {}, {}, {"setDashes 0 1,1"}},
+        {"Motif focused: no dashed rectangle", LF_MOTIF, "standard",
+         [](CXButton &b) { b.setState(true, CS_KEY_FOCUS); }, {}, {"setDashes 0 1,1"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -66,10 +66,14 @@ public:
     uint16_t textWidth(CXFont *, const char *, uint32_t length) override {
         return uint16_t(6 * length);
     }
-    CXDeviceImage *getImage(CXDrawable, int16_t, int16_t, uint16_t w, uint16_t h) override {
+    // The drawable maskDrawable answers maskAt's values instead.
+    CXDrawable maskDrawable = 0;
+    std::function<uint8_t(int, int)> maskAt = [](int, int) { return uint8_t(1); };
+    CXDeviceImage *getImage(CXDrawable d, int16_t sx, int16_t sy, uint16_t w, uint16_t h) override {
         CXDeviceImage *image = createImage(8, w, h, true, 0, false, true);
+        const std::function<uint8_t(int, int)> &values = d && d == maskDrawable ? maskAt : pixelAt;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) image->data[size_t(y) * image->bytesPerLine + x] = pixelAt(x, y);
+            for (int x = 0; x < w; ++x) image->data[size_t(y) * image->bytesPerLine + x] = values(sx + x, sy + y);
         return image;
     }
     void queryColor(CXColor &colour) override {
@@ -412,22 +416,48 @@ TEST_F(Printer, ImagesPrintTheirPixels) {
     expectColour(page, 72 + 11, 72 + 12, {0, 0, 0});
     expectColour(page, 72 + 14, 72 + 12, {255, 255, 255});
 
-    // A masked image is read back from the screen in whole bytes of the
-    // mask, centred on its place and cut to the drawable; a pixmap is drawn
-    // scaled into its rectangle.
+    // A masked image prints its own pixels, inside the mask only: a ring
+    // here, whose hole and outside keep the card's red.  A source area
+    // starts where the image's drawing asks; a pixmap is drawn scaled into
+    // its rectangle.
     printer.setColors(true);
     display.pixelAt = [](int, int) { return uint8_t(200); };
+    display.maskDrawable = 5;
+    display.maskAt = [](int x, int y) { return uint8_t(x >= 3 && x < 7 && y >= 3 && y < 7 ? 0 : 1); };
     display.colourOf = [](uint32_t p) { return p == 200 ? colourOf(0, 128, 0) : colourOf(255, 255, 255); };
     const std::string masked = printCard(100, 100, [](CXPrinterDC &p) {
-        p.drawImage(5, 9, 0, 0, 10, 5, 3, 4, 1, 3);
-        p.drawImage(5, 9, 0, 0, 10, 10, 95, 50, 1, 3);
+        p.setForeground(colourOf(255, 0, 0));
+        p.fillRect(rectOf(0, 0, 100, 40));
+        p.drawImage(5, 9, 0, 0, 10, 10, 20, 10, 1, 3);
+        p.drawImage(5, 9, 5, 5, 5, 5, 60, 10, 1, 3);
         p.drawPixmap(9, rectOf(40, 40, 40, 20), 10, 10);
     });
-    EXPECT_NE(masked.find("16 8 8\n[ 1 0 0 -1 -0 97 ]\n"), std::string::npos) << masked;
-    EXPECT_NE(masked.find("8 16 8\n[ 1 0 0 -1 -92 53 ]\n"), std::string::npos) << "cut at the right";
+    EXPECT_NE(masked.find("10 10 8\n[ 1 0 0 -1 -20 90 ]\n"), std::string::npos) << masked;
     page = render();
+    expectColour(page, 72 + 21, 72 + 11, {0, 128, 0});
+    expectColour(page, 72 + 28, 72 + 18, {0, 128, 0});
+    expectColour(page, 72 + 25, 72 + 15, {255, 0, 0});
+    expectColour(page, 72 + 18, 72 + 15, {255, 0, 0});
+    expectColour(page, 72 + 31, 72 + 15, {255, 0, 0});
+    // The second starts at 5,5 of the picture: its top left 2 x 2 pixels
+    // are the hole's, the rest the ring.
+    expectColour(page, 72 + 60, 72 + 10, {255, 0, 0});
+    expectColour(page, 72 + 63, 72 + 13, {0, 128, 0});
     expectColour(page, 72 + 78, 72 + 58, {0, 128, 0});
     expectColour(page, 72 + 78, 72 + 62, {255, 255, 255});
+
+    // A mask with no pixel set prints nothing, and leaves the state as it
+    // was for what follows.
+    display.maskAt = [](int, int) { return uint8_t(0); };
+    const std::string empty = printCard(100, 100, [](CXPrinterDC &p) {
+        p.drawImage(5, 9, 0, 0, 10, 10, 20, 10, 1, 3);
+        p.setForeground(colourOf(0, 0, 255));
+        p.fillRect(rectOf(0, 50, 100, 10));
+    });
+    EXPECT_EQ(empty.find("rlecmapimage\n\n"), std::string::npos) << empty;
+    page = render();
+    expectColour(page, 72 + 25, 72 + 15, {255, 255, 255});
+    expectColour(page, 72 + 25, 72 + 55, {0, 0, 255});
 }
 
 TEST_F(Printer, EpsDrawsInsideItsOwnState) {
