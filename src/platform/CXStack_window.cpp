@@ -9,6 +9,7 @@
 #include "CXGlobals.h"
 #include "CXLockState.h"
 #include "CXScreenDC.h"
+#include "CXScreenDC_effects.h"
 #include "CXScreenDC_standin.h"
 #include "CXScreenDC_xlib.h"
 #include "CXStackRing.h"
@@ -216,6 +217,8 @@ void CXStack::updateControl(CXControl *control) {
 void CXStack::copyToWindow(const CXRect &area) {
     CXScreenDC *display = CXScreenDC::active();
     if (!display || !window || !currentCard) return;
+    // While an effect plays the buffer already holds where it ends.
+    if (getStateBit(SS_EFFECTS_RUNNING) && CXEffectPlayer::redrawExposed(window, area)) return;
     if (lockScreenCount != 0 || getStateBit(SS_OPENING)) {
         addPendingRect(area);
         return;
