@@ -42,6 +42,7 @@ extern bool selectGroupedControls;
 constexpr uint16_t EE_GROUP_NOT_BOOLEAN = 318;
 constexpr uint16_t EE_GROUP_BAD_BACKSIZE = 214;
 constexpr uint16_t EE_GROUP_BAD_HILITE = 215;
+constexpr uint16_t EE_GROUP_BAD_SCROLLBAR_WIDTH = 183;
 
 class CXGroup : public CXControl {
 public:
