@@ -217,7 +217,8 @@ void CXStack::updateControl(CXControl *control) {
 void CXStack::copyToWindow(const CXRect &area) {
     CXScreenDC *display = CXScreenDC::active();
     if (!display || !window || !currentCard) return;
-    // While an effect plays the buffer already holds where it ends.
+    // While an effect plays the buffer already holds the picture it ends
+    // on: the exposed part shows the frame instead.
     if (getStateBit(SS_EFFECTS_RUNNING) && CXEffectPlayer::redrawExposed(window, area)) return;
     if (lockScreenCount != 0 || getStateBit(SS_OPENING)) {
         addPendingRect(area);
