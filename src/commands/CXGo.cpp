@@ -136,7 +136,8 @@ bool goToCard(CXStack *stack, CXCard *card, const CXRect &rect, int32_t mode, bo
     // The debugger does not trace the handlers the card change runs.
     CXScopedGlobal<bool> untraced(traceActive, false);
     if (!stack->setCurrentCard(card, true, setDynamicPath) || !stack->openInMode(rect, mode)) return false;
-    // The queued visual effects play as the new card shows.
+    // The card change plays the queued effects; they are left only when no
+    // card change took place (the card was current, or the window is new).
     if (!queuedEffects.empty()) {
         const CXRect window = stack->getRect();
         stack->runEffects(CXRect{0, 0, window.width, window.height});

@@ -166,9 +166,7 @@ bool CXGraphic::onMouseUp(uint16_t button) {
     if (!(state & CS_PRESSED)) return false;
     state &= ~(CS_PRESSED | GST_DRAGGING);
     if (state & CS_GRABBED) {
-        state &= ~CS_GRABBED;
-        redrawRect(rect, true);
-        sendMessageWithNumber("mouseUp", button);
+        endGrab(button);
         return true;
     }
     // A handler may have changed the tool meanwhile: the release still ends

@@ -167,7 +167,7 @@ bool CXScrollbar::onMouseUp(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
     setState(false, CS_PRESSED);
     if (state & CS_GRABBED) {
-        setState(false, CS_GRABBED);
+        endGrab(button);
         return true;
     }
     const bool dragging = (state & SS_DRAGGING) != 0;

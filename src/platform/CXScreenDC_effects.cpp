@@ -36,6 +36,14 @@ uint32_t effectDuration(uint16_t effect, uint16_t speed, uint32_t rate) {
     return effect == EFFECT_DISSOLVE ? duration * 2 : duration;
 }
 
+CXRect effectRectangle(const CXRect &changed, const CXRect &card, int32_t scroll) {
+    // A scroll past the card leaves nothing of it in the window.
+    scroll = std::clamp<int32_t>(scroll, 0, card.height);
+    const CXRect shown{card.x, int16_t(std::clamp<int32_t>(card.y + scroll, INT16_MIN, INT16_MAX)), card.width,
+                       uint16_t(card.height - scroll)};
+    return rectIntersect(changed, shown);
+}
+
 // --- Composing frames
 
 CXEffectFrames::CXEffectFrames(uint16_t effect, uint16_t direction, const CXDeviceImage *from,
@@ -307,8 +315,11 @@ void CXEffectFrames::composeStage(uint32_t t, uint32_t duration) {
 
 // --- Playing effects on a stack window
 
+CXEffectPlayer *CXEffectPlayer::playing = nullptr;
+
 CXEffectPlayer::CXEffectPlayer(CXScreenDC &display, CXWindow window, CXCard *card, const CXRect &area)
     : display(display), window(window), card(card), area(area) {
+    playing = this;
     CXScreenDC::XState &s = display.x();
     if (!s.display || window == 0 || area.width == 0 || area.height == 0) return;
     // The buffer still holds what the window shows; without one (nothing
@@ -316,14 +327,58 @@ CXEffectPlayer::CXEffectPlayer(CXScreenDC &display, CXWindow window, CXCard *car
     const auto buffer = s.backBuffers.find(window);
     const CXDrawable source = buffer != s.backBuffers.end() ? CXDrawable(buffer->second.pixmap) : CXDrawable(window);
     shown = display.getImage(source, area.x, area.y, area.width, area.height);
+    onScreen = shown;
 }
 
 CXEffectPlayer::~CXEffectPlayer() {
+    if (playing == this) playing = nullptr;
     release();
     display.destroyImage(shown);
 }
 
+void CXEffectPlayer::putPart(CXDeviceImage *image, const CXRect &part) {
+    if (!image || part.width == 0 || part.height == 0) return;
+    // The image may be smaller than the area when the server gave less.
+    const CXRect held = rectIntersect(part, CXRect{area.x, area.y, uint16_t(std::min<uint32_t>(image->width, 65535)),
+                                                   uint16_t(std::min<uint32_t>(image->height, 65535))});
+    if (held.width == 0 || held.height == 0) return;
+    CXScreenDC::XState &s = display.x();
+    const Drawable saved = s.drawable;
+    const int savedDepth = s.drawableDepth;
+    display.setDrawable(window, 0);
+    display.clearClip();
+    display.putImage(image, int16_t(held.x - area.x), int16_t(held.y - area.y), held.x, held.y, held.width,
+                     held.height);
+    display.setDrawable(CXDrawable(saved), uint16_t(savedDepth));
+}
+
+bool CXEffectPlayer::redrawExposed(CXWindow window, const CXRect &exposed) {
+    CXEffectPlayer *player = playing;
+    if (!player || player->window != window) return false;
+    const CXRect &a = player->area;
+    const CXRect inside = rectIntersect(exposed, a);
+    if (inside.width == 0 || inside.height == 0) {
+        player->display.copyBackBuffer(window, exposed);
+        return true;
+    }
+    // Outside the area the buffer holds what the window shows: the bands
+    // above and below the area, then left and right of it.
+    const int32_t top = exposed.y, bottom = exposed.y + exposed.height;
+    const int32_t left = exposed.x, right = exposed.x + exposed.width;
+    const int32_t insideBottom = inside.y + inside.height, insideRight = inside.x + inside.width;
+    auto band = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        return CXRect{int16_t(x0), int16_t(y0), uint16_t(std::max(x1 - x0, 0)), uint16_t(std::max(y1 - y0, 0))};
+    };
+    for (const CXRect &outside : {band(left, top, right, inside.y), band(left, insideBottom, right, bottom),
+                                  band(left, inside.y, inside.x, insideBottom),
+                                  band(insideRight, inside.y, right, insideBottom)})
+        if (outside.width != 0 && outside.height != 0) player->display.copyBackBuffer(window, outside);
+    player->putPart(player->onScreen, inside);
+    return true;
+}
+
 void CXEffectPlayer::release() {
+    if (onScreen == frame || onScreen == destination) onScreen = shown;
     delete frames;
     frames = nullptr;
     display.destroyImage(frame);
@@ -393,6 +448,7 @@ bool CXEffectPlayer::step(uint32_t t, uint32_t duration) {
     display.clearClip();
     display.putImage(frame, 0, 0, area.x, area.y, frames->width(), frames->height());
     display.setDrawable(CXDrawable(saved), uint16_t(savedDepth));
+    onScreen = frame;
     return true;
 }
 
@@ -410,7 +466,7 @@ void CXEffectPlayer::finish() {
     display.setDrawable(CXDrawable(saved), uint16_t(savedDepth));
     // What the window shows now is where the next effect starts.
     display.destroyImage(shown);
-    shown = destination;
+    shown = onScreen = destination;
     destination = nullptr;
     release();
 }

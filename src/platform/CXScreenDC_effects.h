@@ -55,6 +55,12 @@ enum CXEffectDestination : uint16_t {
 // its destination at once.
 uint32_t effectDuration(uint16_t effect, uint16_t speed, uint32_t rate);
 
+// The part of the window an effect plays over: the changed area within the
+// card as the window shows it, whose top is the window's scroll offset
+// and whose height is shortened by it.  Empty when nothing of the area
+// shows.
+CXRect effectRectangle(const CXRect &changed, const CXRect &card, int32_t scroll);
+
 // The frames of one effect over three images of one pixel layout: the
 // start picture, the destination and the frame put on the window.  Every
 // copy is bounded by the smallest of the three, so images of different
@@ -131,8 +137,17 @@ public:
     // Puts the destination; it is the start picture of the next effect.
     void finish();
 
+    // An exposure of the stack window while an effect plays: the exposed
+    // part of the effect's area gets the frame the window showed last, the
+    // rest the back buffer, so nothing of the destination shows before its
+    // frame.  False when no effect plays on that window.
+    static bool redrawExposed(CXWindow window, const CXRect &exposed);
+
 private:
     void release();
+    // Puts the part of the image (covering the effect area) inside the
+    // window rectangle.
+    void putPart(CXDeviceImage *image, const CXRect &part);
 
     CXScreenDC &display;
     CXWindow window;
@@ -142,4 +157,9 @@ private:
     CXDeviceImage *destination = nullptr;
     CXDeviceImage *frame = nullptr;
     CXEffectFrames *frames = nullptr;
+    // What the window shows inside the area: shown, then frame once a step
+    // put one, then the destination.
+    CXDeviceImage *onScreen = nullptr;
+    // The player of the effect now playing (one at a time).
+    static CXEffectPlayer *playing;
 };

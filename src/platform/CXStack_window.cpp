@@ -9,6 +9,7 @@
 #include "CXGlobals.h"
 #include "CXLockState.h"
 #include "CXScreenDC.h"
+#include "CXScreenDC_effects.h"
 #include "CXScreenDC_xlib.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
@@ -215,6 +216,9 @@ void CXStack::updateControl(CXControl *control) {
 void CXStack::copyToWindow(const CXRect &area) {
     CXScreenDC *display = CXScreenDC::active();
     if (!display || !window || !currentCard) return;
+    // While an effect plays the buffer already holds the picture it ends
+    // on: the exposed part shows the frame instead.
+    if (getStateBit(SS_EFFECTS_RUNNING) && CXEffectPlayer::redrawExposed(window, area)) return;
     if (lockScreenCount != 0 || getStateBit(SS_OPENING)) {
         addPendingRect(area);
         return;

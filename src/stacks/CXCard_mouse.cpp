@@ -265,9 +265,12 @@ bool CXCard::onMouseUp(uint16_t button) {
     if (getStateBit(OS_POPUP_MENU)) return CXObject::onMouseUp(button);
     if (CXObject *control = controlOf(mouseFocus)) {
         mouseHeld = 0;
-        // The release ends a grab whatever the control does with it.
+        // The control ends its grab itself (redrawn, "mouseUp"); the release
+        // ends it whatever the control does with it.  Controls are deleted
+        // only by the main loop, so the control is still there.
+        const bool handled = control->onMouseUp(button);
         if (control->getStateBit(OS_GRABBED)) control->setState(false, OS_GRABBED);
-        return control->onMouseUp(button);
+        return handled;
     }
     if (!(state & (CS_INSIDE | CS_MARQUEE))) {
         mouseHeld = 0;

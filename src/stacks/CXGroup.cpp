@@ -24,6 +24,7 @@
 
 namespace {
 
+constexpr uint16_t SLOT_BACK = 1;  // the background colour or pattern
 constexpr uint16_t BUTTON_STYLE_MASK = 0x7;
 constexpr uint16_t BUTTON_STYLE_RADIO = 4;
 
@@ -449,7 +450,7 @@ void CXGroup::scrollHorizontallyBy(int32_t delta) {
     moveChildren(-d, 0);
     formattedRect.x = offsetCoordinate(formattedRect.x, -d);
     if (openCount == 0) return;
-    damage(rect);
+    shiftContent(d, false);
     sendMessage("scrollbarDrag");
 }
 
@@ -464,8 +465,35 @@ void CXGroup::scrollVerticallyBy(int32_t delta, bool redraw) {
     moveChildren(0, -d);
     formattedRect.y = offsetCoordinate(formattedRect.y, -d);
     if (openCount == 0) return;
-    if (redraw) damage(lockScreenCount != 0 ? content : rect);
+    if (redraw) shiftContent(d, true);
     sendMessage("scrollbarDrag");
+}
+
+// Only the children move, so the pixels may move with them when nothing
+// else shows in the content area: the group paints it in one plain colour
+// and no control above the group covers any of it.  A pattern or the card
+// seen through the group stays where it is, and is drawn afresh.
+bool CXGroup::contentMovesWhole() {
+    if (!(flags & OF_OPAQUE)) return false;
+    for (CXObject *o = this; o; o = o->getParent()) {
+        uint16_t index = 0;
+        if (o->findPatternIndex(SLOT_BACK, index)) return false;
+        if (o->findColorIndex(SLOT_BACK, index)) break;
+    }
+    return !owner || owner->isUncovered(this, contentRect());
+}
+
+void CXGroup::shiftContent(int32_t d, bool vertical) {
+    const CXRect content = contentRect();
+    // The copy takes 16-bit shifts; a larger one uncovers the whole area.
+    if (lockScreenCount != 0 || d < -INT16_MAX || d > INT16_MAX || !contentMovesWhole()) {
+        damage(content);
+        return;
+    }
+    if (vertical)
+        scrollAreaVertically(content, int16_t(d));
+    else
+        scrollAreaHorizontally(content, int16_t(d));
 }
 
 // The children follow the thumbs.

@@ -42,6 +42,7 @@ extern bool selectGroupedControls;
 constexpr uint16_t EE_GROUP_NOT_BOOLEAN = 318;
 constexpr uint16_t EE_GROUP_BAD_BACKSIZE = 214;
 constexpr uint16_t EE_GROUP_BAD_HILITE = 215;
+constexpr uint16_t EE_GROUP_BAD_SCROLLBAR_WIDTH = 183;
 
 class CXGroup : public CXControl {
 public:
@@ -236,6 +237,11 @@ private:
     // delta of the virtual operations carries.
     void scrollHorizontallyBy(int32_t delta);
     void scrollVerticallyBy(int32_t delta, bool redraw);
+    // Shows the content area after the children moved d pixels (the offset
+    // grew by d): the drawn pixels shift and only the uncovered strip is
+    // drawn, where that gives the same picture; else the area is redrawn.
+    void shiftContent(int32_t d, bool vertical);
+    bool contentMovesWhole();
     // Moves every child by dx, dy.
     void moveChildren(int32_t dx, int32_t dy);
     void damage(const CXRect &area);

@@ -118,10 +118,16 @@ struct CXGroupProps {
         c.context.setInteger(g.scrollbarWidth);
         return 1;
     }
+    // A width the 16 bits do not hold is refused, not cut short.
     static int setScrollbarWidth(CXGroup &g, Call &c) {
         int32_t value = 0;
         if (!c.context.getInt4(value, 0, 0, 0)) return 0;
-        g.scrollbarWidth = uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX));
+        if (value < 0 || value > UINT16_MAX) {
+            c.context.ensureText();
+            return propertyFailed(EE_GROUP_BAD_SCROLLBAR_WIDTH, c.context.text);
+        }
+        if (uint16_t(value) == g.scrollbarWidth) return 1;
+        g.scrollbarWidth = uint16_t(value);
         g.computeBounds(false);
         return 1;
     }

@@ -578,6 +578,12 @@ public:
     // shows at once.  Waits (timers run, input is held back); may play a
     // sound, which sends "playStopped".
     bool runEffects(const CXRect &area);
+    // The vertical scroll offset of the window over the card.
+    int32_t getScroll() const;
+    // Gives the window a back buffer holding the current card, unless it
+    // has one: the start picture of an effect, the picture a drag shows
+    // between its steps.  Draws into the buffer only.
+    void createBackBuffer();
     // Takes the window's geometry after the window manager placed it: a new
     // size or position becomes the stack's, with "resizeStack" (width,
     // height) or "moveStack" (x, y).  Runs scripts.

@@ -49,14 +49,24 @@ bool effectWait(double seconds) {
 
 }  // namespace
 
+// A stack window here is always as large as its card: it never scrolls.
+int32_t CXStack::getScroll() const { return 0; }
+
+void CXStack::createBackBuffer() {
+    CXScreenDC *display = CXScreenDC::active();
+    if (!display || window == 0 || !currentCard || display->getBackBuffer(window) != 0) return;
+    display->drawCardArea(window, currentCard, CXRect{0, 0, rect.width, rect.height}, false);
+}
+
 bool CXStack::runEffects(const CXRect &area) {
     std::vector<CXQueuedEffect> queue;
     queue.swap(queuedEffects);
-    const CXRect effectArea = rectIntersect(area, CXRect{0, 0, rect.width, rect.height});
+    const CXRect effectArea = effectRectangle(area, CXRect{0, 0, rect.width, rect.height}, getScroll());
     CXScreenDC *display = CXScreenDC::active();
     // Without a window to draw in (headless runs, a closed or iconic
     // stack, a locked screen) the queue ends at once on the final picture.
-    if (!display || window == 0 || !currentCard || openCount == 0 || getStateBit(SS_ICONIC) ||
+    // Without effects the card is drawn at once.
+    if (queue.empty() || !display || window == 0 || !currentCard || openCount == 0 || getStateBit(SS_ICONIC) ||
         lockScreenCount != 0 || effectArea.width == 0 || effectArea.height == 0) {
         updateRect(area);
         return true;
@@ -96,7 +106,7 @@ bool CXStack::runEffects(const CXRect &area) {
         display->sync();
     }
     // A destination other than the card gives way to the card at the end.
-    if (queue.empty() || queue.back().destination != DESTINATION_CARD) updateRect(effectArea);
+    if (queue.back().destination != DESTINATION_CARD) updateRect(effectArea);
     setState(false, SS_EFFECTS_RUNNING);
     return !aborted;
 }

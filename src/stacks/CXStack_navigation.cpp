@@ -230,6 +230,8 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
         return true;
     }
     if (card == old) return true;
+    // The effects start from the old card's picture.
+    if (!queuedEffects.empty()) createBackBuffer();
 
     bool tookFocus = false;
     if (old) {
@@ -265,9 +267,12 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
     }
     if (addToRecent && (mode == 1 || mode == 2) && !lockRecent && recentCards) recentCards->addCard(card);
 
-    // Visual effects and drawing need a window; the messages go on alike.
+    // The new card shows between the pre-open and the open messages: the
+    // queued effects play from the old picture to it, or it is drawn at
+    // once.  An aborted effect skips the open messages.
+    const bool shownWhole = runEffects(CXRect{0, 0, rect.width, rect.height});
     if (old) old->close();
-    if (currentCard != card || mode == 0) return true;
+    if (currentCard != card || mode == 0 || !shownWhole) return true;
     bool ok = card->sendBackgroundMessages("openBackground", old);
     if (currentCard == card && mode != 0) ok = sendCardMessage(card, "openCard") && ok;
     if (tookFocus && currentCard == card) card->takeKeyFocus();

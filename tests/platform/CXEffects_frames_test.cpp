@@ -101,6 +101,39 @@ TEST(CXEffectFrames, DurationsFollowTheRateAndSpeed) {
         EXPECT_EQ(effectDuration(c.effect, c.speed, c.rate), c.duration) << c.effect << " " << c.speed;
 }
 
+// The area an effect plays over is the changed part of the card that the
+// window shows: a scrolled window shows the card from its scroll offset
+// down, and nothing of it past its end.
+TEST(CXEffectFrames, TheEffectAreaIsTheChangedPartOfTheCardInView) {
+    struct Case {
+        const char *name;
+        CXRect changed, card;
+        int32_t scroll;
+        CXRect area;
+    } cases[] = {
+        {"the whole card", {0, 0, 400, 300}, {0, 0, 400, 300}, 0, {0, 0, 400, 300}},
+        {"a control", {30, 40, 50, 20}, {0, 0, 400, 300}, 0, {30, 40, 50, 20}},
+        {"past the card's edges", {-20, 250, 500, 100}, {0, 0, 400, 300}, 0, {0, 250, 400, 50}},
+        {"scrolled: the top leaves the view", {0, 0, 400, 300}, {0, 0, 400, 300}, 40, {0, 40, 400, 260}},
+        {"scrolled: a control above the view", {10, 5, 50, 20}, {0, 0, 400, 300}, 40, {10, 40, 50, 0}},
+        {"scrolled: a control across the top", {10, 30, 50, 20}, {0, 0, 400, 300}, 40, {10, 40, 50, 10}},
+        {"scrolled: below the top", {10, 100, 50, 20}, {0, 0, 400, 300}, 40, {10, 100, 50, 20}},
+        {"scrolled past the card", {0, 0, 400, 300}, {0, 0, 400, 300}, 5000, {0, 300, 400, 0}},
+        {"a negative scroll counts as none", {0, 0, 400, 300}, {0, 0, 400, 300}, -7, {0, 0, 400, 300}},
+        {"nothing changed", {0, 0, 0, 0}, {0, 0, 400, 300}, 0, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CXRect area = effectRectangle(c.changed, c.card, c.scroll);
+        EXPECT_EQ(area.width, c.area.width);
+        EXPECT_EQ(area.height, c.area.height);
+        if (c.area.width != 0 && c.area.height != 0) {
+            EXPECT_EQ(area.x, c.area.x);
+            EXPECT_EQ(area.y, c.area.y);
+        }
+    }
+}
+
 // Every effect, stepped through every millisecond, starts on the old
 // picture, shows both pictures on the way, and ends exactly on the new one.
 TEST(CXEffectFrames, EveryEffectGoesFromTheStartToTheDestination) {

@@ -573,6 +573,10 @@ TEST_F(Groups, PropertiesSetTheFlagsTheRecordDependsOnAndRefuseBadValues) {
         {P_CANTDELETE, "true", 1, "", P_CANTDELETE, "true", GF_CANT_DELETE, 0},
         {P_ENABLED, "false", 1, "", P_SHOWPICT, "true", OF_DISABLED, 0},
         {P_SHOWPICT, "false", 1, "", P_SHOWPICT, "true", 0, 0},
+        {P_SCROLLBARWIDTH, "16", 1, "", P_SCROLLBARWIDTH, "16", 0, 0},
+        {P_SCROLLBARWIDTH, "65535", 1, "", P_SCROLLBARWIDTH, "65535", 0, 0},
+        {P_SCROLLBARWIDTH, "70000", 0, "183", P_SCROLLBARWIDTH, "20", 0, 0},
+        {P_SCROLLBARWIDTH, "-1", 0, "183", P_SCROLLBARWIDTH, "20", 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.value);

@@ -98,6 +98,7 @@ public:
     // Whether the control takes the pointer at x, y; sends "mouseMove" and
     // may move, resize or redraw the control.  Runs scripts.
     bool onMouseMove(int16_t x, int16_t y) override;
+    bool onMouseUp(uint16_t button) override;
     // Sends "mouseLeave" when the control was controlUnderMouse.
     void onMouseLeave() override;
     // "mouseDoubleDown" and "mouseDoubleUp" by tool and button.  Run scripts.
@@ -221,6 +222,9 @@ public:
     // The control follows the pointer until the button is released, when
     // the pointer is inside it now (the grab command).
     void startGrab();
+    // Ends the grab at the release of the button: the control is drawn
+    // where it was left and hears "mouseUp" with the button.  Runs scripts.
+    void endGrab(uint16_t button);
     // The eight selection handles, top-left to bottom-right row by row:
     // handleSize square, smaller on small controls.
     void getHandleRects(CXRect handles[8]) const;

@@ -92,6 +92,21 @@ void CXControl::startGrab() {
     grabOffsetY = int16_t(mouseY - rect.y);
 }
 
+void CXControl::endGrab(uint16_t button) {
+    state &= ~CS_GRABBED;
+    redrawRect(rect, true);
+    sendMessageWithNumber("mouseUp", button);
+}
+
+// The release of a grab ends it; other releases are the object's.
+bool CXControl::onMouseUp(uint16_t button) {
+    if (state & CS_GRABBED) {
+        endGrab(button);
+        return true;
+    }
+    return CXObject::onMouseUp(button);
+}
+
 void CXControl::onMouseEnter() {
     if (controlUnderMouse) {
         CXControl *left = controlUnderMouse;

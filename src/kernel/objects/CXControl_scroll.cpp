@@ -72,7 +72,8 @@ CXRect CXControl::uncoveredStrip(const CXRect &area, int16_t delta, bool vertica
 }
 
 void CXControl::scrollArea(const CXRect &area, int16_t delta, bool vertical) {
-    if (delta == 0 || area.width == 0 || area.height == 0) return;
+    // A hidden control shows nothing to move.
+    if (delta == 0 || area.width == 0 || area.height == 0 || !(isVisible() || showInvisibles)) return;
     CXStack *stack = getStack();
     const int32_t across = vertical ? area.height : area.width;
     const int32_t magnitude = delta < 0 ? -int32_t(delta) : delta;
@@ -87,7 +88,9 @@ void CXControl::scrollArea(const CXRect &area, int16_t delta, bool vertical) {
     display->shiftWindowArea(window, area, vertical ? 0 : int16_t(-delta), vertical ? int16_t(-delta) : 0);
     const CXRect bounds = stack->getRect();
     const CXRect strip = uncoveredStrip(area, delta, vertical, vertical ? bounds.height : bounds.width);
-    if (strip.width != 0 && strip.height != 0) redrawRect(strip, false);
+    // The strip alone: an opaque control asked to redraw would draw all of
+    // itself, over the pixels just moved.
+    if (strip.width != 0 && strip.height != 0) stack->updateRect(strip);
 }
 
 void CXControl::scrollAreaHorizontally(const CXRect &area, int16_t delta) { scrollArea(area, delta, false); }

@@ -174,6 +174,8 @@ void CXControl::beginSelect(bool dragAllowed) {
     exitToTop = false;
     if (CXStack *stack = getStack()) stack->setKeyFocus(nullptr);
     dropKeyFocus();
+    // The drag redraws from the buffer between its steps.
+    if (CXStack *stack = getStack()) stack->createBackBuffer();
     state |= handleAt();
     if (!selection) return;
     const bool onHandle = (state & CS_SIZING) != 0;
