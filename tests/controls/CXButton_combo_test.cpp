@@ -11,6 +11,7 @@
 #include "CXField.h"
 #include "CXMenu.h"
 #include "CXRecordingDC.h"
+#include "../fields/FieldBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,38 @@ TEST_F(ComboBox, WhatIsTypedBecomesTheLabelAndTheSelectedText) {
         b->updateLabelFromField();
         EXPECT_EQ(b->getLabel().value_or(""), c.labelAfter);
         EXPECT_EQ(b->getFlag(BF_HAS_LABEL), *c.labelAfter != 0);
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, TheSavedRecordHoldsWhatTheLineShows) {
+    const struct Case {
+        const char *label;
+        const char *before;
+        const char *typed;
+        const char *loaded;
+    } cases[] = {
+        {"typed over the label", "Old", "New", "New"},
+        {"the label untouched", "Old", "", "Old"},
+        {"typed into an empty box", "", "Tall", "Tall"},
+        {"nothing at all saves no label", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nLarge");
+        setButtonProperty(b, P_LABEL, c.before);
+        card->setKeyFocus(b);
+        type(b, c.typed);
+        const Bytes bytes = bytesWritten([&](CXStream *s) { return b->save(s); });
+        // The flag word the record holds says whether a label follows, and
+        // the label is the line's text.
+        EXPECT_EQ(b->getFlag(BF_HAS_LABEL), *c.loaded != 0);
+        if (*c.loaded) {
+            EXPECT_NE(bytes.find(str2(c.loaded)), Bytes::npos) << c.loaded;
+        }
+        if (*c.before) {
+            EXPECT_EQ(bytes.find(str2(c.before)) != Bytes::npos, std::string(c.before) == c.loaded) << c.before;
+        }
         discard(b);
     }
 }
