@@ -308,6 +308,10 @@ public:
     // bevel around them.  Draws.
     void drawComboBox(CXDC &dc, const CXRect &dirty);
     void drawComboMark(CXDC &dc, const CXRect &area);
+    // An option or combobox button's label (and line) become its
+    // menuHistory line of the text; none for an empty line or without a
+    // text.  Whether the label changed.
+    bool resetLabel();
     // A menu built as a list (combobox, and option in the Windows 95 look).
     bool buildsListMenu() const;
 

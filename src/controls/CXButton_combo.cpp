@@ -94,11 +94,30 @@ void CXButton::showComboText(const std::string &shown) {
     if (openCount > 0) comboField->redrawRect(comboField->getRect(), false);
 }
 
+bool CXButton::resetLabel() {
+    if (menuMode != MM_OPTION && menuMode != MM_COMBOBOX) return false;
+    const std::optional<std::string> before = label;
+    std::string line;
+    if (text) {
+        size_t start = 0, end = 0;
+        getHistoryLine(start, end);
+        line = text->substr(start, end - start);
+    }
+    if (line.empty()) label.reset();
+    else label = line;
+    setFlag(label.has_value(), BF_HAS_LABEL);
+    showComboText(line);
+    return label != before;
+}
+
 void CXButton::setRect(const CXRect &r) {
     CXControl::setRect(r);
     if (comboField) comboField->setRect(comboFieldRect());
-    // A built menu is laid out for the old size.
-    if (builtMenu && !isMenuOpen()) freeMenu(true);
+    // A built menu is laid out for the old size; a pulldown's is built
+    // again at once, as its Control keys work before it opens.
+    if (!builtMenu || isMenuOpen()) return;
+    freeMenu(true);
+    if (menuMode == MM_PULLDOWN && text && openCount > 0) findMenu();
 }
 
 bool CXButton::inComboText(int16_t x, int16_t y) const {

@@ -421,6 +421,7 @@ struct CXButtonProps {
         else b.text = value;
         b.setFlag(b.text.has_value(), BF_HAS_TEXT);
         b.menuHistory = 1;
+        b.resetLabel();
         if (b.owner && b.owner->getType() == CT_GROUP) b.owner->setState(true, 0x2000);
         b.redraw(false);
         return 1;
@@ -514,6 +515,7 @@ void CXButton::setMenuHistory(int32_t line) {
     if (chosen == menuHistory) return;
     const uint16_t old = menuHistory;
     menuHistory = chosen;
+    resetLabel();
     redraw(false);
     if (!text) return;
     const std::string &picked = lines[chosen - 1];

@@ -196,6 +196,46 @@ TEST_F(ComboBox, TheSavedRecordHoldsWhatTheLineShows) {
     }
 }
 
+TEST_F(ComboBox, TheCurrentLineOfTheTextShowsInTheLine) {
+    const struct Case {
+        const char *label;
+        const char *mode;
+        std::function<void(ComboButton *)> change;
+        const char *shown;
+        uint16_t history;
+    } cases[] = {
+        {"a new text shows its first line", "combobox",
+         [this](ComboButton *b) { setButtonProperty(b, P_TEXT, "Red\nGreen"); }, "Red", 1},
+        {"a new menuHistory shows its line", "combobox",
+         [this](ComboButton *b) { setButtonProperty(b, P_MENUHISTORY, "3"); }, "Large", 3},
+        {"past the last line: the last", "combobox",
+         [this](ComboButton *b) { setButtonProperty(b, P_MENUHISTORY, "9"); }, "Large", 3},
+        {"an empty line leaves no label", "combobox",
+         [this](ComboButton *b) {
+             setButtonProperty(b, P_TEXT, "Red\n\nBlue");
+             setButtonProperty(b, P_MENUHISTORY, "2");
+         },
+         "", 2},
+        {"an option button's label follows too", "option",
+         [this](ComboButton *b) { setButtonProperty(b, P_MENUHISTORY, "2"); }, "Medium", 2},
+        {"a popup's label stays", "popup", [this](ComboButton *b) { setButtonProperty(b, P_MENUHISTORY, "2"); },
+         "Typed", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nMedium\nLarge");
+        setButtonProperty(b, P_MENUMODE, c.mode);
+        setButtonProperty(b, P_LABEL, "Typed");
+        c.change(b);
+        EXPECT_EQ(b->getMenuHistory(), c.history);
+        EXPECT_EQ(b->getLabel().value_or(""), c.shown);
+        if (b->getComboField()) {
+            EXPECT_EQ(b->getComboField()->getText(0), c.shown);
+        }
+        discard(b);
+    }
+}
+
 TEST_F(ComboBox, ThePlaceOfTheLineLeavesTheSquareFree) {
     const struct Case {
         uint16_t look;

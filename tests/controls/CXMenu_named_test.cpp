@@ -266,6 +266,27 @@ TEST_F(MenuKeys, AltWithALetterAsksTheOpenStacksFrontFirst) {
     delete there;
 }
 
+TEST_F(MenuKeys, APulldownsControlKeysOutliveANewRect) {
+    std::string log;
+    Logged *b = addMenuButton<Logged>("pulldown", "Open/o\nSave/s", CXRect{10, 10, 60, 20});
+    b->setName("M");
+    b->log = &log;
+    const struct Case {
+        const char *label;
+        CXRect rect;
+    } cases[] = {{"moved", {40, 10, 60, 20}}, {"widened", {40, 10, 200, 20}}, {"the same", {40, 10, 200, 20}}};
+    modifierState = MS_CONTROL;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        log.clear();
+        b->setRect(c.rect);
+        ASSERT_TRUE(b->getBuiltMenu());
+        EXPECT_TRUE(openStacks->handleAccelerator('s'));
+        EXPECT_EQ(log, "M:menuPick Save,M:mouseUp 1");
+    }
+    modifierState = 0;
+}
+
 TEST_F(MenuKeys, RaiseMenusBringsTheMenusStackToTheFront) {
     CXStack *other = new CXStack;
     other->setName("Other");

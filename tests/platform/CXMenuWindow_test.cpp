@@ -236,6 +236,8 @@ TEST(CXMenuWindow, AComboBoxTakesTypingAndPicksFromItsList) {
         ASSERT_TRUE(writeScript(dir.path, comboScript));
         std::vector<std::string> setup =
             stackWith(c.name, "combobox", "\"Small\" & return & \"Large\" & return & \"Huge\"");
+        // The line starts empty (a new text shows its first line there).
+        setup.push_back("set the label of button \"Menu\" to empty");
         // Where Tab takes the focus.
         setup.push_back("create button \"Other\"");
         setup.push_back("set the rect of button \"Other\" to \"200,20,260,60\"");
