@@ -58,6 +58,7 @@ CXButton::~CXButton() {
     freeMenu(true);
     // The control's close would not reach this class's: close here first.
     while (openCount > 0) close();
+    destroyComboBox();
     if (openStacks) openStacks->forgetButton(this);
     destroyList(cardHilites);
 }
@@ -93,6 +94,7 @@ void CXButton::open() {
     // A pulldown's Control keys work before its menu first opens.
     if (menuMode == MM_PULLDOWN && text && !builtMenu) findMenu();
     else if (builtMenu) addMenuAccelerators();
+    if (getStyle() == BS_MENU && menuMode == MM_COMBOBOX) createComboBox();
 }
 
 void CXButton::close() {
@@ -109,6 +111,7 @@ void CXButton::close() {
     unregisterMnemonic();
     removeMenuAccelerators();
     removeOwnAccelerator();
+    destroyComboBox();
     state &= ~(CS_KEY_FOCUS | BST_ARMED | BST_ENGAGED | BST_PASSED_ON);
 }
 

@@ -17,6 +17,8 @@ class CXCard;
 class CXCdata;
 class CXGroup;
 class CXDC;
+class CXField;
+class CXFont;
 class CXImage;
 class CXMenu;
 class CXEvalContext;
@@ -260,6 +262,7 @@ public:
     int32_t menuItemUnderPointer(size_t &level, bool &inMenu);
     // Draws the shown level at 0, 0 of the device.  Draws.
     void drawMenuLevel(CXDC &dc, const CXMenuShown &shown);
+    void drawListLevel(CXDC &dc, const CXMenuShown &shown, CXFont *font, int16_t ascent);
 
     // --- Named menus, accelerators, the menu bar (CXButton_menu_named.cpp)
 
@@ -280,6 +283,37 @@ public:
     std::string getSelectedChunk();
     // The menu bar's update: each button of the group builds its menu anew.
     static void rebuildMenusOf(CXGroup *group);
+
+    // --- The combo box (CXButton_combo.cpp)
+
+    // The editable line of a combobox button: made with the label as its
+    // text, opened and placed beside the drop-down square.  Nothing when
+    // the button is closed or already has one.
+    void createComboBox();
+    // Its text becomes the label; it is closed and goes.  A field whose
+    // own key or press is still being handled goes once that returns.
+    void destroyComboBox();
+    CXField *getComboField() const { return comboField; }
+    // The field's text becomes the label (none when it is empty).
+    void updateLabelFromField();
+    // The field shows the text (the label after a pick).
+    void showComboText(const std::string &shown);
+    // The rect given to the field: the button's inset by its border,
+    // without the square at the right (5 more in the Macintosh look).
+    CXRect comboFieldRect() const;
+    // The rect is set, the field follows and a built menu goes, to be
+    // built again at the new size.
+    void setRect(const CXRect &r) override;
+    // Draws the field, the drop-down square with its arrow and the sunken
+    // bevel around them.  Draws.
+    void drawComboBox(CXDC &dc, const CXRect &dirty);
+    void drawComboMark(CXDC &dc, const CXRect &area);
+    // An option or combobox button's label (and line) become its
+    // menuHistory line of the text; none for an empty line or without a
+    // text.  Whether the label changed.
+    bool resetLabel();
+    // A menu built as a list (combobox, and option in the Windows 95 look).
+    bool buildsListMenu() const;
 
     // --- Hilite and families
 
@@ -422,6 +456,22 @@ private:
     uint32_t menuOpenTime = 0;
     std::vector<CXMenuShown> menuShown;
     bool menuAcceleratorsAdded = false;
+    // The combo box's editable line; while its own handling runs (busy),
+    // a destroyed field waits in retired.
+    CXField *comboField = nullptr;
+    CXField *retiredCombo = nullptr;
+    int comboBusy = 0;
+    friend struct CXComboCall;
+    // Presses, releases, moves and keys handed to the field, each answering
+    // for the button.  Run scripts.
+    bool comboMouseDown(uint16_t button);
+    bool comboMouseUp(uint16_t button);
+    bool comboMouseMove(int16_t x, int16_t y);
+    void comboMouseLeave();
+    bool comboKeyDown(CXTextSpan keyText, uint32_t keysym);
+    bool inComboText(int16_t x, int16_t y) const;
+    // The field takes or loses the focus with the button.  Runs scripts.
+    void focusComboField(bool on);
     bool openNamedMenu(bool grab);
     void closeNamedMenu();
     void takeNamedPick(const std::string &label, uint16_t number);
@@ -435,6 +485,7 @@ private:
     void redrawMenuWindows();
     void drawMenuWindow(const CXMenuShown &shown);
     bool scrollMenuAtPointer(int32_t y);
+    bool pageListAtPointer();
     // The other pulldown of the card (same owner and menuMouseButton,
     // visible, enabled, with a menu) under the point, the topmost.
     CXButton *pulldownAt(int16_t x, int16_t y);

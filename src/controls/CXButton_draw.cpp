@@ -692,8 +692,9 @@ struct CXButtonDraw {
     }
 };
 
-void CXButton::draw(CXDC &dc, const CXRect &) {
+void CXButton::draw(CXDC &dc, const CXRect &dirty) {
     if (screen && ink != CX_INK_SRC_COPY) screen->setFunction(ink);
-    CXButtonDraw(*this, dc).draw();
+    if (comboField) drawComboBox(dc, dirty);
+    else CXButtonDraw(*this, dc).draw();
     if (screen && ink != CX_INK_SRC_COPY) screen->setFunction(CX_INK_SRC_COPY);
 }

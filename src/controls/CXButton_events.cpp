@@ -50,7 +50,7 @@ void CXButton::showPressed(bool on) {
 // --- Keyboard focus
 
 bool CXButton::acceptsFocus() const {
-    if (lookAndFeel == LF_MACINTOSH && !(flags & BF_AUTO_ARM)) return false;
+    if (lookAndFeel == LF_MACINTOSH && !(flags & BF_AUTO_ARM) && !comboField) return false;
     if (!(flags & OF_TRAVERSAL) || (state & CS_KEY_FOCUS) || (flags & OF_DISABLED)) return false;
     return (flags & OF_VISIBLE) || showInvisibles;
 }
@@ -60,10 +60,11 @@ bool CXButton::focusNext() { return acceptsFocus(); }
 bool CXButton::focusPrevious() { return acceptsFocus(); }
 
 void CXButton::takeKeyFocus() {
-    if (lookAndFeel == LF_MACINTOSH && !(flags & BF_AUTO_ARM)) return;
+    if (lookAndFeel == LF_MACINTOSH && !(flags & BF_AUTO_ARM) && !comboField) return;
     if (!(flags & OF_TRAVERSAL) || (state & CS_KEY_FOCUS)) return;
     setState(true, CS_KEY_FOCUS | BST_ARMED);
     applyFocusBorder();
+    focusComboField(true);
     if (getStyle() == BS_STANDARD && (flags & OF_SHOW_BORDER) && (flags & OF_OPAQUE)) {
         if (CXCard *card = shownCard()) {
             if (card->getDefaultButton() && !isRingShown()) setDefault(true);
@@ -80,6 +81,7 @@ void CXButton::dropKeyFocus() {
     removeFocusBorder();
     if ((flags & BF_AUTO_ARM) && (state & BST_ARMED)) setState(false, BST_ENGAGED);
     setState(false, CS_KEY_FOCUS | BST_ARMED);
+    focusComboField(false);
     if (!isTabbed()) {
         if (!(flags & BF_DEFAULT)) setDefault(false);
         if (openCount > 0) {
@@ -93,6 +95,7 @@ void CXButton::dropKeyFocus() {
 // --- Keys
 
 bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    if (comboField && !isMenuOpen()) return comboKeyDown(keyText, keysym);
     // The control base's own answer to Space and Return is a plain
     // "mouseUp"; a button activates itself instead.
     if (CXObject::onKeyDown(keyText, keysym)) return true;
@@ -154,6 +157,7 @@ bool CXButton::onMouseDown(uint16_t button) {
     if (isMenuOpen()) return true;
     setState(true, BST_ENGAGED | CS_PRESSED);
     const uint32_t tool = stackEffectiveTool(getStack());
+    if (tool == T_BROWSE && inComboText(lastMouseX, lastMouseY)) return comboMouseDown(button);
     if (hasMenu() && (menuMouseButton == 0 || button == menuMouseButton) && (tool == T_BROWSE || tool == T_HELP)) {
         sendMessageWithNumber("mouseDown", button);
         // The handler may have deleted the button or left the card.
@@ -201,6 +205,7 @@ bool CXButton::onMouseMove(int16_t x, int16_t y) {
     if (!(isVisible() || showInvisibles)) return false;
     const uint32_t tool = stackEffectiveTool(getStack());
     if ((flags & OF_DISABLED) && tool == T_BROWSE) return false;
+    if (tool == T_BROWSE && comboMouseMove(x, y)) return true;
     if ((flags & BF_AUTO_ARM) && (tool == T_BROWSE || tool == T_HELP)) {
         CXCard *card = shownCard();
         const bool inside = rectContainsPoint(rect, x, y) && (!card || rectContainsPoint(card->getRect(), x, y));
@@ -242,6 +247,7 @@ void CXButton::trackPress(bool inside) {
 }
 
 void CXButton::onMouseLeave() {
+    comboMouseLeave();
     if ((flags & BF_AUTO_ARM) && (state & BST_ARMED)) {
         setState(false, BST_ARMED);
         redraw(false);
@@ -258,6 +264,7 @@ bool CXButton::onMouseUp(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
     if (isMenuOpen() && !builtMenu && namedMenu) return namedMenuMouseUp(button);
     if (isMenuOpen()) return menuMouseUp(button);
+    if (state & BST_PASSED_ON) return comboMouseUp(button);
     // A button drawn out or dragged by the pointer tool was never engaged
     // by a press of its own.
     if (!(state & (BST_ENGAGED | BST_ARMED | CS_CREATING | CS_MOVING))) {

@@ -6,9 +6,12 @@
 #include "CXCard.h"
 #include "CXDispatch.h"
 #include "CXGeometry.h"
+#include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
 #include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXUIDC.h"
 
 #include <climits>
@@ -53,6 +56,11 @@ bool CXButton::findMenu() {
     metrics.buttonWidth = rect.width;
     metrics.buttonHeight = rect.height;
     metrics.textWidth = [this](std::string_view shown) { return textWidthOf(shown); };
+    metrics.motif = lookAndFeel == LF_MOTIF;
+    if (buildsListMenu()) {
+        builtMenu = CXMenu::buildList(*text, metrics, menuLines);
+        return true;
+    }
     builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
     addMenuAccelerators();
     return true;
@@ -99,6 +107,11 @@ bool CXButton::openMenu(bool grab) {
         if (screen && stack && stack->getWindow() != 0) {
             screen->grabPointer(stack->getWindow());
             pointerGrabbed = true;
+        }
+        // The stack the menu belongs to comes to the front with it.
+        if (raiseMenus && stack) {
+            if (screen && stack->getWindow() != 0) screen->raiseWindow(stack->getWindow());
+            if (openStacks && openStacks->contains(stack)) openStacks->bringToTop(stack);
         }
         if (dispatcher) dispatcher->setMenuOwner(this);
     }
@@ -173,6 +186,7 @@ void CXButton::pickMenuItem(size_t level, int32_t item) {
         if ((menuMode == MM_OPTION || menuMode == MM_COMBOBOX) && level == 0) {
             label = builtMenu->level(0).items[size_t(item)].name;
             flags |= BF_HAS_LABEL;
+            showComboText(*label);
         }
         if (!(state & BST_PICK_DELIVERED)) deliverMenuPick(level, size_t(item));
     } else {
@@ -215,6 +229,7 @@ bool CXButton::menuMouseUp(uint16_t button) {
         moveMenuFocus(1);
         return true;
     }
+    if (pageListAtPointer()) return true;
     size_t level = 0;
     bool inMenu = false;
     const int32_t item = menuItemUnderPointer(level, inMenu);

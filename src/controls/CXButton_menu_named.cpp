@@ -7,6 +7,7 @@
 
 #include "CXCard.h"
 #include "CXDispatch.h"
+#include "CXField.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
@@ -99,6 +100,7 @@ void CXButton::takeNamedPick(const std::string &label, uint16_t number) {
     if (menuMode == MM_OPTION || menuMode == MM_COMBOBOX) {
         this->label = label;
         flags |= BF_HAS_LABEL;
+        showComboText(label);
     }
     sendMenuPick(label);
 }
@@ -219,7 +221,11 @@ uint32_t numberOnCard(CXButton &button) {
 }  // namespace
 
 std::string CXButton::getSelectedText() const {
-    if (menuMode == MM_COMBOBOX) return label ? *label : getName();
+    if (menuMode == MM_COMBOBOX) {
+        // The field holds what was typed since the label was last read.
+        const std::string shown = comboField ? comboField->getText(0) : label.value_or(std::string());
+        return shown.empty() ? getName() : shown;
+    }
     size_t start = 0, end = 0;
     getHistoryLine(start, end);
     return text ? text->substr(start, end - start) : std::string();

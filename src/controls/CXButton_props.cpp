@@ -198,11 +198,13 @@ struct CXButtonProps {
             {"rectangle", 0xe0000267},
         };
         const std::string value = textOf(c.context);
+        b.destroyComboBox();
         uint32_t bits = 0xe0000260;  // standard, and any word that is no style
         for (const StyleBits &s : styles)
             if (equalNoCase(value, s.word)) bits = s.bits;
         b.flags = (b.flags & ~0x6e7u) | bits;
         if ((bits & BF_STYLE_MASK) == BS_RADIO) b.flags &= ~BF_SHARED_HILITE;
+        if ((bits & BF_STYLE_MASK) == BS_MENU && b.menuMode == MM_COMBOBOX) b.createComboBox();
         b.redraw(true);
         return 1;
     }
@@ -282,7 +284,9 @@ struct CXButtonProps {
             if (*menuModeNames[i] && equalNoCase(value, menuModeNames[i])) mode = uint8_t(i);
         // The built menu follows the mode (accelerators, option widths).
         if (mode != b.menuMode) b.freeMenu(true);
+        b.destroyComboBox();
         b.menuMode = mode;
+        if (mode == MM_COMBOBOX) b.createComboBox();
         b.redraw(true);
         return 1;
     }
@@ -374,15 +378,18 @@ struct CXButtonProps {
         return 1;
     }
     static int getLabel(CXButton &b, Call &c) {
+        b.updateLabelFromField();
         if (b.label) return putPropertyText(c.context, *b.label);
-        return putPropertyText(c.context, c.effective ? b.name : std::string());
+        return putPropertyText(c.context, c.effective || b.menuMode == MM_COMBOBOX ? b.name : std::string());
     }
     static int setLabel(CXButton &b, Call &c) {
         const std::string value = textOf(c.context);
+        b.updateLabelFromField();
         if (b.label && *b.label == value) return 1;
         if (value.empty()) b.label.reset();
         else b.label = value;
         b.setFlag(b.label.has_value(), BF_HAS_LABEL);
+        b.showComboText(b.label.value_or(std::string()));
         b.registerMnemonic();
         b.redraw(false);
         return 1;
@@ -414,6 +421,7 @@ struct CXButtonProps {
         else b.text = value;
         b.setFlag(b.text.has_value(), BF_HAS_TEXT);
         b.menuHistory = 1;
+        b.resetLabel();
         if (b.owner && b.owner->getType() == CT_GROUP) b.owner->setState(true, 0x2000);
         b.redraw(false);
         return 1;
@@ -507,6 +515,7 @@ void CXButton::setMenuHistory(int32_t line) {
     if (chosen == menuHistory) return;
     const uint16_t old = menuHistory;
     menuHistory = chosen;
+    resetLabel();
     redraw(false);
     if (!text) return;
     const std::string &picked = lines[chosen - 1];

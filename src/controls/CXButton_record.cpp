@@ -44,6 +44,7 @@ bool allDefault(int16_t a, int16_t b, int16_t c, int16_t d) {
 
 int CXButton::save(CXStream *stream) {
     if (streamWriteUint8(TAG_BUTTON, stream) != 0) return 2;
+    updateLabelFromField();
     if (!allDefault(leftMargin, rightMargin, topMargin, bottomMargin)) flags &= ~BF_DEFAULT_MARGINS;
     const CXRect real = rect;
     rect = undecoratedRect();

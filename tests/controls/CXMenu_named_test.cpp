@@ -10,6 +10,7 @@
 #include "CXArgNode.h"
 #include "CXCard.h"
 #include "CXDispatch.h"
+#include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXPropertyCodes.h"
 #include "CXStack.h"
@@ -263,6 +264,52 @@ TEST_F(MenuKeys, AltWithALetterAsksTheOpenStacksFrontFirst) {
     other->removeMnemonic(there);
     delete here;
     delete there;
+}
+
+TEST_F(MenuKeys, APulldownsControlKeysOutliveANewRect) {
+    std::string log;
+    Logged *b = addMenuButton<Logged>("pulldown", "Open/o\nSave/s", CXRect{10, 10, 60, 20});
+    b->setName("M");
+    b->log = &log;
+    const struct Case {
+        const char *label;
+        CXRect rect;
+    } cases[] = {{"moved", {40, 10, 60, 20}}, {"widened", {40, 10, 200, 20}}, {"the same", {40, 10, 200, 20}}};
+    modifierState = MS_CONTROL;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        log.clear();
+        b->setRect(c.rect);
+        ASSERT_TRUE(b->getBuiltMenu());
+        EXPECT_TRUE(openStacks->handleAccelerator('s'));
+        EXPECT_EQ(log, "M:menuPick Save,M:mouseUp 1");
+    }
+    modifierState = 0;
+}
+
+TEST_F(MenuKeys, RaiseMenusBringsTheMenusStackToTheFront) {
+    CXStack *other = new CXStack;
+    other->setName("Other");
+    other->setOwner(dispatcher);
+    dispatcher->addStack(other);
+    openStacks->add(other);
+    CXButton *b = addMenuButton<CXButton>("pulldown", "Open\nSave", CXRect{10, 10, 60, 20});
+    const bool saved = raiseMenus;
+    const struct Case {
+        bool raise;
+        CXStack *front;
+    } cases[] = {{false, other}, {true, stack}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.raise ? "raiseMenus" : "not raiseMenus");
+        openStacks->bringToTop(other);
+        ASSERT_EQ(openStacks->getNth(1), other);
+        raiseMenus = c.raise;
+        ASSERT_TRUE(b->openMenu(true));
+        EXPECT_EQ(openStacks->getNth(1), c.front);
+        b->closeMenu(true, true);
+    }
+    raiseMenus = saved;
+    openStacks->remove(other);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Button menus in their own windows on a real X server, picked with real
 // pointer events (xdotool): a pulldown dragged to an item, an option menu
 // opened by a click and picked by a second click, a menu taller than the
-// screen cut to the screen's height; after each pick the menu window is
-// gone and another client can grab the pointer (no grab is left behind).
+// screen cut to the screen's height, a combo box typed into and picked from
+// its list; after each pick the menu window is gone and another client can
+// grab the pointer (no grab is left behind).
 #include <gtest/gtest.h>
 
 #include "CXWindowTestSupport.h"
@@ -20,10 +21,19 @@ const char *const pickScript =
 
 bool available() { return xvfbInstalled() && std::system("command -v xdotool >/dev/null && command -v xwininfo >/dev/null") == 0; }
 
-bool writeScript(const std::string &dir) {
+// A combo box also reports what its line holds when Return is typed in it
+// and when it loses the focus after a change.
+const char *const comboScript =
+    "on returnInField\n  note \"return\" && the label of me\nend returnInField\n"
+    "on closeField\n  note \"close\" && the label of me\nend closeField\n"
+    "on menuPick which\n  note \"pick\" && which && the label of me\nend menuPick\n"
+    "on note m\n  open file \"log.txt\" for append\n  write m & return to file \"log.txt\"\n"
+    "  close file \"log.txt\"\nend note\n";
+
+bool writeScript(const std::string &dir, const char *script = pickScript) {
     FILE *file = std::fopen((dir + "/button-script.txt").c_str(), "w");
     if (!file) return false;
-    std::fputs(pickScript, file);
+    std::fputs(script, file);
     std::fclose(file);
     return true;
 }
@@ -199,4 +209,65 @@ TEST(CXMenuWindow, AReleaseOffTheMenuPicksNothing) {
     // Nothing reaches the handler (it would have written by now).
     usleep(300000);
     EXPECT_EQ(readFile(dir.path + "/log.txt"), "");
+}
+
+TEST(CXMenuWindow, AComboBoxTakesTypingAndPicksFromItsList) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    // The box at 20,20 to 140,60 of the card: its text part runs to x 220
+    // of the screen, its square beyond.
+    const struct Case {
+        const char *name;
+        const char *actions;  // xdotool commands
+        const char *typed;    // text typed after them, "" none
+        const char *key;      // a key pressed after that, "" none
+        int pickLine;         // 0-based line of the list to click, -1 none
+        const char *log;
+    } cases[] = {
+        // Tab takes the focus away from the changed line: "closeField".
+        {"Typed", "mousemove --sync 150 140 click 1", "Big", "Tab", -1, "close Big\n"},
+        {"TypedAndReturn", "mousemove --sync 150 140 click 1", "Tall", "Return", -1, "return Tall\n"},
+        {"Picked", "mousemove --sync 230 140 click 1", "", "", 1, "pick Large Large\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir dir("cxcombo");
+        ASSERT_TRUE(writeScript(dir.path, comboScript));
+        std::vector<std::string> setup =
+            stackWith(c.name, "combobox", "\"Small\" & return & \"Large\" & return & \"Huge\"");
+        // The line starts empty (a new text shows its first line there).
+        setup.push_back("set the label of button \"Menu\" to empty");
+        // Where Tab takes the focus.
+        setup.push_back("create button \"Other\"");
+        setup.push_back("set the rect of button \"Other\" to \"200,20,260,60\"");
+        ASSERT_TRUE(makeStack(dir.path, c.name, setup)) << readFile(dir.path + "/err");
+        CXEngineRun engine({"-d", server.display, std::string(c.name) + ".cx"}, dir.path);
+        ASSERT_FALSE(waitForWindow(server.display, std::string(c.name) + " *").empty())
+            << readFile(dir.path + "/engine.err");
+        ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 " + std::string(c.actions)), 0);
+        // "type" takes the rest of its command line as the text.
+        if (*c.typed) {
+            ASSERT_EQ(xdotool(dir.path, server.display, "sleep 0.3 type --delay 30 " + std::string(c.typed)), 0);
+        }
+        if (*c.key) {
+            ASSERT_EQ(xdotool(dir.path, server.display, "sleep 0.2 key " + std::string(c.key)), 0);
+        }
+        if (c.pickLine >= 0) {
+            const Place list = menuWindow(server.display);
+            ASSERT_GT(list.width, 0) << readFile(dir.path + "/engine.err");
+            // Below the box, three lines above a margin of 8.
+            EXPECT_NEAR(list.y, 160, 2);
+            EXPECT_NEAR(list.x, 120, 2);
+            const int line = (list.height - 8) / 3;
+            ASSERT_GT(line, 8);
+            const int y = list.y + 4 + c.pickLine * line + line / 2;
+            const std::string click = "sleep 0.3 mousemove --sync " + at(list.x + 10, y) + " sleep 0.2 click 1";
+            ASSERT_EQ(xdotool(dir.path, server.display, click), 0);
+            EXPECT_TRUE(menuWindowGone(server.display));
+            EXPECT_TRUE(pointerFree(server.display)) << "the list's grab outlived it";
+        }
+        EXPECT_TRUE(waitForText(dir.path + "/log.txt", c.log)) << readFile(dir.path + "/log.txt");
+        EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+    }
 }

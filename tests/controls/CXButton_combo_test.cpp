@@ -1,0 +1,499 @@
+// The combo box: its editable line made and dropped with the button's mode,
+// style and opening, keys and presses on the text part going to it, the
+// label following what it shows, the list its square opens and picks from,
+// its drawing, and handlers that take the line away while it works.
+#include "CXButton.h"
+
+#include "CXButtonCardTest.h"
+#include "CXMenuTestMetrics.h"
+
+#include "CXArgNode.h"
+#include "CXField.h"
+#include "CXMenu.h"
+#include "CXRecordingDC.h"
+#include "../fields/FieldBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t RET = 0xff0d, DOWN = 0xff54, BACKSPACE = 0xff08;
+
+struct ComboButton : CXButton {
+    ExecStatus handleMessage(uint16_t, CXTextSpan message, CXArgNode *parameters, bool, bool) override {
+        std::string line(message.view());
+        if (onMessage) onMessage(line);
+        if (line != "menuPick" && line != "mouseDown" && line != "returnInField") return ES_NOT_HANDLED;
+        for (CXArgNode *p = parameters; p; p = p->getNext())
+            line += " " + (p->getCachedKind() == VK_NUMBER ? std::to_string(int(p->getCachedNumber()))
+                                                           : std::string(p->getText().view()));
+        seen += (seen.empty() ? "" : ",") + line;
+        return ES_NOT_HANDLED;
+    }
+    void pointAt(int16_t x, int16_t y) {
+        lastMouseX = x;
+        lastMouseY = y;
+        mouseX = x;
+        mouseY = y;
+    }
+    std::string seen;
+    std::function<void(const std::string &)> onMessage;
+};
+
+class ComboBox : public ButtonCardTest {
+protected:
+    void SetUp() override {
+        ButtonCardTest::SetUp();
+        menuDepth = 0;
+        menuObject = nullptr;
+        lookAndFeel = LF_MOTIF;
+    }
+    // A combobox of 120 by 24 at 10,10: its square runs from x 106 to 130.
+    ComboButton *add(const char *text) {
+        ComboButton *b = addMenuButton<ComboButton>("combobox", text, CXRect{10, 10, 120, 24});
+        b->setName("Size");
+        return b;
+    }
+    void type(CXButton *b, const std::string &keys) {
+        for (const char &c : keys) b->onKeyDown(CXTextSpan(&c, 1), uint32_t(static_cast<unsigned char>(c)));
+    }
+    std::string property(CXButton *b, PropertyCode code) {
+        CXEvalContext v;
+        EXPECT_EQ(b->getProperty(0, code, v, CXTextSpan(), false), 1);
+        v.ensureText();
+        return std::string(v.text.view());
+    }
+    void press(ComboButton *b, int16_t x, int16_t y) {
+        b->pointAt(x, y);
+        b->onMouseDown(1);
+    }
+};
+
+TEST_F(ComboBox, TheFieldComesAndGoesWithModeStyleAndOpening) {
+    const struct Case {
+        const char *label;
+        std::function<void(CXButton *)> step;
+        bool hasField;
+        const char *labelAfter;
+    } cases[] = {
+        {"an open combobox has its line, showing the label",
+         [](CXButton *) {}, true, "Medium"},
+        {"another menu mode takes it away, keeping what it showed",
+         [this](CXButton *b) {
+             type(b, "Big");
+             setButtonProperty(b, P_MENUMODE, "option");
+         },
+         false, "Big"},
+        {"another style takes it away", [this](CXButton *b) { setButtonProperty(b, P_STYLE, "standard"); },
+         false, "Medium"},
+        {"combobox set on a standard button makes one all the same",
+         [this](CXButton *b) {
+             setButtonProperty(b, P_STYLE, "standard");
+             setButtonProperty(b, P_MENUMODE, "combobox");
+         },
+         true, "Medium"},
+        {"closing the card takes it away with its text as the label",
+         [this](CXButton *b) {
+             type(b, "Tiny");
+             card->close();
+         },
+         false, "Tiny"},
+        {"opening again makes it anew from the label",
+         [this](CXButton *b) {
+             type(b, "Tiny");
+             card->close();
+             card->open();
+         },
+         true, "Tiny"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nMedium\nLarge");
+        setButtonProperty(b, P_LABEL, "Medium");
+        card->setKeyFocus(b);
+        c.step(b);
+        ASSERT_EQ(b->getComboField() != nullptr, c.hasField);
+        if (c.hasField) {
+            EXPECT_EQ(b->getComboField()->getText(0), c.labelAfter);
+        }
+        EXPECT_EQ(property(b, P_LABEL), c.labelAfter);
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, WhatIsTypedBecomesTheLabelAndTheSelectedText) {
+    const struct Case {
+        const char *label;
+        const char *before;
+        std::vector<std::string> keys;
+        const char *labelAfter;
+        const char *selected;
+    } cases[] = {
+        {"typing into an empty box", "", {"abc"}, "abc", "abc"},
+        {"the focus selects the whole label, so typing replaces it", "Old", {"new"}, "new", "new"},
+        {"backspace deletes the selected label", "Old", {"\b"}, "", "Size"},
+        {"nothing typed keeps the label", "Old", {}, "Old", "Old"},
+        {"an empty box reads as its name", "", {}, "", "Size"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nLarge");
+        setButtonProperty(b, P_LABEL, c.before);
+        card->setKeyFocus(b);
+        ASSERT_TRUE(b->getComboField());
+        EXPECT_TRUE(b->getComboField()->getStateBit(CS_KEY_FOCUS));
+        for (const std::string &k : c.keys) {
+            if (k == "\b") b->onKeyDown(CXTextSpan(), BACKSPACE);
+            else type(b, k);
+        }
+        EXPECT_EQ(b->getSelectedText(), c.selected);
+        // The plain label is empty for none; the effective one is the name.
+        CXEvalContext v;
+        ASSERT_EQ(b->getProperty(0, P_LABEL, v, CXTextSpan(), false), 1);
+        v.ensureText();
+        EXPECT_EQ(std::string(v.text.view()), *c.labelAfter ? c.labelAfter : "Size");
+        b->updateLabelFromField();
+        EXPECT_EQ(b->getLabel().value_or(""), c.labelAfter);
+        EXPECT_EQ(b->getFlag(BF_HAS_LABEL), *c.labelAfter != 0);
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, TheSavedRecordHoldsWhatTheLineShows) {
+    const struct Case {
+        const char *label;
+        const char *before;
+        const char *typed;
+        const char *loaded;
+    } cases[] = {
+        {"typed over the label", "Old", "New", "New"},
+        {"the label untouched", "Old", "", "Old"},
+        {"typed into an empty box", "", "Tall", "Tall"},
+        {"nothing at all saves no label", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nLarge");
+        setButtonProperty(b, P_LABEL, c.before);
+        card->setKeyFocus(b);
+        type(b, c.typed);
+        const Bytes bytes = bytesWritten([&](CXStream *s) { return b->save(s); });
+        // The flag word the record holds says whether a label follows, and
+        // the label is the line's text.
+        EXPECT_EQ(b->getFlag(BF_HAS_LABEL), *c.loaded != 0);
+        if (*c.loaded) {
+            EXPECT_NE(bytes.find(str2(c.loaded)), Bytes::npos) << c.loaded;
+        }
+        if (*c.before) {
+            EXPECT_EQ(bytes.find(str2(c.before)) != Bytes::npos, std::string(c.before) == c.loaded) << c.before;
+        }
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, TheCurrentLineOfTheTextShowsInTheLine) {
+    const struct Case {
+        const char *label;
+        const char *mode;
+        std::function<void(ComboButton *)> change;
+        const char *shown;
+        uint16_t history;
+    } cases[] = {
+        {"a new text shows its first line", "combobox",
+         [this](ComboButton *b) { setButtonProperty(b, P_TEXT, "Red\nGreen"); }, "Red", 1},
+        {"a new menuHistory shows its line", "combobox",
+         [this](ComboButton *b) { setButtonProperty(b, P_MENUHISTORY, "3"); }, "Large", 3},
+        {"past the last line: the last", "combobox",
+         [this](ComboButton *b) { setButtonProperty(b, P_MENUHISTORY, "9"); }, "Large", 3},
+        {"an empty line leaves no label", "combobox",
+         [this](ComboButton *b) {
+             setButtonProperty(b, P_TEXT, "Red\n\nBlue");
+             setButtonProperty(b, P_MENUHISTORY, "2");
+         },
+         "", 2},
+        {"an option button's label follows too", "option",
+         [this](ComboButton *b) { setButtonProperty(b, P_MENUHISTORY, "2"); }, "Medium", 2},
+        {"a popup's label stays", "popup", [this](ComboButton *b) { setButtonProperty(b, P_MENUHISTORY, "2"); },
+         "Typed", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nMedium\nLarge");
+        setButtonProperty(b, P_MENUMODE, c.mode);
+        setButtonProperty(b, P_LABEL, "Typed");
+        c.change(b);
+        EXPECT_EQ(b->getMenuHistory(), c.history);
+        EXPECT_EQ(b->getLabel().value_or(""), c.shown);
+        if (b->getComboField()) {
+            EXPECT_EQ(b->getComboField()->getText(0), c.shown);
+        }
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, ThePlaceOfTheLineLeavesTheSquareFree) {
+    const struct Case {
+        uint16_t look;
+        int16_t border;
+        CXRect rect;
+        CXRect field;
+    } cases[] = {
+        {LF_MOTIF, 2, {10, 10, 120, 24}, {12, 12, 92, 20}},
+        {LF_MOTIF, 0, {10, 10, 120, 24}, {10, 10, 96, 24}},
+        {LF_MACINTOSH, 2, {10, 10, 120, 24}, {12, 12, 87, 20}},
+        {4, 1, {0, 0, 60, 30}, {1, 1, 28, 28}},
+        // A box narrower than its height leaves the line no width at all.
+        {LF_MOTIF, 2, {0, 0, 20, 30}, {2, 2, 0, 26}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "look " << c.look << " border " << c.border);
+        lookAndFeel = c.look;
+        ComboButton *b = add("A");
+        b->setBorderWidth(uint8_t(c.border));
+        b->setRect(c.rect);
+        ASSERT_TRUE(b->getComboField());
+        const CXRect got = b->getComboField()->getRect();
+        EXPECT_EQ(got.x, c.field.x);
+        EXPECT_EQ(got.y, c.field.y);
+        EXPECT_EQ(got.width, c.field.width);
+        EXPECT_EQ(got.height, c.field.height);
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, PressesOnTheTextGoToTheLineAndTheSquareOpensTheList) {
+    const struct Case {
+        const char *label;
+        int16_t x;
+        bool passedOn;
+        bool menuOpen;
+        const char *messages;
+    } cases[] = {
+        {"the text part", 30, true, false, ""},
+        {"just left of the square", 105, true, false, ""},
+        {"the square", 106, false, true, "mouseDown 1"},
+        {"the square's far edge", 129, false, true, "mouseDown 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nLarge");
+        press(b, c.x, 20);
+        EXPECT_EQ(b->getStateBit(BST_PASSED_ON), c.passedOn);
+        EXPECT_EQ(b->isMenuOpen(), c.menuOpen);
+        EXPECT_EQ(b->seen, c.messages);
+        if (c.passedOn) {
+            // The focus came with the press, so keys reach the line.
+            EXPECT_TRUE(b->getStateBit(CS_KEY_FOCUS));
+            EXPECT_TRUE(b->getComboField()->getStateBit(CS_KEY_FOCUS));
+        }
+        b->onMouseUp(1);
+        EXPECT_FALSE(b->getStateBit(BST_PASSED_ON));
+        b->closeMenu(true, true);
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, TheListShowsTheLinesAsTheyStand) {
+    const struct Case {
+        const char *label;
+        const char *text;
+        uint16_t visible;
+        std::vector<std::string> lines;
+        bool scrolls;
+    } cases[] = {
+        {"marks are text in a list", "(Red\n-\n!cBlue\nA&B", 5, {"(Red", "-", "!cBlue", "A&B"}, false},
+        {"a closing line end makes no empty line", "One\nTwo\n", 5, {"One", "Two"}, false},
+        {"an empty last line written out stays", "One\n\n", 5, {"One", ""}, false},
+        {"more lines than shown scroll", "1\n2\n3\n4", 2, {"1", "2", "3", "4"}, true},
+        {"as many lines as shown fit", "1\n2", 2, {"1", "2"}, false},
+        {"no line shown counts as one", "1\n2", 0, {"1", "2"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        CXMenuMetrics m = menutest::metrics();
+        m.buttonWidth = 100;
+        m.motif = true;
+        const auto menu = CXMenu::buildList(c.text, m, c.visible);
+        ASSERT_EQ(menu->getLevels().size(), 1u);
+        const CXMenuLevel &level = menu->level(0);
+        EXPECT_TRUE(level.list);
+        std::vector<std::string> names;
+        for (const CXMenuItem &item : level.items) names.push_back(item.name);
+        EXPECT_EQ(names, c.lines);
+        EXPECT_EQ(level.width, 100);
+        for (size_t i = 0; i < level.items.size(); ++i) {
+            // One line height apart, inside the inset, clear of the bar.
+            EXPECT_EQ(level.items[i].y, 4 + int32_t(i) * 12);
+            EXPECT_EQ(level.items[i].x, 2);
+            EXPECT_EQ(level.items[i].width, c.scrolls ? 100 - 4 - 20 : 100 - 4);
+            EXPECT_EQ(menu->itemAt(0, 10, level.items[i].y + 1), int32_t(i));
+        }
+        const int32_t shownLines = std::max<int32_t>(1, c.visible);
+        EXPECT_EQ(menu->openHeight(0), c.scrolls ? shownLines * 12 + 6 : level.height);
+        EXPECT_EQ(level.shownHeight > 0, c.scrolls);
+    }
+}
+
+TEST_F(ComboBox, APickFromTheListIsTheLabelAndTheLinesText) {
+    const struct Case {
+        const char *label;
+        std::function<void(ComboButton *)> pick;
+        const char *shown;
+        const char *messages;
+        uint16_t history;
+    } cases[] = {
+        {"a release on the second line",
+         [this](ComboButton *b) {
+             eventTime += 1000;
+             const CXMenuShown &shown = b->getShownMenuLevels().at(0);
+             const CXMenuItem &item = b->getBuiltMenu()->level(0).items.at(1);
+             // The list's place is on the screen, the pointer in the stack.
+             const CXRect origin = stack->getRect();
+             b->pointAt(int16_t(shown.place.x + item.x + 3 - origin.x), int16_t(shown.place.y + item.y + 2 - origin.y));
+             b->onMouseUp(1);
+         },
+         "Large", "mouseDown 1,menuPick Large", 2},
+        {"Down twice and Return from the keyboard",
+         [](ComboButton *b) {
+             b->onKeyDown(CXTextSpan(), DOWN);
+             b->onKeyDown(CXTextSpan(), DOWN);
+             b->onKeyDown(CXTextSpan(), RET);
+         },
+         "Large", "mouseDown 1,menuPick Large", 2},
+        {"a quick release leaves the list open and the label alone",
+         [](ComboButton *b) { b->onMouseUp(1); }, "Old", "mouseDown 1", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nLarge\nHuge");
+        setButtonProperty(b, P_LABEL, "Old");
+        eventTime = 5000;
+        press(b, 120, 20);
+        ASSERT_TRUE(b->isMenuOpen());
+        ASSERT_TRUE(b->getBuiltMenu() && b->getBuiltMenu()->level(0).list);
+        c.pick(b);
+        EXPECT_EQ(b->seen, c.messages);
+        EXPECT_EQ(b->getComboField()->getText(0), c.shown);
+        EXPECT_EQ(property(b, P_LABEL), c.shown);
+        EXPECT_EQ(b->getMenuHistory(), c.history);
+        b->closeMenu(true, true);
+        EXPECT_EQ(menuDepth, 0);
+        EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, TheBarOfALongListTurnsPages) {
+    ComboButton *b = add("1\n2\n3\n4\n5\n6\n7");
+    setButtonProperty(b, P_MENULINES, "2");
+    eventTime = 5000;
+    press(b, 120, 20);
+    ASSERT_TRUE(b->isMenuOpen());
+    const CXMenu *menu = b->getBuiltMenu();
+    ASSERT_TRUE(menu && menu->level(0).shownHeight > 0);
+    const CXMenuShown &shown = b->getShownMenuLevels().at(0);
+    const CXRect origin = stack->getRect();
+    const int16_t barX = int16_t(shown.place.x + shown.place.width - 5 - origin.x);
+    const int32_t page = shown.place.height - 6;
+    const int32_t most = menu->maxScroll(shown);
+    const struct Step {
+        const char *label;
+        int32_t yInList;  // where on the bar, from the list's top
+        int32_t scroll;   // the scroll after the release
+    } steps[] = {
+        {"below the thumb: a page down", shown.place.height - 2, std::min(page, most)},
+        {"again: to the end at most", shown.place.height - 2, std::min(2 * page, most)},
+        {"above the thumb: a page up", 1, std::min(2 * page, most) - page},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        eventTime += 1000;
+        b->pointAt(barX, int16_t(shown.place.y + step.yInList - origin.y));
+        b->onMouseUp(1);
+        ASSERT_TRUE(b->isMenuOpen());
+        EXPECT_EQ(b->getShownMenuLevels().at(0).scroll, step.scroll);
+    }
+    EXPECT_EQ(b->seen, "mouseDown 1");
+    b->closeMenu(true, true);
+    discard(b);
+}
+
+TEST_F(ComboBox, HandlersThatTakeTheLineAwayWhileItWorks) {
+    const auto otherMode = [this](ComboButton *b) { setButtonProperty(b, P_MENUMODE, "option"); };
+    const auto otherStyle = [this](ComboButton *b) { setButtonProperty(b, P_STYLE, "standard"); };
+    const auto closeCard = [this](ComboButton *) { card->close(); };
+    const struct Case {
+        const char *label;
+        const char *message;
+        bool focused;
+        std::function<void(ComboButton *)> react;
+        std::function<void(ComboButton *)> act;
+    } cases[] = {
+        {"a key handler sets another mode", "keyDown", true, otherMode, [this](ComboButton *b) { type(b, "x"); }},
+        {"a returnInField handler sets another style", "returnInField", true, otherStyle,
+         [](ComboButton *b) { b->onKeyDown(CXTextSpan(), RET); }},
+        {"the focus a press gives sets another mode", "openField", false, otherMode,
+         [this](ComboButton *b) { press(b, 30, 20); }},
+        {"the focus a press gives closes the card", "openField", false, closeCard,
+         [this](ComboButton *b) { press(b, 30, 20); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("Small\nLarge");
+        if (c.focused) card->setKeyFocus(b);
+        bool heard = false;
+        const std::string wanted = c.message;
+        b->onMessage = [&](const std::string &line) {
+            if (line != wanted || heard) return;
+            heard = true;
+            c.react(b);
+        };
+        c.act(b);
+        EXPECT_TRUE(heard);
+        EXPECT_EQ(b->getComboField(), nullptr);
+        // The button goes on working without its line.
+        b->onKeyDown(CXTextSpan("y"), 'y');
+        b->onMouseUp(1);
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, DrawingShowsTheLineTheSquareAndItsArrow) {
+    const struct Case {
+        uint16_t look;
+        std::vector<std::string> present;
+    } cases[] = {
+        {LF_MOTIF, {"fillRect 108,12,20,20"}},
+        {4, {"fillRect 108,12,20,20"}},
+        {LF_MACINTOSH, {"fillRect 108,12,20,20"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "look " << c.look);
+        lookAndFeel = c.look;
+        ComboButton *b = add("Small\nLarge");
+        setButtonProperty(b, P_LABEL, "Medium");
+        CXRecordingDC dc;
+        b->draw(dc, b->getRect());
+        for (const std::string &line : c.present)
+            EXPECT_NE(std::find(dc.lines.begin(), dc.lines.end(), line), dc.lines.end()) << line << "\n" << dc.text();
+        // The line's own text is drawn by the field, and the button's label
+        // is not drawn over it a second time.
+        const auto texts = std::count_if(dc.lines.begin(), dc.lines.end(), [](const std::string &line) {
+            return line.rfind("drawText", 0) == 0 && line.find("Medium") != std::string::npos;
+        });
+        EXPECT_EQ(texts, 1) << dc.text();
+        // A box too low for an arrow draws the square without one.
+        CXRecordingDC tall, low;
+        b->drawComboMark(tall, CXRect{10, 10, 120, 24});
+        b->drawComboMark(low, CXRect{10, 10, 120, 10});
+        EXPECT_GT(tall.lines.size(), low.lines.size()) << tall.text() << "\n--\n" << low.text();
+        discard(b);
+    }
+}
+
+}  // namespace
