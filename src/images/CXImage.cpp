@@ -66,6 +66,7 @@ CXControl *CXImage::clone(bool attachIt, uint16_t placement) {
 void CXImage::freeStoredData() {
     dataBlocks.clear();
     maskData.clear();
+    sizingPicture.reset();
     setState(false, IS_EDITED);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -534,9 +535,20 @@ private:
     // The 0x00RRGGBB colour of each index of the picture's table.
     uint32_t tableRGB(uint32_t index) const;
 
+    // The picture decoded for the display form: while a handle resizes
+    // the image, the one decoded at the drag's first step serves every
+    // step after it (a change of the stored data drops it).
+    struct DecodedPicture {
+        CXWordImage words;
+        CXBitmap mask;
+        bool rgb = false;
+    };
+    std::shared_ptr<const DecodedPicture> pictureForDisplay();
+
     // One block per colour plane, else one block; an empty block is none.
     std::vector<std::vector<uint8_t>> dataBlocks;
     std::vector<uint8_t> maskData;
+    std::shared_ptr<const DecodedPicture> sizingPicture;
     uint16_t naturalWidth = 0;
     uint16_t naturalHeight = 0;
     int16_t xHot = 1;

@@ -282,17 +282,34 @@ void CXImage::convertTrueColor(CXUIDC &dc, const CXWordImage &words, const CXBit
     }
 }
 
+std::shared_ptr<const CXImage::DecodedPicture> CXImage::pictureForDisplay() {
+    const bool sizing = (state & CS_SIZING) != 0;
+    if (sizing && sizingPicture) return sizingPicture;
+    sizingPicture.reset();
+    auto picture = std::make_shared<DecodedPicture>();
+    if (!decodePicture(picture->words, picture->mask, picture->rgb)) return nullptr;
+    if (sizing) sizingPicture = picture;
+    return picture;
+}
+
 CXDeviceImage *CXImage::buildDisplayImage(CXUIDC &dc, uint16_t depth, uint16_t width, uint16_t height,
                                           CXBitmap *shownMask) {
-    CXWordImage words;
-    CXBitmap mask;
-    bool rgb = false;
-    if (!decodePicture(words, mask, rgb)) return nullptr;
-    if (width && height && (width != words.width || height != words.height)) {
+    const std::shared_ptr<const DecodedPicture> picture = pictureForDisplay();
+    if (!picture) return nullptr;
+    const bool rgb = picture->rgb;
+    CXWordImage scaledWords;
+    CXBitmap scaledMask;
+    const CXWordImage *source = &picture->words;
+    const CXBitmap *sourceMask = &picture->mask;
+    if (width && height && (width != source->width || height != source->height)) {
         if (uint64_t(width) * height > MAX_SHOWN_PIXELS) return nullptr;
-        words = scaled(words, width, height);
-        mask = scaled(mask, width, height);
+        scaledWords = scaled(*source, width, height);
+        scaledMask = scaled(*sourceMask, width, height);
+        source = &scaledWords;
+        sourceMask = &scaledMask;
     }
+    const CXWordImage &words = *source;
+    const CXBitmap &mask = *sourceMask;
     if (shownMask) *shownMask = mask;
     CXDeviceImage *image = dc.createImage(depth, words.width, words.height, true, 0, true, true);
     if (!image) return nullptr;

@@ -150,6 +150,8 @@ bool CXImage::onMouseUp(uint16_t button) {
                 (rect.width != naturalWidth || rect.height != naturalHeight))
                 cropToRect();
             endSelect();
+            // The picture decoded for the drag is not needed past it.
+            sizingPicture.reset();
             if ((state & IS_MAGNIFIED) && magnifyHooks.follow) magnifyHooks.follow(this, rect);
         } else {
             sendMessageWithNumber("mouseUp", button);

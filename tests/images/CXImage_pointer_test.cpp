@@ -43,9 +43,19 @@ public:
     void drawLine(int16_t, int16_t, int16_t, int16_t) override {
         lines.push_back(std::to_string(function) + ":" + std::to_string(foreground));
     }
+    // Row 5 of each picture put into a pixmap, sampled every 5 pixels.
+    void putImage(CXDeviceImage *image, int16_t, int16_t, int16_t, int16_t, uint16_t, uint16_t) override {
+        if (!image || image->depth != 24 || image->height <= 5) return;
+        std::vector<uint32_t> row(image->width);
+        unpackImageRow(*image, 5, row.data());
+        std::string shown;
+        for (size_t x = 0; x < row.size(); x += 5) shown += row[x] == RED ? 'r' : row[x] == BLUE ? 'b' : '?';
+        puts.push_back(shown);
+    }
     uint16_t function = 3;
     uint32_t foreground = 0;
     std::vector<std::string> lines;
+    std::vector<std::string> puts;
 };
 
 class ImagePointer : public ScriptTest {
@@ -224,6 +234,29 @@ TEST_F(ImagePointer, ResizingBackRestoresTheNaturalPicture) {
         from = s.x;
     }
     EXPECT_EQ(image->getNaturalWidth(), 20);
+}
+
+// A resize drag decodes the stored picture once and scales that at each
+// step; stored data that changes during the drag is what later steps show.
+TEST_F(ImagePointer, AResizeDragScalesTheDataStoredAtEachStep) {
+    currentTool = T_POINTER;
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        CXImage *image = picture();
+        playOnCard(card, {{'m', 59, 44}, {'p', 59, 44}, {'m', 79, 44}});
+        if (changed) {
+            CXWordImage blue(20, 10);
+            for (uint32_t &v : blue.pixels) v = 1;
+            image->storePixels(blue, nullptr);
+        }
+        device.puts.clear();
+        playOnCard(card, {{'m', 69, 44}, {'m', 89, 44}, {'r'}});
+        const std::vector<std::string> shown = changed ? std::vector<std::string>{"bbbbbb", "bbbbbbbbbb"}
+                                                       : std::vector<std::string>{"rrrbbb", "rrrrrbbbbb"};
+        EXPECT_EQ(device.puts, shown);
+        selection->clear(false);
+        card->removeControl(image, false);
+    }
 }
 
 // The lasso's path is inverted onto the window, never drawn in a colour,
