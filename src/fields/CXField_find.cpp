@@ -88,11 +88,14 @@ void CXField::showFoundText(uint32_t cardId, uint32_t start, uint32_t length) {
     found.start = start;
     found.length = length;
     // Shown on that card, the middle of the found text comes to the middle
-    // of the view when it lies above or below it.
-    if (paragraphs && cardTexts && cardTexts->getId() == ((flags & FF_SHARED_TEXT) ? 0 : cardId)) {
+    // of the view when it lies above or below it, and the caret goes there.
+    const bool shownHere = paragraphs && cardTexts && cardTexts->getId() == ((flags & FF_SHARED_TEXT) ? 0 : cardId);
+    if (shownHere) {
+        hideCaret();
+        const uint32_t middle = start + length / 2;
         int64_t x = 0, top = 0;
         int32_t height = 0;
-        if (locateCaret(start + length / 2, x, top, height)) {
+        if (locateCaret(middle, x, top, height)) {
             const CXRect text = getTextRect();
             if (top < text.y || top + height > int64_t(text.y) + text.height) {
                 const int64_t wanted = int64_t(vScroll) + (top - text.y) - getContentHeight() / 2;
@@ -100,8 +103,10 @@ void CXField::showFoundText(uint32_t cardId, uint32_t start, uint32_t length) {
                 resetScrollbars(false);
             }
         }
+        placeCaret(middle, false);
     }
     setFound(start, length);
+    if (shownHere && (state & CS_KEY_FOCUS)) showCaret(true, false);
 }
 
 void CXField::forgetFound() {

@@ -79,6 +79,7 @@ class FieldFoundView : public FieldEdit {};
 
 // Showing found text that lies above or below the view scrolls it to the
 // middle of the view; found text already in view leaves the scroll alone.
+// The caret goes to the middle of the found text either way.
 TEST_F(FieldFoundView, FoundTextOutsideTheViewIsScrolledIntoIt) {
     std::string text;
     for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\n";
@@ -104,6 +105,7 @@ TEST_F(FieldFoundView, FoundTextOutsideTheViewIsScrolledIntoIt) {
         EXPECT_LE(top + height, int64_t(view.y) + view.height);
         EXPECT_EQ(CXField::getFound().field, f);
         EXPECT_EQ(CXField::getFound().start, start);
+        EXPECT_EQ(f->getCaretOffset(), start + length / 2) << "the caret goes to the middle of the found text";
     }
     CXField::forgetFound();
 }
