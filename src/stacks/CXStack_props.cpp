@@ -186,6 +186,7 @@ struct CXStackProps {
     static int setLabel(CXStack &s, Call &c) {
         c.context.ensureText();
         s.setLabel(std::string(c.context.text.view()));
+        s.updateTitle();
         return 1;
     }
     static int getCharset(CXStack &s, Call &c) {

@@ -53,6 +53,12 @@ TEST(CXStackWindow, OpensInAWindowWithItsTitleGeometryAndHints) {
          {"-p"}, "Hello There", 50, 60, 200, 100,
          {"WM_CLASS(STRING) = \"Named\", \"Corvenax\"", "WM_PROTOCOLS(ATOM): protocols  WM_DELETE_WINDOW\n",
           "Client accepts input or input focus: True"}},
+        // A label set by the stack's own openStack becomes the title.
+        {"Relabel",
+         {"set the script of S! to \"on openStack\" & return & \"set the label of me to \" & quote & \"Opened\" & "
+          "quote & return & \"end openStack\"",
+          "set the rect of S! to \"50,60,250,160\""},
+         {}, "Opened", 50, 60, 200, 100, {"WM_NAME(STRING) = \"Opened\""}},
         // A rectangle past the screen's edges is moved onto it.
         {"Edge", {"set the rect of S! to \"700,500,900,700\""}, {}, "Edge *", 600, 400, 200, 200, {}},
     };
