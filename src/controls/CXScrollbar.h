@@ -219,4 +219,8 @@ struct CXEmbeddedScrollbars {
     bool press(int16_t x, int16_t y, uint16_t button);
     bool release(uint16_t button);
     bool doubleClick(int16_t x, int16_t y, uint16_t button, bool down);
+    // Empties the slot and lets go of the mouse the scrollbar held; one
+    // that is handling an event of the routing now is closed and freed
+    // once the routing returns.
+    static void discard(CXControl &owner, CXScrollbar *&slot, bool vertical);
 };

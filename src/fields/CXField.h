@@ -403,8 +403,8 @@ public:
     int32_t getVScroll() const { return vScroll; }
     // Move the text by delta, kept within 0 and the largest offset; a change
     // redraws and sends "scrollbarDrag".
-    void scrollHorizontally(int16_t delta) override;
-    void scrollVertically(int16_t delta, bool redraw) override;
+    void scrollHorizontally(int32_t delta) override;
+    void scrollVertically(int32_t delta, bool redraw) override;
     // Sets an offset within its limits (the 32-bit form of the two above).
     void setScroll(bool vertical, int32_t value);
     // The same, sending "scrollbarDrag" only when notify is set; whether the
@@ -505,9 +505,6 @@ private:
     // redrawn.
     void textChanged(uint32_t cardId);
     int setFlagProperty(CXEvalContext &context, uint32_t mask, bool inverted);
-    // The scrollbar of one side made (a copy of the template) or deleted as
-    // the hScrollbar or vScrollbar flag now says.
-    void matchEmbeddedScrollbar(bool vertical);
     CXEmbeddedScrollbars shownScrollbars();
     // The tag-15 records after the card texts.
     int loadScrollbars(CXStream *stream, const char *version);

@@ -432,9 +432,14 @@ void CXField::redrawRect(const CXRect &area, bool now) {
     CXControl::redrawRect(area, true);
 }
 
-void CXField::scrollHorizontally(int16_t delta) { setScroll(false, hScroll + delta); }
+// The sum may pass the 32 bits; scrollTo clamps it to the text anyway.
+static int32_t offsetPlus(int32_t offset, int32_t delta) {
+    return int32_t(std::clamp<int64_t>(int64_t(offset) + delta, 0, INT32_MAX));
+}
 
-void CXField::scrollVertically(int16_t delta, bool) { setScroll(true, vScroll + delta); }
+void CXField::scrollHorizontally(int32_t delta) { setScroll(false, offsetPlus(hScroll, delta)); }
+
+void CXField::scrollVertically(int32_t delta, bool) { setScroll(true, offsetPlus(vScroll, delta)); }
 
 void CXField::setFound(uint32_t start, uint32_t length) {
     foundStart = start;

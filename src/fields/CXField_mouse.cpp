@@ -29,12 +29,9 @@ bool CXField::onMouseMove(int16_t x, int16_t y) {
         extendSelection(x, y);
         return true;
     }
-    CXEmbeddedScrollbars bars = shownScrollbars();
-    if (bars.holding() || (stackEffectiveTool(getStack()) == T_BROWSE && bars.at(x, y))) {
+    const CXEmbeddedScrollbars bars = shownScrollbars();
+    if (scrollbarMouseMove(x, y, bars.horizontal, bars.vertical)) {
         dropIbeam();
-        lastMouseX = x;
-        lastMouseY = y;
-        bars.move(x, y);
         return true;
     }
     CXStack *stack = getStack();
@@ -73,7 +70,8 @@ bool CXField::onMouseDown(uint16_t button) {
         return true;
     }
     const bool browsing = stackEffectiveTool(getStack()) == T_BROWSE;
-    if (browsing && shownScrollbars().press(lastMouseX, lastMouseY, button)) return true;
+    const CXEmbeddedScrollbars bars = shownScrollbars();
+    if (browsing && scrollbarMouseDown(button, bars.horizontal, bars.vertical)) return true;
     // The middle button pastes into an editable field on its release.
     if (button == 2 && browsing && pastesSelection(*this)) {
         state |= CS_PRESSED;
@@ -109,7 +107,8 @@ bool CXField::onMouseUp(uint16_t button) {
         endSelection();
         sendMessage("selectionChanged");
     }
-    if (shownScrollbars().release(button)) return true;
+    const CXEmbeddedScrollbars bars = shownScrollbars();
+    if (scrollbarMouseUp(button, bars.horizontal, bars.vertical)) return true;
     if (button == 2 && (state & CS_PRESSED) && pastesSelection(*this)) {
         state &= ~CS_PRESSED;
         pasteSelectionAt(mouseX, mouseY);

@@ -44,7 +44,6 @@ struct CXFieldProps {
         // A list keeps dontWrap.
         if (c.code == P_DONTWRAP && (f.flags & FF_LIST_BEHAVIOR)) f.flags |= FF_DONT_WRAP;
         if (f.flags == old) return 1;
-        if (c.flag == FF_VSCROLLBAR || c.flag == FF_HSCROLLBAR) f.matchEmbeddedScrollbar(c.flag == FF_VSCROLLBAR);
         f.relayout();
         f.layoutScrollbars();
         return 1;
@@ -336,10 +335,14 @@ struct CXFieldProps {
         c.context.setInteger(f.scrollbarWidth);
         return 1;
     }
-    static int setScrollbarWidth(CXField &f, Call &c) {
-        int32_t v = 0;
-        if (!c.context.getInt4(v, 0, 0, 0)) return 0;
-        f.scrollbarWidth = uint16_t(std::clamp<int32_t>(v, 0, UINT16_MAX));
+    // The shared step shows, hides and sizes the scrollbars; the text is
+    // laid out again around them.
+    static int setScrollbarProperty(CXField &f, Call &c) {
+        bool changed = false;
+        if (!f.CXControl::setScrollbarProperty(c.code, c.context, f.hScroll, f.vScroll, f.scrollbarWidth,
+                                               f.hScrollbarObject, f.vScrollbarObject, changed))
+            return 0;
+        if (!changed) return 1;
         f.relayout();
         f.layoutScrollbars();
         return 1;
@@ -398,9 +401,9 @@ const Row fieldRows[] = {
     {"formattedheight", P_FORMATTEDHEIGHT, PT_INTEGER, "0", F::getFormatted, nullptr},
     {"hscroll", P_HSCROLL, PT_INTEGER, "0", F::getScroll, F::setScroll},
     {"vscroll", P_VSCROLL, PT_INTEGER, "0", F::getScroll, F::setScroll},
-    {"hscrollbar", P_HSCROLLBAR, PT_BOOLEAN, "false", F::getFlag, F::setLayoutFlag, FF_HSCROLLBAR},
-    {"vscrollbar", P_VSCROLLBAR, PT_BOOLEAN, "false", F::getFlag, F::setLayoutFlag, FF_VSCROLLBAR},
-    {"scrollbarwidth", P_SCROLLBARWIDTH, PT_INTEGER, "20", F::getScrollbarWidth, F::setScrollbarWidth},
+    {"hscrollbar", P_HSCROLLBAR, PT_BOOLEAN, "false", F::getFlag, F::setScrollbarProperty, FF_HSCROLLBAR},
+    {"vscrollbar", P_VSCROLLBAR, PT_BOOLEAN, "false", F::getFlag, F::setScrollbarProperty, FF_VSCROLLBAR},
+    {"scrollbarwidth", P_SCROLLBARWIDTH, PT_INTEGER, "20", F::getScrollbarWidth, F::setScrollbarProperty},
     {"listbehavior", P_LISTBEHAVIOR, PT_BOOLEAN, "false", F::getFlag, F::setListBehavior, FF_LIST_BEHAVIOR},
     {"text", P_TEXT, PT_TEXT, "", F::getText, F::setText},
     {"mimetext", P_MIMETEXT, PT_TEXT, "", F::getText, F::setText},

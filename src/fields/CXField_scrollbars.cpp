@@ -17,20 +17,6 @@ constexpr uint8_t TAG_SCROLLBAR = 15;
 
 }  // namespace
 
-void CXField::matchEmbeddedScrollbar(bool vertical) {
-    CXScrollbar *&slot = vertical ? vScrollbarObject : hScrollbarObject;
-    if (!(flags & (vertical ? FF_VSCROLLBAR : FF_HSCROLLBAR))) {
-        delete slot;
-        slot = nullptr;
-        return;
-    }
-    if (slot) return;
-    slot = CXScrollbar::makeEmbedded(*this);
-    if (getOpenCount() == 0) return;
-    slot->open();
-    scrollbarWidth = slot->getThickness();
-}
-
 // The first scrollbar records are the vertical one, then the horizontal
 // one, as the flags say they show; the record of the next object follows.
 int CXField::loadScrollbars(CXStream *stream, const char *version) {

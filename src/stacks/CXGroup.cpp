@@ -435,17 +435,18 @@ void CXGroup::moveChildren(int32_t dx, int32_t dy) {
     for (CXControl *child : ringSnapshot(controls)) child->setRect(moveRect(child->getRect(), dx, dy));
 }
 
-void CXGroup::scrollHorizontally(int16_t delta) { scrollHorizontallyBy(delta); }
+void CXGroup::scrollHorizontally(int32_t delta) { scrollHorizontallyBy(delta); }
 
-void CXGroup::scrollVertically(int16_t delta, bool redraw) { scrollVerticallyBy(delta, redraw); }
+void CXGroup::scrollVertically(int32_t delta, bool redraw) { scrollVerticallyBy(delta, redraw); }
 
 void CXGroup::scrollHorizontallyBy(int32_t delta) {
     const CXRect content = contentRect();
-    int32_t value = hScroll + delta;
+    // Summed wide: a delta may be any 32-bit difference.
+    int64_t value = int64_t(hScroll) + delta;
     if (value < 0 || formattedRect.width < content.width) value = 0;
-    else value = std::min<int32_t>(value, int32_t(formattedRect.width) - content.width);
-    const int32_t d = value - hScroll;
-    hScroll = value;
+    else value = std::min<int64_t>(value, int64_t(formattedRect.width) - content.width);
+    const int32_t d = int32_t(value) - hScroll;
+    hScroll = int32_t(value);
     if (d == 0 || !controls) return;
     moveChildren(-d, 0);
     formattedRect.x = offsetCoordinate(formattedRect.x, -d);
@@ -456,11 +457,12 @@ void CXGroup::scrollHorizontallyBy(int32_t delta) {
 
 void CXGroup::scrollVerticallyBy(int32_t delta, bool redraw) {
     const CXRect content = contentRect();
-    int32_t value = vScroll + delta;
+    // Summed wide: a delta may be any 32-bit difference.
+    int64_t value = int64_t(vScroll) + delta;
     if (value < 0 || formattedRect.height < content.height) value = 0;
-    else value = std::min<int32_t>(value, int32_t(formattedRect.height) - content.height);
-    const int32_t d = value - vScroll;
-    vScroll = value;
+    else value = std::min<int64_t>(value, int64_t(formattedRect.height) - content.height);
+    const int32_t d = int32_t(value) - vScroll;
+    vScroll = int32_t(value);
     if (d == 0 || !controls) return;
     moveChildren(0, -d);
     formattedRect.y = offsetCoordinate(formattedRect.y, -d);
@@ -501,11 +503,11 @@ void CXGroup::readScrollbars() {
     double position = 0;
     if ((flags & GF_HSCROLLBAR) && hScrollbarObject) {
         hScrollbarObject->getThumbPosition(position);
-        scrollHorizontallyBy(int32_t(std::clamp(position, 0.0, 65535.0)) - hScroll);
+        scrollHorizontallyBy(int32_t(std::clamp(position, 0.0, double(INT32_MAX))) - hScroll);
     }
     if ((flags & GF_VSCROLLBAR) && vScrollbarObject) {
         vScrollbarObject->getThumbPosition(position);
-        scrollVerticallyBy(int32_t(std::clamp(position, 0.0, 65535.0)) - vScroll, true);
+        scrollVerticallyBy(int32_t(std::clamp(position, 0.0, double(INT32_MAX))) - vScroll, true);
     }
 }
 
@@ -556,21 +558,6 @@ void CXGroup::resetScrollbars(bool positionOnly) {
         reset(hScrollbarObject, hScroll, content.x, content.width, formattedRect.x, formattedRect.width);
     if (flags & GF_VSCROLLBAR)
         reset(vScrollbarObject, vScroll, content.y, content.height, formattedRect.y, formattedRect.height);
-}
-
-void CXGroup::matchEmbeddedScrollbar(bool vertical) {
-    CXScrollbar *&slot = vertical ? vScrollbarObject : hScrollbarObject;
-    const bool shown = (flags & (vertical ? GF_VSCROLLBAR : GF_HSCROLLBAR)) != 0;
-    if (!shown) {
-        delete slot;
-        slot = nullptr;
-        return;
-    }
-    if (slot) return;
-    slot = CXScrollbar::makeEmbedded(*this);
-    if (openCount == 0) return;
-    slot->open();
-    scrollbarWidth = slot->getThickness();
 }
 
 void CXGroup::setRect(const CXRect &newRect) {

@@ -158,8 +158,8 @@ public:
 
     // Moves the children by the clamped change of the offset; sends
     // "scrollbarDrag" when it moved (runs scripts) and may redraw.
-    void scrollHorizontally(int16_t delta) override;
-    void scrollVertically(int16_t delta, bool redraw) override;
+    void scrollHorizontally(int32_t delta) override;
+    void scrollVertically(int32_t delta, bool redraw) override;
     void readScrollbars() override;
     void layoutScrollbars() override;
     void resetScrollbars(bool positionOnly) override;
@@ -251,10 +251,6 @@ private:
     // The pointer tool working on the group as a whole.
     bool selectsWhole() const;
     void clearFocusReferences();
-    // The embedded scrollbar of one side made (a copy of the template that
-    // sends no messages, opened with an open group) or deleted as the
-    // hScrollbar or vScrollbar flag now says.
-    void matchEmbeddedScrollbar(bool vertical);
     // The embedded scrollbars that show.
     CXEmbeddedScrollbars shownScrollbars();
     // Pointer events on the embedded scrollbars; false when none takes

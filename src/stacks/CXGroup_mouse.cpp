@@ -171,17 +171,22 @@ CXEmbeddedScrollbars CXGroup::shownScrollbars() {
 }
 
 bool CXGroup::scrollbarMouseMove(int16_t x, int16_t y) {
-    CXEmbeddedScrollbars bars = shownScrollbars();
-    if (!bars.holding() && ((state & CS_SELECTED) || stackEffectiveTool(getStack()) != T_BROWSE)) return false;
-    lastMouseX = x;
-    lastMouseY = y;
-    return bars.move(x, y);
+    const CXEmbeddedScrollbars bars = shownScrollbars();
+    return CXControl::scrollbarMouseMove(x, y, bars.horizontal, bars.vertical);
 }
 
-bool CXGroup::scrollbarMouseDown(uint16_t button) { return shownScrollbars().press(lastMouseX, lastMouseY, button); }
+bool CXGroup::scrollbarMouseDown(uint16_t button) {
+    const CXEmbeddedScrollbars bars = shownScrollbars();
+    return CXControl::scrollbarMouseDown(button, bars.horizontal, bars.vertical);
+}
 
-bool CXGroup::scrollbarMouseUp(uint16_t button) { return shownScrollbars().release(button); }
+bool CXGroup::scrollbarMouseUp(uint16_t button) {
+    const CXEmbeddedScrollbars bars = shownScrollbars();
+    return CXControl::scrollbarMouseUp(button, bars.horizontal, bars.vertical);
+}
 
 bool CXGroup::scrollbarDoubleClick(uint16_t button, bool down) {
-    return shownScrollbars().doubleClick(lastMouseX, lastMouseY, button, down);
+    const CXEmbeddedScrollbars bars = shownScrollbars();
+    return down ? scrollbarDoubleDown(button, bars.horizontal, bars.vertical)
+                : scrollbarDoubleUp(button, bars.horizontal, bars.vertical);
 }

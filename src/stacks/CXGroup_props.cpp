@@ -14,6 +14,7 @@
 #include "CXTextConv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -44,10 +45,20 @@ struct CXGroupProps {
         if (!setFlag(g, c)) return 0;
         if (g.flags == old) return 1;
         g.computeBounds(false);
-        if (c.flag == GF_HSCROLLBAR || c.flag == GF_VSCROLLBAR) {
-            g.matchEmbeddedScrollbar(c.flag == GF_VSCROLLBAR);
-            g.layoutScrollbars();
-        }
+        return 1;
+    }
+    // The control's step on the group's offsets, width and slots.
+    static int setScrollbarPart(CXGroup &g, Call &c, bool &changed) {
+        return g.setScrollbarProperty(c.code, c.context, g.hScroll, g.vScroll, g.scrollbarWidth, g.hScrollbarObject,
+                                      g.vScrollbarObject, changed);
+    }
+    // The shared step makes or drops the scrollbar; the bounds follow.
+    static int setScrollbarFlag(CXGroup &g, Call &c) {
+        bool changed = false;
+        if (!setScrollbarPart(g, c, changed)) return 0;
+        if (!changed) return 1;
+        g.computeBounds(false);
+        g.layoutScrollbars();
         return 1;
     }
     static int setRadioBehavior(CXGroup &g, Call &c) {
@@ -104,13 +115,16 @@ struct CXGroupProps {
         return 1;
     }
     // Scrolling redraws what it moves itself.
+    // A closed group moves its children all the same, drawing nothing.
     static int setScroll(CXGroup &g, Call &c) {
+        bool changed = false;
+        if (g.openCount != 0) return setScrollbarPart(g, c, changed);
         int32_t value = 0;
         if (!c.context.getInt4(value, 0, 0, 0)) return 0;
-        // Offsets lie between 0 and the widest formatted size.
-        value = std::clamp<int32_t>(value, 0, UINT16_MAX);
-        if (c.code == P_HSCROLL) g.scrollHorizontallyBy(value - g.hScroll);
-        else g.scrollVerticallyBy(value - g.vScroll, true);
+        const int64_t delta = int64_t(value) - (c.code == P_HSCROLL ? g.hScroll : g.vScroll);
+        const int32_t d = int32_t(std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX));
+        if (c.code == P_HSCROLL) g.scrollHorizontallyBy(d);
+        else g.scrollVerticallyBy(d, true);
         g.resetScrollbars(true);
         return 1;
     }
@@ -120,15 +134,9 @@ struct CXGroupProps {
     }
     // A width the 16 bits do not hold is refused, not cut short.
     static int setScrollbarWidth(CXGroup &g, Call &c) {
-        int32_t value = 0;
-        if (!c.context.getInt4(value, 0, 0, 0)) return 0;
-        if (value < 0 || value > UINT16_MAX) {
-            c.context.ensureText();
-            return propertyFailed(EE_GROUP_BAD_SCROLLBAR_WIDTH, c.context.text);
-        }
-        if (uint16_t(value) == g.scrollbarWidth) return 1;
-        g.scrollbarWidth = uint16_t(value);
-        g.computeBounds(false);
+        bool changed = false;
+        if (!setScrollbarPart(g, c, changed)) return 0;
+        if (changed) g.computeBounds(false);
         return 1;
     }
 
@@ -176,8 +184,8 @@ const Row groupRows[] = {
     {"tabgroupbehavior", P_TABGROUPBEHAVIOR, PT_BOOLEAN, "false", G::getFlag, G::setFlag, GF_TAB_GROUP_BEHAVIOR,
      PR_REDRAW},
     {"showname", P_SHOWNAME, PT_BOOLEAN, "false", G::getFlag, G::setLayoutFlag, GF_SHOW_NAME, PR_REDRAW},
-    {"hscrollbar", P_HSCROLLBAR, PT_BOOLEAN, "false", G::getFlag, G::setLayoutFlag, GF_HSCROLLBAR, PR_REDRAW},
-    {"vscrollbar", P_VSCROLLBAR, PT_BOOLEAN, "false", G::getFlag, G::setLayoutFlag, GF_VSCROLLBAR, PR_REDRAW},
+    {"hscrollbar", P_HSCROLLBAR, PT_BOOLEAN, "false", G::getFlag, G::setScrollbarFlag, GF_HSCROLLBAR, PR_REDRAW},
+    {"vscrollbar", P_VSCROLLBAR, PT_BOOLEAN, "false", G::getFlag, G::setScrollbarFlag, GF_VSCROLLBAR, PR_REDRAW},
     {"disabled", P_DISABLED, PT_BOOLEAN, "false", nullptr, G::setDisabled, 0, PR_REDRAW},
     {"enabled", P_ENABLED, PT_BOOLEAN, "true", nullptr, G::setDisabled, 0, PR_REDRAW},
     {"showborder", P_SHOWBORDER, PT_BOOLEAN, "false", nullptr, G::setBorderOrSize, 0, PR_REDRAW},

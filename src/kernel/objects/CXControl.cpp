@@ -181,8 +181,8 @@ void CXControl::purgeCardData() {}
 // The stack font table arrives with the stack data model; until then a
 // control's font index means the same in every stack.
 void CXControl::remapFromStack(CXStack *) {}
-void CXControl::scrollHorizontally(int16_t) {}
-void CXControl::scrollVertically(int16_t, bool) {}
+void CXControl::scrollHorizontally(int32_t) {}
+void CXControl::scrollVertically(int32_t, bool) {}
 void CXControl::readScrollbars() {}
 void CXControl::layoutScrollbars() {}
 void CXControl::resetScrollbars(bool) {}

@@ -15,6 +15,7 @@ class CXCdata;
 class CXControl;
 class CXDC;
 class CXStack;
+class CXScrollbar;
 
 // The control that last received "mouseEnter"; null when none.
 extern CXControl *controlUnderMouse;
@@ -49,6 +50,10 @@ constexpr uint32_t CS_SIZE_BOTTOM = 0x00000800;
 constexpr uint32_t CS_SIZING = CS_SIZE_LEFT | CS_SIZE_RIGHT | CS_SIZE_TOP | CS_SIZE_BOTTOM;
 constexpr uint32_t CS_HSCROLL_MOUSE = 0x00004000;
 constexpr uint32_t CS_VSCROLL_MOUSE = 0x00008000;
+// The flag bits with which groups and fields show their embedded
+// scrollbars (the same bits in both).
+constexpr uint32_t CF_HSCROLLBAR = 0x00400000;
+constexpr uint32_t CF_VSCROLLBAR = 0x00800000;
 constexpr uint32_t CS_GRABBED = OS_GRABBED;
 constexpr uint32_t CS_POPUP_MENU = OS_POPUP_MENU;
 
@@ -157,8 +162,9 @@ public:
     virtual void restoreCardData(CXCdata *data);
     virtual void purgeCardData();
     virtual void remapFromStack(CXStack *oldStack);
-    virtual void scrollHorizontally(int16_t delta);
-    virtual void scrollVertically(int16_t delta, bool redraw);
+    // Deltas are whole offsets' differences: 32 bits, as the offsets are.
+    virtual void scrollHorizontally(int32_t delta);
+    virtual void scrollVertically(int32_t delta, bool redraw);
     virtual void readScrollbars();
     virtual void layoutScrollbars();
     virtual void resetScrollbars(bool positionOnly);
@@ -253,6 +259,30 @@ public:
     // colours, allocates all seven and makes the stipple once; and frees them.
     static void allocateDefaultColors();
     static void freeDefaultColors();
+
+    // --- Embedded scrollbars (CXScrollbar_embedded.cpp)
+    // Pointer events on the control's shown scrollbars h and v (null for
+    // one that does not show).  A move goes to the scrollbar holding the
+    // mouse; otherwise, in the browse tool and unselected, one over a
+    // scrollbar records the position.  A press makes the scrollbar under
+    // the last position hold the mouse; the release (and the double
+    // click's) goes to the holder.  Each answers whether a scrollbar took
+    // the event; the control then reads its scrollbars, which may scroll
+    // it and run its scripts.
+    bool scrollbarMouseMove(int16_t x, int16_t y, CXScrollbar *h, CXScrollbar *v);
+    bool scrollbarMouseDown(uint16_t button, CXScrollbar *h, CXScrollbar *v);
+    bool scrollbarMouseUp(uint16_t button, CXScrollbar *h, CXScrollbar *v);
+    bool scrollbarDoubleDown(uint16_t button, CXScrollbar *h, CXScrollbar *v);
+    bool scrollbarDoubleUp(uint16_t button, CXScrollbar *h, CXScrollbar *v);
+    // The hScroll, vScroll, hScrollbar, vScrollbar and scrollbarWidth step
+    // groups and fields share, on their offsets, width and two slots.
+    // Showing a scrollbar fills its slot with a copy of templateScrollbar,
+    // hiding it empties the slot; an open control lays them out again.
+    // changed says whether the flag or width changed (an offset never
+    // reports a change).  0 with an error recorded for a bad flag (318) or
+    // width (183); a bad offset is 0 with nothing recorded.
+    int setScrollbarProperty(PropertyCode code, CXEvalContext &context, int32_t hScroll, int32_t vScroll,
+                             uint16_t &width, CXScrollbar *&h, CXScrollbar *&v, bool &changed);
 
 protected:
 
