@@ -125,8 +125,7 @@ bool CXImage::onMouseUp(uint16_t button) {
     if (!(state & CS_PRESSED)) return false;
     state &= ~CS_PRESSED;
     if (state & CS_GRABBED) {
-        state &= ~CS_GRABBED;
-        sendMessageWithNumber("mouseUp", button);
+        endGrab(button);
         return true;
     }
     // Moving the magnified area ends with the release, whatever the tool.
