@@ -8,6 +8,7 @@
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXLockState.h"
+#include "CXObject_messages.h"
 #include "CXScreenDC.h"
 #include "CXScreenDC_effects.h"
 #include "CXScreenDC_xlib.h"
@@ -166,6 +167,11 @@ bool hasArea(const CXRect &r) { return r.width != 0 && r.height != 0; }
 void redrawOpenStacks(bool all) {
     if (openStacks) openStacks->redrawAll(all);
 }
+
+// The execution-error dialog: the stack named "Execution Error" as found
+// from the stack of the failing object, opened as a modal dialog over it.
+CXStack *findErrorDialog(CXStack *from) { return from->findStackByName(CXTextSpan("Execution Error")); }
+void openErrorDialog(CXStack *dialog, CXStack *over) { dialog->openInMode(over->getRect(), 3); }
 }  // namespace
 
 void CXStack::addPendingRect(const CXRect &area) {
@@ -242,6 +248,8 @@ void CXStack::createWindow() {
     XSync(x->display, False);
     windowMode = mode;
     lockDisplay.redrawAll = redrawOpenStacks;
+    errorDialogHooks.find = findErrorDialog;
+    errorDialogHooks.openModal = openErrorDialog;
     addPendingRect(CXRect{0, 0, rect.width, rect.height});
     startExternals();
 }

@@ -229,3 +229,34 @@ TEST(CXStackWindow, RedrawsWhenAHandlerChangesTheCardsColour) {
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }
 }
+
+// An execution error with a display opens the stack named "Execution
+// Error" as a modal dialog over the failing object's stack; the error's
+// report waits until the dialog closes.
+TEST(CXStackWindow, AnExecutionErrorOpensTheErrorDialogModally) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxwin");
+    FILE *dialog = std::fopen((dir.path + "/dialog-script.txt").c_str(), "w");
+    ASSERT_NE(dialog, nullptr);
+    std::fputs("on openStack\n  open file \"log\" for append\n"
+               "  write \"dialog\" && the mode of this stack & return to file \"log\"\n  close file \"log\"\n"
+               "  send \"close this stack\" to me in 2 ticks\nend openStack\n",
+               dialog);
+    std::fclose(dialog);
+    const std::string stackScript =
+        "on openStack\n  put 1 into field \"nowhere\"\nend openStack\n";
+    ASSERT_TRUE(makeStack(dir.path, "Main",
+                          {"create stack \"Execution Error\"",
+                           "set the mainStack of stack \"Execution Error\" to \"Main\"",
+                           "open file \"dialog-script.txt\" for read",
+                           "read from file \"dialog-script.txt\" until eof", "close file \"dialog-script.txt\"",
+                           "set the script of stack \"Execution Error\" to it"},
+                          stackScript))
+        << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Main.cx"}, dir.path);
+    // The dialog opened in the modal mode; once it closes the stack shows.
+    EXPECT_TRUE(waitForText(dir.path + "/log", "dialog 3\n")) << readFile(dir.path + "/log");
+    EXPECT_FALSE(waitForWindow(server.display, "Main *").empty()) << readFile(dir.path + "/engine.err");
+}

@@ -34,6 +34,7 @@ CXObject *errorDialogObject = nullptr;
 const char mouseDownMessage[] = "mouseDown";
 const char idleMessage[] = "idle";
 bool senderReportsError = false;
+CXErrorDialogHooks errorDialogHooks;
 
 namespace {
 
@@ -46,24 +47,18 @@ std::string longName(const CXObject &object) {
     return out;
 }
 
-// The "Execution Error" stack as found from the target's stack.  STAND-IN:
-// the dialog opens as a modal stack, and modal stacks wait for the window
-// modes of the X11 display; until then there is none to open (a stack can be
-// found by name, but could not be shown).
-CXStack *findErrorDialogStack(CXStack *) { return nullptr; }
-
 // Shows the execution-error dialog over the target's stack; returns when it
 // closes.  Runs the dialog's scripts and waits.
 void showErrorDialog(CXObject *target) {
-    errorDialogStack = findErrorDialogStack(target->getStack());
+    CXStack *const over = target->getStack();
+    errorDialogStack = errorDialogHooks.find && over ? errorDialogHooks.find(over) : nullptr;
     abortPending = false;
     dragSpeed = 0;
     if (lockScreenCount != 0) {
         lockScreenCount = 0;
         if (lockDisplay.redrawAll) lockDisplay.redrawAll(true);
     }
-    // A found stack opens here as a modal dialog (mode 3) over the target's
-    // stack and returns when it closes, once stacks open in modes.
+    if (errorDialogStack && errorDialogHooks.openModal) errorDialogHooks.openModal(errorDialogStack, over);
     errorDialogStack = nullptr;
 }
 

@@ -18,3 +18,14 @@ extern const char idleMessage[];
 // error is reported once, and not at all when a try catches it.  sendMessage
 // takes the flag as it starts, so the messages sent meanwhile report as usual.
 extern bool senderReportsError;
+
+class CXStack;
+// How the "Execution Error" dialog is found from the target's stack and
+// shown over it as a modal stack; the stack windows fill these in once a
+// window exists (without windows no dialog is shown).
+struct CXErrorDialogHooks {
+    CXStack *(*find)(CXStack *from) = nullptr;
+    // Returns when the dialog closes.
+    void (*openModal)(CXStack *dialog, CXStack *over) = nullptr;
+};
+extern CXErrorDialogHooks errorDialogHooks;
