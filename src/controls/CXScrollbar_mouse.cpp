@@ -7,7 +7,7 @@
 #include "CXGeometry.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
-#include "CXObject_messages.h"
+#include "CXNames.h"
 #include "CXStack.h"
 #include "CXTools.h"
 #include "CXUIDC.h"

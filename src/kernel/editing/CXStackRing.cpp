@@ -6,7 +6,7 @@
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
-#include "CXObject_messages.h"
+#include "CXNames.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"

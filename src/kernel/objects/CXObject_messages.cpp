@@ -11,6 +11,7 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXLockState.h"
+#include "CXNames.h"
 #include "CXObjectList.h"
 #include "CXObject_run.h"
 #include "CXOsProcess.h"
@@ -31,8 +32,6 @@ bool dynamicPathActive = false;
 CXStack *errorDialogStack = nullptr;
 CXObject *errorDialogObject = nullptr;
 
-const char mouseDownMessage[] = "mouseDown";
-const char idleMessage[] = "idle";
 bool senderReportsError = false;
 CXErrorDialogHooks errorDialogHooks;
 

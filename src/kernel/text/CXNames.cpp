@@ -4,6 +4,8 @@
 
 // The marker is one array of its own, so it appears once in the executable.
 char standaloneMarker[standaloneMarkerLength + 1] = "ZYZYZYZYX000000";
+const char mouseDownMessage[] = "mouseDown";
+const char idleMessage[] = "idle";
 
 CXTextSpan trueSpan;
 CXTextSpan falseSpan;
@@ -33,6 +35,7 @@ const char *const nameTable[] = {
     /* 103 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 113 */ nullptr, nullptr, nullptr,
     /* 116 */ "",
+    /* 117 */ mouseDownMessage, idleMessage,
 };
 // End of the table: it holds exactly NE_TABLE_SIZE entries.
 static_assert(sizeof(nameTable) / sizeof(nameTable[0]) == NE_TABLE_SIZE, "name table out of step");

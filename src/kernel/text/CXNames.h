@@ -18,7 +18,10 @@ enum NameEntry : uint16_t {
     NE_TRUE = 61,
     NE_FALSE = 62,
     NE_EMPTY = 116,
-    NE_TABLE_SIZE = 117,  // entries the table holds so far
+    // Messages the message path recognises by identity.
+    NE_MOUSE_DOWN = 117,
+    NE_IDLE = 118,
+    NE_TABLE_SIZE = 119,  // entries the table holds so far
 };
 
 // The text of an entry; null for an entry not filled in yet or out of range.
@@ -33,6 +36,15 @@ extern char standaloneMarker[standaloneMarkerLength + 1];
 
 // True when the marker's ninth character is not "X".
 bool isStandalone();
+
+// "mouseDown" as the controls send it (entry 117): with a "mouseStillDown"
+// handler in the target it starts the "idle" timer that repeats while the
+// button is held.  A script sending "mouseDown" passes another pointer, so
+// it starts nothing.
+extern const char mouseDownMessage[];
+// "idle" (entry 118): the timer message of objects with an idle handler and
+// of the mouseStillDown repetition.  Timers are matched by this pointer.
+extern const char idleMessage[];
 
 // "true", "false" and "" from the table; empty spans until the initialiser
 // points them at the table.

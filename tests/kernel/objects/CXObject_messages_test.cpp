@@ -5,6 +5,7 @@
 #include "CXObject.h"
 #include "CXObject_messages.h"
 
+#include "CXNames.h"
 #include "CXObject_messages_testsupport.h"
 #include "CXScriptCode.h"
 
