@@ -383,7 +383,10 @@ double osTimeNow() {
 }
 
 void osSetTimer(double seconds) {
-    if (noUiMode)
+    // Without the engine's handler the signal's default action would end
+    // the process (an embedding program, or a library user that never ran
+    // osStartup); no handler also means nobody would read alarmFired.
+    if (noUiMode || !handlersInstalled)
         return;
     if (!(seconds > 0.0))
         seconds = 0.0; // negative and NaN stop the timer

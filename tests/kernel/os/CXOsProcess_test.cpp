@@ -301,6 +301,22 @@ TEST_F(OsProcessTest, TimerIsOffWithoutUi) {
     EXPECT_EQ(state.it_value.tv_usec, 0);
 }
 
+// A process whose handlers are not in place (an embedding program, or after
+// they were given back) must not arm the timer: the alarm's default action
+// would end it.
+TEST_F(OsProcessTest, TimerStaysOffWithoutTheEngineHandlers) {
+    osRestoreSignals();
+    osSetTimer(0.02);
+    EXPECT_FALSE(timerRunning);
+    itimerval state{};
+    getitimer(ITIMER_REAL, &state);
+    EXPECT_EQ(state.it_value.tv_sec, 0);
+    EXPECT_EQ(state.it_value.tv_usec, 0);
+    osStartup();
+    osSetTimer(0.02);
+    EXPECT_TRUE(timerRunning);
+}
+
 TEST_F(OsProcessTest, SleepLastsThroughSignalsAndRestoresTheTimer) {
     osSetTimer(0.5);
     // A child ending during the sleep delivers SIGCHLD.
