@@ -273,6 +273,12 @@ TEST_F(OsProcessTest, TimeNowIsTheWallClock) {
     EXPECT_LT(std::fabs(now - double(std::time(nullptr))), 2.0);
 }
 
+bool intervalTimerArmed() {
+    itimerval state{};
+    getitimer(ITIMER_REAL, &state);
+    return state.it_value.tv_sec != 0 || state.it_value.tv_usec != 0;
+}
+
 TEST_F(OsProcessTest, TimerFiresPeriodicallyAndStops) {
     osSetTimer(0.02);
     EXPECT_TRUE(timerRunning);
@@ -286,35 +292,32 @@ TEST_F(OsProcessTest, TimerFiresPeriodicallyAndStops) {
     }
     osSetTimer(0.0);
     EXPECT_FALSE(timerRunning);
-    itimerval state{};
-    getitimer(ITIMER_REAL, &state);
-    EXPECT_EQ(state.it_value.tv_sec, 0);
-    EXPECT_EQ(state.it_value.tv_usec, 0);
+    EXPECT_FALSE(intervalTimerArmed());
 }
 
-TEST_F(OsProcessTest, TimerIsOffWithoutUi) {
-    noUiMode = true;
-    osSetTimer(0.02);
-    EXPECT_FALSE(timerRunning);
-    itimerval state{};
-    getitimer(ITIMER_REAL, &state);
-    EXPECT_EQ(state.it_value.tv_usec, 0);
-}
-
-// A process whose handlers are not in place (an embedding program, or after
-// they were given back) must not arm the timer: the alarm's default action
-// would end it.
-TEST_F(OsProcessTest, TimerStaysOffWithoutTheEngineHandlers) {
-    osRestoreSignals();
-    osSetTimer(0.02);
-    EXPECT_FALSE(timerRunning);
-    itimerval state{};
-    getitimer(ITIMER_REAL, &state);
-    EXPECT_EQ(state.it_value.tv_sec, 0);
-    EXPECT_EQ(state.it_value.tv_usec, 0);
-    osStartup();
-    osSetTimer(0.02);
-    EXPECT_TRUE(timerRunning);
+// Without a user interface nothing looks for the abort key; without the
+// engine's handlers (an embedding program, or after they were given back)
+// the alarm's default action would end the process.
+TEST_F(OsProcessTest, TimerStaysOffWithoutUiOrWithoutTheHandlers) {
+    const struct {
+        const char *what;
+        void (*before)();
+    } cases[] = {
+        {"no user interface", [] { noUiMode = true; }},
+        {"handlers given back", [] { osRestoreSignals(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        osSetTimer(0.02);
+        EXPECT_FALSE(timerRunning);
+        EXPECT_FALSE(intervalTimerArmed());
+        noUiMode = false;
+        osStartup();
+        osSetTimer(0.02);
+        EXPECT_TRUE(timerRunning);
+        osSetTimer(0.0);
+    }
 }
 
 TEST_F(OsProcessTest, SleepLastsThroughSignalsAndRestoresTheTimer) {
