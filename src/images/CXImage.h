@@ -516,6 +516,14 @@ private:
     void scaleToRect();
     // The missing-file box over area.  Draws.
     void drawMissingFile(CXDC &dc, const CXRect &area);
+    // The area sx, sy, width x height of the picture the pixmaps show, with
+    // its corner at dx, dy: from the pixmaps, or by its colours on a device
+    // that cannot read pixmaps.  Draws.
+    void drawShown(CXDC &dc, int16_t sx, int16_t sy, uint16_t width, uint16_t height, int16_t dx, int16_t dy);
+    // That area's colours, decoded from the stored form and scaled and
+    // masked as the pixmaps show the picture.  Draws.
+    void drawShownColours(CXDC &dc, int16_t sx, int16_t sy, uint16_t width, uint16_t height, int16_t dx,
+                          int16_t dy);
     std::vector<CXImageFrame> frames;
 
     // Set by the decoders of kept bytes: the last picture had transparency.
