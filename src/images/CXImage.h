@@ -126,6 +126,10 @@ public:
     void drawCentered(CXDC &dc, int16_t x, int16_t y);
     // Shown and overlapping; a 1 x 1 probe must also meet a shown pixel.
     bool intersects(const CXRect &probe) override;
+    // The control's selection, and the magnifier shows the image anew when
+    // it is magnified (its handles come and go).  Redraw.
+    void select() override;
+    void deselect() override;
 
     // The record with its tag; 0, else the first stream error (the flag
     // word and colour count are put back in every case).
