@@ -126,6 +126,10 @@ public:
     void drawCentered(CXDC &dc, int16_t x, int16_t y);
     // Shown and overlapping; a 1 x 1 probe must also meet a shown pixel.
     bool intersects(const CXRect &probe) override;
+    // The control's selection, and the magnifier shows the image anew when
+    // it is magnified (its handles come and go).  Redraw.
+    void select() override;
+    void deselect() override;
 
     // The record with its tag; 0, else the first stream error (the flag
     // word and colour count are put back in every case).
@@ -516,6 +520,14 @@ private:
     void scaleToRect();
     // The missing-file box over area.  Draws.
     void drawMissingFile(CXDC &dc, const CXRect &area);
+    // The area sx, sy, width x height of the picture the pixmaps show, with
+    // its corner at dx, dy: from the pixmaps, or by its colours on a device
+    // that cannot read pixmaps.  Draws.
+    void drawShown(CXDC &dc, int16_t sx, int16_t sy, uint16_t width, uint16_t height, int16_t dx, int16_t dy);
+    // That area's colours, decoded from the stored form and scaled and
+    // masked as the pixmaps show the picture.  Draws.
+    void drawShownColours(CXDC &dc, int16_t sx, int16_t sy, uint16_t width, uint16_t height, int16_t dx,
+                          int16_t dy);
     std::vector<CXImageFrame> frames;
 
     // Set by the decoders of kept bytes: the last picture had transparency.

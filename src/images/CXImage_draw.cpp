@@ -10,6 +10,8 @@
 #include "CXUIDC.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -108,8 +110,54 @@ void CXImage::ensureDisplayForm() {
 void CXImage::drawCentered(CXDC &dc, int16_t x, int16_t y) {
     ensureDisplayForm();
     if (!imagePixmap) return;
-    dc.drawImage(maskPixmap, imagePixmap, 0, 0, pixmapWidth, pixmapHeight, int16_t(x - pixmapWidth / 2),
-                 int16_t(y - pixmapHeight / 2), screen ? screen->getDrawable() : 0, ink);
+    drawShown(dc, 0, 0, pixmapWidth, pixmapHeight, int16_t(x - pixmapWidth / 2), int16_t(y - pixmapHeight / 2));
+}
+
+void CXImage::drawShown(CXDC &dc, int16_t sx, int16_t sy, uint16_t width, uint16_t height, int16_t dx, int16_t dy) {
+    if (dc.wantsPictureColours())
+        drawShownColours(dc, sx, sy, width, height, dx, dy);
+    else
+        dc.drawImage(maskPixmap, imagePixmap, sx, sy, width, height, dx, dy, screen ? screen->getDrawable() : 0, ink);
+}
+
+void CXImage::drawShownColours(CXDC &dc, int16_t sx, int16_t sy, uint16_t width, uint16_t height, int16_t dx,
+                               int16_t dy) {
+    // Only what lies on the pixmaps, as a pixmap copy would clip.
+    const int32_t w = std::min<int32_t>(width, int32_t(pixmapWidth) - sx);
+    const int32_t h = std::min<int32_t>(height, int32_t(pixmapHeight) - sy);
+    if (sx < 0 || sy < 0 || w <= 0 || h <= 0) return;
+    const std::shared_ptr<const DecodedPicture> picture = pictureForDisplay();
+    if (!picture || picture->words.width == 0 || picture->words.height == 0) return;
+    const CXWordImage &words = picture->words;
+    // The pixmaps may show the picture scaled (a locked rect): each of
+    // their pixels is the nearest picture pixel, as when they were made.
+    std::vector<uint32_t> columns(static_cast<size_t>(w));
+    for (int32_t i = 0; i < w; ++i) columns[size_t(i)] = uint32_t(uint64_t(sx + i) * words.width / pixmapWidth);
+    std::vector<uint32_t> rgb(size_t(w) * size_t(h));
+    for (int32_t j = 0; j < h; ++j) {
+        const uint32_t *in = &words.pixels[size_t(uint64_t(sy + j) * words.height / pixmapHeight) * words.width];
+        uint32_t *out = &rgb[size_t(j) * size_t(w)];
+        for (int32_t i = 0; i < w; ++i) {
+            const uint32_t v = in[columns[size_t(i)]];
+            out[i] = picture->rgb ? v & 0xffffff : tableRGB(v);
+        }
+    }
+    // The mask as the mask pixmap shows it, at the pixmaps' size.
+    CXBitmap mask;
+    const bool masked = maskPixmap && shownMask.width == pixmapWidth && shownMask.height == pixmapHeight;
+    if (masked) {
+        mask.reset(uint16_t(w), uint16_t(h), false);
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i)
+                if (shownMask.get(uint32_t(sx + i), uint32_t(sy + j))) mask.set(uint32_t(i), uint32_t(j));
+    }
+    CXPictureColours colours;
+    colours.rgb = rgb.data();
+    colours.mask = masked ? mask.bits.data() : nullptr;
+    colours.maskBytesPerLine = mask.bytesPerLine;
+    colours.width = uint16_t(w);
+    colours.height = uint16_t(h);
+    dc.drawPicture(colours, dx, dy);
 }
 
 void CXImage::draw(CXDC &dc, const CXRect &dirty) {
@@ -130,9 +178,8 @@ void CXImage::draw(CXDC &dc, const CXRect &dirty) {
         // Nothing past the pixmaps (the rect may have changed since).
         const CXRect shown = rectIntersect(area, placed);
         if (shown.width && shown.height)
-            dc.drawImage(maskPixmap, imagePixmap, int16_t(shown.x - placed.x + skipX),
-                         int16_t(shown.y - placed.y + skipY), shown.width, shown.height, shown.x, shown.y,
-                         screen ? screen->getDrawable() : 0, ink);
+            drawShown(dc, int16_t(shown.x - placed.x + skipX), int16_t(shown.y - placed.y + skipY), shown.width,
+                      shown.height, shown.x, shown.y);
     } else if ((state & IS_MISSING_FILE) && area.width && area.height) {
         drawMissingFile(dc, area);
     }

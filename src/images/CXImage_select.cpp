@@ -2,7 +2,8 @@
 // its pixels into a floating selection that moves with the pointer,
 // dropping it back, the image clipboard (cut, copy, clear, paste as a
 // floating selection), the crawling marquee, and cropping or extending the
-// picture by a Control-held resize.
+// picture by a Control-held resize; and selecting the image itself, which
+// the magnifier follows.
 #include "CXImage_paint.h"
 
 #include "CXCard.h"
@@ -520,4 +521,18 @@ void storeEditedImage() {
 void CXImage::installPaintHooks() {
     toolChangeHooks.dropPaintSelection = dropAnyPaintSelection;
     toolChangeHooks.readBackPaintPixmaps = storeEditedImage;
+}
+
+// --- Selecting the image as a control
+
+// The handles drawn on the card show in the magnified view, which reads
+// back what the card shows.
+void CXImage::select() {
+    CXControl::select();
+    if (state & IS_MAGNIFIED) updateMagnified(rect);
+}
+
+void CXImage::deselect() {
+    CXControl::deselect();
+    if (state & IS_MAGNIFIED) updateMagnified(rect);
 }

@@ -123,6 +123,10 @@ public:
                  uint32_t pageLength, CXTextSpan fontName, uint16_t fontSize, uint16_t fontStyle,
                  CXFont *font, const CXRect &rect) override;
     void drawPict(const uint8_t *picture, const CXRect &source, const CXRect &dest) override;
+    // Without a display pictures come by their colours, clipped to their
+    // mask's set pixels as drawImage clips a pixmap.
+    bool wantsPictureColours() override;
+    void drawPicture(const CXPictureColours &picture, int16_t x, int16_t y) override;
     // An image's pixmap drawn scaled into the destination.
     void drawPixmap(CXPixmap pixmap, const CXRect &dest, uint16_t width, uint16_t height);
 
@@ -157,9 +161,15 @@ private:
     const FontRow &fontRowFor(std::string_view name) const;
     void reencode(const std::string &font);
     void writeImage(CXDeviceImage *image, int32_t x, int32_t y, double sx, double sy);
-    // The clip path of the mask's set pixels with its corner at x, y;
+    // Rows of width 0x00RRGGBB words as a colour image (gray levels without
+    // colours) with its corner at x, y, scaled by sx, sy.
+    void writeColourImage(const uint32_t *rgb, uint16_t width, uint16_t height, int32_t x, int32_t y, double sx,
+                          double sy);
+    // The clip path of the set pixels of a bitmap (rows of bytesPerLine
+    // bytes, the leftmost pixel in the top bit) with its corner at x, y;
     // false (nothing written) when no pixel is set.
-    bool writeMaskClip(CXDeviceImage *mask, int32_t x, int32_t y);
+    bool writeMaskClip(const uint8_t *bits, uint32_t bytesPerLine, uint16_t width, uint16_t height, int32_t x,
+                       int32_t y);
     static bool picturesReadable();
     void writeColormap();
     uint32_t pixelColour(uint32_t pixel, uint8_t &r, uint8_t &g, uint8_t &b);

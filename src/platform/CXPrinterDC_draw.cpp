@@ -369,23 +369,12 @@ void CXPrinterDC::writeColormap() {
 
 void CXPrinterDC::writeImage(CXDeviceImage *image, int32_t x, int32_t y, double sx, double sy) {
     if (!screen || !image || image->width == 0 || image->height == 0) return;
-    uint16_t width = image->width;
-    uint16_t height = image->height;
-    const bool colourMapped = settings.colors && image->depth == 8;
-    if (!settings.colors) {
-        // Four bits a pixel: rows of whole bytes.
-        width &= uint16_t(~1u);
-        height &= uint16_t(~1u);
-        if (width == 0 || height == 0) return;
-    }
-    if (colourMapped) writeColormap();
-    if (colourMapped)
+    const uint16_t width = image->width;
+    const uint16_t height = image->height;
+    if (settings.colors && image->depth == 8) {
+        writeColormap();
         out("%d %d 8\n", int(width), int(height));
-    else
-        out("/tmp %d string def\n%d %d %d\n", int(settings.colors ? 3 * width : width),
-            int(width), int(height), settings.colors ? 8 : 4);
-    out("[ %g 0 0 -%g %g %g ]\n", sx, sy, -sx * x, sy * flip(y));
-    if (colourMapped) {
+        out("[ %g 0 0 -%g %g %g ]\n", sx, sy, -sx * x, sy * flip(y));
         out("rlecmapimage\n\n");
         std::vector<uint8_t> row(width);
         for (uint16_t j = 0; j < height; ++j) {
@@ -397,27 +386,54 @@ void CXPrinterDC::writeImage(CXDeviceImage *image, int32_t x, int32_t y, double 
         out("\n");
         return;
     }
+    // Other depths print by their colours, each pixel value asked of the
+    // display once per run of equal values.
+    std::vector<uint32_t> rgb(size_t(width) * height);
+    uint32_t lastPixel = 0;
+    uint8_t r = 0, g = 0, b = 0;
+    pixelColour(0, r, g, b);
+    for (uint16_t j = 0; j < height; ++j)
+        for (uint16_t i = 0; i < width; ++i) {
+            const uint32_t pixel = screen->getImagePixel(image, i, j);
+            if (pixel != lastPixel) {
+                pixelColour(pixel, r, g, b);
+                lastPixel = pixel;
+            }
+            rgb[size_t(j) * width + i] = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        }
+    writeColourImage(rgb.data(), width, height, x, y, sx, sy);
+}
+
+void CXPrinterDC::writeColourImage(const uint32_t *rgb, uint16_t width, uint16_t height, int32_t x, int32_t y,
+                                   double sx, double sy) {
+    const uint16_t rowLength = width;
+    if (!settings.colors) {
+        // Four bits a pixel: the procedure's string must take whole rows
+        // two at a time, so an odd last row and column are left out.
+        width &= uint16_t(~1u);
+        height &= uint16_t(~1u);
+    }
+    if (!rgb || width == 0 || height == 0) return;
+    out("/tmp %d string def\n%d %d %d\n", int(settings.colors ? 3 * width : width), int(width), int(height),
+        settings.colors ? 8 : 4);
+    out("[ %g 0 0 -%g %g %g ]\n", sx, sy, -sx * x, sy * flip(y));
     out(settings.colors ? "{currentfile tmp readhexstring pop}\nfalse 3\ncolorimage\n"
                         : "{currentfile tmp readhexstring pop}\nfalse 1\ncolorimage\n");
     std::string text;
     size_t onLine = 0;
-    uint32_t lastPixel = 0;
-    uint8_t r = 0, g = 0, b = 0;
-    uint32_t sum = pixelColour(0, r, g, b);
     for (uint16_t j = 0; j < height; ++j) {
+        const uint32_t *row = rgb + size_t(j) * rowLength;
         for (uint16_t i = 0; i < width; ++i) {
-            const uint32_t pixel = screen->getImagePixel(image, i, j);
-            if (pixel != lastPixel) {
-                sum = pixelColour(pixel, r, g, b);
-                lastPixel = pixel;
-            }
+            const uint32_t c = row[i];
+            const uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
             if (settings.colors) {
                 appendHex(text, r);
                 appendHex(text, g);
                 appendHex(text, b);
                 onLine += 6;
             } else {
-                text += sum < 98303 ? '0' : 'F';
+                // Dark as the drawing colours are: below half of full white.
+                text += (uint32_t(r) + g + b) * 257u < 98303u ? '0' : 'F';
                 onLine += 1;
             }
             if (onLine >= 78) {
@@ -453,8 +469,14 @@ void CXPrinterDC::drawImage(CXPixmap mask, CXPixmap pixmap, int16_t sx, int16_t 
     if (bits) {
         // Only the pixels inside the mask: the picture is clipped to the
         // mask's runs, so what the card drew around it shows.
+        const uint32_t lineBytes = (uint32_t(bits->width) + 7) / 8;
+        std::vector<uint8_t> rows(size_t(lineBytes) * bits->height, 0);
+        for (uint16_t j = 0; j < bits->height; ++j)
+            for (uint16_t i = 0; i < bits->width; ++i)
+                if (screen->getImagePixel(bits, i, j)) rows[size_t(j) * lineBytes + i / 8] |= uint8_t(0x80u >> (i % 8));
         out("gsave\n");
-        if (writeMaskClip(bits, dx, dy)) writeImage(image, dx, dy, 1.0, 1.0);
+        if (writeMaskClip(rows.data(), lineBytes, bits->width, bits->height, dx, dy))
+            writeImage(image, dx, dy, 1.0, 1.0);
         out("grestore\n");
         screen->destroyImage(bits);
     } else {
@@ -464,14 +486,33 @@ void CXPrinterDC::drawImage(CXPixmap mask, CXPixmap pixmap, int16_t sx, int16_t 
 }
 
 // Without a display (a run with no user interface) pixmaps hold no pixels:
-// a picture would print as a black box, so it prints as nothing.
+// a picture read from them would print as a black box, so images hand
+// their colours instead (drawPicture).
 bool CXPrinterDC::picturesReadable() { return !noUiMode; }
 
-bool CXPrinterDC::writeMaskClip(CXDeviceImage *mask, int32_t x, int32_t y) {
+bool CXPrinterDC::wantsPictureColours() { return !picturesReadable(); }
+
+void CXPrinterDC::drawPicture(const CXPictureColours &picture, int16_t x, int16_t y) {
+    if (!picture.rgb || picture.width == 0 || picture.height == 0) return;
+    if (!picture.mask) {
+        writeColourImage(picture.rgb, picture.width, picture.height, x, y, 1.0, 1.0);
+        return;
+    }
+    out("gsave\n");
+    if (writeMaskClip(picture.mask, picture.maskBytesPerLine, picture.width, picture.height, x, y))
+        writeColourImage(picture.rgb, picture.width, picture.height, x, y, 1.0, 1.0);
+    out("grestore\n");
+}
+
+bool CXPrinterDC::writeMaskClip(const uint8_t *bits, uint32_t bytesPerLine, uint16_t width, uint16_t height,
+                                int32_t x, int32_t y) {
     // Each run of set bits of a row, merged with the same run of the rows
     // below it, becomes one rectangle of the clip path.
     struct Run {
         int32_t left, width, top, height;
+    };
+    const auto isSet = [&](int32_t col, int32_t row) {
+        return (bits[size_t(row) * bytesPerLine + size_t(col) / 8] >> (7 - col % 8)) & 1;
     };
     std::vector<Run> open, next;
     std::string path = "newpath\n";
@@ -487,16 +528,16 @@ bool CXPrinterDC::writeMaskClip(CXDeviceImage *mask, int32_t x, int32_t y) {
             path.clear();
         }
     };
-    for (int32_t row = 0; row <= int32_t(mask->height); ++row) {
+    for (int32_t row = 0; row <= int32_t(height); ++row) {
         next.clear();
         size_t o = 0;
-        for (int32_t col = 0; row < int32_t(mask->height) && col < int32_t(mask->width);) {
-            if (!screen->getImagePixel(mask, col, row)) {
+        for (int32_t col = 0; row < int32_t(height) && col < int32_t(width);) {
+            if (!isSet(col, row)) {
                 ++col;
                 continue;
             }
             const int32_t left = col;
-            while (col < int32_t(mask->width) && screen->getImagePixel(mask, col, row)) ++col;
+            while (col < int32_t(width) && isSet(col, row)) ++col;
             // Runs of the rows above that start before this one, or with it
             // but end elsewhere, match no run of this row: they are done.
             while (o < open.size() && (open[o].left < left || (open[o].left == left && open[o].width != col - left)))

@@ -337,6 +337,44 @@ TEST_F(Magnifier, FrameCrawlsAndTheTickEnds) {
     card->open();
 }
 
+// Selecting or deselecting a magnified image shows it anew in the view
+// (its handles come and go on the card the view reads back); an image
+// that is not magnified leaves the view alone.  Redraws are gathered
+// under a locked screen and read back as the stacks' pending areas.
+TEST_F(Magnifier, SelectingTheImageRefreshesTheView) {
+    struct Case {
+        bool magnified;
+        bool select;            // else deselect a selected image
+        const char *viewArea;   // pending in the "Magnify" stack, "" none
+    } cases[] = {
+        {true, true, "0,0,256,160"},
+        {true, false, "0,0,256,160"},
+        {false, true, ""},
+        {false, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.magnified) + " " + std::to_string(c.select));
+        image->startMagnify(50, 10);
+        if (!c.select) image->select();
+        if (!c.magnified) image->stopMagnify(false);
+        magnify->clearPendingRect();
+        stack->clearPendingRect();
+        ++lockScreenCount;
+        if (c.select)
+            image->select();
+        else
+            image->deselect();
+        --lockScreenCount;
+        EXPECT_EQ(image->getStateBit(CS_SELECTED), c.select);
+        CXRect pending;
+        EXPECT_EQ(magnify->getPendingRect(pending) ? str(pending) : "", c.viewArea);
+        magnify->clearPendingRect();
+        stack->clearPendingRect();
+        image->deselect();
+        if (magnifiedImage) magnifiedImage->stopMagnify(true);
+    }
+}
+
 // The record is the tag and the common object record; the stack reader
 // reads it back as a magnifier.
 TEST_F(Magnifier, RecordRoundTrips) {

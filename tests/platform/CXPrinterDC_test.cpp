@@ -460,6 +460,59 @@ TEST_F(Printer, ImagesPrintTheirPixels) {
     expectColour(page, 72 + 25, 72 + 55, {0, 0, 255});
 }
 
+// Without a display the pixmaps hold nothing, so pictures come by their
+// colours: placed where asked, only inside their mask (the card shows
+// through the hole and around it), dark and light in black and white.
+TEST_F(Printer, WithoutADisplayPicturesPrintByTheirColours) {
+    const bool savedNoUi = noUiMode;
+    noUiMode = false;
+    EXPECT_FALSE(printer.wantsPictureColours()) << "with a display, pictures come from their pixmaps";
+    noUiMode = true;
+    EXPECT_TRUE(printer.wantsPictureColours());
+    // 10 x 10, yellow on the left, blue on the right; a ring mask whose
+    // hole is 3..6 each way.
+    std::vector<uint32_t> rgb(100);
+    std::vector<uint8_t> ring(2 * 10, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            rgb[size_t(y * 10 + x)] = x < 5 ? 0xffff00 : 0x0000ff;
+            if (!(x >= 3 && x < 7 && y >= 3 && y < 7)) ring[size_t(y * 2 + x / 8)] |= uint8_t(0x80 >> (x % 8));
+        }
+    CXPictureColours masked;
+    masked.rgb = rgb.data();
+    masked.mask = ring.data();
+    masked.maskBytesPerLine = 2;
+    masked.width = masked.height = 10;
+    CXPictureColours plain = masked;
+    plain.mask = nullptr;
+    const Rgb yellow{255, 255, 0}, blue{0, 0, 255}, black{0, 0, 0}, white{255, 255, 255};
+    struct Case {
+        bool colours;
+        int x, y;  // on the card
+        Rgb want;
+    } cases[] = {
+        {true, 21, 11, yellow}, {true, 28, 18, blue}, {true, 25, 15, black},  // the hole
+        {true, 31, 15, black},                                                  // beside it
+        {true, 65, 15, blue},                                                   // unmasked, the hole painted
+        {false, 21, 11, white}, {false, 28, 18, black}, {false, 25, 15, black},
+        {false, 62, 15, white},
+    };
+    for (bool colours : {true, false}) {
+        SCOPED_TRACE(colours);
+        printer.setColors(colours);
+        printCard(100, 100, [&](CXPrinterDC &p) {
+            p.setForeground(colourOf(0, 0, 0));
+            p.fillRect(rectOf(0, 0, 100, 40));
+            p.drawPicture(masked, 20, 10);
+            p.drawPicture(plain, 60, 10);
+        });
+        const Page page = render();
+        for (const Case &c : cases)
+            if (c.colours == colours) expectColour(page, 72 + c.x, 72 + c.y, c.want);
+    }
+    noUiMode = savedNoUi;
+}
+
 TEST_F(Printer, EpsDrawsInsideItsOwnState) {
     const char eps[] = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
                        "1 0 0 setrgbcolor 0 0 10 10 rectfill showpage\n";

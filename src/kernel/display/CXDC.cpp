@@ -50,3 +50,5 @@ void CXDC::drawEps(double, double, double, double, double, int16_t, int16_t, CXT
                    uint32_t, const char *, uint32_t, CXTextSpan, uint16_t, uint16_t, CXFont *,
                    const CXRect &) {}
 void CXDC::drawPict(const uint8_t *, const CXRect &, const CXRect &) {}
+bool CXDC::wantsPictureColours() { return false; }
+void CXDC::drawPicture(const CXPictureColours &, int16_t, int16_t) {}

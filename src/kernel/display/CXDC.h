@@ -16,10 +16,23 @@ struct CXSegment {
     int16_t y2 = 0;
 };
 
+// An area of a picture given by its colours, for a device that cannot read
+// an image's pixmaps back: width x height 0x00RRGGBB words row after row,
+// and the mask's rows of maskBytesPerLine bytes, one bit a pixel with the
+// leftmost pixel in the top bit (null: every pixel shown).
+struct CXPictureColours {
+    const uint32_t *rgb = nullptr;
+    const uint8_t *mask = nullptr;
+    uint32_t maskBytesPerLine = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+};
+
 // The display interface and the printer override what they draw; the base
 // versions accept every call and draw nothing (textWidth and getDepth answer
-// 1, wantsCardBorders true), which is what the no-display engine uses.
-// The slot order below is fixed (29 entries counting the destructor).
+// 1, wantsCardBorders true, wantsPictureColours false), which is what the
+// no-display engine uses.
+// The slot order below is fixed (31 entries counting the destructor).
 // Angles are degrees counter-clockwise from three o'clock; line width 0 is the
 // thinnest line; fill, line, cap, join styles and raster functions use the
 // X11 numbering (fill 0 solid, 1 tiled, 2 stippled, 3 opaque stippled;
@@ -79,6 +92,12 @@ public:
                          uint16_t fontStyle, CXFont *font, const CXRect &rect);
     // Pictures stored as PICT are not drawn by any device.
     virtual void drawPict(const uint8_t *picture, const CXRect &source, const CXRect &dest);
+    // True on a device whose pictures cannot come from pixmaps (the printer
+    // of a run without a display, whose pixmaps hold no pixels): images
+    // then hand it their colours through drawPicture instead of drawImage.
+    virtual bool wantsPictureColours();
+    // The picture's area with its top left corner at x, y.
+    virtual void drawPicture(const CXPictureColours &picture, int16_t x, int16_t y);
 
     const CXColor &getBlack() const { return black; }
     const CXColor &getWhite() const { return white; }
