@@ -22,9 +22,18 @@ int32_t halfDifference(int32_t a, int32_t b) {
 }  // namespace
 
 void CXImage::open() {
+    ++imageGeneration;
     const bool first = openCount == 0;
     CXControl::open();
     if (first && (flags & IF_ALWAYS_BUFFER)) openData();
+}
+
+bool CXImage::remove() {
+    // Before and after: the deletion message may draw meanwhile.
+    ++imageGeneration;
+    const bool removed = CXControl::remove();
+    ++imageGeneration;
+    return removed;
 }
 
 void CXImage::close() {
