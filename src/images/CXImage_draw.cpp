@@ -22,8 +22,9 @@ int32_t halfDifference(int32_t a, int32_t b) {
 }  // namespace
 
 void CXImage::open() {
-    ++imageGeneration;
     const bool first = openCount == 0;
+    // An image coming back (an undone delete on the card) is found again.
+    if (first) ++imageGeneration;
     CXControl::open();
     if (first && (flags & IF_ALWAYS_BUFFER)) openData();
 }
