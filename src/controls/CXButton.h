@@ -21,6 +21,7 @@ class CXField;
 class CXFont;
 class CXImage;
 class CXMenu;
+class CXStack;
 class CXEvalContext;
 struct CXStream;
 
@@ -164,6 +165,22 @@ public:
     // The face, the default ring and focus border, the label, the check box
     // or radio mark and the border, in the look in force.  Draws.
     void draw(CXDC &dc, const CXRect &dirty) override;
+    // The Macintosh look's list box: the text part's bevel, the round box
+    // around the area and the up and down arrows in its right square.
+    void drawMacListBox(CXDC &dc, const CXRect &area);
+
+    // --- The Macintosh look's radio pictures (CXButton_draw_radio.cpp)
+
+    // Makes and opens the four built-in pictures once; freeing closes and
+    // deletes them.  The look-and-feel property calls these when the look
+    // changes to or from the Macintosh look, shutdown frees them.
+    static void createRadioImages();
+    static void freeRadioImages();
+    // The picture for the state (made when missing); null when none could
+    // be made.
+    static CXImage *radioImage(bool hilited, bool pressed);
+    // Whether the pictures exist now.
+    static bool hasRadioImages();
 
     // --- Events (CXButton_events.cpp).  All may run scripts; the button may
     // be gone from its card afterwards.
@@ -422,6 +439,16 @@ private:
     uint32_t icon = 0;
     uint32_t hiliteIcon = 0;
     uint32_t shownIcon = 0;
+    // The images last found for icon and hiliteIcon, each valid while no
+    // image was made, opened, removed or deleted since (imageGeneration):
+    // a deleted image is never reached through them.
+    struct IconLookup {
+        CXImage *image = nullptr;
+        CXStack *stack = nullptr;
+        uint32_t id = 0;
+        uint32_t generation = 0;
+    } iconLookups[2];
+    CXImage *lookUpIcon(uint32_t id);
     std::optional<std::string> label;
     std::optional<std::string> menuName;
     std::optional<std::string> text;

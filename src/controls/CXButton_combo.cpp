@@ -185,6 +185,12 @@ void CXButton::focusComboField(bool on) {
 }
 
 void CXButton::drawComboMark(CXDC &dc, const CXRect &area) {
+    // The Macintosh look frames the field as its option buttons: the round
+    // box with the up and down arrows at the right.
+    if (lookAndFeel == LF_MACINTOSH) {
+        drawMacListBox(dc, area);
+        return;
+    }
     const int32_t side = std::min<int32_t>(area.height, area.width);
     const CXRect square{int16_t(std::max<int32_t>(INT16_MIN, int32_t(area.x) + area.width - side)), area.y,
                         uint16_t(side), area.height};

@@ -332,10 +332,7 @@ struct CXButtonDraw {
         } else {
             b.draw3dBorder(dc, box, 2, 2);
             box = shrink(box, 2);
-            if (!flag(OF_DISABLED)) {
-                dc.setForeground(pressedInside() ? dc.getGray() : dc.getWhite());
-                dc.fillRect(box);
-            }
+            if (!flag(OF_DISABLED)) fillInside(box, false);
         }
         if (!hilited()) return;
         static const int8_t tick[][2] = {{1, 3}, {3, 5}, {7, 1}, {7, 2}, {3, 6}, {1, 4}, {1, 5}, {3, 7}, {7, 3}};
@@ -395,20 +392,48 @@ struct CXButtonDraw {
             }
             return;
         }
-        const CXRect circle{x, int16_t(y - 7), 12, 12};
-        if (!flag(OF_DISABLED)) {
-            dc.setForeground(pressedInside() ? dc.getGray() : dc.getWhite());
-            dc.fillArc(circle, 0, 360);
+        const bool macGray = macLook() && flag(OF_DISABLED);
+        if (macLook() && !macGray) {
+            // The built-in picture for the state, centred at (x+6, y-1).
+            if (CXImage *picture = CXButton::radioImage(hilited(), pressedInside()))
+                picture->drawCentered(dc, clamp16(x + 6), clamp16(y - 1));
+            return;
         }
-        b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
-        dc.drawArc(circle, 45, 180);
-        b.setDrawingColor(dc, SLOT_TOP, false, true);
-        dc.drawArc(circle, 225, 180);
+        const CXRect circle{x, int16_t(y - 7), 12, 12};
+        if (!flag(OF_DISABLED)) fillInside(circle, true);
+        if (macGray) {
+            dc.setForeground(dc.getGray());
+            dc.drawArc(circle, 0, 360);
+        } else {
+            b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+            dc.drawArc(circle, 45, 180);
+            b.setDrawingColor(dc, SLOT_TOP, false, true);
+            dc.drawArc(circle, 225, 180);
+        }
         if (!hilited()) return;
-        if (flag(OF_DISABLED)) b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+        uint16_t own = 0;
+        if (macGray) dc.setForeground(dc.getGray());
+        else if (b.findColorIndex(SLOT_HILITE, own) || b.findPatternIndex(SLOT_HILITE, own))
+            b.setDrawingColor(dc, SLOT_HILITE, false, true);
+        else if (flag(OF_DISABLED)) b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+        else if (armed() && menuLook()) dc.setForeground(dc.getWhite());
         else dc.setForeground(dc.getBlack());
         const CXRect dot[2] = {{int16_t(x + 4), int16_t(y - 2), 4, 2}, {int16_t(x + 5), int16_t(y - 3), 2, 4}};
         dc.fillRects(dot, 2);
+        dc.setFillStyle(FILL_SOLID, 0, 0, 0);
+    }
+
+    // The inside of a check box or radio circle: the button's own
+    // background colour or pattern when it has one, else gray while
+    // pressed inside, else white.  A pattern is not left for the tick.
+    void fillInside(const CXRect &area, bool round) {
+        uint16_t own = 0;
+        if (b.findColorIndex(SLOT_BACK, own) || b.findPatternIndex(SLOT_BACK, own))
+            b.setDrawingColor(dc, SLOT_BACK, false, true);
+        else dc.setForeground(pressedInside() ? dc.getGray() : dc.getWhite());
+        if (round) dc.fillArc(area, 0, 360);
+        else dc.fillRect(area);
+        dc.setFillStyle(FILL_SOLID, 0, 0, 0);
     }
 
     bool pressedInside() const {
@@ -691,6 +716,12 @@ struct CXButtonDraw {
         border(shadowArea);
     }
 };
+
+void CXButton::drawMacListBox(CXDC &dc, const CXRect &area) {
+    CXButtonDraw drawing(*this, dc);
+    drawing.r = area;
+    drawing.macListBox();
+}
 
 void CXButton::draw(CXDC &dc, const CXRect &dirty) {
     if (screen && ink != CX_INK_SRC_COPY) screen->setFunction(ink);

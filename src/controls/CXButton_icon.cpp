@@ -57,8 +57,24 @@ void CXButton::forgetIcon() {
     shownIcon = 0;
 }
 
-CXImage *CXButton::stateIconImage() {
-    const uint32_t id = wantedIconId();
-    CXStack *stack = id ? getStack() : nullptr;
-    return stack ? dynamic_cast<CXImage *>(stack->findObjectById(CT_IMAGE, id)) : nullptr;
+CXImage *CXButton::stateIconImage() { return lookUpIcon(wantedIconId()); }
+
+// The search of the stack, its family and every stack runs once for each
+// id and stack until an image is made, opened, removed or deleted; a
+// redraw in between costs no search, and an answer of none is kept too.
+// A kept pointer is only used while the generation it was found in lasts,
+// so a deleted image is never touched.
+CXImage *CXButton::lookUpIcon(uint32_t id) {
+    if (id == 0) return nullptr;
+    CXStack *stack = getStack();
+    if (!stack) return nullptr;
+    IconLookup &entry = iconLookups[id == icon ? 0 : 1];
+    if (entry.id == id && entry.stack == stack && entry.generation == imageGeneration &&
+        (!entry.image || entry.image->getId() == id))
+        return entry.image;
+    entry.image = dynamic_cast<CXImage *>(stack->findObjectById(CT_IMAGE, id));
+    entry.stack = stack;
+    entry.id = id;
+    entry.generation = imageGeneration;
+    return entry.image;
 }

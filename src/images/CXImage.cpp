@@ -24,7 +24,10 @@ uint32_t nibbleRowBytes(uint16_t width) { return (uint32_t(width) + 1) / 2; }
 
 }  // namespace
 
+uint32_t imageGeneration = 0;
+
 CXImage::CXImage() {
+    ++imageGeneration;
     flags &= ~OF_SHOW_BORDER;
     keepAllColors = true;
 }
@@ -42,6 +45,7 @@ CXImage::CXImage(const CXImage &other)
       repeatCount(other.repeatCount),
       repeatCounter(other.repeatCounter),
       fileName(other.fileName) {
+    ++imageGeneration;
     keepAllColors = true;
     // Every colour of the table, not only those the slot mask names.
     colors = other.colors;
@@ -51,6 +55,7 @@ CXImage::CXImage(const CXImage &other)
 }
 
 CXImage::~CXImage() {
+    ++imageGeneration;
     if (magnifiedImage == this) magnifiedImage = nullptr;
     closeData();
     CXPaintStep::forgetImage(this);

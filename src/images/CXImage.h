@@ -95,6 +95,10 @@ enum class CXImageCoding : uint8_t { none, fileBytes, trueColor, planes, nibbles
 // Set by the buttons that show images as icons: true when a button shows
 // the image, and then, with redraw, every such button redraws its icon.
 extern bool (*imageIconUsers)(CXImage &image, bool redraw);
+// Counts every image made, opened, removed from its place or deleted: a
+// pointer to an image found while the count had a value stays good while
+// it keeps that value (buttons keep their icon images so).
+extern uint32_t imageGeneration;
 
 class CXImage : public CXControl {
 public:
@@ -117,6 +121,8 @@ public:
     // the last close frees it.
     void open() override;
     void close() override;
+    // Off its card or group (delete, cut); counted in imageGeneration.
+    bool remove() override;
     // The part of the picture under dirty, through the mask, then the
     // border; the display form is built first when there is none (which
     // may re-centre the rect at the natural size).  Draws.

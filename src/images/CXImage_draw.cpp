@@ -25,8 +25,18 @@ int32_t halfDifference(int32_t a, int32_t b) {
 
 void CXImage::open() {
     const bool first = openCount == 0;
+    // An image coming back (an undone delete on the card) is found again.
+    if (first) ++imageGeneration;
     CXControl::open();
     if (first && (flags & IF_ALWAYS_BUFFER)) openData();
+}
+
+bool CXImage::remove() {
+    // Before and after: the deletion message may draw meanwhile.
+    ++imageGeneration;
+    const bool removed = CXControl::remove();
+    ++imageGeneration;
+    return removed;
 }
 
 void CXImage::close() {

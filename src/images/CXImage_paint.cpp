@@ -287,7 +287,9 @@ CXPenStyle CXPaintStep::penStyle() {
 
 void CXImage::undo(CXUndoRecord *record) {
     if (!record || record->kind != UK_PAINTED) {
+        // A deletion undone or done again changes which images are placed.
         CXControl::undo(record);
+        ++imageGeneration;
         return;
     }
     if ((state & IS_PAINT_DRAG) || undoPicture.owner != this || !ensurePaintCanvas()) return;

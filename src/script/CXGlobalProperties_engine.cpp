@@ -5,6 +5,7 @@
 #include "CXGlobalProperties.h"
 
 #include "CXAudioClip.h"
+#include "CXButton.h"
 #include "CXControl.h"
 #include "CXDateTime.h"
 #include "CXDebugHooks.h"
@@ -352,13 +353,16 @@ int getLookAndFeel(CXEvalContext &c, bool) {
 }
 
 // Any text but the four names means Motif.  The shared control colours
-// and radio images of the Macintosh look come with the controls that use
-// them; every stack redraws.
+// come with the controls that use them; the radio pictures of the
+// Macintosh look are made on entering it and freed on leaving it; every
+// stack redraws.
 int setLookAndFeel(CXEvalContext &c, uint16_t, uint16_t) {
     const CXTextSpan text = valueText(c);
     uint16_t look = 1;
     for (uint16_t i = 0; i < 4; ++i)
         if (textIs(text, lookAndFeelNames[i])) look = uint16_t(i + 1);
+    if (look == LF_MACINTOSH) CXButton::createRadioImages();
+    else CXButton::freeRadioImages();
     lookAndFeel = look;
     redrawEveryStack();
     return 1;

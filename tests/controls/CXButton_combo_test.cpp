@@ -470,7 +470,8 @@ TEST_F(ComboBox, DrawingShowsTheLineTheSquareAndItsArrow) {
     } cases[] = {
         {LF_MOTIF, {"fillRect 108,12,20,20"}},
         {4, {"fillRect 108,12,20,20"}},
-        {LF_MACINTOSH, {"fillRect 108,12,20,20"}},
+        // The Macintosh look's arrow box: its dividing line and two arrows.
+        {LF_MACINTOSH, {"drawLine 106,11,106,31", "fillPolygon 115,20 118,17 121,20", "fillPolygon 115,24 118,27 121,24"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "look " << c.look);

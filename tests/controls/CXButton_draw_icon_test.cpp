@@ -2,7 +2,7 @@
 // go for each alignment, the hilited icon, the pressed offset, a missing
 // icon, and an animated icon that follows its frames while a button shows
 // it.  The pictures are written by python3-pil at test time.
-#include "CXButtonCardTest.h"
+#include "CXButtonIconTest.h"
 
 #include "CXImage.h"
 #include "CXRecordingDC.h"
@@ -18,14 +18,9 @@
 
 namespace {
 
-// A 24-bit screen whose pixmaps are numbers.
-class IconScreen : public CXUIDC {
+// The memory screen with its timer queue.
+class TimerScreen : public IconScreen {
 public:
-    uint16_t getDepth() override { return 24; }
-    CXPixmap createPixmap(uint16_t, uint16_t, uint16_t) override { return next++; }
-    void freePixmap(CXPixmap &p) override { p = 0; }
-    bool setDrawable(CXDrawable, uint16_t) override { return true; }
-    void putImage(CXDeviceImage *, int16_t, int16_t, int16_t, int16_t, uint16_t, uint16_t) override {}
     // The timer entries for the target and message.
     size_t timers(CXObject *target) const {
         size_t n = 0;
@@ -43,7 +38,6 @@ public:
             }
         return false;
     }
-    CXPixmap next = 100;
 };
 
 // GIF files made by python3-pil: name -> bytes; empty when it is missing.
@@ -71,42 +65,14 @@ std::string animatedGif() {
         "fs[0].save('out.gif', save_all=True, append_images=fs[1:], duration=500, loop=0)\n");
 }
 
-// Every icon the drawing holds, as "pixmap x,y" (the destination corner).
-std::vector<std::string> iconsDrawn(const CXRecordingDC &dc) {
-    std::vector<std::string> found;
-    for (const std::string &line : dc.lines) {
-        unsigned mask = 0, pixmap = 0, sx = 0, sy = 0, w = 0, h = 0;
-        int dx = 0, dy = 0;
-        if (std::sscanf(line.c_str(), "drawImage %u %u %u,%u,%u,%u %d,%d", &mask, &pixmap, &sx, &sy, &w, &h, &dx,
-                        &dy) == 8)
-            found.push_back(std::to_string(pixmap) + " " + std::to_string(dx) + "," + std::to_string(dy));
-    }
-    return found;
-}
-
-bool holds(const std::vector<std::string> &lines, const std::string &line) {
-    for (const std::string &l : lines)
-        if (l == line) return true;
-    return false;
-}
-
 // A button that counts its redraws.
 struct CountingButton : CXButton {
     void redrawRect(const CXRect &, bool) override { ++redraws; }
     int redraws = 0;
 };
 
-class ButtonIcons : public ButtonCardTest {
+class ButtonIcons : public ButtonScreenTest<TimerScreen> {
 protected:
-    void SetUp() override {
-        ButtonCardTest::SetUp();
-        savedScreen = screen;
-        screen = &device;
-    }
-    void TearDown() override {
-        ButtonCardTest::TearDown();
-        screen = savedScreen;
-    }
     // An image of the stack (on no card) holding the GIF.
     CXImage *addImage(uint32_t id, const std::string &gif) {
         auto *image = new CXImage;
@@ -128,8 +94,6 @@ protected:
         card->appendControl(b, false);
         return b;
     }
-    IconScreen device;
-    CXUIDC *savedScreen = nullptr;
 };
 
 // The icon is 20 x 10, so its corner is 10 left and 5 above its centre;

@@ -62,6 +62,8 @@ TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
     };
     const char *const motifBar = "drawSegments 92,18,103,18 92,18,92,25 93,19,102,19 93,19,93,24";
     const char *const macButtonFrame = "drawLines 12,10 107,10 109,12 109,31 107,33 12,33 10,31 10,12 12,10";
+    // Two rings of the border width, bottom and right edges first.
+    const char *const pmBevel = "drawSegments 11,33,109,33 109,11,109,33 12,32,108,32 108,12,108,32";
     const struct Case {
         const char *label;
         uint16_t look;
@@ -142,6 +144,15 @@ TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
         {"Windows 95 unfocused: no focus rectangle", 4, "standard", [](CXButton &) {}, {}, {"setDashes 0 1,1"}},
         {"Motif focused: no dashed rectangle", LF_MOTIF, "standard",
          [](CXButton &b) { b.setState(true, CS_KEY_FOCUS); }, {}, {"setDashes 0 1,1"}},
+        {"Presentation Manager option: the raised bar", LF_PM, "standard", menu("option"), {motifBar},
+         {"fillRect 88,12,20,20"}},
+        {"Presentation Manager push button: its raised bevel", LF_PM, "standard", [](CXButton &) {},
+         {pmBevel}, {macButtonFrame}},
+        {"Presentation Manager radio: the circle", LF_PM, "radiobutton", lit,
+         {"fillArc 14,15,12,12 0 360", "fillRects 18,20,4,2 19,19,2,4"}, {}},
+        {"Macintosh combo box: the arrow box, not the square", LF_MACINTOSH, "standard", menu("combobox"),
+         {"drawLine 86,11,86,31", "fillPolygon 95,20 98,17 101,20", "fillPolygon 95,24 98,27 101,24"},
+         {"fillRect 88,12,20,20"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

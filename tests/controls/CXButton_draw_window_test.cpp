@@ -43,10 +43,15 @@ std::map<std::string, int> waitForColours(const std::string &display, int x, int
     return seen;
 }
 
-bool available() {
+// The server and the tools that click and read the screen back.
+bool screenToolsAvailable() {
     return xvfbInstalled() && std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null && command -v "
-                                          "xwdtopnm >/dev/null && command -v pamcut >/dev/null && /usr/bin/python3 "
-                                          "-c 'import PIL' 2>/dev/null") == 0;
+                                          "xwdtopnm >/dev/null && command -v pamcut >/dev/null") == 0;
+}
+
+// ... and python3-pil, which writes the pictures.
+bool available() {
+    return screenToolsAvailable() && std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0;
 }
 
 // Writes the pictures: red.gif and blue.gif (20 x 10) and anim.gif, three
@@ -158,5 +163,44 @@ TEST(CXButtonDrawWindow, TheMacintoshFrameCutsItsCorners) {
         SCOPED_TRACE(corner.first * 1000 + corner.second);
         EXPECT_EQ(coloursIn(server.display, corner.first, corner.second, 1, 1)[black], 0);
     }
+    EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+}
+
+// The Macintosh look's radio button is its built-in picture: a ring of 32
+// black pixels round 88 white ones; pressed, a thicker ring round a gray
+// inside; hilited, a black dot of 16 in the white.  The button lies at
+// 20,20 of the card, so its 16 by 16 picture at 122,123 of the screen.
+TEST(CXButtonDrawWindow, TheMacintoshRadioButtonShowsItsPictureForEachState) {
+    if (!screenToolsAvailable()) GTEST_SKIP() << "Xvfb, xdotool, xwd or netpbm not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxradio");
+    ASSERT_TRUE(makeStack(dir.path, "Radio",
+                          {"set the rect of stack \"Radio\" to \"100,100,400,300\"", "go stack \"Radio\"",
+                           "create button \"R\"", "set the style of button \"R\" to \"radiobutton\"",
+                           "set the rect of button \"R\" to \"20,20,140,44\"",
+                           "set the script of stack \"Radio\" to \"on openStack\" & return & "
+                           "\"set the lookAndFeel to \" & quote & \"Macintosh\" & quote & return & \"end openStack\""}))
+        << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Radio.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Radio *").empty()) << readFile(dir.path + "/engine.err");
+    const char *const black = "0 0 0", *const white = "255 255 255", *const gray = "128 128 128";
+    const auto shows = [&](int blacks, int whites, int grays) {
+        return waitForColours(server.display, 122, 123, 16, 16, [&](auto &c) {
+            return c[black] == blacks && c[white] == whites && c[gray] == grays;
+        });
+    };
+    auto counts = shows(32, 88, 0);
+    EXPECT_EQ(counts[black], 32) << "unhilited: the thin ring";
+    EXPECT_EQ(counts[white], 88);
+    ASSERT_EQ(runCommandIn(dir.path, "env DISPLAY=" + server.display + " xdotool mousemove 1 1 sleep 0.1 "
+                                     "mousemove --sync 180 132 mousedown 1"), 0);
+    counts = shows(68, 0, 52);
+    EXPECT_EQ(counts[black], 68) << "pressed: the thick ring";
+    EXPECT_EQ(counts[gray], 52);
+    ASSERT_EQ(runCommandIn(dir.path, "env DISPLAY=" + server.display + " xdotool mouseup 1"), 0);
+    counts = shows(48, 72, 0);
+    EXPECT_EQ(counts[black], 48) << "hilited: the ring and the dot";
+    EXPECT_EQ(counts[white], 72);
     EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
 }

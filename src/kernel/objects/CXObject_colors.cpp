@@ -459,10 +459,12 @@ void drawCorner(CXDC &dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
 
 void CXObject::draw3dBorder(CXDC &dc, const CXRect &area, uint16_t style, uint16_t width) {
     const uint16_t w = std::min<uint16_t>(width, area.height / 2);
-    if (w == 0 || style > 3 || lookAndFeel == LF_PM) return;
+    if (w == 0 || style > 3) return;
     const bool sunken = style >= 2;
     const int32_t l = area.x, t = area.y, r = area.x + area.width - 1, b = area.y + area.height - 1;
-    if (lookAndFeel == LF_MOTIF || w != 2) {
+    // The Presentation Manager look bevels as Motif does: its option bars,
+    // buttons and fields would otherwise show no edge at all.
+    if (lookAndFeel == LF_MOTIF || lookAndFeel == LF_PM || w != 2) {
         // Ring i: bottom and right edges in one batch, top and left in the other.
         std::vector<CXSegment> lower, upper;
         lower.reserve(2u * w);

@@ -211,6 +211,8 @@ int32_t shutdown() {
     osKillChildProcesses();
     delete printer;
     printer = nullptr;
+    // Their pixmaps go before the display does.
+    CXButton::freeRadioImages();
     if (screen) screen->closeDisplay(true);
     return exitCode;
 }

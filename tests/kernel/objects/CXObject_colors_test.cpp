@@ -323,7 +323,8 @@ TEST_F(BevelTest, TheWidthIsLimitedToHalfTheHeightAndSomeCallsDrawNothing) {
         {LF_MOTIF, 1, 1, 1},
         {LF_MOTIF, 0, 0, 0},
         {LF_MOTIF, 4, 1, 0},  // not a bevel style
-        {LF_PM, 0, 1, 0},
+        {LF_PM, 0, 1, 1},  // bevelled as Motif
+        {LF_PM, 2, 2, 2},  // rings, not the two-pixel corners
         {LF_MACINTOSH, 0, 1, 1},  // rings unless the width is 2
         {4, 2, 3, 3},
     };
