@@ -9,6 +9,7 @@
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
+#include "CXMenuWindow.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
@@ -63,6 +64,13 @@ bool CXButton::findMenu() {
     }
     builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
     addMenuAccelerators();
+    // A menu of one level shows as a stack of item buttons; submenus, and
+    // a menu taller than the screen (which scrolls), still show in the
+    // menu's own windows.
+    int32_t screenWidth = 0, screenHeight = 0;
+    CXMenuWindow::screenSize(screenWidth, screenHeight);
+    const bool fits = screenHeight == 0 || builtMenu->level(0).height <= screenHeight;
+    if (builtMenu->getLevels().size() == 1 && fits) makeItemStack();
     return true;
 }
 
@@ -77,6 +85,11 @@ void CXButton::freeMenu(bool force) {
     endMenu(true, true);
     removeMenuAccelerators();
     builtMenu.reset();
+    if (CXStack *stack = builtStack) {
+        builtStack = nullptr;
+        if (dispatcher) dispatcher->removeMenuStack(stack);
+        delete stack;
+    }
 }
 
 void CXButton::menuStackGone(CXStack *stack) {
@@ -94,7 +107,7 @@ bool CXButton::openMenu(bool grab) {
         if (!stillShown()) return false;
     }
     if (!findMenu()) return false;
-    if (!builtMenu) return openNamedMenu(grab);
+    if (menuStack()) return openNamedMenu(grab);
     setState(true, BST_MENU_OPEN | BST_ARMED);
     if (!menuObject) menuObject = this;
     if (menuDepth < UINT8_MAX) ++menuDepth;

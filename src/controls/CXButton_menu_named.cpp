@@ -9,6 +9,7 @@
 #include "CXDispatch.h"
 #include "CXField.h"
 #include "CXGeometry.h"
+#include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXMenu.h"
@@ -17,6 +18,8 @@
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -28,11 +31,13 @@ constexpr uint32_t KEY_KP_ENTER = 0xff8d;
 // Accelerators of built menus are Control (Command) keys.
 constexpr uint16_t MENU_ACCELERATOR_MODIFIERS = 2;
 constexpr uint16_t LOOK_WIN95 = 4;
+// The width of an option button's indicator in the Motif look.
+constexpr uint16_t OPTION_INDICATOR_MOTIF = 24;
 
 }  // namespace
 
 bool CXButton::openNamedMenu(bool grab) {
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     CXStack *stack = getStack();
     if (!menu || menu == stack) return false;
     setState(true, BST_MENU_OPEN | BST_ARMED);
@@ -45,13 +50,26 @@ bool CXButton::openNamedMenu(bool grab) {
             screen->grabPointer(stack->getWindow());
             pointerGrabbed = true;
         }
+        // The stack the menu belongs to comes to the front with it.
+        if (raiseMenus && stack) {
+            if (screen && stack->getWindow() != 0) screen->raiseWindow(stack->getWindow());
+            if (openStacks && openStacks->contains(stack)) openStacks->bringToTop(stack);
+        }
         if (dispatcher) dispatcher->setMenuOwner(this);
     }
     int32_t originX = 0, originY = 0;
     menuScreenOrigin(originX, originY);
     CXRect over{int16_t(originX + rect.x), int16_t(originY + rect.y), rect.width, rect.height};
     if (menuMode == MM_OPTION && lookAndFeel != LOOK_WIN95) {
+        // The place leaves out the indicator, then the label.
+        if (lookAndFeel == LF_MOTIF) {
+            if (over.width > OPTION_INDICATOR_MOTIF) over.width = uint16_t(over.width - OPTION_INDICATOR_MOTIF);
+        } else if (over.width > over.height) {
+            over.width = uint16_t(over.width - over.height);
+            over.x = int16_t(over.x + 2);
+        }
         over.x = int16_t(over.x + labelWidth);
+        over.width = uint16_t(std::max(0, int32_t(over.width) - labelWidth));
         const int32_t offset = menu->menuItemOffset(menuHistory, rect.height / 2);
         over.y = int16_t(int32_t(over.y) + rect.height / 2 - offset);
     }
@@ -59,18 +77,24 @@ bool CXButton::openNamedMenu(bool grab) {
     menu->openInMode(over, menuMode);
     // A handler that took the button away, or the menu stack, leaves no
     // grab or menu owner behind.
-    if (!stillShown() || namedMenu != menu || menu->getMode() == 0) {
+    if (!stillShown() || menuStack() != menu || menu->getMode() == 0) {
         endMenu(false, true);
         return false;
     }
-    if (!(state & BST_ENGAGED))
+    if (!(state & BST_ENGAGED)) {
         if (CXCard *card = menu->getCurrentCard()) card->focusNext(true);
+    } else if (stack) {
+        // The item under the pointer lights at once.
+        const CXPoint p = stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY});
+        if (menu->pointInCard(p)) menu->onMouseMove(p.x, p.y);
+        if (!stillShown() || !isMenuOpen()) return false;
+    }
     redraw(false);
     return true;
 }
 
 void CXButton::closeNamedMenu() {
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     if (!menu || menu->getMode() == 0) return;
     if (CXCard *card = menu->getCurrentCard()) card->dropKeyFocus();
     menu->close();
@@ -79,7 +103,7 @@ void CXButton::closeNamedMenu() {
 bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
     lastMouseX = x;
     lastMouseY = y;
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     CXStack *stack = getStack();
     if (menu && stack) {
         const CXPoint p = stack->mapPointTo(menu, CXPoint{x, y});
@@ -110,10 +134,18 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
     setState(false, BST_ENGAGED | CS_PRESSED);
     const bool listMenu = menuMode == MM_OPTION || menuMode == MM_COMBOBOX;
     if (listMenu && eventTime - menuOpenTime < QUICK_MENU_CLICK_MS) return true;
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     CXStack *stack = getStack();
     const bool overMenu = menu && stack && menu->pointInCard(stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY}));
-    if (menuMode == MM_PULLDOWN && !overMenu && rectContainsPoint(rect, lastMouseX, lastMouseY)) return true;
+    if (menuMode == MM_PULLDOWN && !overMenu && rectContainsPoint(rect, lastMouseX, lastMouseY)) {
+        // Released over its title: the menu stays, its first item focused
+        // for the keyboard.
+        if (CXCard *card = menu ? menu->getCurrentCard() : nullptr) {
+            card->dropKeyFocus();
+            card->focusNext(true);
+        }
+        return true;
+    }
     std::string label;
     uint16_t number = 0;
     // The item hears its release while the menu still shows.
@@ -130,7 +162,7 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
 }
 
 bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     CXCard *card = menu ? menu->getCurrentCard() : nullptr;
     switch (keysym) {
     case KEY_ESCAPE: closeMenu(true, true); return true;
@@ -155,7 +187,17 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     }
     if (keyText.empty() || !menu) return true;
     CXButton *item = menu->findMnemonic(keyText.text[0]);
-    if (!item) return true;
+    if (!item || item->getFlag(OF_DISABLED)) return true;
+    if (menu == builtStack) {
+        // A built item is taken as the focused one, with its number.
+        std::string label;
+        uint16_t number = 0;
+        if (card) card->setKeyFocus(item);
+        const bool picked = menu->menuKeyDown(label, number);
+        closeMenu(false, true);
+        if (picked && stillShown()) takeNamedPick(label, number);
+        return true;
+    }
     const std::string label = item->shownText();
     closeMenu(false, true);
     CXStack::activateMenuItem(item, keyText.text[0]);

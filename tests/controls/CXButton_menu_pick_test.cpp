@@ -12,6 +12,7 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
+#include "CXObjptr.h"
 #include "CXPropertyCodes.h"
 #include "CXStack.h"
 #include "CXTools.h"
@@ -47,6 +48,21 @@ struct MenuButton : CXButton {
     bool takesPick = false;
     std::function<void(const std::string &)> onMessage;
 };
+
+// The item of the open menu stack with the keyboard focus: its place
+// among the card's items, -1 none.
+int focusedItem(CXButton *b) {
+    CXStack *menu = b->getBuiltMenuStack();
+    CXCard *card = menu ? menu->getCurrentCard() : nullptr;
+    if (!card || !card->getObjects()) return -2;
+    CXObject *focused = card->getKeyFocusControl();
+    int n = 0;
+    for (CXObjptr *ref : ringOf(card->getObjects())) {
+        if (ref->getObject() == focused) return n;
+        ++n;
+    }
+    return -1;
+}
 
 class MenuPick : public ButtonCardTest {
 protected:
@@ -152,12 +168,12 @@ TEST_F(MenuPick, PressAndRelease) {
     buttonState = 1;
     b->onMouseDown(1);
     EXPECT_TRUE(b->isMenuOpen());
-    EXPECT_EQ(b->getMenuFocusItem(), -1) << "a press opens without a focused item";
+    EXPECT_EQ(focusedItem(b), -1) << "a press opens without a focused item";
     EXPECT_EQ(dispatcher->getMenuOwner(), b);
     buttonState = 0;
     b->onMouseUp(1);
     EXPECT_TRUE(b->isMenuOpen());
-    EXPECT_EQ(b->getMenuFocusItem(), 0);
+    EXPECT_EQ(focusedItem(b), 0);
     b->pointAt(300, 200);
     buttonState = 1;
     b->onMouseDown(1);

@@ -7,12 +7,15 @@
 #include "CXButtonCardTest.h"
 
 #include "CXArgNode.h"
+#include "CXCard.h"
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
+#include "CXObjptr.h"
 #include "CXPropertyCodes.h"
 #include "CXRecordingDC.h"
+#include "CXStack.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +58,32 @@ Step toItem(int32_t shown, int32_t item) { return {Step::TO_ITEM, shown, item}; 
 Step press() { return {Step::PRESS}; }
 Step release() { return {Step::RELEASE}; }
 
+// The buttons of the menu stack's card, in order.
+std::vector<CXButton *> itemsOf(CXStack *menu) {
+    std::vector<CXButton *> items;
+    CXCard *card = menu ? menu->getCurrentCard() : nullptr;
+    if (card && card->getObjects())
+        for (CXObjptr *ref : ringOf(card->getObjects()))
+            if (CXButton *item = CXButton::from(ref->getObject())) items.push_back(item);
+    return items;
+}
+
 class MenuTrack : public ButtonCardTest {
 protected:
+    // The middle of item n of the button's open menu stack, in the window
+    // of the button's stack.
+    CXPoint itemPoint(CXButton *b, size_t n) {
+        CXStack *menu = b->getBuiltMenuStack();
+        const CXRect item = itemsOf(menu).at(n)->getRect();
+        return CXPoint{int16_t(menu->getRect().x - stack->getRect().x + item.x + 3),
+                       int16_t(menu->getRect().y - stack->getRect().y + item.y + item.height / 2)};
+    }
+    // The levels of the button's menu that show: its menu stack and the
+    // windows of its submenus.
+    static size_t shownLevels(CXButton *b) {
+        CXStack *menu = b->getBuiltMenuStack();
+        return (menu && menu->getMode() != 0 ? 1 : 0) + b->getShownMenuLevels().size();
+    }
     void SetUp() override {
         ButtonCardTest::SetUp();
         menuDepth = 0;
@@ -81,6 +108,11 @@ protected:
                 b->onMouseMove(int16_t(s.a), int16_t(s.b));
                 break;
             case Step::TO_ITEM: {
+                if (CXStack *menu = b->getBuiltMenuStack(); menu && s.a == 0) {
+                    const CXPoint p = itemPoint(b, size_t(s.b));
+                    b->onMouseMove(p.x, p.y);
+                    break;
+                }
                 const CXMenuShown &shown = b->getShownMenuLevels().at(size_t(s.a));
                 const CXMenuItem &item = b->getBuiltMenu()->level(shown.level).items.at(size_t(s.b));
                 b->onMouseMove(int16_t(shown.place.x + item.x + 3),
@@ -132,42 +164,113 @@ TEST_F(MenuTrack, ThePointerPicksWhatItReleasesOn) {
         const Step last = steps.back();
         steps.pop_back();
         run(b, steps);
-        EXPECT_EQ(b->getShownMenuLevels().size(), c.shownAtEnd);
+        EXPECT_EQ(shownLevels(b), c.shownAtEnd);
         run(b, {last});
         EXPECT_EQ(b->seen, c.messages);
         EXPECT_FALSE(b->isMenuOpen());
-        EXPECT_TRUE(b->getShownMenuLevels().empty());
+        EXPECT_EQ(shownLevels(b), 0u);
         EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
         EXPECT_EQ(menuDepth, 0);
         discard(b);
     }
 }
 
-TEST_F(MenuTrack, LevelsOpenWhereTheirModeSays) {
+// What a user sees of one item of a built menu's stack.
+std::string describeItem(CXButton *item) {
+    std::string d = item->getName();
+    const uint32_t style = item->getFlags() & BF_STYLE_MASK;
+    if (item->getRect().height == 2) d += " separator";
+    if (item->getFlag(OF_DISABLED)) d += " disabled";
+    if (style == BS_CHECKBOX) d += " check";
+    if (style == BS_RADIO) d += " radio" + std::to_string(item->getFamily());
+    if (item->isHilited()) d += " hilited";
+    if (item->getMnemonic() != 0) d += " &" + std::to_string(item->getMnemonic());
+    if (item->getAccelKey() != 0) d += " ^" + std::string(1, char(item->getAccelKey()));
+    return d;
+}
+
+TEST_F(MenuTrack, TheMenuStackHoldsAButtonPerItem) {
+    const struct Case {
+        const char *mode;
+        const char *text;
+        bool disabled;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"pulldown", "Alpha\n(Beta\n-\nGamma", false, {"Alpha", "Beta disabled", "- separator disabled", "Gamma"}},
+        {"pulldown", "(-\nA&&B\nS&ave/s\nKeep//it", false,
+         {"(- separator disabled", "A&B", "Save &2 ^s", "Keep/it"}},
+        {"popup", "Save/s", false, {"Save/s"}},
+        {"pulldown", "!cBold\nPlain\n-\n!rLeft\n!uRight", false,
+         {"Bold check hilited", "Plain check", "- separator disabled", "Left radio2 hilited", "Right radio2"}},
+        {"option", "One\nTwo", true, {"One disabled", "Two disabled"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Recorder *b = add("M", c.mode, c.text, CXRect{10, 10, 100, 20});
+        if (c.disabled) set(b, P_DISABLED, "true");
+        ASSERT_TRUE(b->findMenu());
+        CXStack *menu = b->getBuiltMenuStack();
+        ASSERT_TRUE(menu);
+        std::vector<std::string> seen;
+        int32_t bottom = 0;
+        for (CXButton *item : itemsOf(menu)) {
+            seen.push_back(describeItem(item));
+            // Each item lies below the one before, inside the stack.
+            EXPECT_GE(item->getRect().y, bottom) << item->getName();
+            bottom = item->getRect().y + item->getRect().height;
+            EXPECT_LE(item->getRect().x + item->getRect().width, menu->getRect().width);
+        }
+        EXPECT_EQ(seen, c.items);
+        EXPECT_LE(bottom, menu->getRect().height);
+        // A change of the text builds the menu anew.
+        set(b, P_TEXT, "Other");
+        EXPECT_EQ(b->getBuiltMenuStack(), nullptr);
+        ASSERT_TRUE(b->findMenu());
+        ASSERT_EQ(itemsOf(b->getBuiltMenuStack()).size(), 1u);
+        EXPECT_EQ(itemsOf(b->getBuiltMenuStack())[0]->getName(), "Other");
+        discard(b);
+    }
+}
+
+TEST_F(MenuTrack, TheMenuStackOpensWhereItsModeSays) {
     stack->setRect(CXRect{100, 50, 400, 300});
-    lookAndFeel = LF_MOTIF;
+    const int16_t savedX = mouseX, savedY = mouseY;
     enum Where { BELOW, AT_POINTER, CURRENT_OVER_MIDDLE };
     const struct Case {
         const char *mode;
+        uint16_t look;
         int16_t pointerX, pointerY;
         Where where;
+        // What the option menu is centred over: the button less its
+        // indicator, moved right by this.
+        int32_t indicator, shift;
     } cases[] = {
-        {"pulldown", 20, 15, BELOW},
-        {"popup", 40, 25, AT_POINTER},
-        {"option", 20, 15, CURRENT_OVER_MIDDLE},
+        {"pulldown", LF_MOTIF, 20, 15, BELOW, 0, 0},
+        {"popup", LF_MOTIF, 40, 25, AT_POINTER, 0, 0},
+        {"option", LF_MOTIF, 20, 15, CURRENT_OVER_MIDDLE, 24, 0},
+        {"option", LF_MACINTOSH, 20, 15, CURRENT_OVER_MIDDLE, -1, 2},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.look));
+        lookAndFeel = c.look;
         Recorder *b = add("M", c.mode, "One\nTwo\nThree", CXRect{10, 10, 100, 20});
         if (c.where == CURRENT_OVER_MIDDLE) set(b, P_MENUHISTORY, "2");
         b->pointAt(c.pointerX, c.pointerY);
+        // Without a display the pointer is the dispatcher's.
+        mouseX = int16_t(100 + c.pointerX);
+        mouseY = int16_t(50 + c.pointerY);
         b->onMouseDown(1);
-        ASSERT_EQ(b->getShownMenuLevels().size(), 1u);
+        CXStack *menu = b->getBuiltMenuStack();
+        ASSERT_TRUE(menu);
+        ASSERT_NE(menu->getMode(), 0);
+        EXPECT_TRUE(b->getShownMenuLevels().empty());
         // The button's rectangle as it is while its menu shows (with the
         // focus border the press gave it).
         const CXRect button = b->getRect();
-        const CXRect place = b->getShownMenuLevels()[0].place;
-        const CXMenuItem &current = b->getBuiltMenu()->level(0).items[1];
+        const CXRect place = menu->getRect();
+        const std::vector<CXButton *> items = itemsOf(menu);
+        ASSERT_EQ(items.size(), 3u);
+        const CXRect current = items[1]->getRect();
         switch (c.where) {
         case BELOW:
             EXPECT_EQ(place.x, 100 + button.x);
@@ -177,16 +280,21 @@ TEST_F(MenuTrack, LevelsOpenWhereTheirModeSays) {
             EXPECT_EQ(place.x, 100 + c.pointerX);
             EXPECT_EQ(place.y, 50 + c.pointerY);
             break;
-        case CURRENT_OVER_MIDDLE:
-            EXPECT_EQ(place.x, 100 + button.x);
+        case CURRENT_OVER_MIDDLE: {
+            const int32_t face = button.width - (c.indicator < 0 ? button.height : c.indicator);
+            EXPECT_EQ(place.x, 100 + button.x + c.shift + (face - place.width) / 2);
             EXPECT_EQ(place.y + current.y + current.height / 2, 50 + button.y + button.height / 2);
             break;
+        }
         }
         EXPECT_EQ(place.width, b->getBuiltMenu()->level(0).width);
         EXPECT_EQ(place.height, b->getBuiltMenu()->level(0).height);
         b->closeMenu(true, true);
+        EXPECT_EQ(menu->getMode(), 0);
         discard(b);
     }
+    mouseX = savedX;
+    mouseY = savedY;
 }
 
 TEST_F(MenuTrack, PulldownsHandOverAlongTheMenuBar) {
