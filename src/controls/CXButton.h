@@ -453,6 +453,7 @@ private:
     std::unique_ptr<CXMenu> builtMenu;
     CXStack *namedMenu = nullptr;
     CXStack *builtStack = nullptr;
+    std::string pendingPick;
     // While the menu is open: menuDepth after it opened, whether this
     // button holds the pointer grab, and the item with the keyboard focus.
     uint8_t ownMenuDepth = 0;
@@ -482,6 +483,18 @@ private:
     // The menu stack of level 0 of the built menu: an item button for each
     // item, as the layout placed it.
     void makeItemStack();
+    // The stack of one level, owned by stackOwner; a cascade item of it
+    // owns the stack of its submenu.
+    CXStack *makeLevelStack(size_t levelIndex, CXObject *stackOwner) const;
+    // The cascade item of the open menu stack whose submenu is open, null
+    // when none.
+    CXButton *openCascade() const;
+    // A pick reported up the cascade items above it: "menuPick" with the
+    // path of names joined by "|" reaches the top button once.
+    void deliverPick(const std::string &pick);
+    // The path a submenu left for this top button, reported as "menuPick"
+    // (queued when there is a display).
+    void sendPendingPick();
     CXButton *makeMenuItem(const CXMenuItem &item) const;
     void closeNamedMenu();
     void takeNamedPick(const std::string &label, uint16_t number);

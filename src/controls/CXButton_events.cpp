@@ -217,6 +217,12 @@ bool CXButton::onMouseMove(int16_t x, int16_t y) {
             }
             lastMouseX = x;
             lastMouseY = y;
+            // A cascade item pointed at opens its submenu beside itself.
+            if (menuMode == MM_CASCADE && getStyle() == BS_MENU && !isMenuOpen() && !(flags & OF_DISABLED) &&
+                (state & BST_ENGAGED)) {
+                openMenu(true);
+                if (!stillShown()) return true;
+            }
             sendMessageWithNumbers("mouseMove", x, y);
             return true;
         }

@@ -15,6 +15,7 @@
 #include "CXStartup.h"
 #include "CXUIDC.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -44,6 +45,8 @@ bool CXButton::findMenu() {
         }
         return namedMenu != nullptr;
     }
+    // A cascade item of a built menu holds its submenu's stack.
+    if (builtStack) return true;
     if (!text || getStyle() != BS_MENU || isTabbed()) return false;
     if (builtMenu) return true;
     CXMenuMetrics metrics;
@@ -64,13 +67,13 @@ bool CXButton::findMenu() {
     }
     builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
     addMenuAccelerators();
-    // A menu of one level shows as a stack of item buttons; submenus, and
-    // a menu taller than the screen (which scrolls), still show in the
-    // menu's own windows.
+    // The menu shows as stacks of item buttons; a menu taller than the
+    // screen (which scrolls) still shows in windows of its own.
     int32_t screenWidth = 0, screenHeight = 0;
     CXMenuWindow::screenSize(screenWidth, screenHeight);
-    const bool fits = screenHeight == 0 || builtMenu->level(0).height <= screenHeight;
-    if (builtMenu->getLevels().size() == 1 && fits) makeItemStack();
+    const bool fits = std::all_of(builtMenu->getLevels().begin(), builtMenu->getLevels().end(),
+                                  [&](const CXMenuLevel &level) { return screenHeight == 0 || level.height <= screenHeight; });
+    if (fits) makeItemStack();
     return true;
 }
 
@@ -81,7 +84,7 @@ void CXButton::freeMenu(bool force) {
         namedMenu->removeMenuUser(this);
         namedMenu = nullptr;
     }
-    if (!builtMenu || !(text || force)) return;
+    if (!(builtMenu || builtStack) || !(text || force)) return;
     endMenu(true, true);
     removeMenuAccelerators();
     builtMenu.reset();

@@ -25,6 +25,9 @@ namespace {
 
 constexpr uint32_t KEY_RETURN = 0xff0d;
 constexpr uint32_t KEY_ESCAPE = 0xff1b;
+constexpr uint32_t KEY_TAB = 0xff09;
+constexpr uint32_t KEY_LEFT = 0xff51;
+constexpr uint32_t KEY_RIGHT = 0xff53;
 constexpr uint32_t KEY_UP = 0xff52;
 constexpr uint32_t KEY_DOWN = 0xff54;
 constexpr uint32_t KEY_KP_ENTER = 0xff8d;
@@ -100,11 +103,28 @@ void CXButton::closeNamedMenu() {
     menu->close();
 }
 
+CXButton *CXButton::openCascade() const {
+    CXStack *menu = menuStack();
+    CXCard *card = menu && menu->getMode() != 0 ? menu->getCurrentCard() : nullptr;
+    if (!card || !card->getObjects()) return nullptr;
+    for (CXObjptr *ref : ringOf(card->getObjects())) {
+        CXButton *item = CXButton::from(ref->getObject());
+        if (item && item->menuMode == MM_CASCADE && item->isMenuOpen()) return item;
+    }
+    return nullptr;
+}
+
 bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
     lastMouseX = x;
     lastMouseY = y;
     CXStack *menu = menuStack();
     CXStack *stack = getStack();
+    // A submenu open below this menu sees the pointer first.
+    if (CXButton *cascade = openCascade(); cascade && menu && stack) {
+        const CXPoint q = stack->mapPointTo(menu, CXPoint{x, y});
+        if (cascade->namedMenuMouseMove(q.x, q.y)) return true;
+        if (!stillShown() || !isMenuOpen()) return true;
+    }
     if (menu && stack) {
         const CXPoint p = stack->mapPointTo(menu, CXPoint{x, y});
         if (menu->pointInCard(p)) {
@@ -115,6 +135,12 @@ bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
     }
     if (rectContainsPoint(rect, x, y)) return true;
     if (menuMode == MM_PULLDOWN && handOverPulldown(x, y)) return true;
+    if (menuMode == MM_CASCADE && (flags & BF_AUTO_ARM) && stack && stack->pointInCard(CXPoint{x, y})) {
+        // Back on the menu the item belongs to: its submenu closes.
+        closeMenu(true, true);
+        setState(false, BST_ENGAGED);
+        return false;
+    }
     sendMessageWithNumbers("mouseMove", x, y);
     return false;
 }
@@ -126,16 +152,58 @@ void CXButton::takeNamedPick(const std::string &label, uint16_t number) {
         flags |= BF_HAS_LABEL;
         showComboText(label);
     }
-    sendMenuPick(label);
+    deliverPick(label);
+}
+
+void CXButton::deliverPick(const std::string &pick) {
+    // Up through the cascade items of built menus: each one's menu stack
+    // (on its card, while open) belongs to the item or button above it.
+    CXButton *at = this;
+    std::string path = pick;
+    while (!at->menuName && !at->text && at->menuMode == MM_CASCADE) {
+        CXObject *up = at->owner;
+        if (up && up->getType() == CT_CARD) up = up->getOwner();
+        if (up && up->getType() == CT_STACK) up = up->getOwner();
+        CXButton *parent = CXButton::from(up);
+        if (!parent) break;
+        path = at->getName() + "|" + path;
+        at = parent;
+    }
+    if (at == this) {
+        sendMenuPick(pick);
+        return;
+    }
+    // The top button reports it once its own menu has closed.
+    at->pendingPick = std::move(path);
+    at->setState(true, BST_PICK_DELIVERED);
+}
+
+void CXButton::sendPendingPick() {
+    if (!(state & BST_PICK_DELIVERED)) return;
+    setState(false, BST_PICK_DELIVERED);
+    const std::string path = std::move(pendingPick);
+    pendingPick.clear();
+    if (screen) screen->delayMessage(this, "menuPick", path, std::nullopt);
+    else sendMessageWithText("menuPick", CXTextSpan(path.data(), uint32_t(path.size())));
 }
 
 bool CXButton::namedMenuMouseUp(uint16_t button) {
     if (button != 0 && menuMouseButton != 0 && button != menuMouseButton) return true;
     setState(false, BST_ENGAGED | CS_PRESSED);
     const bool listMenu = menuMode == MM_OPTION || menuMode == MM_COMBOBOX;
-    if (listMenu && eventTime - menuOpenTime < QUICK_MENU_CLICK_MS) return true;
     CXStack *menu = menuStack();
     CXStack *stack = getStack();
+    // A submenu open below this menu takes the release first; a menu
+    // still open below keeps this one open.
+    if (CXButton *cascade = openCascade(); cascade && menu && stack) {
+        const CXPoint q = stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY});
+        cascade->lastMouseX = q.x;
+        cascade->lastMouseY = q.y;
+        cascade->namedMenuMouseUp(button);
+        if (!stillShown() || !isMenuOpen()) return true;
+        if (openCascade()) return true;
+    }
+    if (listMenu && eventTime - menuOpenTime < QUICK_MENU_CLICK_MS) return true;
     const bool overMenu = menu && stack && menu->pointInCard(stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY}));
     if (menuMode == MM_PULLDOWN && !overMenu && rectContainsPoint(rect, lastMouseX, lastMouseY)) {
         // Released over its title: the menu stays, its first item focused
@@ -146,15 +214,19 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
         }
         return true;
     }
+    // A cascade item released on keeps its submenu open.
+    if (menuMode == MM_CASCADE && !overMenu && rectContainsPoint(rect, lastMouseX, lastMouseY)) return true;
     std::string label;
     uint16_t number = 0;
     // The item hears its release while the menu still shows.
-    const bool picked = overMenu && menu->menuMouseRelease(button, label, number);
+    const bool picked = !(state & BST_PICK_DELIVERED) && overMenu && menu->menuMouseRelease(button, label, number);
     if (!stillShown()) return true;
     closeMenu(true, true);
     if (!stillShown()) return true;
     if (picked) takeNamedPick(label, number);
-    else sendMessageWithText("mouseRelease", "1");
+    else if (!(state & BST_PICK_DELIVERED)) sendMessageWithText("mouseRelease", "1");
+    if (!stillShown()) return true;
+    sendPendingPick();
     if (!stillShown()) return true;
     if (menuObject == this) menuObject = nullptr;
     redraw(false);
@@ -164,7 +236,30 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
 bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     CXStack *menu = menuStack();
     CXCard *card = menu ? menu->getCurrentCard() : nullptr;
+    // The deepest open submenu takes the key; Left and Escape there go
+    // back to the menu above, its item still armed.
+    if (CXButton *cascade = openCascade()) {
+        if (!cascade->openCascade() && (keysym == KEY_LEFT || keysym == KEY_ESCAPE)) cascade->closeMenu(true, false);
+        else cascade->namedMenuKeyDown(keyText, keysym);
+        if (!stillShown()) return true;
+        if (state & BST_PICK_DELIVERED) {
+            closeMenu(false, true);
+            if (stillShown()) sendPendingPick();
+            if (stillShown() && menuObject == this) menuObject = nullptr;
+        }
+        return true;
+    }
+    CXButton *focused = card ? CXButton::from(card->getKeyFocusControl()) : nullptr;
+    const bool onCascade = focused && focused->menuMode == MM_CASCADE && focused->getStyle() == BS_MENU;
     switch (keysym) {
+    case KEY_RIGHT:
+    case KEY_TAB:
+        // Into the submenu of the focused cascade item, its first item
+        // focused.
+        if (!onCascade) return false;
+        focused->setState(false, BST_ENGAGED);
+        focused->openMenu(true);
+        return true;
     case KEY_ESCAPE: closeMenu(true, true); return true;
     case KEY_UP:
     case KEY_DOWN:
@@ -176,6 +271,11 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     case ' ':
     case KEY_RETURN:
     case KEY_KP_ENTER: {
+        // A cascade item is no pick: the menu only closes.
+        if (onCascade) {
+            closeMenu(false, true);
+            return true;
+        }
         std::string label;
         uint16_t number = 0;
         const bool picked = menu && menu->menuKeyDown(label, number);
