@@ -219,6 +219,34 @@ TEST_F(MenuPick, ButtonsThatGoAwayWhileTheirMessagesRun) {
     stack->removeControl(b);
     delete b;
 
+    // Taken off by the menuPick of a submenu pick: the path arrives after
+    // every level closed, and nothing more is sent.
+    b = add("pulldown", "File\n\tNew");
+    b->onMessage = [&](const std::string &m) {
+        if (m == "menuPick File|New") card->removeControl(b, false);
+    };
+    b->activate(false, ' ');
+    b->onKeyDown(CXTextSpan(), RIGHT);
+    EXPECT_EQ(menuDepth, 2);
+    b->onKeyDown(CXTextSpan(), RET);
+    EXPECT_EQ(b->seen, "menuPick File|New");
+    expectReleased(b);
+    stack->removeControl(b);
+    delete b;
+
+    // Deleted with a submenu open: every level closes with it.
+    b = add("pulldown", "File\n\tNew\n\t\tDeep");
+    b->activate(false, ' ');
+    b->onKeyDown(CXTextSpan(), RIGHT);
+    b->onKeyDown(CXTextSpan(), RIGHT);
+    EXPECT_EQ(menuDepth, 3);
+    card->removeControl(b, false);
+    stack->removeControl(b);
+    delete b;
+    EXPECT_EQ(menuDepth, 0);
+    EXPECT_EQ(menuObject, nullptr);
+    EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
+
     // Deleted with its menu open: the owner and depth go with it.
     b = add("pulldown", "One");
     b->activate(false, ' ');
