@@ -228,6 +228,11 @@ public:
     void menuStackGone(CXStack *stack);
     const CXMenu *getBuiltMenu() const { return builtMenu.get(); }
     CXStack *getNamedMenu() const { return namedMenu; }
+    // The menu stack built from the text (one card of item buttons), null
+    // while the menu shows in its own windows or there is none.
+    CXStack *getBuiltMenuStack() const { return builtStack; }
+    // The stack the menu shows in: the named one, else the built one.
+    CXStack *menuStack() const { return namedMenu ? namedMenu : builtStack; }
     // Opens the built menu: menu-open and armed, menuObject and menuDepth,
     // the pointer grabbed for the stack's window when asked (a cascade item
     // with autoArm leaves the grab to its parent).  Opened from the
@@ -474,6 +479,8 @@ private:
     // The menu: built from the text and owned, or a stack found by name.
     std::unique_ptr<CXMenu> builtMenu;
     CXStack *namedMenu = nullptr;
+    CXStack *builtStack = nullptr;
+    std::string pendingPick;
     // While the menu is open: menuDepth after it opened, whether this
     // button holds the pointer grab, and the item with the keyboard focus.
     uint8_t ownMenuDepth = 0;
@@ -500,6 +507,22 @@ private:
     // The field takes or loses the focus with the button.  Runs scripts.
     void focusComboField(bool on);
     bool openNamedMenu(bool grab);
+    // The menu stack of level 0 of the built menu: an item button for each
+    // item, as the layout placed it.
+    void makeItemStack();
+    // The stack of one level, owned by stackOwner; a cascade item of it
+    // owns the stack of its submenu.
+    CXStack *makeLevelStack(size_t levelIndex, CXObject *stackOwner) const;
+    // The cascade item of the open menu stack whose submenu is open, null
+    // when none.
+    CXButton *openCascade() const;
+    // A pick reported up the cascade items above it: "menuPick" with the
+    // path of names joined by "|" reaches the top button once.
+    void deliverPick(const std::string &pick);
+    // The path a submenu left for this top button, reported as "menuPick"
+    // (queued when there is a display).
+    void sendPendingPick();
+    CXButton *makeMenuItem(const CXMenuItem &item) const;
     void closeNamedMenu();
     void takeNamedPick(const std::string &label, uint16_t number);
     void addMenuAccelerators();

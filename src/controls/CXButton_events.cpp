@@ -100,8 +100,8 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     // "mouseUp"; a button activates itself instead.
     if (CXObject::onKeyDown(keyText, keysym)) return true;
     if (!stillShown()) return true;
+    if (isMenuOpen() && menuStack()) return namedMenuKeyDown(keyText, keysym);
     if (isMenuOpen() && getBuiltMenu()) return menuKeyDown(keyText, keysym);
-    if (isMenuOpen() && namedMenu) return namedMenuKeyDown(keyText, keysym);
     const bool activating = keysym == KEY_SPACE ||
                             ((keysym == KEY_RETURN || keysym == KEY_KP_ENTER) &&
                              ((flags & BF_SHARED_HILITE) || (state & BST_ARMED)));
@@ -200,8 +200,8 @@ bool CXButton::onMouseDown(uint16_t button) {
 }
 
 bool CXButton::onMouseMove(int16_t x, int16_t y) {
+    if (isMenuOpen() && menuStack()) return namedMenuMouseMove(x, y);
     if (isMenuOpen() && builtMenu) return menuMouseMove(x, y);
-    if (isMenuOpen() && namedMenu) return namedMenuMouseMove(x, y);
     if (!(isVisible() || showInvisibles)) return false;
     const uint32_t tool = stackEffectiveTool(getStack());
     if ((flags & OF_DISABLED) && tool == T_BROWSE) return false;
@@ -217,6 +217,12 @@ bool CXButton::onMouseMove(int16_t x, int16_t y) {
             }
             lastMouseX = x;
             lastMouseY = y;
+            // A cascade item pointed at opens its submenu beside itself.
+            if (menuMode == MM_CASCADE && getStyle() == BS_MENU && !isMenuOpen() && !(flags & OF_DISABLED) &&
+                (state & BST_ENGAGED)) {
+                openMenu(true);
+                if (!stillShown()) return true;
+            }
             sendMessageWithNumbers("mouseMove", x, y);
             return true;
         }
@@ -262,7 +268,7 @@ void CXButton::onMouseLeave() {
 
 bool CXButton::onMouseUp(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
-    if (isMenuOpen() && !builtMenu && namedMenu) return namedMenuMouseUp(button);
+    if (isMenuOpen() && menuStack()) return namedMenuMouseUp(button);
     if (isMenuOpen()) return menuMouseUp(button);
     if (state & BST_PASSED_ON) return comboMouseUp(button);
     // A button drawn out or dragged by the pointer tool was never engaged

@@ -9,11 +9,13 @@
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
+#include "CXMenuWindow.h"
 #include "CXStack.h"
 #include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXUIDC.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -43,6 +45,8 @@ bool CXButton::findMenu() {
         }
         return namedMenu != nullptr;
     }
+    // A cascade item of a built menu holds its submenu's stack.
+    if (builtStack) return true;
     if (!text || getStyle() != BS_MENU || isTabbed()) return false;
     if (builtMenu) return true;
     CXMenuMetrics metrics;
@@ -63,6 +67,13 @@ bool CXButton::findMenu() {
     }
     builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
     addMenuAccelerators();
+    // The menu shows as stacks of item buttons; a menu taller than the
+    // screen (which scrolls) still shows in windows of its own.
+    int32_t screenWidth = 0, screenHeight = 0;
+    CXMenuWindow::screenSize(screenWidth, screenHeight);
+    const bool fits = std::all_of(builtMenu->getLevels().begin(), builtMenu->getLevels().end(),
+                                  [&](const CXMenuLevel &level) { return screenHeight == 0 || level.height <= screenHeight; });
+    if (fits) makeItemStack();
     return true;
 }
 
@@ -73,10 +84,15 @@ void CXButton::freeMenu(bool force) {
         namedMenu->removeMenuUser(this);
         namedMenu = nullptr;
     }
-    if (!builtMenu || !(text || force)) return;
+    if (!(builtMenu || builtStack) || !(text || force)) return;
     endMenu(true, true);
     removeMenuAccelerators();
     builtMenu.reset();
+    if (CXStack *stack = builtStack) {
+        builtStack = nullptr;
+        if (dispatcher) dispatcher->removeMenuStack(stack);
+        delete stack;
+    }
 }
 
 void CXButton::menuStackGone(CXStack *stack) {
@@ -94,7 +110,7 @@ bool CXButton::openMenu(bool grab) {
         if (!stillShown()) return false;
     }
     if (!findMenu()) return false;
-    if (!builtMenu) return openNamedMenu(grab);
+    if (menuStack()) return openNamedMenu(grab);
     setState(true, BST_MENU_OPEN | BST_ARMED);
     if (!menuObject) menuObject = this;
     if (menuDepth < UINT8_MAX) ++menuDepth;

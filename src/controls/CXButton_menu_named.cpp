@@ -9,6 +9,7 @@
 #include "CXDispatch.h"
 #include "CXField.h"
 #include "CXGeometry.h"
+#include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXMenu.h"
@@ -18,21 +19,28 @@
 #include "CXStartup.h"
 #include "CXUIDC.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t KEY_RETURN = 0xff0d;
 constexpr uint32_t KEY_ESCAPE = 0xff1b;
+constexpr uint32_t KEY_TAB = 0xff09;
+constexpr uint32_t KEY_LEFT = 0xff51;
+constexpr uint32_t KEY_RIGHT = 0xff53;
 constexpr uint32_t KEY_UP = 0xff52;
 constexpr uint32_t KEY_DOWN = 0xff54;
 constexpr uint32_t KEY_KP_ENTER = 0xff8d;
 // Accelerators of built menus are Control (Command) keys.
 constexpr uint16_t MENU_ACCELERATOR_MODIFIERS = 2;
 constexpr uint16_t LOOK_WIN95 = 4;
+// The width of an option button's indicator in the Motif look.
+constexpr uint16_t OPTION_INDICATOR_MOTIF = 24;
 
 }  // namespace
 
 bool CXButton::openNamedMenu(bool grab) {
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     CXStack *stack = getStack();
     if (!menu || menu == stack) return false;
     setState(true, BST_MENU_OPEN | BST_ARMED);
@@ -45,13 +53,26 @@ bool CXButton::openNamedMenu(bool grab) {
             screen->grabPointer(stack->getWindow());
             pointerGrabbed = true;
         }
+        // The stack the menu belongs to comes to the front with it.
+        if (raiseMenus && stack) {
+            if (screen && stack->getWindow() != 0) screen->raiseWindow(stack->getWindow());
+            if (openStacks && openStacks->contains(stack)) openStacks->bringToTop(stack);
+        }
         if (dispatcher) dispatcher->setMenuOwner(this);
     }
     int32_t originX = 0, originY = 0;
     menuScreenOrigin(originX, originY);
     CXRect over{int16_t(originX + rect.x), int16_t(originY + rect.y), rect.width, rect.height};
     if (menuMode == MM_OPTION && lookAndFeel != LOOK_WIN95) {
+        // The place leaves out the indicator, then the label.
+        if (lookAndFeel == LF_MOTIF) {
+            if (over.width > OPTION_INDICATOR_MOTIF) over.width = uint16_t(over.width - OPTION_INDICATOR_MOTIF);
+        } else if (over.width > over.height) {
+            over.width = uint16_t(over.width - over.height);
+            over.x = int16_t(over.x + 2);
+        }
         over.x = int16_t(over.x + labelWidth);
+        over.width = uint16_t(std::max(0, int32_t(over.width) - labelWidth));
         const int32_t offset = menu->menuItemOffset(menuHistory, rect.height / 2);
         over.y = int16_t(int32_t(over.y) + rect.height / 2 - offset);
     }
@@ -59,28 +80,51 @@ bool CXButton::openNamedMenu(bool grab) {
     menu->openInMode(over, menuMode);
     // A handler that took the button away, or the menu stack, leaves no
     // grab or menu owner behind.
-    if (!stillShown() || namedMenu != menu || menu->getMode() == 0) {
+    if (!stillShown() || menuStack() != menu || menu->getMode() == 0) {
         endMenu(false, true);
         return false;
     }
-    if (!(state & BST_ENGAGED))
+    if (!(state & BST_ENGAGED)) {
         if (CXCard *card = menu->getCurrentCard()) card->focusNext(true);
+    } else if (stack) {
+        // The item under the pointer lights at once.
+        const CXPoint p = stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY});
+        if (menu->pointInCard(p)) menu->onMouseMove(p.x, p.y);
+        if (!stillShown() || !isMenuOpen()) return false;
+    }
     redraw(false);
     return true;
 }
 
 void CXButton::closeNamedMenu() {
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     if (!menu || menu->getMode() == 0) return;
     if (CXCard *card = menu->getCurrentCard()) card->dropKeyFocus();
     menu->close();
 }
 
+CXButton *CXButton::openCascade() const {
+    CXStack *menu = menuStack();
+    CXCard *card = menu && menu->getMode() != 0 ? menu->getCurrentCard() : nullptr;
+    if (!card || !card->getObjects()) return nullptr;
+    for (CXObjptr *ref : ringOf(card->getObjects())) {
+        CXButton *item = CXButton::from(ref->getObject());
+        if (item && item->menuMode == MM_CASCADE && item->isMenuOpen()) return item;
+    }
+    return nullptr;
+}
+
 bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
     lastMouseX = x;
     lastMouseY = y;
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     CXStack *stack = getStack();
+    // A submenu open below this menu sees the pointer first.
+    if (CXButton *cascade = openCascade(); cascade && menu && stack) {
+        const CXPoint q = stack->mapPointTo(menu, CXPoint{x, y});
+        if (cascade->namedMenuMouseMove(q.x, q.y)) return true;
+        if (!stillShown() || !isMenuOpen()) return true;
+    }
     if (menu && stack) {
         const CXPoint p = stack->mapPointTo(menu, CXPoint{x, y});
         if (menu->pointInCard(p)) {
@@ -91,6 +135,12 @@ bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
     }
     if (rectContainsPoint(rect, x, y)) return true;
     if (menuMode == MM_PULLDOWN && handOverPulldown(x, y)) return true;
+    if (menuMode == MM_CASCADE && (flags & BF_AUTO_ARM) && stack && stack->pointInCard(CXPoint{x, y})) {
+        // Back on the menu the item belongs to: its submenu closes.
+        closeMenu(true, true);
+        setState(false, BST_ENGAGED);
+        return false;
+    }
     sendMessageWithNumbers("mouseMove", x, y);
     return false;
 }
@@ -102,27 +152,81 @@ void CXButton::takeNamedPick(const std::string &label, uint16_t number) {
         flags |= BF_HAS_LABEL;
         showComboText(label);
     }
-    sendMenuPick(label);
+    deliverPick(label);
+}
+
+void CXButton::deliverPick(const std::string &pick) {
+    // Up through the cascade items of built menus: each one's menu stack
+    // (on its card, while open) belongs to the item or button above it.
+    CXButton *at = this;
+    std::string path = pick;
+    while (!at->menuName && !at->text && at->menuMode == MM_CASCADE) {
+        CXObject *up = at->owner;
+        if (up && up->getType() == CT_CARD) up = up->getOwner();
+        if (up && up->getType() == CT_STACK) up = up->getOwner();
+        CXButton *parent = CXButton::from(up);
+        if (!parent) break;
+        path = at->getName() + "|" + path;
+        at = parent;
+    }
+    if (at == this) {
+        sendMenuPick(pick);
+        return;
+    }
+    // The top button reports it once its own menu has closed.
+    at->pendingPick = std::move(path);
+    at->setState(true, BST_PICK_DELIVERED);
+}
+
+void CXButton::sendPendingPick() {
+    if (!(state & BST_PICK_DELIVERED)) return;
+    setState(false, BST_PICK_DELIVERED);
+    const std::string path = std::move(pendingPick);
+    pendingPick.clear();
+    if (screen) screen->delayMessage(this, "menuPick", path, std::nullopt);
+    else sendMessageWithText("menuPick", CXTextSpan(path.data(), uint32_t(path.size())));
 }
 
 bool CXButton::namedMenuMouseUp(uint16_t button) {
     if (button != 0 && menuMouseButton != 0 && button != menuMouseButton) return true;
     setState(false, BST_ENGAGED | CS_PRESSED);
     const bool listMenu = menuMode == MM_OPTION || menuMode == MM_COMBOBOX;
-    if (listMenu && eventTime - menuOpenTime < QUICK_MENU_CLICK_MS) return true;
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     CXStack *stack = getStack();
+    // A submenu open below this menu takes the release first; a menu
+    // still open below keeps this one open.
+    if (CXButton *cascade = openCascade(); cascade && menu && stack) {
+        const CXPoint q = stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY});
+        cascade->lastMouseX = q.x;
+        cascade->lastMouseY = q.y;
+        cascade->namedMenuMouseUp(button);
+        if (!stillShown() || !isMenuOpen()) return true;
+        if (openCascade()) return true;
+    }
+    if (listMenu && eventTime - menuOpenTime < QUICK_MENU_CLICK_MS) return true;
     const bool overMenu = menu && stack && menu->pointInCard(stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY}));
-    if (menuMode == MM_PULLDOWN && !overMenu && rectContainsPoint(rect, lastMouseX, lastMouseY)) return true;
+    if (menuMode == MM_PULLDOWN && !overMenu && rectContainsPoint(rect, lastMouseX, lastMouseY)) {
+        // Released over its title: the menu stays, its first item focused
+        // for the keyboard.
+        if (CXCard *card = menu ? menu->getCurrentCard() : nullptr) {
+            card->dropKeyFocus();
+            card->focusNext(true);
+        }
+        return true;
+    }
+    // A cascade item released on keeps its submenu open.
+    if (menuMode == MM_CASCADE && !overMenu && rectContainsPoint(rect, lastMouseX, lastMouseY)) return true;
     std::string label;
     uint16_t number = 0;
     // The item hears its release while the menu still shows.
-    const bool picked = overMenu && menu->menuMouseRelease(button, label, number);
+    const bool picked = !(state & BST_PICK_DELIVERED) && overMenu && menu->menuMouseRelease(button, label, number);
     if (!stillShown()) return true;
     closeMenu(true, true);
     if (!stillShown()) return true;
     if (picked) takeNamedPick(label, number);
-    else sendMessageWithText("mouseRelease", "1");
+    else if (!(state & BST_PICK_DELIVERED)) sendMessageWithText("mouseRelease", "1");
+    if (!stillShown()) return true;
+    sendPendingPick();
     if (!stillShown()) return true;
     if (menuObject == this) menuObject = nullptr;
     redraw(false);
@@ -130,9 +234,32 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
 }
 
 bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
-    CXStack *menu = namedMenu;
+    CXStack *menu = menuStack();
     CXCard *card = menu ? menu->getCurrentCard() : nullptr;
+    // The deepest open submenu takes the key; Left and Escape there go
+    // back to the menu above, its item still armed.
+    if (CXButton *cascade = openCascade()) {
+        if (!cascade->openCascade() && (keysym == KEY_LEFT || keysym == KEY_ESCAPE)) cascade->closeMenu(true, false);
+        else cascade->namedMenuKeyDown(keyText, keysym);
+        if (!stillShown()) return true;
+        if (state & BST_PICK_DELIVERED) {
+            closeMenu(false, true);
+            if (stillShown()) sendPendingPick();
+            if (stillShown() && menuObject == this) menuObject = nullptr;
+        }
+        return true;
+    }
+    CXButton *focused = card ? CXButton::from(card->getKeyFocusControl()) : nullptr;
+    const bool onCascade = focused && focused->menuMode == MM_CASCADE && focused->getStyle() == BS_MENU;
     switch (keysym) {
+    case KEY_RIGHT:
+    case KEY_TAB:
+        // Into the submenu of the focused cascade item, its first item
+        // focused.
+        if (!onCascade) return false;
+        focused->setState(false, BST_ENGAGED);
+        focused->openMenu(true);
+        return true;
     case KEY_ESCAPE: closeMenu(true, true); return true;
     case KEY_UP:
     case KEY_DOWN:
@@ -144,6 +271,11 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     case ' ':
     case KEY_RETURN:
     case KEY_KP_ENTER: {
+        // A cascade item is no pick: the menu only closes.
+        if (onCascade) {
+            closeMenu(false, true);
+            return true;
+        }
         std::string label;
         uint16_t number = 0;
         const bool picked = menu && menu->menuKeyDown(label, number);
@@ -155,7 +287,17 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     }
     if (keyText.empty() || !menu) return true;
     CXButton *item = menu->findMnemonic(keyText.text[0]);
-    if (!item) return true;
+    if (!item || item->getFlag(OF_DISABLED)) return true;
+    if (menu == builtStack) {
+        // A built item is taken as the focused one, with its number.
+        std::string label;
+        uint16_t number = 0;
+        if (card) card->setKeyFocus(item);
+        const bool picked = menu->menuKeyDown(label, number);
+        closeMenu(false, true);
+        if (picked && stillShown()) takeNamedPick(label, number);
+        return true;
+    }
     const std::string label = item->shownText();
     closeMenu(false, true);
     CXStack::activateMenuItem(item, keyText.text[0]);

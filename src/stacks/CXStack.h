@@ -638,6 +638,14 @@ public:
 
     // --- Stacks shown as menus (CXStack_menu.cpp)
 
+    // A transient menu stack of one card, width by height, owned by the
+    // button (or item) that shows it and registered with the dispatcher so
+    // that its window's events find it.  Neither the stack nor its card
+    // sends messages.  The caller deletes it.
+    static CXStack *makeMenuStack(CXObject *owner, uint16_t width, uint16_t height);
+    // The control joins the card of a menu stack made so, after the others.
+    void addMenuItem(CXControl *item);
+
     // Whether the point (in this stack's window) lies on its current card.
     bool pointInCard(CXPoint point) const;
     // A release over the menu: the control under the pointer, else the one

@@ -29,7 +29,8 @@ uint16_t itemNumber(CXCard *card, const CXObject *target) {
 
 bool describePick(CXCard *card, CXObject *control, std::string &label, uint16_t &number) {
     CXButton *button = CXButton::from(control);
-    if (!countsAsItem(button)) return false;
+    // A disabled item (a separator too) is no pick.
+    if (!countsAsItem(button) || button->getFlag(OF_DISABLED)) return false;
     label = button->shownText();
     number = itemNumber(card, button);
     return true;

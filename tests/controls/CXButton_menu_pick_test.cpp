@@ -12,6 +12,7 @@
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
+#include "CXObjptr.h"
 #include "CXPropertyCodes.h"
 #include "CXStack.h"
 #include "CXTools.h"
@@ -47,6 +48,21 @@ struct MenuButton : CXButton {
     bool takesPick = false;
     std::function<void(const std::string &)> onMessage;
 };
+
+// The item of the open menu stack with the keyboard focus: its place
+// among the card's items, -1 none.
+int focusedItem(CXButton *b) {
+    CXStack *menu = b->getBuiltMenuStack();
+    CXCard *card = menu ? menu->getCurrentCard() : nullptr;
+    if (!card || !card->getObjects()) return -2;
+    CXObject *focused = card->getKeyFocusControl();
+    int n = 0;
+    for (CXObjptr *ref : ringOf(card->getObjects())) {
+        if (ref->getObject() == focused) return n;
+        ++n;
+    }
+    return -1;
+}
 
 class MenuPick : public ButtonCardTest {
 protected:
@@ -152,12 +168,12 @@ TEST_F(MenuPick, PressAndRelease) {
     buttonState = 1;
     b->onMouseDown(1);
     EXPECT_TRUE(b->isMenuOpen());
-    EXPECT_EQ(b->getMenuFocusItem(), -1) << "a press opens without a focused item";
+    EXPECT_EQ(focusedItem(b), -1) << "a press opens without a focused item";
     EXPECT_EQ(dispatcher->getMenuOwner(), b);
     buttonState = 0;
     b->onMouseUp(1);
     EXPECT_TRUE(b->isMenuOpen());
-    EXPECT_EQ(b->getMenuFocusItem(), 0);
+    EXPECT_EQ(focusedItem(b), 0);
     b->pointAt(300, 200);
     buttonState = 1;
     b->onMouseDown(1);
@@ -202,6 +218,34 @@ TEST_F(MenuPick, ButtonsThatGoAwayWhileTheirMessagesRun) {
     expectReleased(b);
     stack->removeControl(b);
     delete b;
+
+    // Taken off by the menuPick of a submenu pick: the path arrives after
+    // every level closed, and nothing more is sent.
+    b = add("pulldown", "File\n\tNew");
+    b->onMessage = [&](const std::string &m) {
+        if (m == "menuPick File|New") card->removeControl(b, false);
+    };
+    b->activate(false, ' ');
+    b->onKeyDown(CXTextSpan(), RIGHT);
+    EXPECT_EQ(menuDepth, 2);
+    b->onKeyDown(CXTextSpan(), RET);
+    EXPECT_EQ(b->seen, "menuPick File|New");
+    expectReleased(b);
+    stack->removeControl(b);
+    delete b;
+
+    // Deleted with a submenu open: every level closes with it.
+    b = add("pulldown", "File\n\tNew\n\t\tDeep");
+    b->activate(false, ' ');
+    b->onKeyDown(CXTextSpan(), RIGHT);
+    b->onKeyDown(CXTextSpan(), RIGHT);
+    EXPECT_EQ(menuDepth, 3);
+    card->removeControl(b, false);
+    stack->removeControl(b);
+    delete b;
+    EXPECT_EQ(menuDepth, 0);
+    EXPECT_EQ(menuObject, nullptr);
+    EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
 
     // Deleted with its menu open: the owner and depth go with it.
     b = add("pulldown", "One");

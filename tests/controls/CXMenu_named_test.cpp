@@ -305,7 +305,14 @@ TEST_F(MenuKeys, RaiseMenusBringsTheMenusStackToTheFront) {
         ASSERT_EQ(openStacks->getNth(1), other);
         raiseMenus = c.raise;
         ASSERT_TRUE(b->openMenu(true));
-        EXPECT_EQ(openStacks->getNth(1), c.front);
+        // The menu's own stack opens above both.
+        const auto place = [](CXStack *s) {
+            for (uint16_t n = 1; openStacks->getNth(n); ++n)
+                if (openStacks->getNth(n) == s) return uint32_t(n);
+            return 0u;
+        };
+        CXStack *back = c.front == stack ? other : stack;
+        EXPECT_LT(place(c.front), place(back));
         b->closeMenu(true, true);
     }
     raiseMenus = saved;

@@ -7,16 +7,18 @@
 #include "CXButtonCardTest.h"
 
 #include "CXArgNode.h"
+#include "CXCard.h"
 #include "CXDispatch.h"
 #include "CXEvalContext.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
+#include "CXObjptr.h"
 #include "CXPropertyCodes.h"
-#include "CXRecordingDC.h"
+#include "CXStack.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,10 @@ namespace {
 struct Recorder : CXButton {
     ExecStatus handleMessage(uint16_t, CXTextSpan message, CXArgNode *parameters, bool, bool) override {
         std::string line(message.view());
-        if (line == "mouseMove" || line == "focusIn" || line == "focusOut") return ES_NOT_HANDLED;
+        static const std::set<std::string> quiet = {"mouseMove", "focusIn",   "focusOut", "rawKeyDown",
+                                                    "keyDown",   "arrowKey",  "tabKey",   "returnKey",
+                                                    "enterKey",  "escapeKey", "rawKeyUp", "keyUp"};
+        if (quiet.count(line)) return ES_NOT_HANDLED;
         for (CXArgNode *p = parameters; p; p = p->getNext())
             line += " " + (p->getCachedKind() == VK_NUMBER ? std::to_string(int(p->getCachedNumber()))
                                                            : std::string(p->getText().view()));
@@ -55,8 +60,47 @@ Step toItem(int32_t shown, int32_t item) { return {Step::TO_ITEM, shown, item}; 
 Step press() { return {Step::PRESS}; }
 Step release() { return {Step::RELEASE}; }
 
+// The buttons of the menu stack's card, in order.
+std::vector<CXButton *> itemsOf(CXStack *menu) {
+    std::vector<CXButton *> items;
+    CXCard *card = menu ? menu->getCurrentCard() : nullptr;
+    if (card && card->getObjects())
+        for (CXObjptr *ref : ringOf(card->getObjects()))
+            if (CXButton *item = CXButton::from(ref->getObject())) items.push_back(item);
+    return items;
+}
+
 class MenuTrack : public ButtonCardTest {
 protected:
+    // The stack of the open level: the button's menu stack, then the
+    // submenu of the open cascade item of the level above.
+    static CXStack *openLevel(CXButton *b, size_t level) {
+        CXStack *menu = b->getBuiltMenuStack();
+        for (size_t at = 0; at < level && menu; ++at) {
+            CXStack *below = nullptr;
+            for (CXButton *item : itemsOf(menu))
+                if (item->getMenuMode() == MM_CASCADE && item->isMenuOpen()) below = item->getBuiltMenuStack();
+            menu = below;
+        }
+        return menu && menu->getMode() != 0 ? menu : nullptr;
+    }
+    // The middle of item n of an open level, in the window of the button's
+    // stack.
+    CXPoint itemPoint(CXButton *b, size_t level, size_t n) {
+        CXStack *menu = openLevel(b, level);
+        EXPECT_TRUE(menu) << "level " << level << " is not open";
+        if (!menu) return CXPoint{0, 0};
+        const CXRect item = itemsOf(menu).at(n)->getRect();
+        return CXPoint{int16_t(menu->getRect().x - stack->getRect().x + item.x + 3),
+                       int16_t(menu->getRect().y - stack->getRect().y + item.y + item.height / 2)};
+    }
+    // The levels of the button's menu that show: its menu stack and the
+    // windows of its submenus.
+    static size_t shownLevels(CXButton *b) {
+        size_t levels = 0;
+        while (openLevel(b, levels)) ++levels;
+        return levels + b->getShownMenuLevels().size();
+    }
     void SetUp() override {
         ButtonCardTest::SetUp();
         menuDepth = 0;
@@ -81,6 +125,11 @@ protected:
                 b->onMouseMove(int16_t(s.a), int16_t(s.b));
                 break;
             case Step::TO_ITEM: {
+                if (b->getBuiltMenuStack()) {
+                    const CXPoint p = itemPoint(b, size_t(s.a), size_t(s.b));
+                    b->onMouseMove(p.x, p.y);
+                    break;
+                }
                 const CXMenuShown &shown = b->getShownMenuLevels().at(size_t(s.a));
                 const CXMenuItem &item = b->getBuiltMenu()->level(shown.level).items.at(size_t(s.b));
                 b->onMouseMove(int16_t(shown.place.x + item.x + 3),
@@ -132,42 +181,113 @@ TEST_F(MenuTrack, ThePointerPicksWhatItReleasesOn) {
         const Step last = steps.back();
         steps.pop_back();
         run(b, steps);
-        EXPECT_EQ(b->getShownMenuLevels().size(), c.shownAtEnd);
+        EXPECT_EQ(shownLevels(b), c.shownAtEnd);
         run(b, {last});
         EXPECT_EQ(b->seen, c.messages);
         EXPECT_FALSE(b->isMenuOpen());
-        EXPECT_TRUE(b->getShownMenuLevels().empty());
+        EXPECT_EQ(shownLevels(b), 0u);
         EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
         EXPECT_EQ(menuDepth, 0);
         discard(b);
     }
 }
 
-TEST_F(MenuTrack, LevelsOpenWhereTheirModeSays) {
+// What a user sees of one item of a built menu's stack.
+std::string describeItem(CXButton *item) {
+    std::string d = item->getName();
+    const uint32_t style = item->getFlags() & BF_STYLE_MASK;
+    if (item->getRect().height == 2) d += " separator";
+    if (item->getFlag(OF_DISABLED)) d += " disabled";
+    if (style == BS_CHECKBOX) d += " check";
+    if (style == BS_RADIO) d += " radio" + std::to_string(item->getFamily());
+    if (item->isHilited()) d += " hilited";
+    if (item->getMnemonic() != 0) d += " &" + std::to_string(item->getMnemonic());
+    if (item->getAccelKey() != 0) d += " ^" + std::string(1, char(item->getAccelKey()));
+    return d;
+}
+
+TEST_F(MenuTrack, TheMenuStackHoldsAButtonPerItem) {
+    const struct Case {
+        const char *mode;
+        const char *text;
+        bool disabled;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"pulldown", "Alpha\n(Beta\n-\nGamma", false, {"Alpha", "Beta disabled", "- separator disabled", "Gamma"}},
+        {"pulldown", "(-\nA&&B\nS&ave/s\nKeep//it", false,
+         {"(- separator disabled", "A&B", "Save &2 ^s", "Keep/it"}},
+        {"popup", "Save/s", false, {"Save/s"}},
+        {"pulldown", "!cBold\nPlain\n-\n!rLeft\n!uRight", false,
+         {"Bold check hilited", "Plain check", "- separator disabled", "Left radio2 hilited", "Right radio2"}},
+        {"option", "One\nTwo", true, {"One disabled", "Two disabled"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Recorder *b = add("M", c.mode, c.text, CXRect{10, 10, 100, 20});
+        if (c.disabled) set(b, P_DISABLED, "true");
+        ASSERT_TRUE(b->findMenu());
+        CXStack *menu = b->getBuiltMenuStack();
+        ASSERT_TRUE(menu);
+        std::vector<std::string> seen;
+        int32_t bottom = 0;
+        for (CXButton *item : itemsOf(menu)) {
+            seen.push_back(describeItem(item));
+            // Each item lies below the one before, inside the stack.
+            EXPECT_GE(item->getRect().y, bottom) << item->getName();
+            bottom = item->getRect().y + item->getRect().height;
+            EXPECT_LE(item->getRect().x + item->getRect().width, menu->getRect().width);
+        }
+        EXPECT_EQ(seen, c.items);
+        EXPECT_LE(bottom, menu->getRect().height);
+        // A change of the text builds the menu anew.
+        set(b, P_TEXT, "Other");
+        EXPECT_EQ(b->getBuiltMenuStack(), nullptr);
+        ASSERT_TRUE(b->findMenu());
+        ASSERT_EQ(itemsOf(b->getBuiltMenuStack()).size(), 1u);
+        EXPECT_EQ(itemsOf(b->getBuiltMenuStack())[0]->getName(), "Other");
+        discard(b);
+    }
+}
+
+TEST_F(MenuTrack, TheMenuStackOpensWhereItsModeSays) {
     stack->setRect(CXRect{100, 50, 400, 300});
-    lookAndFeel = LF_MOTIF;
+    const int16_t savedX = mouseX, savedY = mouseY;
     enum Where { BELOW, AT_POINTER, CURRENT_OVER_MIDDLE };
     const struct Case {
         const char *mode;
+        uint16_t look;
         int16_t pointerX, pointerY;
         Where where;
+        // What the option menu is centred over: the button less its
+        // indicator, moved right by this.
+        int32_t indicator, shift;
     } cases[] = {
-        {"pulldown", 20, 15, BELOW},
-        {"popup", 40, 25, AT_POINTER},
-        {"option", 20, 15, CURRENT_OVER_MIDDLE},
+        {"pulldown", LF_MOTIF, 20, 15, BELOW, 0, 0},
+        {"popup", LF_MOTIF, 40, 25, AT_POINTER, 0, 0},
+        {"option", LF_MOTIF, 20, 15, CURRENT_OVER_MIDDLE, 24, 0},
+        {"option", LF_MACINTOSH, 20, 15, CURRENT_OVER_MIDDLE, -1, 2},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.look));
+        lookAndFeel = c.look;
         Recorder *b = add("M", c.mode, "One\nTwo\nThree", CXRect{10, 10, 100, 20});
         if (c.where == CURRENT_OVER_MIDDLE) set(b, P_MENUHISTORY, "2");
         b->pointAt(c.pointerX, c.pointerY);
+        // Without a display the pointer is the dispatcher's.
+        mouseX = int16_t(100 + c.pointerX);
+        mouseY = int16_t(50 + c.pointerY);
         b->onMouseDown(1);
-        ASSERT_EQ(b->getShownMenuLevels().size(), 1u);
+        CXStack *menu = b->getBuiltMenuStack();
+        ASSERT_TRUE(menu);
+        ASSERT_NE(menu->getMode(), 0);
+        EXPECT_TRUE(b->getShownMenuLevels().empty());
         // The button's rectangle as it is while its menu shows (with the
         // focus border the press gave it).
         const CXRect button = b->getRect();
-        const CXRect place = b->getShownMenuLevels()[0].place;
-        const CXMenuItem &current = b->getBuiltMenu()->level(0).items[1];
+        const CXRect place = menu->getRect();
+        const std::vector<CXButton *> items = itemsOf(menu);
+        ASSERT_EQ(items.size(), 3u);
+        const CXRect current = items[1]->getRect();
         switch (c.where) {
         case BELOW:
             EXPECT_EQ(place.x, 100 + button.x);
@@ -177,16 +297,21 @@ TEST_F(MenuTrack, LevelsOpenWhereTheirModeSays) {
             EXPECT_EQ(place.x, 100 + c.pointerX);
             EXPECT_EQ(place.y, 50 + c.pointerY);
             break;
-        case CURRENT_OVER_MIDDLE:
-            EXPECT_EQ(place.x, 100 + button.x);
+        case CURRENT_OVER_MIDDLE: {
+            const int32_t face = button.width - (c.indicator < 0 ? button.height : c.indicator);
+            EXPECT_EQ(place.x, 100 + button.x + c.shift + (face - place.width) / 2);
             EXPECT_EQ(place.y + current.y + current.height / 2, 50 + button.y + button.height / 2);
             break;
+        }
         }
         EXPECT_EQ(place.width, b->getBuiltMenu()->level(0).width);
         EXPECT_EQ(place.height, b->getBuiltMenu()->level(0).height);
         b->closeMenu(true, true);
+        EXPECT_EQ(menu->getMode(), 0);
         discard(b);
     }
+    mouseX = savedX;
+    mouseY = savedY;
 }
 
 TEST_F(MenuTrack, PulldownsHandOverAlongTheMenuBar) {
@@ -211,65 +336,82 @@ TEST_F(MenuTrack, PulldownsHandOverAlongTheMenuBar) {
     EXPECT_EQ(menuDepth, 0);
 }
 
-std::string rectText(const CXRect &r) {
-    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
-           std::to_string(r.height);
+TEST_F(MenuTrack, ThePointedItemIsArmedAndACascadeOwnsItsSubmenu) {
+    Recorder *b = add("M", "pulldown", "Alpha\n(Beta\n-\nGamma\nSub\n\tDeep\n\tDeeper", CXRect{10, 10, 100, 20});
+    run(b, {move(20, 15), press()});
+    EXPECT_EQ(menuDepth, 1);
+    const struct Step {
+        size_t item;
+        const char *armed;  // the armed items of the top level
+        size_t levels;      // the levels open after the move
+    } steps[] = {
+        {3, "Gamma", 1},
+        {1, "", 1},  // a disabled item does not arm
+        {4, "Sub", 2},
+        {0, "Alpha", 1},
+        {4, "Sub", 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.item);
+        run(b, {toItem(0, int32_t(step.item))});
+        std::string armed;
+        for (CXButton *item : itemsOf(b->getBuiltMenuStack()))
+            if (item->getStateBit(BST_ARMED)) armed += item->getName();
+        EXPECT_EQ(armed, step.armed);
+        EXPECT_EQ(shownLevels(b), step.levels);
+        // Every open level counts.
+        EXPECT_EQ(menuDepth, int(step.levels));
+    }
+    // The cascade item is a menu button of its own holding the submenu.
+    CXButton *sub = itemsOf(b->getBuiltMenuStack()).at(4);
+    EXPECT_EQ(sub->getMenuMode(), MM_CASCADE);
+    EXPECT_EQ(sub->getStyle(), BS_MENU);
+    ASSERT_TRUE(sub->getBuiltMenuStack());
+    std::vector<std::string> names;
+    for (CXButton *item : itemsOf(sub->getBuiltMenuStack())) names.push_back(item->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Deep", "Deeper"}));
+    // The submenu opens beside its item.
+    const CXRect place = sub->getBuiltMenuStack()->getRect();
+    const CXRect top = b->getBuiltMenuStack()->getRect();
+    EXPECT_GT(place.x, top.x + sub->getRect().x + sub->getRect().width / 2);
+    EXPECT_NEAR(place.y, top.y + sub->getRect().y, 4);
+    // Closing the top closes every level.
+    b->closeMenu(true, true);
+    EXPECT_EQ(menuDepth, 0);
+    EXPECT_EQ(shownLevels(b), 0u);
+    EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
 }
 
-// Lines of the recording that start with the prefix.
-std::vector<std::string> linesStarting(const CXRecordingDC &dc, const std::string &prefix) {
-    std::vector<std::string> found;
-    for (const std::string &line : dc.lines)
-        if (line.rfind(prefix, 0) == 0) found.push_back(line);
-    return found;
-}
-
-bool drawsText(const CXRecordingDC &dc, const std::string &text) {
-    return std::any_of(dc.lines.begin(), dc.lines.end(), [&](const std::string &line) {
-        return line.rfind("drawText ", 0) == 0 && line.size() > text.size() &&
-               line.compare(line.size() - text.size() - 1, std::string::npos, " " + text) == 0;
-    });
-}
-
-TEST_F(MenuTrack, ALevelDrawsItsItemsWithTheLitOne) {
-    Recorder *b = add("M", "pulldown", "Alpha\n(Beta\n-\nGamma\nSub\n\tDeep", CXRect{10, 10, 100, 20});
-    run(b, {move(20, 15), press(), toItem(0, 3)});
-    ASSERT_EQ(b->getMenuFocusItem(), 3);
-    const CXMenuLevel &level = b->getBuiltMenu()->level(0);
+TEST_F(MenuTrack, KeysGoThroughCascades) {
+    constexpr uint32_t RIGHT = 0xff53, LEFT = 0xff51, DOWN = 0xff54, RET = 0xff0d, ESC = 0xff1b;
     const struct Case {
         const char *label;
-        int32_t scroll;
-    } cases[] = {{"unscrolled", 0}, {"scrolled past the first item", level.items[1].y}};
+        std::vector<uint32_t> keys;
+        const char *messages;
+        int depthBeforeLast;
+    } cases[] = {
+        {"right into the submenu", {RIGHT, RET}, "M:menuPick File|New", 2},
+        {"down in the submenu", {RIGHT, DOWN, RET}, "M:menuPick File|Open", 2},
+        {"left goes back", {RIGHT, LEFT, DOWN, RET}, "M:menuPick Quit,M:mouseUp 1", 1},
+        {"escape closes one level at a time", {RIGHT, ESC, ESC}, "", 1},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        CXMenuShown shown = b->getShownMenuLevels()[0];
-        shown.scroll = c.scroll;
-        CXRecordingDC dc;
-        b->drawMenuLevel(dc, shown);
-        const std::vector<std::string> fills = linesStarting(dc, "fillRect ");
-        ASSERT_EQ(fills.size(), 2u) << dc.text();
-        EXPECT_EQ(fills[0], "fillRect " + rectText(CXRect{0, 0, shown.place.width, shown.place.height}));
-        const CXMenuItem &lit = level.items[3];
-        EXPECT_EQ(fills[1], "fillRect " + rectText(CXRect{int16_t(lit.x), int16_t(lit.y - c.scroll),
-                                                                     uint16_t(lit.width), uint16_t(lit.height)}));
-        // The first item is off the top once scrolled past its bottom.
-        EXPECT_EQ(drawsText(dc, "Alpha"), c.scroll == 0);
-        for (const char *name : {"Beta", "Gamma", "Sub"}) EXPECT_TRUE(drawsText(dc, name)) << name;
-        EXPECT_FALSE(drawsText(dc, "Deep")) << "a submenu's item draws in its own level";
-        // The separator: two lines across the item, one above the other.
-        const CXMenuItem &separator = level.items[2];
-        const int32_t y = separator.y - c.scroll;
-        const std::string across = "," + std::to_string(separator.x + separator.width - 1) + ",";
-        const std::vector<std::string> lines = linesStarting(dc, "drawLine ");
-        for (int32_t at : {y, y + 1})
-            EXPECT_NE(std::find(lines.begin(), lines.end(),
-                                "drawLine " + std::to_string(separator.x) + "," + std::to_string(at) + across +
-                                    std::to_string(at)),
-                      lines.end())
-                << dc.text();
-        EXPECT_EQ(linesStarting(dc, "fillPolygon ").size(), 1u) << "the cascade item's arrow";
+        Recorder *b = add("M", "pulldown", "File\n\tNew\n\tOpen\nQuit", CXRect{10, 10, 100, 20});
+        b->activate(false, ' ');
+        ASSERT_TRUE(b->isMenuOpen());
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            if (i + 1 == c.keys.size()) {
+                EXPECT_EQ(menuDepth, c.depthBeforeLast);
+            }
+            b->onKeyDown(CXTextSpan(), c.keys[i]);
+        }
+        EXPECT_EQ(b->seen, c.messages);
+        EXPECT_FALSE(b->isMenuOpen());
+        EXPECT_EQ(menuDepth, 0);
+        EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
+        discard(b);
     }
-    b->closeMenu(true, true);
 }
 
 }  // namespace

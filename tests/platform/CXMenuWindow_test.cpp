@@ -1,5 +1,6 @@
 // Button menus in their own windows on a real X server, picked with real
-// pointer events (xdotool): a pulldown dragged to an item, an option menu
+// pointer events (xdotool): a pulldown dragged to an item and into the
+// submenu of a cascade item, an option menu
 // opened by a click and picked by a second click, a menu taller than the
 // screen cut to the screen's height, a combo box typed into and picked from
 // its list; after each pick the menu window is gone and another client can
@@ -152,6 +153,34 @@ TEST(CXMenuWindow, RealPointerEventsPickItems) {
         EXPECT_TRUE(pointerFree(server.display)) << "the menu's grab outlived it";
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }
+}
+
+TEST(CXMenuWindow, APullDownPicksFromTheSubmenuOfACascadeItem) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxmenuwin");
+    ASSERT_TRUE(writeScript(dir.path));
+    const std::string text = "\"File\" & return & tab & \"New\" & return & tab & \"Open\" & return & \"Quit\"";
+    ASSERT_TRUE(makeStack(dir.path, "Cascade", stackWith("Cascade", "pulldown", text))) << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Cascade.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Cascade *").empty()) << readFile(dir.path + "/engine.err");
+    ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 mousemove --sync 180 140 mousedown 1"), 0);
+    const Place menu = menuWindow(server.display);
+    ASSERT_GT(menu.width, 0) << readFile(dir.path + "/engine.err");
+    const int itemHeight = (menu.height - 4) / 2;
+    ASSERT_GT(itemHeight, 8);
+    // Onto File, which opens its submenu beside it (its items one above
+    // the other from File's top); then onto the submenu's second item.
+    const int fileY = menu.y + 2 + itemHeight / 2;
+    ASSERT_EQ(xdotool(dir.path, server.display,
+                      "sleep 0.3 mousemove --sync " + at(menu.x + 10, fileY) + " sleep 0.3 mousemove --sync " +
+                          at(menu.x + menu.width + 10, fileY + itemHeight) + " sleep 0.3 mouseup 1"),
+              0);
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "File|Open\n")) << readFile(dir.path + "/log.txt");
+    EXPECT_TRUE(menuWindowGone(server.display));
+    EXPECT_TRUE(pointerFree(server.display)) << "the menu's grab outlived it";
+    EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
 }
 
 TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
