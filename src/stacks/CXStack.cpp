@@ -159,11 +159,19 @@ void CXStack::removeVideoClip(CXObject *clip) { listRemove(videoClips, clip); }
 
 void CXStack::addCard(CXCard *card) {
     card->setOwner(this);
-    if (currentCard)
-        currentCard->insertRingAfter(card);
-    else
+    if (!currentCard) {
         listAppend(cards, card);
-    currentCard = card;
+        currentCard = card;
+        return;
+    }
+    currentCard->insertRingAfter(card);
+    // A card made while a background is edited stays behind the edit (the
+    // edit's end deletes it); only outside an edit does the stack go to it.
+    if (isEditingBackground()) {
+        currentCard = card;
+        return;
+    }
+    goToHeldCard(card, true, false);
 }
 
 CXCard *CXStack::newCardFromTemplate() {

@@ -173,8 +173,10 @@ public:
     CXCard *getCurrentCard() const { return currentCard; }
     CXCard *getCards() const { return cards; }
     // The stack takes the card over: it becomes the card's owner, and the
-    // card joins the cards after the current one and becomes current.  No
-    // messages are sent (card navigation goes to the new card itself).
+    // card joins the cards after the current one and the stack goes to it
+    // (with the close and open messages of a card change when the stack is
+    // open; runs scripts).  The first card of an empty stack just becomes
+    // current.
     void addCard(CXCard *card);
     // Unlinks the card (not deleted); when it was current the next card
     // becomes current, and a stack that would be left without cards gets a
@@ -849,6 +851,9 @@ private:
     // false when it failed.
     bool sendCardMessage(CXCard *card, const char *message);
     bool holdsCard(const CXCard *card) const;
+    // setCurrentCard for a card known to be in the ring (a new card goes
+    // there without a search of every card).
+    bool goToHeldCard(CXCard *card, bool addToRecent, bool setDynamicPath);
     // What one find searches for: the mode, the pieces of its text, the
     // field it is limited to (or null) and the case rule.
     struct FindSearch {

@@ -210,6 +210,10 @@ bool CXStack::setCurrentCard(CXCard *card, bool addToRecent, bool setDynamicPath
     // A card of another stack, or one taken out of this one, never becomes
     // current here.
     if (!holdsCard(card)) return false;
+    return goToHeldCard(card, addToRecent, setDynamicPath);
+}
+
+bool CXStack::goToHeldCard(CXCard *card, bool addToRecent, bool setDynamicPath) {
     if (isEditingBackground() && card != currentCard) {
         // Stopping deletes the cards made while editing.
         stopEditingBackground();

@@ -111,8 +111,10 @@ protected:
         stack->open();
         card = new CXCard;
         card->setId(stack->newId());
-        card->setRect(CXRect{0, 0, 400, 300});
         stack->addCard(card);
+        // The stack goes to the card and sizes it to itself; these cards are
+        // larger than a new stack.
+        card->setRect(CXRect{0, 0, 400, 300});
         card->open();
         defaultStack = savedDefaultStack = stack;
         noUiMode = true;
