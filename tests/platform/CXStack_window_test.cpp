@@ -232,7 +232,9 @@ TEST(CXStackWindow, RedrawsWhenAHandlerChangesTheCardsColour) {
 
 // An execution error with a display opens the stack named "Execution
 // Error" as a modal dialog over the failing object's stack; the error's
-// report waits until the dialog closes.
+// report waits until the dialog closes.  The dialog names itself when it
+// closes: "this stack" in a delayed message's text is the default stack,
+// which is the failing stack while the dialog runs.
 TEST(CXStackWindow, AnExecutionErrorOpensTheErrorDialogModally) {
     if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb not installed";
     CXXvfb server("640x480x24");
@@ -242,7 +244,9 @@ TEST(CXStackWindow, AnExecutionErrorOpensTheErrorDialogModally) {
     ASSERT_NE(dialog, nullptr);
     std::fputs("on openStack\n  open file \"log\" for append\n"
                "  write \"dialog\" && the mode of this stack & return to file \"log\"\n  close file \"log\"\n"
-               "  send \"close this stack\" to me in 2 ticks\nend openStack\n",
+               "  send \"closeDialog\" to me in 2 ticks\nend openStack\n"
+               "on closeDialog\n  open file \"log\" for append\n  write \"closing\" & return to file \"log\"\n"
+               "  close file \"log\"\n  close stack \"Execution Error\"\nend closeDialog\n",
                dialog);
     std::fclose(dialog);
     const std::string stackScript =
@@ -256,7 +260,15 @@ TEST(CXStackWindow, AnExecutionErrorOpensTheErrorDialogModally) {
                           stackScript))
         << readFile(dir.path + "/err");
     CXEngineRun engine({"-d", server.display, "Main.cx"}, dir.path);
-    // The dialog opened in the modal mode; once it closes the stack shows.
-    EXPECT_TRUE(waitForText(dir.path + "/log", "dialog 3\n")) << readFile(dir.path + "/log");
+    // The dialog opened in the modal mode and closed itself; the failing
+    // stack stays.
+    EXPECT_TRUE(waitForText(dir.path + "/log", "dialog 3\nclosing\n")) << readFile(dir.path + "/log");
     EXPECT_FALSE(waitForWindow(server.display, "Main *").empty()) << readFile(dir.path + "/engine.err");
+    bool dialogGone = false;
+    for (int tries = 0; tries < 100 && !dialogGone; ++tries) {
+        dialogGone = capture("xwininfo -display " + server.display + " -name 'Execution Error' 2>&1")
+                         .find("IsViewable") == std::string::npos;
+        if (!dialogGone) usleep(50000);
+    }
+    EXPECT_TRUE(dialogGone);
 }
