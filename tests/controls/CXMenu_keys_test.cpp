@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,11 @@ struct Reporter : CXButton {
         const std::string_view name = message.view();
         if (name == "menuPick" || name == "mouseDown" || name == "mouseUp" || name == "mouseRelease")
             *log += (log->empty() ? "" : ",") + getName() + ":" + menuMessageLine(message, parameters);
+        if (name == "mouseDown" && onMouseDownHeard) onMouseDownHeard(this);
         return ES_NOT_HANDLED;
     }
     std::string *log = nullptr;
+    std::function<void(Reporter *)> onMouseDownHeard;
 };
 
 // A key typed: its keysym, its text and whether Alt is held.
@@ -203,6 +206,33 @@ TEST_F(MenuKeys, ALonePulldownKeepsItsMenuAndOtherModesLeaveTheKey) {
     EXPECT_TRUE(file->isMenuOpen());
     file->closeMenu(true, true);
     EXPECT_EQ(log, "");
+}
+
+TEST_F(MenuKeys, APulldownTakenOffTheCardByItsMouseDownOpensNothing) {
+    Reporter *file = add(stack, card, "File", "Open", 0);
+    const struct Case {
+        const char *label;
+        Key key;
+    } cases[] = {{"right", key(RIGHT)}, {"alt and its letter", alt('e')}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Reporter *edit = add(stack, card, "Edit", "Cut", 50);
+        setButtonProperty(edit, P_MNEMONIC, "1");
+        // The handler leaves the button off the card, as deleting it does
+        // until the main loop frees it.
+        edit->onMouseDownHeard = [this](Reporter *b) { card->removeControl(b, false); };
+        file->activate(false, ' ');
+        log.clear();
+        type({c.key});
+        EXPECT_EQ(log, "Edit:mouseDown 1");
+        EXPECT_FALSE(file->isMenuOpen());
+        EXPECT_FALSE(edit->isMenuOpen());
+        EXPECT_EQ(menuDepth, 0);
+        EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
+        EXPECT_EQ(menuObject, nullptr);
+        stack->removeControl(edit);
+        delete edit;
+    }
 }
 
 TEST_F(MenuKeys, AltWithALetterTakesOverAMenuButtonOfAnotherStack) {
