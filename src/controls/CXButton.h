@@ -540,9 +540,23 @@ private:
     // visible, enabled, with a menu) under the point, the topmost.
     CXButton *pulldownAt(int16_t x, int16_t y);
     bool handOverPulldown(int16_t x, int16_t y);
-    // This menu closes and the other pulldown gets "mouseDown" and opens
-    // its menu.  Runs scripts.
-    void takeOverMenu(CXButton *other);
+    // This menu closes and the other button gets "mouseDown" and opens its
+    // menu, engaged when the pointer brought it there (its item under the
+    // pointer lights), else with its first item focused.  Runs scripts.
+    void takeOverMenu(CXButton *other, bool byPointer = true);
+    // The pulldown before (backwards) or after this one among the card's
+    // pulldowns with this menuMouseButton that show and are enabled, going
+    // round; null when there is no other.
+    CXButton *pulldownBeside(bool backwards);
+    // Left, Right or Tab that no submenu took: a pulldown hands its menu
+    // to the pulldown beside it.  Whether the key was taken.  Runs scripts.
+    bool moveAlongMenuBar(bool backwards);
+    // Alt with a letter: the menu button of an open stack with that
+    // mnemonic (visible, enabled, not this one) takes the menu over.
+    // Whether it did.  Runs scripts.
+    bool takeOverByMnemonic(CXTextSpan keyText);
+    // Left, Right and Tab in an open menu stack.  Runs scripts.
+    bool namedMenuSideKey(CXTextSpan keyText, uint32_t keysym);
     bool menuMouseUp(uint16_t button);
     // closeMenu's work without the redraw (the destructor's too).
     void endMenu(bool dropFocus, bool disarm);

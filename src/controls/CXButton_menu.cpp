@@ -256,8 +256,10 @@ bool CXButton::menuMouseUp(uint16_t button) {
 }
 
 // Keys while the menu is open: Escape closes, Up and Down move the focus,
-// Right and Left go into and out of a submenu, Space and Return pick the
-// focused item, a letter picks the item with that mnemonic.
+// Right and Left go into and out of a submenu and beyond it to the
+// pulldown beside, Space and Return pick the focused item, Alt with a
+// letter goes to the menu button with that mnemonic, a letter alone picks
+// the item with that mnemonic.
 bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     const CXMenuLevel &level = builtMenu->level(focusLevel);
     switch (keysym) {
@@ -278,9 +280,9 @@ bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
             showMenuLevels(focusLevel);
             return true;
         }
-        return false;
+        return moveAlongMenuBar(false);
     case KEY_LEFT:
-        if (level.parentLevel < 0) return false;
+        if (level.parentLevel < 0) return moveAlongMenuBar(true);
         focusItem = level.parentItem;
         focusLevel = size_t(level.parentLevel);
         showMenuLevels(focusLevel);
@@ -294,7 +296,7 @@ bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     default:
         break;
     }
-    if (keyText.empty()) return true;
+    if (keyText.empty() || takeOverByMnemonic(keyText)) return true;
     const int32_t item = builtMenu->findMnemonic(focusLevel, keyText.text[0]);
     // A key naming no item is swallowed.
     if (item >= 0) pickMenuItem(focusLevel, item);

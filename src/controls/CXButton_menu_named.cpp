@@ -233,13 +233,46 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
     return true;
 }
 
+bool CXButton::namedMenuSideKey(CXTextSpan keyText, uint32_t keysym) {
+    const bool left = keysym == KEY_LEFT;
+    if (CXButton *cascade = openCascade()) {
+        // The open submenu sees the key first.
+        const bool taken = cascade->namedMenuKeyDown(keyText, keysym);
+        if (!stillShown() || !isMenuOpen() || taken) return true;
+    } else if (!left) {
+        // Into the submenu of the focused cascade item, its first item
+        // focused.
+        CXStack *menu = menuStack();
+        CXCard *card = menu ? menu->getCurrentCard() : nullptr;
+        CXButton *focused = card ? CXButton::from(card->getKeyFocusControl()) : nullptr;
+        if (focused && focused->menuMode == MM_CASCADE && focused->getStyle() == BS_MENU) {
+            focused->setState(false, BST_ENGAGED);
+            focused->openMenu(true);
+            return true;
+        }
+    }
+    // A cascade item closes its submenu: Left goes back to the menu above
+    // with the item still armed; Right and Tab go on to the menu bar.
+    if (menuMode == MM_CASCADE) {
+        closeMenu(true, !left);
+        return left;
+    }
+    return moveAlongMenuBar(left);
+}
+
 bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    if (keysym == KEY_LEFT || keysym == KEY_RIGHT || keysym == KEY_TAB) return namedMenuSideKey(keyText, keysym);
+    const bool menuKey = keysym == KEY_ESCAPE || keysym == KEY_UP || keysym == KEY_DOWN || keysym == ' ' ||
+                         keysym == KEY_RETURN || keysym == KEY_KP_ENTER;
+    // Alt with a letter is the top button's to answer, whatever submenu
+    // is open: the whole chain closes.
+    if (!menuKey && menuMode != MM_CASCADE && takeOverByMnemonic(keyText)) return true;
     CXStack *menu = menuStack();
     CXCard *card = menu ? menu->getCurrentCard() : nullptr;
-    // The deepest open submenu takes the key; Left and Escape there go
-    // back to the menu above, its item still armed.
+    // The deepest open submenu takes the key; Escape there goes back to
+    // the menu above, its item still armed.
     if (CXButton *cascade = openCascade()) {
-        if (!cascade->openCascade() && (keysym == KEY_LEFT || keysym == KEY_ESCAPE)) cascade->closeMenu(true, false);
+        if (!cascade->openCascade() && keysym == KEY_ESCAPE) cascade->closeMenu(true, false);
         else cascade->namedMenuKeyDown(keyText, keysym);
         if (!stillShown()) return true;
         if (state & BST_PICK_DELIVERED) {
@@ -252,14 +285,6 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     CXButton *focused = card ? CXButton::from(card->getKeyFocusControl()) : nullptr;
     const bool onCascade = focused && focused->menuMode == MM_CASCADE && focused->getStyle() == BS_MENU;
     switch (keysym) {
-    case KEY_RIGHT:
-    case KEY_TAB:
-        // Into the submenu of the focused cascade item, its first item
-        // focused.
-        if (!onCascade) return false;
-        focused->setState(false, BST_ENGAGED);
-        focused->openMenu(true);
-        return true;
     case KEY_ESCAPE: closeMenu(true, true); return true;
     case KEY_UP:
     case KEY_DOWN:

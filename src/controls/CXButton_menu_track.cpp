@@ -2,11 +2,13 @@
 // the pointer for a popup, over the button with the current item for an
 // option menu, beside its item for a cascade), the menu windows of the open
 // levels, pointer tracking through them with scrolling of menus taller
-// than the screen, and the pulldown hand-over along a menu bar.
+// than the screen, and the pulldown hand-over along a menu bar (by the
+// pointer, by Left, Right and Tab, and by Alt with a mnemonic).
 #include "CXButton.h"
 
 #include "CXCard.h"
 #include "CXDC.h"
+#include "CXDispatch.h"
 #include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXMenu.h"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -212,18 +216,59 @@ bool CXButton::handOverPulldown(int16_t x, int16_t y) {
     return true;
 }
 
-void CXButton::takeOverMenu(CXButton *other) {
+void CXButton::takeOverMenu(CXButton *other, bool byPointer) {
     // The grab goes with this menu: a mouseDown handler of the other button
     // may open a dialog, which must not find the pointer held.
     closeMenu(true, true);
     setState(false, BST_ENGAGED | CS_PRESSED);
     // Closing a named menu ran its stack's handlers.
     if (!stillShown() || !other->stillShown()) return;
-    other->lastMouseX = lastMouseX;
-    other->lastMouseY = lastMouseY;
-    other->setState(true, BST_ENGAGED);
+    if (byPointer) {
+        other->lastMouseX = lastMouseX;
+        other->lastMouseY = lastMouseY;
+    }
+    // Not engaged, the menu opens with its first item focused.
+    other->setState(byPointer, BST_ENGAGED);
     other->sendMessageWithNumber("mouseDown", other->menuMouseButton);
     if (other->stillShown()) other->openMenu(true);
+}
+
+CXButton *CXButton::pulldownBeside(bool backwards) {
+    CXCard *card = shownCard();
+    if (!card || !card->getObjects()) return nullptr;
+    // The bar in card order; this button stands in it whatever it is.
+    std::vector<CXButton *> bar;
+    size_t self = SIZE_MAX;
+    for (CXObjptr *ref : ringOf(card->getObjects())) {
+        CXButton *other = CXButton::from(ref->getObject());
+        if (other == this) {
+            self = bar.size();
+        } else if (!other || other->menuMode != MM_PULLDOWN || !other->hasMenu() ||
+                   other->menuMouseButton != menuMouseButton || !other->isVisible() ||
+                   other->getFlag(OF_DISABLED)) {
+            continue;
+        }
+        bar.push_back(other);
+    }
+    if (self == SIZE_MAX || bar.size() < 2) return nullptr;
+    return bar[(self + (backwards ? bar.size() - 1 : 1)) % bar.size()];
+}
+
+bool CXButton::moveAlongMenuBar(bool backwards) {
+    if (menuMode != MM_PULLDOWN) return false;
+    if (CXButton *other = pulldownBeside(backwards)) takeOverMenu(other, false);
+    return true;
+}
+
+bool CXButton::takeOverByMnemonic(CXTextSpan keyText) {
+    if (!(modifierState & MS_ALT) || keyText.empty()) return false;
+    // The mnemonics the open stacks' buttons registered, the front first.
+    CXButton *other = findOpenStackMnemonic(keyText.text[0]);
+    if (!other || other == this || !other->hasMenu() || !other->isVisible() || other->getFlag(OF_DISABLED) ||
+        !other->stillShown())
+        return false;
+    takeOverMenu(other, false);
+    return true;
 }
 
 // A release on the scroll bar of a list that shows only some of its lines

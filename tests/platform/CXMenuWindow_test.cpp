@@ -7,9 +7,7 @@
 // grab the pointer (no grab is left behind).
 #include <gtest/gtest.h>
 
-#include "CXWindowTestSupport.h"
-
-#include <X11/Xlib.h>
+#include "CXMenuWindow_testsupport.h"
 
 #include <string>
 #include <vector>
@@ -70,32 +68,6 @@ Place menuWindow(const std::string &display) {
     p.width = infoNumber(info, "Width:");
     p.height = infoNumber(info, "Height:");
     return p;
-}
-
-// Whether the menu window is gone within 10 s.
-bool menuWindowGone(const std::string &display) {
-    const double deadline = xvfbSecondsNow() + 10.0;
-    while (xvfbSecondsNow() < deadline) {
-        if (capture("xwininfo -display " + display + " -name Menu").find("IsViewable") == std::string::npos) return true;
-        usleep(50000);
-    }
-    return false;
-}
-
-// Another client can take the pointer: nobody holds a grab.
-bool pointerFree(const std::string &display) {
-    Display *x = XOpenDisplay(display.c_str());
-    if (!x) return false;
-    const double deadline = xvfbSecondsNow() + 5.0;
-    bool free = false;
-    while (!free && xvfbSecondsNow() < deadline) {
-        free = XGrabPointer(x, DefaultRootWindow(x), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                            CurrentTime) == GrabSuccess;
-        if (!free) usleep(50000);
-    }
-    XUngrabPointer(x, CurrentTime);
-    XCloseDisplay(x);
-    return free;
 }
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
