@@ -62,7 +62,7 @@ bool CXButton::findMenu() {
     metrics.textWidth = [this](std::string_view shown) { return textWidthOf(shown); };
     metrics.motif = lookAndFeel == LF_MOTIF;
     if (buildsListMenu()) {
-        builtMenu = CXMenu::buildList(*text, metrics, menuLines);
+        makeListStack();
         return true;
     }
     builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
@@ -90,6 +90,7 @@ void CXButton::freeMenu(bool force) {
     builtMenu.reset();
     if (CXStack *stack = builtStack) {
         builtStack = nullptr;
+        forgetListMenu();
         if (dispatcher) dispatcher->removeMenuStack(stack);
         delete stack;
     }

@@ -76,8 +76,10 @@ bool CXButton::openNamedMenu(bool grab) {
         const int32_t offset = menu->menuItemOffset(menuHistory, rect.height / 2);
         over.y = int16_t(int32_t(over.y) + rect.height / 2 - offset);
     }
+    // A list opens with no line lit, below the button in every mode.
+    if (listField) listField->clearMenuListHilite();
     // The menu's own open handlers run here.
-    menu->openInMode(over, menuMode);
+    menu->openInMode(over, listField ? MM_COMBOBOX : menuMode);
     // A handler that took the button away, or the menu stack, leaves no
     // grab or menu owner behind.
     if (!stillShown() || menuStack() != menu || menu->getMode() == 0) {
@@ -115,6 +117,7 @@ CXButton *CXButton::openCascade() const {
 }
 
 bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
+    if (passMoveToList(x, y)) return true;
     lastMouseX = x;
     lastMouseY = y;
     CXStack *menu = menuStack();
@@ -188,6 +191,7 @@ void CXButton::sendPendingPick() {
 }
 
 bool CXButton::namedMenuMouseUp(uint16_t button) {
+    if (passReleaseToList(button)) return true;
     if (button != 0 && menuMouseButton != 0 && button != menuMouseButton) return true;
     setState(false, BST_ENGAGED | CS_PRESSED);
     const bool listMenu = menuMode == MM_OPTION || menuMode == MM_COMBOBOX;
@@ -234,6 +238,7 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
 }
 
 bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    if (listMenuKeyDown(keysym)) return true;
     CXStack *menu = menuStack();
     CXCard *card = menu ? menu->getCurrentCard() : nullptr;
     // The deepest open submenu takes the key; Left and Escape there go
