@@ -286,7 +286,6 @@ public:
     int32_t menuItemUnderPointer(size_t &level, bool &inMenu);
     // Draws the shown level at 0, 0 of the device.  Draws.
     void drawMenuLevel(CXDC &dc, const CXMenuShown &shown);
-    void drawListLevel(CXDC &dc, const CXMenuShown &shown, CXFont *font, int16_t ascent);
 
     // --- Named menus, accelerators, the menu bar (CXButton_menu_named.cpp)
 
@@ -553,7 +552,6 @@ private:
     void redrawMenuWindows();
     void drawMenuWindow(const CXMenuShown &shown);
     bool scrollMenuAtPointer(int32_t y);
-    bool pageListAtPointer();
     // The other pulldown of the card (same owner and menuMouseButton,
     // visible, enabled, with a menu) under the point, the topmost.
     CXButton *pulldownAt(int16_t x, int16_t y);

@@ -60,7 +60,6 @@ bool CXButton::findMenu() {
     metrics.buttonWidth = rect.width;
     metrics.buttonHeight = rect.height;
     metrics.textWidth = [this](std::string_view shown) { return textWidthOf(shown); };
-    metrics.motif = lookAndFeel == LF_MOTIF;
     if (buildsListMenu()) {
         makeListStack();
         return true;
@@ -246,7 +245,6 @@ bool CXButton::menuMouseUp(uint16_t button) {
         moveMenuFocus(1);
         return true;
     }
-    if (pageListAtPointer()) return true;
     size_t level = 0;
     bool inMenu = false;
     const int32_t item = menuItemUnderPointer(level, inMenu);
