@@ -321,6 +321,9 @@ TEST_F(ComboBox, TheListIsAMenuStackOfOneListField) {
         const char *lines;  // what the list field holds
         int32_t shown;      // lines the list is high
         bool scrolls;
+        const char *mode = "combobox";
+        uint16_t look = LF_MOTIF;
+        int16_t inset = 2;  // of the field in the stack
     } cases[] = {
         {"marks are text in a list", "(Red\n-\n!cBlue\nA&B", "5", "(Red\n-\n!cBlue\nA&B", 4, false},
         {"a closing line end makes no empty line", "One\nTwo\n", "5", "One\nTwo", 2, false},
@@ -328,10 +331,14 @@ TEST_F(ComboBox, TheListIsAMenuStackOfOneListField) {
         {"more lines than shown scroll", "1\n2\n3\n4", "2", "1\n2\n3\n4", 2, true},
         {"as many lines as shown fit", "1\n2", "2", "1\n2", 2, false},
         {"no line shown counts as one", "1\n2", "0", "1\n2", 1, true},
+        {"outside the Motif look the inset is 1", "1\n2", "5", "1\n2", 2, false, "combobox", LF_MACINTOSH, 1},
+        {"an option menu in the Windows 95 look", "1\n2\n3", "2", "1\n2\n3", 2, true, "option", 4, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
+        lookAndFeel = c.look;
         ComboButton *b = add("x");
+        setButtonProperty(b, P_MENUMODE, c.mode);
         setButtonProperty(b, P_MENULINES, c.menuLines);
         setButtonProperty(b, P_TEXT, c.text);
         ASSERT_TRUE(b->findMenu());
@@ -353,7 +360,8 @@ TEST_F(ComboBox, TheListIsAMenuStackOfOneListField) {
         // inset by 2 in the Motif look.
         EXPECT_EQ(menu->getRect().width, 120);
         EXPECT_EQ(menu->getRect().height, c.shown * lineHeight + 6);
-        EXPECT_EQ(list->getRect(), (CXRect{2, 2, 116, uint16_t(c.shown * lineHeight)}));
+        EXPECT_EQ(list->getRect(), (CXRect{c.inset, c.inset, uint16_t(120 - 2 * c.inset),
+                                           uint16_t(c.shown * lineHeight + 4 - 2 * c.inset)}));
         discard(b);
     }
 }
