@@ -231,6 +231,8 @@ public:
     // The menu stack built from the text (one card of item buttons), null
     // while the menu shows in its own windows or there is none.
     CXStack *getBuiltMenuStack() const { return builtStack; }
+    // The list field of a list menu's stack, null for other menus.
+    CXField *getMenuListField() const { return listField; }
     // The stack the menu shows in: the named one, else the built one.
     CXStack *menuStack() const { return namedMenu ? namedMenu : builtStack; }
     // Opens the built menu: menu-open and armed, menuObject and menuDepth,
@@ -284,7 +286,6 @@ public:
     int32_t menuItemUnderPointer(size_t &level, bool &inMenu);
     // Draws the shown level at 0, 0 of the device.  Draws.
     void drawMenuLevel(CXDC &dc, const CXMenuShown &shown);
-    void drawListLevel(CXDC &dc, const CXMenuShown &shown, CXFont *font, int16_t ascent);
 
     // --- Named menus, accelerators, the menu bar (CXButton_menu_named.cpp)
 
@@ -506,6 +507,22 @@ private:
     bool inComboText(int16_t x, int16_t y) const;
     // The field takes or loses the focus with the button.  Runs scripts.
     void focusComboField(bool on);
+    // --- List menus as menu stacks (CXButton_menu_list.cpp)
+    // The menu stack of a list menu: one list field of the text's lines
+    // (listField), with a scroll bar when there are more than menuLines.
+    void makeListStack();
+    void forgetListMenu();
+    // A press on the scroll bar of a scrolling list goes to the menu stack
+    // (press passed on); its moves and its release follow it there.  Each
+    // answers whether it took the event.  Run scripts.
+    bool passPressToList(uint16_t button);
+    bool passMoveToList(int16_t x, int16_t y);
+    bool passReleaseToList(uint16_t button);
+    // Up and Down move the lit line, space and Return pick it.  False for
+    // other keys and menus that are no lists.  Runs scripts.
+    bool listMenuKeyDown(uint32_t keysym);
+    CXField *listField = nullptr;
+    bool listScrolls = false;
     bool openNamedMenu(bool grab);
     // The menu stack of level 0 of the built menu: an item button for each
     // item, as the layout placed it.
@@ -535,7 +552,6 @@ private:
     void redrawMenuWindows();
     void drawMenuWindow(const CXMenuShown &shown);
     bool scrollMenuAtPointer(int32_t y);
-    bool pageListAtPointer();
     // The other pulldown of the card (same owner and menuMouseButton,
     // visible, enabled, with a menu) under the point, the topmost.
     CXButton *pulldownAt(int16_t x, int16_t y);

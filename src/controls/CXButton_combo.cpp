@@ -115,7 +115,7 @@ void CXButton::setRect(const CXRect &r) {
     if (comboField) comboField->setRect(comboFieldRect());
     // A built menu is laid out for the old size; a pulldown's is built
     // again at once, as its Control keys work before it opens.
-    if (!builtMenu || isMenuOpen()) return;
+    if (!(builtMenu || builtStack) || isMenuOpen()) return;
     freeMenu(true);
     if (menuMode == MM_PULLDOWN && text && openCount > 0) findMenu();
 }

@@ -153,8 +153,11 @@ bool CXButton::onMouseDown(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseDown(button);
     if (state & BST_ENGAGED) return true;
     // A press while the menu is open moves through the menu, which its
-    // own windows track.
-    if (isMenuOpen()) return true;
+    // own windows track; one on a list's scroll bar goes to the list.
+    if (isMenuOpen()) {
+        passPressToList(button);
+        return true;
+    }
     setState(true, BST_ENGAGED | CS_PRESSED);
     const uint32_t tool = stackEffectiveTool(getStack());
     if (tool == T_BROWSE && inComboText(lastMouseX, lastMouseY)) return comboMouseDown(button);

@@ -60,9 +60,8 @@ bool CXButton::findMenu() {
     metrics.buttonWidth = rect.width;
     metrics.buttonHeight = rect.height;
     metrics.textWidth = [this](std::string_view shown) { return textWidthOf(shown); };
-    metrics.motif = lookAndFeel == LF_MOTIF;
     if (buildsListMenu()) {
-        builtMenu = CXMenu::buildList(*text, metrics, menuLines);
+        makeListStack();
         return true;
     }
     builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
@@ -90,6 +89,7 @@ void CXButton::freeMenu(bool force) {
     builtMenu.reset();
     if (CXStack *stack = builtStack) {
         builtStack = nullptr;
+        forgetListMenu();
         if (dispatcher) dispatcher->removeMenuStack(stack);
         delete stack;
     }
@@ -245,7 +245,6 @@ bool CXButton::menuMouseUp(uint16_t button) {
         moveMenuFocus(1);
         return true;
     }
-    if (pageListAtPointer()) return true;
     size_t level = 0;
     bool inMenu = false;
     const int32_t item = menuItemUnderPointer(level, inMenu);

@@ -42,10 +42,6 @@ void CXButton::drawMenuLevel(CXDC &dc, const CXMenuShown &shown) {
     dc.setFont(familySpan, size, style, font);
     int16_t ascent = 0, descent = 0;
     getFontMetrics(ascent, descent);
-    if (level.list) {
-        drawListLevel(dc, shown, font, ascent);
-        return;
-    }
     const bool marks = std::any_of(level.items.begin(), level.items.end(), [](const CXMenuItem &item) {
         return !item.isSeparator() && (item.style() == STYLE_CHECKBOX || item.style() == STYLE_RADIO);
     });
@@ -102,40 +98,3 @@ void CXButton::drawMenuLevel(CXDC &dc, const CXMenuShown &shown) {
     draw3dBorder(dc, whole, 0, uint16_t(lookAndFeel == LF_MACINTOSH ? 1 : 2));
 }
 
-// A list shows its lines plainly, one line height apart, the focused one
-// lit, inside a sunken bevel; one that scrolls has a bar at its right with
-// a thumb for the part in view.
-void CXButton::drawListLevel(CXDC &dc, const CXMenuShown &shown, CXFont *font, int16_t ascent) {
-    const CXMenuLevel &level = builtMenu->level(shown.level);
-    const CXRect whole{0, 0, shown.place.width, shown.place.height};
-    for (size_t i = 0; i < level.items.size(); ++i) {
-        const CXMenuItem &item = level.items[i];
-        const int32_t top = item.y - shown.scroll;
-        if (item.height == 0 || top + item.height <= 0 || top >= shown.place.height) continue;
-        const bool lit = int32_t(i) == focusItem;
-        if (lit) {
-            setDrawingColor(dc, SLOT_BACK, true, true);
-            dc.fillRect(CXRect{clamp16(item.x), clamp16(top), size16(item.width), size16(item.height)});
-        }
-        setDrawingColor(dc, SLOT_FORE, lit, true);
-        dc.drawText(clamp16(item.x + leftMargin), clamp16(top + ascent), item.name.data(),
-                    uint32_t(item.name.size()), font, false);
-    }
-    const int32_t bevel = lookAndFeel == LF_MOTIF ? 2 : 1;
-    if (level.shownHeight > 0 && level.height > 0 && !level.items.empty()) {
-        const int32_t barLeft = level.items[0].x + level.items[0].width;
-        const int32_t barWidth = std::max(0, int32_t(whole.width) - bevel - barLeft);
-        const int32_t inner = std::max(0, int32_t(whole.height) - 2 * bevel);
-        const CXRect trough{clamp16(barLeft), clamp16(bevel), size16(barWidth), size16(inner)};
-        setDrawingColor(dc, SLOT_BOTTOM, false, true);
-        dc.fillRect(trough);
-        const int64_t thumbHeight = std::max<int64_t>(4, int64_t(inner) * shown.place.height / level.height);
-        const int64_t thumbTop = bevel + int64_t(inner) * shown.scroll / level.height;
-        const CXRect thumb{clamp16(barLeft), clamp16(int32_t(std::min<int64_t>(thumbTop, INT16_MAX))),
-                           size16(barWidth), size16(int32_t(std::min<int64_t>(thumbHeight, inner)))};
-        setDrawingColor(dc, SLOT_BACK, false, true);
-        dc.fillRect(thumb);
-        draw3dBorder(dc, thumb, 0, 1);
-    }
-    draw3dBorder(dc, whole, 2, uint16_t(bevel));
-}

@@ -76,8 +76,10 @@ bool CXButton::openNamedMenu(bool grab) {
         const int32_t offset = menu->menuItemOffset(menuHistory, rect.height / 2);
         over.y = int16_t(int32_t(over.y) + rect.height / 2 - offset);
     }
+    // A list opens with no line lit, below the button in every mode.
+    if (listField) listField->clearMenuListHilite();
     // The menu's own open handlers run here.
-    menu->openInMode(over, menuMode);
+    menu->openInMode(over, listField ? MM_COMBOBOX : menuMode);
     // A handler that took the button away, or the menu stack, leaves no
     // grab or menu owner behind.
     if (!stillShown() || menuStack() != menu || menu->getMode() == 0) {
@@ -115,6 +117,7 @@ CXButton *CXButton::openCascade() const {
 }
 
 bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
+    if (passMoveToList(x, y)) return true;
     lastMouseX = x;
     lastMouseY = y;
     CXStack *menu = menuStack();
@@ -188,6 +191,7 @@ void CXButton::sendPendingPick() {
 }
 
 bool CXButton::namedMenuMouseUp(uint16_t button) {
+    if (passReleaseToList(button)) return true;
     if (button != 0 && menuMouseButton != 0 && button != menuMouseButton) return true;
     setState(false, BST_ENGAGED | CS_PRESSED);
     const bool listMenu = menuMode == MM_OPTION || menuMode == MM_COMBOBOX;
@@ -261,6 +265,7 @@ bool CXButton::namedMenuSideKey(CXTextSpan keyText, uint32_t keysym) {
 }
 
 bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
+    if (listMenuKeyDown(keysym)) return true;
     if (keysym == KEY_LEFT || keysym == KEY_RIGHT || keysym == KEY_TAB) return namedMenuSideKey(keyText, keysym);
     const bool menuKey = keysym == KEY_ESCAPE || keysym == KEY_UP || keysym == KEY_DOWN || keysym == ' ' ||
                          keysym == KEY_RETURN || keysym == KEY_KP_ENTER;

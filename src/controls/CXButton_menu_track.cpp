@@ -270,26 +270,3 @@ bool CXButton::takeOverByMnemonic(CXTextSpan keyText) {
     takeOverMenu(other, false);
     return true;
 }
-
-// A release on the scroll bar of a list that shows only some of its lines
-// turns a page towards the pointer (up above the thumb, down below it) and
-// leaves the list open.  Whether the pointer was on the bar.
-bool CXButton::pageListAtPointer() {
-    if (!builtMenu || menuShown.empty() || menuShown[0].level != 0) return false;
-    const CXMenuLevel &list = builtMenu->level(0);
-    if (!list.list || list.shownHeight <= 0 || list.items.empty() || list.height <= 0) return false;
-    CXMenuShown &shown = menuShown[0];
-    int32_t originX = 0, originY = 0;
-    menuScreenOrigin(originX, originY);
-    const int32_t x = originX + lastMouseX - shown.place.x, y = originY + lastMouseY - shown.place.y;
-    const int32_t barLeft = list.items[0].x + list.items[0].width;
-    if (x < barLeft || x >= shown.place.width || y < 0 || y >= shown.place.height) return false;
-    const int32_t page = std::max<int32_t>(1, shown.place.height - 6);
-    const int64_t thumbTop = int64_t(shown.place.height) * shown.scroll / list.height;
-    const int32_t scroll = std::clamp(shown.scroll + (y < thumbTop ? -page : page), 0, builtMenu->maxScroll(shown));
-    if (scroll != shown.scroll) {
-        shown.scroll = scroll;
-        drawMenuWindow(shown);
-    }
-    return true;
-}

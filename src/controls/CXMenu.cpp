@@ -228,44 +228,9 @@ std::unique_ptr<CXMenu> CXMenu::build(std::string_view text, uint8_t menuMode, b
     return menu;
 }
 
-std::unique_ptr<CXMenu> CXMenu::buildList(std::string_view text, const CXMenuMetrics &metrics,
-                                          uint16_t visibleLines) {
-    auto menu = std::make_unique<CXMenu>();
-    std::vector<std::string_view> lines = splitLines(text);
-    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-    CXMenuLevel &level = menu->levels.emplace_back();
-    level.list = true;
-    const int32_t lineHeight = std::max<int32_t>(1, metrics.lineHeight);
-    const int32_t inset = metrics.motif ? 2 : 1;
-    const size_t visible = std::max<size_t>(1, visibleLines);
-    const bool scrolls = lines.size() > visible;
-    const int32_t itemWidth = std::max<int32_t>(
-        0, metrics.buttonWidth - 2 * inset - (scrolls ? std::max(0, metrics.scrollbarWidth) : 0));
-    // Lines past 16-bit coordinates are not placed, as in item menus.
-    int64_t y = inset + 2;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        CXMenuItem &item = level.items.emplace_back();
-        item.name = std::string(lines[i]);
-        item.line = uint32_t(i + 1);
-        item.x = inset;
-        item.width = itemWidth;
-        if (y + lineHeight + 4 > INT16_MAX) {
-            item.y = INT16_MAX;
-            continue;
-        }
-        item.y = int32_t(y);
-        item.height = lineHeight;
-        y += lineHeight;
-    }
-    level.width = std::clamp<int32_t>(metrics.buttonWidth, 0, INT16_MAX);
-    level.height = int32_t(y + 4);
-    if (scrolls) level.shownHeight = int32_t(std::min<int64_t>(level.height, int64_t(visible) * lineHeight + 6));
-    return menu;
-}
-
 int32_t CXMenu::openHeight(size_t levelIndex) const {
     const CXMenuLevel &level = levels.at(levelIndex);
-    return level.shownHeight > 0 ? level.shownHeight : level.height;
+    return level.height;
 }
 
 int32_t CXMenu::itemAt(size_t levelIndex, int32_t x, int32_t y) const {

@@ -56,11 +56,6 @@ struct CXMenuLevel {
     int32_t widest = 0;
     // The size of the level's menu stack.
     int32_t width = 0, height = 0;
-    // A list (the lines as they stand, shown as a list field) that shows
-    // only some of its lines gets that height and a scroll bar; 0 shows
-    // all of them.
-    bool list = false;
-    int32_t shownHeight = 0;
 };
 
 // What the menu button tells the builder: its font, margins and look.
@@ -72,8 +67,6 @@ struct CXMenuMetrics {
     int32_t border = 2;
     bool macintosh = false;
     // A list is inset by 2 in the Motif look and 1 in the others.
-    bool motif = false;
-    int32_t scrollbarWidth = 20;
     // The menu button's size (an option menu in the Macintosh look is at
     // least as wide as the button without its indicator).
     int32_t buttonWidth = 0, buttonHeight = 0;
@@ -106,12 +99,6 @@ public:
     // the item's name.
     static std::unique_ptr<CXMenu> build(std::string_view text, uint8_t menuMode, bool buttonDisabled,
                                          const CXMenuMetrics &metrics);
-
-    // The lines of text as one list level (no marks read), as wide as the
-    // button; with more lines than visibleLines it shows that many and
-    // scrolls.  A line end closing the text makes no line of its own.
-    static std::unique_ptr<CXMenu> buildList(std::string_view text, const CXMenuMetrics &metrics,
-                                             uint16_t visibleLines);
 
     const std::vector<CXMenuLevel> &getLevels() const { return levels; }
     const CXMenuLevel &level(size_t n) const { return levels.at(n); }

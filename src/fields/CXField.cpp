@@ -225,6 +225,8 @@ void CXField::open() {
         paragraphs = nullptr;
     }
     openText();
+    // The bars were laid out before the text was: their range is the text's.
+    if (getOpenCount() == 1 && (hScrollbarObject || vScrollbarObject)) resetScrollbars(false);
 }
 
 void CXField::close() {
@@ -431,6 +433,8 @@ void CXField::initMenuList(CXTextSpan text, uint16_t lineHeight, bool withScroll
     // autoArm, listBehavior, sharedText, lockText, fixedLineHeight,
     // dontWrap, traversalOn, visible, threeD, opaque, showBorder.
     flags = 0x80372960u | (withScrollbar ? FF_VSCROLLBAR : 0);
+    // The list's own bar, laid out with the field's rect.
+    if (withScrollbar && !vScrollbarObject) vScrollbarObject = CXScrollbar::makeEmbedded(*this);
     textHeight = lineHeight;
     topMargin = bottomMargin = 6;
     borderWidth = 0;

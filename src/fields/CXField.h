@@ -164,6 +164,9 @@ public:
     // (inside the text) becomes the only hilited line and the caret line;
     // only the lines whose hilite changed are redrawn.
     void trackMenuHilite(int32_t x, int32_t y);
+    // The first lit line of a list, its number and top (0 and null when
+    // none is).
+    CXParagraph *menuListLit(uint32_t &number, int32_t &top);
     // The middle button over an unlocked field: the X primary selection
     // goes in at the card point, as a paste.  False, changing nothing,
     // when the field is locked, not in the browse tool, in a stack that may
@@ -354,6 +357,15 @@ public:
     // The editable line of a combo box button, which becomes its owner and
     // lends it its id and name.
     void initComboBox(CXControl *button, CXTextSpan text);
+    // A button's menu list: the lit line and its number (from 1); false
+    // when no line is lit.
+    bool menuListPick(std::string &line, uint16_t &number);
+    // The lit line moves one line down (step > 0) or up, stopping at the
+    // ends (nothing lit: Down lights the first line, Up the last), and
+    // comes into view.  Redraws.
+    void moveMenuListHilite(int32_t step);
+    // No line of the list is lit.  Redraws the lines that were.
+    void clearMenuListHilite();
 
     // --- Layout
 

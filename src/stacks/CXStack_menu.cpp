@@ -6,6 +6,7 @@
 
 #include "CXButton.h"
 #include "CXCard.h"
+#include "CXField.h"
 #include "CXGeometry.h"
 #include "CXObjptr.h"
 
@@ -28,6 +29,8 @@ uint16_t itemNumber(CXCard *card, const CXObject *target) {
 }
 
 bool describePick(CXCard *card, CXObject *control, std::string &label, uint16_t &number) {
+    // A list menu answers its lit line.
+    if (CXField *list = dynamic_cast<CXField *>(control)) return list->menuListPick(label, number);
     CXButton *button = CXButton::from(control);
     // A disabled item (a separator too) is no pick.
     if (!countsAsItem(button) || button->getFlag(OF_DISABLED)) return false;

@@ -5,12 +5,11 @@
 #include "CXButton.h"
 
 #include "CXButtonCardTest.h"
-#include "CXMenuTestMetrics.h"
 
 #include "CXArgNode.h"
 #include "CXField.h"
-#include "CXMenu.h"
 #include "CXRecordingDC.h"
+#include "CXScrollbar.h"
 #include "../fields/FieldBytes.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t RET = 0xff0d, DOWN = 0xff54, BACKSPACE = 0xff08;
+constexpr uint32_t RET = 0xff0d, UP = 0xff52, DOWN = 0xff54, BACKSPACE = 0xff08;
 
 struct ComboButton : CXButton {
     ExecStatus handleMessage(uint16_t, CXTextSpan message, CXArgNode *parameters, bool, bool) override {
@@ -71,6 +70,22 @@ protected:
     void press(ComboButton *b, int16_t x, int16_t y) {
         b->pointAt(x, y);
         b->onMouseDown(1);
+    }
+    // The open list's card origin in the coordinates of the button's card.
+    CXPoint listOrigin(ComboButton *b) {
+        const CXRect menu = b->getBuiltMenuStack()->getRect();
+        return CXPoint{int16_t(menu.x - stack->getRect().x), int16_t(menu.y - stack->getRect().y)};
+    }
+    // The pointer moves onto the middle of a line (from 1) of the open list.
+    void pointAtLine(ComboButton *b, int32_t line) {
+        CXField *list = b->getMenuListField();
+        int16_t ascent = 0, descent = 0;
+        b->getFontMetrics(ascent, descent);
+        const int32_t height = ascent + descent;
+        const CXPoint origin = listOrigin(b);
+        const int32_t y = origin.y + list->getRect().y + (line - 1) * height + height / 2 - list->getVScroll();
+        b->pointAt(int16_t(origin.x + 10), int16_t(y));
+        b->onMouseMove(int16_t(origin.x + 10), int16_t(y));
     }
 };
 
@@ -298,44 +313,56 @@ TEST_F(ComboBox, PressesOnTheTextGoToTheLineAndTheSquareOpensTheList) {
     }
 }
 
-TEST_F(ComboBox, TheListShowsTheLinesAsTheyStand) {
+TEST_F(ComboBox, TheListIsAMenuStackOfOneListField) {
     const struct Case {
         const char *label;
         const char *text;
-        uint16_t visible;
-        std::vector<std::string> lines;
+        const char *menuLines;
+        const char *lines;  // what the list field holds
+        int32_t shown;      // lines the list is high
         bool scrolls;
+        const char *mode = "combobox";
+        uint16_t look = LF_MOTIF;
+        int16_t inset = 2;  // of the field in the stack
     } cases[] = {
-        {"marks are text in a list", "(Red\n-\n!cBlue\nA&B", 5, {"(Red", "-", "!cBlue", "A&B"}, false},
-        {"a closing line end makes no empty line", "One\nTwo\n", 5, {"One", "Two"}, false},
-        {"an empty last line written out stays", "One\n\n", 5, {"One", ""}, false},
-        {"more lines than shown scroll", "1\n2\n3\n4", 2, {"1", "2", "3", "4"}, true},
-        {"as many lines as shown fit", "1\n2", 2, {"1", "2"}, false},
-        {"no line shown counts as one", "1\n2", 0, {"1", "2"}, true},
+        {"marks are text in a list", "(Red\n-\n!cBlue\nA&B", "5", "(Red\n-\n!cBlue\nA&B", 4, false},
+        {"a closing line end makes no empty line", "One\nTwo\n", "5", "One\nTwo", 2, false},
+        {"an empty last line written out stays", "One\n\n", "5", "One\n", 2, false},
+        {"more lines than shown scroll", "1\n2\n3\n4", "2", "1\n2\n3\n4", 2, true},
+        {"as many lines as shown fit", "1\n2", "2", "1\n2", 2, false},
+        {"no line shown counts as one", "1\n2", "0", "1\n2", 1, true},
+        {"outside the Motif look the inset is 1", "1\n2", "5", "1\n2", 2, false, "combobox", LF_MACINTOSH, 1},
+        {"an option menu in the Windows 95 look", "1\n2\n3", "2", "1\n2\n3", 2, true, "option", 4, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        CXMenuMetrics m = menutest::metrics();
-        m.buttonWidth = 100;
-        m.motif = true;
-        const auto menu = CXMenu::buildList(c.text, m, c.visible);
-        ASSERT_EQ(menu->getLevels().size(), 1u);
-        const CXMenuLevel &level = menu->level(0);
-        EXPECT_TRUE(level.list);
-        std::vector<std::string> names;
-        for (const CXMenuItem &item : level.items) names.push_back(item.name);
-        EXPECT_EQ(names, c.lines);
-        EXPECT_EQ(level.width, 100);
-        for (size_t i = 0; i < level.items.size(); ++i) {
-            // One line height apart, inside the inset, clear of the bar.
-            EXPECT_EQ(level.items[i].y, 4 + int32_t(i) * 12);
-            EXPECT_EQ(level.items[i].x, 2);
-            EXPECT_EQ(level.items[i].width, c.scrolls ? 100 - 4 - 20 : 100 - 4);
-            EXPECT_EQ(menu->itemAt(0, 10, level.items[i].y + 1), int32_t(i));
-        }
-        const int32_t shownLines = std::max<int32_t>(1, c.visible);
-        EXPECT_EQ(menu->openHeight(0), c.scrolls ? shownLines * 12 + 6 : level.height);
-        EXPECT_EQ(level.shownHeight > 0, c.scrolls);
+        lookAndFeel = c.look;
+        ComboButton *b = add("x");
+        setButtonProperty(b, P_MENUMODE, c.mode);
+        setButtonProperty(b, P_MENULINES, c.menuLines);
+        setButtonProperty(b, P_TEXT, c.text);
+        ASSERT_TRUE(b->findMenu());
+        CXStack *menu = b->getBuiltMenuStack();
+        CXField *list = b->getMenuListField();
+        ASSERT_TRUE(menu && list);
+        EXPECT_EQ(b->getBuiltMenu(), nullptr);
+        // The list is the only control of the stack's one card.
+        ASSERT_TRUE(menu->getCurrentCard());
+        EXPECT_EQ(menu->getCurrentCard()->getKeyFocusControl(), nullptr);
+        EXPECT_EQ(list->getStack(), menu);
+        EXPECT_EQ(list->getText(0), c.lines);
+        EXPECT_EQ((list->getFlags() & FF_VSCROLLBAR) != 0, c.scrolls);
+        EXPECT_TRUE((list->getFlags() & FF_AUTO_ARM) && (list->getFlags() & FF_LIST_BEHAVIOR));
+        int16_t ascent = 0, descent = 0;
+        b->getFontMetrics(ascent, descent);
+        const int32_t lineHeight = ascent + descent;
+        // As wide as the button, the lines shown and 6 high; the field
+        // inset by 2 in the Motif look.
+        EXPECT_EQ(menu->getRect().width, 120);
+        EXPECT_EQ(menu->getRect().height, c.shown * lineHeight + 6);
+        EXPECT_EQ(list->getRect(), (CXRect{c.inset, c.inset, uint16_t(120 - 2 * c.inset),
+                                           uint16_t(c.shown * lineHeight + 4 - 2 * c.inset)}));
+        discard(b);
     }
 }
 
@@ -350,11 +377,7 @@ TEST_F(ComboBox, APickFromTheListIsTheLabelAndTheLinesText) {
         {"a release on the second line",
          [this](ComboButton *b) {
              eventTime += 1000;
-             const CXMenuShown &shown = b->getShownMenuLevels().at(0);
-             const CXMenuItem &item = b->getBuiltMenu()->level(0).items.at(1);
-             // The list's place is on the screen, the pointer in the stack.
-             const CXRect origin = stack->getRect();
-             b->pointAt(int16_t(shown.place.x + item.x + 3 - origin.x), int16_t(shown.place.y + item.y + 2 - origin.y));
+             pointAtLine(b, 2);
              b->onMouseUp(1);
          },
          "Large", "mouseDown 1,menuPick Large", 2},
@@ -365,8 +388,17 @@ TEST_F(ComboBox, APickFromTheListIsTheLabelAndTheLinesText) {
              b->onKeyDown(CXTextSpan(), RET);
          },
          "Large", "mouseDown 1,menuPick Large", 2},
+        {"Down past the last line stops there",
+         [](ComboButton *b) {
+             for (int i = 0; i < 5; ++i) b->onKeyDown(CXTextSpan(), DOWN);
+             b->onKeyDown(CXTextSpan(), UP);
+             b->onKeyDown(CXTextSpan(), RET);
+         },
+         "Large", "mouseDown 1,menuPick Large", 2},
         {"a quick release leaves the list open and the label alone",
          [](ComboButton *b) { b->onMouseUp(1); }, "Old", "mouseDown 1", 1},
+        {"Return with no line lit picks nothing", [](ComboButton *b) { b->onKeyDown(CXTextSpan(), RET); }, "Old",
+         "mouseDown 1", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -375,52 +407,108 @@ TEST_F(ComboBox, APickFromTheListIsTheLabelAndTheLinesText) {
         eventTime = 5000;
         press(b, 120, 20);
         ASSERT_TRUE(b->isMenuOpen());
-        ASSERT_TRUE(b->getBuiltMenu() && b->getBuiltMenu()->level(0).list);
+        ASSERT_TRUE(b->getMenuListField() && b->getBuiltMenuStack()->getMode() != 0);
         c.pick(b);
         EXPECT_EQ(b->seen, c.messages);
         EXPECT_EQ(b->getComboField()->getText(0), c.shown);
         EXPECT_EQ(property(b, P_LABEL), c.shown);
         EXPECT_EQ(b->getMenuHistory(), c.history);
         b->closeMenu(true, true);
+        EXPECT_EQ(b->getBuiltMenuStack()->getMode(), 0);
         EXPECT_EQ(menuDepth, 0);
         EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
         discard(b);
     }
 }
 
-TEST_F(ComboBox, TheBarOfALongListTurnsPages) {
-    ComboButton *b = add("1\n2\n3\n4\n5\n6\n7");
-    setButtonProperty(b, P_MENULINES, "2");
+TEST_F(ComboBox, TheThumbOfALongListDragsAndALineBeyondTheFirstPagePicks) {
+    // Five lines shown leave the bar room for its arrows and thumb.
+    ComboButton *b = add("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12");
+    setButtonProperty(b, P_MENULINES, "5");
     eventTime = 5000;
     press(b, 120, 20);
+    // A click: the quick release leaves the list open.
+    b->onMouseUp(1);
     ASSERT_TRUE(b->isMenuOpen());
-    const CXMenu *menu = b->getBuiltMenu();
-    ASSERT_TRUE(menu && menu->level(0).shownHeight > 0);
-    const CXMenuShown &shown = b->getShownMenuLevels().at(0);
-    const CXRect origin = stack->getRect();
-    const int16_t barX = int16_t(shown.place.x + shown.place.width - 5 - origin.x);
-    const int32_t page = shown.place.height - 6;
-    const int32_t most = menu->maxScroll(shown);
+    CXField *list = b->getMenuListField();
+    ASSERT_TRUE(list && list->getVScrollbar());
+    CXScrollbar *bar = list->getVScrollbar();
+    const CXPoint origin = listOrigin(b);
+    const CXRect thumb = bar->getThumbRect(bar->getThumbPosition());
+    const int16_t barX = int16_t(origin.x + thumb.x + thumb.width / 2);
+    const int16_t thumbY = int16_t(origin.y + thumb.y + thumb.height / 2);
+    const int32_t most = list->getMaxVScroll();
+    ASSERT_GT(most, 0);
     const struct Step {
         const char *label;
-        int32_t yInList;  // where on the bar, from the list's top
-        int32_t scroll;   // the scroll after the release
+        std::function<void()> act;
+        bool scrolledSome;  // the list scrolled from the top
+        bool atEnd;         // to its end
     } steps[] = {
-        {"below the thumb: a page down", shown.place.height - 2, std::min(page, most)},
-        {"again: to the end at most", shown.place.height - 2, std::min(2 * page, most)},
-        {"above the thumb: a page up", 1, std::min(2 * page, most) - page},
+        {"a press on the thumb goes to the list", [&] {
+             eventTime += 1000;
+             b->pointAt(barX, thumbY);
+             // The button is held while the thumb drags.
+             buttonState = 1;
+             b->onMouseDown(1);
+         }, false, false},
+        {"a drag moves the thumb and the list", [&] { b->onMouseMove(barX, int16_t(thumbY + 8)); }, true, false},
+        {"far below the list the thumb stops at the end",
+         [&] { b->onMouseMove(int16_t(barX + 300), int16_t(thumbY + 2000)); }, true, true},
+        {"the release goes back to the list, which stays open", [&] {
+             buttonState = 0;
+             b->onMouseUp(1);
+         }, true, true},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.label);
-        eventTime += 1000;
-        b->pointAt(barX, int16_t(shown.place.y + step.yInList - origin.y));
+        step.act();
+        ASSERT_TRUE(b->isMenuOpen());
+        EXPECT_EQ(list->getVScroll() > 0, step.scrolledSome);
+        EXPECT_EQ(list->getVScroll() == most, step.atEnd);
+    }
+    EXPECT_FALSE(b->getStateBit(BST_PASSED_ON));
+    EXPECT_EQ(b->seen, "mouseDown 1");
+    // The last lines show now; a release on one of them picks it.
+    pointAtLine(b, 11);
+    b->onMouseUp(1);
+    EXPECT_FALSE(b->isMenuOpen());
+    EXPECT_EQ(b->seen, "mouseDown 1,menuPick 11");
+    EXPECT_EQ(b->getMenuHistory(), 11);
+    EXPECT_EQ(property(b, P_LABEL), "11");
+    discard(b);
+}
+
+TEST_F(ComboBox, PressesOffTheBarOfALongListAreNoDrag) {
+    const struct Case {
+        const char *label;
+        const char *menuLines;
+        int16_t fromRight;  // pixels left of the list's right edge
+        bool passedOn;
+    } cases[] = {
+        {"on the bar of a scrolling list", "2", 5, true},
+        {"just left of the bar", "2", 21, false},
+        {"a list that does not scroll", "9", 5, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("1\n2\n3\n4");
+        setButtonProperty(b, P_MENULINES, c.menuLines);
+        eventTime = 5000;
+        press(b, 120, 20);
         b->onMouseUp(1);
         ASSERT_TRUE(b->isMenuOpen());
-        EXPECT_EQ(b->getShownMenuLevels().at(0).scroll, step.scroll);
+        const CXPoint origin = listOrigin(b);
+        eventTime += 1000;
+        b->pointAt(int16_t(origin.x + 120 - c.fromRight), int16_t(origin.y + 8));
+        b->onMouseDown(1);
+        EXPECT_EQ(b->getStateBit(BST_PASSED_ON), c.passedOn);
+        b->onMouseUp(1);
+        // A release on the bar keeps the list; elsewhere it picks line 1.
+        EXPECT_EQ(b->isMenuOpen(), c.passedOn);
+        b->closeMenu(true, true);
+        discard(b);
     }
-    EXPECT_EQ(b->seen, "mouseDown 1");
-    b->closeMenu(true, true);
-    discard(b);
 }
 
 TEST_F(ComboBox, HandlersThatTakeTheLineAwayWhileItWorks) {

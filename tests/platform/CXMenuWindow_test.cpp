@@ -272,3 +272,43 @@ TEST(CXMenuWindow, AComboBoxTakesTypingAndPicksFromItsList) {
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }
 }
+
+TEST(CXMenuWindow, AComboBoxListsThumbDragsToALineBeyondItsFirstPage) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxcombodrag");
+    ASSERT_TRUE(writeScript(dir.path, comboScript));
+    // Twelve lines, six of them shown: the list has a bar with a thumb.
+    std::string lines = "\"1\"";
+    for (int i = 2; i <= 12; ++i) lines += " & return & \"" + std::to_string(i) + "\"";
+    std::vector<std::string> setup = stackWith("Drag", "combobox", lines);
+    setup.push_back("set the menuLines of button \"Menu\" to 6");
+    ASSERT_TRUE(makeStack(dir.path, "Drag", setup)) << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Drag.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Drag *").empty()) << readFile(dir.path + "/engine.err");
+    // A click on the square opens the list and leaves it open.
+    ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 mousemove --sync 230 140 click 1"), 0);
+    const Place list = menuWindow(server.display);
+    ASSERT_GT(list.width, 0) << readFile(dir.path + "/engine.err");
+    const int line = (list.height - 6) / 6;
+    ASSERT_GT(line, 8);
+    // The thumb starts just below the bar's up arrow, at the list's right.
+    const int barX = list.x + list.width - 12;
+    const int thumbY = list.y + 2 + 20 + 4;
+    const std::string drag = "sleep 0.3 mousemove --sync " + at(barX, thumbY) + " sleep 0.2 mousedown 1 sleep 0.2 " +
+                             "mousemove --sync " + at(barX, thumbY + 40) + " sleep 0.1 mousemove --sync " +
+                             at(barX, list.y + list.height + 200) + " sleep 0.2 mouseup 1";
+    ASSERT_EQ(xdotool(dir.path, server.display, drag), 0);
+    // The list stays open, scrolled to its end: its last shown line is 12.
+    usleep(300000);
+    EXPECT_GT(menuWindow(server.display).width, 0) << "the drag's release closed the list";
+    const int lastLine = list.y + list.height - 4 - line / 2;
+    ASSERT_EQ(xdotool(dir.path, server.display,
+                      "sleep 0.2 mousemove --sync " + at(list.x + 10, lastLine) + " sleep 0.2 click 1"),
+              0);
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "pick 12 12\n")) << readFile(dir.path + "/log.txt");
+    EXPECT_TRUE(menuWindowGone(server.display));
+    EXPECT_TRUE(pointerFree(server.display)) << "the list's grab outlived it";
+    EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+}
