@@ -66,13 +66,9 @@ bool CXButton::findMenu() {
     }
     builtMenu = CXMenu::build(*text, menuMode, (flags & OF_DISABLED) != 0, metrics);
     addMenuAccelerators();
-    // The menu shows as stacks of item buttons; a menu taller than the
-    // screen (which scrolls) still shows in windows of its own.
-    int32_t screenWidth = 0, screenHeight = 0;
-    CXMenuWindow::screenSize(screenWidth, screenHeight);
-    const bool fits = std::all_of(builtMenu->getLevels().begin(), builtMenu->getLevels().end(),
-                                  [&](const CXMenuLevel &level) { return screenHeight == 0 || level.height <= screenHeight; });
-    if (fits) makeItemStack();
+    // The menu shows as stacks of item buttons (a level taller than the
+    // screen cut to it and scrolled).
+    makeItemStack();
     return true;
 }
 

@@ -60,6 +60,9 @@ bool CXButton::openNamedMenu(bool grab) {
         }
         if (dispatcher) dispatcher->setMenuOwner(this);
     }
+    // A built menu opens scrolled to its top (an option menu's current
+    // item is found there).
+    if (menu == builtStack) scrollItemStack(0);
     int32_t originX = 0, originY = 0;
     menuScreenOrigin(originX, originY);
     CXRect over{int16_t(originX + rect.x), int16_t(originY + rect.y), rect.width, rect.height};
@@ -88,6 +91,7 @@ bool CXButton::openNamedMenu(bool grab) {
     }
     if (!(state & BST_ENGAGED)) {
         if (CXCard *card = menu->getCurrentCard()) card->focusNext(true);
+        if (menu == builtStack) showFocusedMenuItem();
     } else if (stack) {
         // The item under the pointer lights at once.
         const CXPoint p = stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY});
@@ -131,6 +135,9 @@ bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
     if (menu && stack) {
         const CXPoint p = stack->mapPointTo(menu, CXPoint{x, y});
         if (menu->pointInCard(p)) {
+            // Near the top or bottom edge of a menu cut to the screen the
+            // items scroll under the pointer.
+            if (menu == builtStack) scrollItemStackAtEdge(p);
             menu->onMouseMove(p.x, p.y);
             if (stillShown()) sendMessageWithNumbers("mouseMove", x, y);
             return true;
@@ -296,6 +303,7 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (card) {
             if (keysym == KEY_UP) card->focusPrevious();
             else card->focusNext();
+            if (menu == builtStack) showFocusedMenuItem();
         }
         return true;
     case ' ':

@@ -54,6 +54,17 @@ std::vector<std::string> stackWith(const std::string &name, const std::string &m
             "set the script of button \"Menu\" to url \"file:button-script.txt\""};
 }
 
+// A stack whose pulldown has the items "Item 1" to "Item count".
+std::vector<std::string> tallMenuStack(const std::string &name, int count) {
+    std::vector<std::string> setup = stackWith(name, "pulldown", "empty");
+    setup.push_back("repeat with n = 1 to " + std::to_string(count));
+    setup.push_back("  if n > 1 then put return after menuText");
+    setup.push_back("  put \"Item\" && n after menuText");
+    setup.push_back("end repeat");
+    setup.push_back("set the text of button \"Menu\" to menuText");
+    return setup;
+}
+
 struct Place {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -161,12 +172,7 @@ TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
     ASSERT_TRUE(server.running());
     CXTempDir dir("cxmenuwin");
     ASSERT_TRUE(writeScript(dir.path));
-    std::vector<std::string> setup = stackWith("Tall", "pulldown", "empty");
-    setup.push_back("repeat with n = 1 to 60");
-    setup.push_back("  if n > 1 then put return after menuText");
-    setup.push_back("  put \"Item\" && n after menuText");
-    setup.push_back("end repeat");
-    setup.push_back("set the text of button \"Menu\" to menuText");
+    const std::vector<std::string> setup = tallMenuStack("Tall", 60);
     ASSERT_TRUE(makeStack(dir.path, "Tall", setup)) << readFile(dir.path + "/err");
     CXEngineRun engine({"-d", server.display, "Tall.cx"}, dir.path);
     ASSERT_FALSE(waitForWindow(server.display, "Tall *").empty()) << readFile(dir.path + "/engine.err");
@@ -190,6 +196,48 @@ TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
     ASSERT_EQ(picked.rfind("Item ", 0), 0u) << picked;
     EXPECT_GT(std::atoi(picked.c_str() + 5), 30) << picked;
     EXPECT_LT(std::atoi(picked.c_str() + 5), 60) << picked;
+}
+
+// Every item of a menu far taller than the screen can be reached and
+// picked: by the keyboard (Down to the last item scrolls it into view), by
+// the pointer moving on in the band at the bottom edge, and by the pointer
+// resting there.
+TEST(CXMenuWindow, ATallMenuScrollsToItsLastItem) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    std::string band;
+    for (int i = 0; i < 90; ++i) band += "mousemove --sync " + at(130, 473 + i % 5) + " sleep 0.02 ";
+    const struct Case {
+        const char *name;
+        std::string opening;  // xdotool commands that open the menu
+        std::string picking;  // those that go to the last item and pick it
+    } cases[] = {
+        // A click on the title leaves the menu open, its first item focused.
+        {"Keys", "mousemove --sync 180 140 click 1", "sleep 0.3 key --delay 15 --repeat 79 Down sleep 0.3 key Return"},
+        {"Pointer", "mousemove --sync 180 140 mousedown 1", "sleep 0.3 " + band + "sleep 0.2 mouseup 1"},
+        // Resting in the band, the pointer goes on scrolling by itself.
+        {"Held", "mousemove --sync 180 140 mousedown 1", "sleep 0.3 mousemove --sync 130 475 sleep 6 mouseup 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir dir("cxmenuwin");
+        ASSERT_TRUE(writeScript(dir.path));
+        const std::vector<std::string> setup = tallMenuStack(c.name, 80);
+        ASSERT_TRUE(makeStack(dir.path, c.name, setup)) << readFile(dir.path + "/err");
+        CXEngineRun engine({"-d", server.display, std::string(c.name) + ".cx"}, dir.path);
+        ASSERT_FALSE(waitForWindow(server.display, std::string(c.name) + " *").empty())
+            << readFile(dir.path + "/engine.err");
+        ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 " + c.opening), 0);
+        const Place menu = menuWindow(server.display);
+        EXPECT_EQ(menu.y, 0);
+        EXPECT_EQ(menu.height, 480) << "the menu is cut to the screen";
+        ASSERT_EQ(xdotool(dir.path, server.display, c.picking), 0);
+        EXPECT_TRUE(waitForText(dir.path + "/log.txt", "Item 80\n")) << readFile(dir.path + "/log.txt");
+        EXPECT_TRUE(menuWindowGone(server.display));
+        EXPECT_TRUE(pointerFree(server.display)) << "the menu's grab outlived it";
+        EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+    }
 }
 
 TEST(CXMenuWindow, AReleaseOffTheMenuPicksNothing) {
