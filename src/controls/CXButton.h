@@ -518,6 +518,9 @@ private:
     bool passPressToList(uint16_t button);
     bool passMoveToList(int16_t x, int16_t y);
     bool passReleaseToList(uint16_t button);
+    // Any other press with the menu open: the menu's focused item loses
+    // the focus and the press is a move to where it is.  Runs scripts.
+    void pressWhileOpen();
     // Up and Down move the lit line, space and Return pick it.  False for
     // other keys and menus that are no lists.  Runs scripts.
     bool listMenuKeyDown(uint32_t keysym);

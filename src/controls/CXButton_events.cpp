@@ -152,10 +152,11 @@ void CXButton::activate(bool viaShortcut, char key) {
 bool CXButton::onMouseDown(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseDown(button);
     if (state & BST_ENGAGED) return true;
-    // A press while the menu is open moves through the menu, which its
-    // own windows track; one on a list's scroll bar goes to the list.
+    // A press while the menu is open goes to a list's scroll bar when it is
+    // on one; any other takes the focus from the menu's item and counts as
+    // a move of the pointer, which the menu's own windows track.
     if (isMenuOpen()) {
-        passPressToList(button);
+        if (!passPressToList(button)) pressWhileOpen();
         return true;
     }
     setState(true, BST_ENGAGED | CS_PRESSED);
@@ -200,6 +201,15 @@ bool CXButton::onMouseDown(uint16_t button) {
     }
     sendMessageWithText("mouseDown", "1");
     return true;
+}
+
+void CXButton::pressWhileOpen() {
+    if (CXStack *menu = menuStack()) {
+        if (CXCard *card = menu->getCurrentCard()) card->dropKeyFocus();
+        // The item's focus messages ran handlers.
+        if (!stillShown() || !isMenuOpen()) return;
+    }
+    onMouseMove(lastMouseX, lastMouseY);
 }
 
 bool CXButton::onMouseMove(int16_t x, int16_t y) {

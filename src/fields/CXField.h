@@ -581,6 +581,23 @@ private:
     uint32_t armedStart = 0;
     uint32_t armedStamp = 0;
     uint32_t armedChanges = 0;
+    // The lit line of a button's menu list, its number, top and first
+    // character, kept by the moves that light it so a key or an open need
+    // not look through the lines; valid while textStamp and hiliteChanges
+    // are those it saw (menuLitStamp 0: not known).
+    CXParagraph *menuLitParagraph = nullptr;
+    uint32_t menuLitNumber = 0;
+    int32_t menuLitTop = 0;
+    uint32_t menuLitStart = 0;
+    uint32_t menuLitStamp = 0;
+    uint32_t menuLitChanges = 0;
+    void keepMenuLit(CXParagraph *lit, uint32_t number, int32_t top, uint32_t start);
+    // The number of lines and characters of the list, counted once for
+    // each textStamp.
+    uint32_t menuListLines = 0;
+    uint32_t menuListSize = 0;
+    uint32_t menuListSizeStamp = 0;
+    void countMenuList();
     // The text height and widest line are those of the open paragraphs.
     bool layoutCurrent = false;
 };

@@ -6,22 +6,50 @@
 
 #include <algorithm>
 
+void CXField::keepMenuLit(CXParagraph *lit, uint32_t number, int32_t top, uint32_t start) {
+    menuLitParagraph = lit;
+    menuLitNumber = lit ? number : 0;
+    menuLitTop = lit ? top : 0;
+    menuLitStart = lit ? start : 0;
+    menuLitStamp = textStamp;
+    menuLitChanges = hiliteChanges;
+}
+
+void CXField::countMenuList() {
+    if (menuListSizeStamp == textStamp) return;
+    menuListLines = menuListSize = 0;
+    for (CXParagraph *p : ringOf(paragraphs)) {
+        ++menuListLines;
+        menuListSize += p->getTextSize();
+    }
+    menuListSizeStamp = textStamp;
+}
+
 CXParagraph *CXField::menuListLit(uint32_t &number, int32_t &top) {
     number = 0;
     top = 0;
     if (!paragraphs) return nullptr;
     ensureLayout();
-    uint32_t n = 0;
+    if (menuLitStamp != 0 && menuLitStamp == textStamp && menuLitChanges == hiliteChanges) {
+        number = menuLitNumber;
+        top = menuLitTop;
+        return menuLitParagraph;
+    }
+    // Lit from elsewhere (a script, a selection): found once, then kept.
+    uint32_t n = 0, start = 0;
     int32_t y = 0;
     for (CXParagraph *p : ringOf(paragraphs)) {
         ++n;
         if (p->isHilited()) {
             number = n;
             top = y;
+            keepMenuLit(p, n, y, start);
             return p;
         }
         y += p->getHeight(fixedLineHeight);
+        start += p->getTextSize();
     }
+    keepMenuLit(nullptr, 0, 0, 0);
     return nullptr;
 }
 
@@ -47,15 +75,32 @@ void CXField::moveMenuListHilite(int32_t step) {
     if (lit && step > 0 && next == paragraphs) next = lit;
     if (next == lit) return;
     int32_t nextTop = 0;
+    uint32_t nextNumber = 0, nextStart = 0;
     if (lit) {
         lit->setHilite(false);
         redrawTextFrom(top, lit->getHeight(fixedLineHeight));
         nextTop = step < 0 ? top - next->getHeight(fixedLineHeight) : top + lit->getHeight(fixedLineHeight);
+        nextNumber = step < 0 ? n - 1 : n + 1;
+        nextStart = step < 0 ? menuLitStart - next->getTextSize() : menuLitStart + lit->getTextSize();
+    } else if (step < 0) {
+        // The last line: its number and first character are those of the
+        // whole text, which the layout counts.
+        nextTop = totalHeight - next->getHeight(fixedLineHeight);
+        countMenuList();
+        nextNumber = menuListLines;
+        nextStart = menuListSize - next->getTextSize();
     } else {
-        nextTop = step < 0 ? totalHeight - next->getHeight(fixedLineHeight) : 0;
+        nextNumber = 1;
     }
     next->setHilite(true);
     ++hiliteChanges;
+    keepMenuLit(next, nextNumber, nextTop, nextStart);
+    // The pointer's armed line is the lit one, so a move after the key
+    // changes two lines, not all of them.
+    armedParagraph = next;
+    armedStart = nextStart;
+    armedStamp = textStamp;
+    armedChanges = hiliteChanges;
     redrawTextFrom(nextTop, next->getHeight(fixedLineHeight));
     // The lit line comes into view.
     const int32_t shown = getTextRect().height;
@@ -67,14 +112,25 @@ void CXField::moveMenuListHilite(int32_t step) {
 void CXField::clearMenuListHilite() {
     if (!paragraphs) return;
     ensureLayout();
-    int32_t y = 0;
-    for (CXParagraph *p : ringOf(paragraphs)) {
-        const int32_t height = p->getHeight(fixedLineHeight);
-        if (p->isHilited()) {
-            p->setHilite(false);
-            redrawTextFrom(y, height);
+    uint32_t n = 0;
+    int32_t top = 0;
+    if (menuLitStamp != 0 && menuLitStamp == textStamp && menuLitChanges == hiliteChanges) {
+        // Only the kept line is lit.
+        if (CXParagraph *lit = menuListLit(n, top)) {
+            lit->setHilite(false);
+            redrawTextFrom(top, lit->getHeight(fixedLineHeight));
         }
-        y += height;
+    } else {
+        int32_t y = 0;
+        for (CXParagraph *p : ringOf(paragraphs)) {
+            const int32_t height = p->getHeight(fixedLineHeight);
+            if (p->isHilited()) {
+                p->setHilite(false);
+                redrawTextFrom(y, height);
+            }
+            y += height;
+        }
     }
     ++hiliteChanges;
+    keepMenuLit(nullptr, 0, 0, 0);
 }

@@ -420,6 +420,10 @@ void CXField::trackMenuHilite(int32_t x, int32_t y) {
     armedStart = start;
     armedStamp = textStamp;
     armedChanges = hiliteChanges;
+    // Unwrapped lines of one height: the line's number follows from its
+    // top, and a button's menu list keeps it for its keys.
+    if ((flags & FF_DONT_WRAP) && fixedLineHeight > 0) keepMenuLit(under, uint32_t(top / fixedLineHeight) + 1, top, start);
+    else menuLitStamp = 0;
 }
 
 bool CXField::pasteSelectionAt(int32_t x, int32_t y) {

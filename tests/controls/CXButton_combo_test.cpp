@@ -586,3 +586,109 @@ TEST_F(ComboBox, DrawingShowsTheLineTheSquareAndItsArrow) {
 }
 
 }  // namespace
+
+TEST_F(ComboBox, APressOffTheBarTakesTheFocusFromTheListAndIsAMove) {
+    const struct Case {
+        const char *label;
+        std::function<void(ComboButton *)> press;
+        bool focusStays;  // the list keeps the keyboard focus
+        uint32_t lit;     // the lit line after the press (the focus lit the first)
+    } cases[] = {
+        {"on a line of the list", [this](ComboButton *b) {
+             const CXPoint origin = listOrigin(b);
+             int16_t ascent = 0, descent = 0;
+             b->getFontMetrics(ascent, descent);
+             const CXRect list = b->getMenuListField()->getRect();
+             // The middle of the second line.
+             b->pointAt(int16_t(origin.x + 10), int16_t(origin.y + list.y + (ascent + descent) * 3 / 2));
+             b->onMouseDown(1);
+         }, false, 2},
+        {"on the bar of the list", [this](ComboButton *b) {
+             const CXPoint origin = listOrigin(b);
+             b->pointAt(int16_t(origin.x + 115), int16_t(origin.y + 8));
+             b->onMouseDown(1);
+         }, true, 1},
+        {"outside the menu", [this](ComboButton *b) { press(b, 300, 300); }, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ComboButton *b = add("1\n2\n3\n4\n5\n6");
+        setButtonProperty(b, P_MENULINES, "3");
+        // Opened from the keyboard, the list takes the focus.
+        ASSERT_TRUE(b->openMenu(true));
+        ASSERT_TRUE(b->isMenuOpen());
+        CXCard *card = b->getBuiltMenuStack()->getCurrentCard();
+        ASSERT_EQ(card->getKeyFocusControl(), b->getMenuListField());
+        eventTime = 9000;
+        c.press(b);
+        ASSERT_TRUE(b->isMenuOpen());
+        EXPECT_EQ(card->getKeyFocusControl() == b->getMenuListField(), c.focusStays);
+        std::string line;
+        uint16_t number = 0;
+        const bool lit = b->getMenuListField()->menuListPick(line, number);
+        EXPECT_EQ(lit ? number : 0u, c.lit);
+        buttonState = 0;
+        b->onMouseUp(1);
+        b->closeMenu(true, true);
+        discard(b);
+    }
+}
+
+TEST_F(ComboBox, TheLitLineOfALongListAfterKeysPicksAndReopening) {
+    std::string text;
+    constexpr int LINES = 3000;
+    for (int i = 1; i <= LINES; ++i) text += std::to_string(i) + (i < LINES ? "\n" : "");
+    ComboButton *b = add("x");
+    setButtonProperty(b, P_MENULINES, "5");
+    setButtonProperty(b, P_TEXT, text.c_str());
+    const auto open = [&] {
+        eventTime += 1000;
+        press(b, 120, 20);
+        b->onMouseUp(1);
+        ASSERT_TRUE(b->isMenuOpen());
+    };
+    const auto keys = [&](uint32_t key, int times) {
+        for (int i = 0; i < times; ++i) b->onKeyDown(CXTextSpan(), key);
+    };
+    const struct Step {
+        const char *label;
+        std::function<void()> act;
+        uint32_t lit;  // the lit line, 0 for none
+    } steps[] = {
+        {"Down on an opened list lights the first line", [&] { open(); keys(DOWN, 1); }, 1},
+        {"Up at the first line stays there", [&] { keys(UP, 3); }, 1},
+        {"Down runs through the lines", [&] { keys(DOWN, 41); }, 42},
+        {"and Up comes back", [&] { keys(UP, 2); }, 40},
+        {"a pick closes the list; reopened, nothing is lit", [&] { keys(RET, 1); open(); }, 0},
+        {"Up on an opened list lights the last line", [&] { keys(UP, 1); }, LINES},
+        {"Down at the last line stays there", [&] { keys(DOWN, 4); }, LINES},
+        {"Up from the last line", [&] { keys(UP, 1); }, LINES - 1},
+        {"the pointer lights a line, the keys go on from it", [&] {
+             pointAtLine(b, LINES - 3);
+             keys(UP, 1);
+         }, LINES - 4},
+        {"a script that lights a line is followed", [&] {
+             CXField *list = b->getMenuListField();
+             CXEvalContext v;
+             v.setText(CXTextSpan("7", 1));
+             list->setProperty(0, P_HILITEDLINES, v, CXTextSpan(), CXTextSpan());
+             keys(DOWN, 1);
+         }, 8},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        step.act();
+        ASSERT_TRUE(b->isMenuOpen());
+        std::string line;
+        uint16_t number = 0;
+        const bool lit = b->getMenuListField()->menuListPick(line, number);
+        EXPECT_EQ(lit ? uint32_t(number) : 0u, step.lit);
+        if (lit) {
+            EXPECT_EQ(line, std::to_string(step.lit));
+        }
+    }
+    EXPECT_EQ(b->seen, "mouseDown 1,menuPick 40,mouseDown 1");
+    EXPECT_EQ(b->getMenuHistory(), 40);
+    b->closeMenu(true, true);
+    discard(b);
+}
