@@ -5,6 +5,7 @@
 // deletes the button, goes to another card or closes the stack: after each
 // one, stillShown() is asked before the button is touched again.
 #include "CXButton.h"
+#include "CXButton_keys.h"
 
 #include "CXCard.h"
 #include "CXDispatch.h"
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr uint32_t KEY_SPACE = ' ';
-constexpr uint32_t KEY_RETURN = 0xff0d;
-constexpr uint32_t KEY_KP_ENTER = 0xff8d;
 // How long a push button activated by key shows hilited.
 constexpr double FLASH_SECONDS = 0.2;
 

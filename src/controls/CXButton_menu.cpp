@@ -2,6 +2,7 @@
 // closed with its grab, moved through from the keyboard, and its picks
 // reported as "menuPick".
 #include "CXButton.h"
+#include "CXButton_keys.h"
 
 #include "CXCard.h"
 #include "CXDispatch.h"
@@ -21,14 +22,6 @@
 
 namespace {
 
-constexpr uint32_t KEY_TAB = 0xff09;
-constexpr uint32_t KEY_RETURN = 0xff0d;
-constexpr uint32_t KEY_ESCAPE = 0xff1b;
-constexpr uint32_t KEY_LEFT = 0xff51;
-constexpr uint32_t KEY_UP = 0xff52;
-constexpr uint32_t KEY_RIGHT = 0xff53;
-constexpr uint32_t KEY_DOWN = 0xff54;
-constexpr uint32_t KEY_KP_ENTER = 0xff8d;
 
 bool pickable(const CXMenuItem &item) { return !item.isSeparator() && !item.isDisabled() && item.height > 0; }
 

@@ -4,6 +4,7 @@
 // bar go to the stack and its thumb drags; the arrow keys and Return move
 // through and pick the lines.
 #include "CXButton.h"
+#include "CXButton_keys.h"
 
 #include "CXField.h"
 #include "CXGeometry.h"
@@ -12,15 +13,6 @@
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-constexpr uint32_t KEY_RETURN = 0xff0d;
-constexpr uint32_t KEY_UP = 0xff52;
-constexpr uint32_t KEY_DOWN = 0xff54;
-constexpr uint32_t KEY_KP_ENTER = 0xff8d;
-
-}  // namespace
 
 void CXButton::makeListStack() {
     if (builtStack || !text) return;

@@ -4,6 +4,7 @@
 // or a key picks the item control, reported as "menuPick" with its label.
 // The menu bar's update and menu accelerators of built menus are here too.
 #include "CXButton.h"
+#include "CXButton_keys.h"
 
 #include "CXCard.h"
 #include "CXDispatch.h"
@@ -23,14 +24,6 @@
 
 namespace {
 
-constexpr uint32_t KEY_RETURN = 0xff0d;
-constexpr uint32_t KEY_ESCAPE = 0xff1b;
-constexpr uint32_t KEY_TAB = 0xff09;
-constexpr uint32_t KEY_LEFT = 0xff51;
-constexpr uint32_t KEY_RIGHT = 0xff53;
-constexpr uint32_t KEY_UP = 0xff52;
-constexpr uint32_t KEY_DOWN = 0xff54;
-constexpr uint32_t KEY_KP_ENTER = 0xff8d;
 // Accelerators of built menus are Control (Command) keys.
 constexpr uint16_t MENU_ACCELERATOR_MODIFIERS = 2;
 constexpr uint16_t LOOK_WIN95 = 4;
