@@ -54,7 +54,7 @@ CXButton::CXButton(const CXButton &other)
 
 CXButton::~CXButton() {
     // An open menu gives back its grab and menu owner before anything goes.
-    endMenu(false, true);
+    endMenu(true);
     freeMenu(true);
     // The control's close would not reach this class's: close here first.
     while (openCount > 0) close();
@@ -102,7 +102,7 @@ void CXButton::close() {
     CXControl::close();
     if (openCount > 0) return;
     // A button leaving its card takes its open menu and grab with it.
-    endMenu(false, true);
+    endMenu(true);
     forgetIcon();
     // Undone by what was applied, not by the look in force now.
     rect = undecoratedRect();

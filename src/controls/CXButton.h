@@ -229,7 +229,7 @@ public:
     const CXMenu *getBuiltMenu() const { return builtMenu.get(); }
     CXStack *getNamedMenu() const { return namedMenu; }
     // The menu stack built from the text (one card of item buttons), null
-    // while the menu shows in its own windows or there is none.
+    // while there is none.
     CXStack *getBuiltMenuStack() const { return builtStack; }
     // The list field of a list menu's stack, null for other menus.
     CXField *getMenuListField() const { return listField; }
@@ -246,46 +246,12 @@ public:
     void closeMenu(bool dropFocus, bool disarm);
     void closePopupMenu(bool dropFocus) override;
     bool isMenuOpen() const { return getStateBit(BST_MENU_OPEN); }
-    // The item of the menu with the focus: its level and index (-1 none).
-    size_t getMenuFocusLevel() const { return focusLevel; }
-    int32_t getMenuFocusItem() const { return focusItem; }
-    // What a release over the item (-1: over none) of the level does: the
-    // menu closes, the history and the label of option and combobox
-    // buttons follow, and "menuPick" (or "mouseRelease" 1) is sent.  Runs
-    // scripts.
-    void pickMenuItem(size_t level, int32_t item);
-    // Reports a pick: "menuPick" with it, then "mouseUp" with the
-    // menuMouseButton when no handler took it; a pick from a submenu is
-    // queued as its whole path joined by "|".  Runs scripts.
-    void deliverMenuPick(size_t level, size_t item);
     // "menuPick" with the pick, then "mouseUp" with the menuMouseButton
     // when no handler took it.  Runs scripts.
     void sendMenuPick(const std::string &pick);
     // The span of line menuHistory of the text (empty at its start when
     // the text has fewer lines).
     void getHistoryLine(size_t &start, size_t &end) const;
-
-    // --- The open menu on the screen (CXButton_menu_track.cpp,
-    // CXButton_menu_draw.cpp)
-
-    // The levels shown, the top one first.
-    const std::vector<CXMenuShown> &getShownMenuLevels() const { return menuShown; }
-    // Where the top level opens, in screen coordinates.
-    CXRect menuTopPlace() const;
-    // Shows the levels from the top down to deepest (a level of the built
-    // menu), closing the others.  Draws.
-    void showMenuLevels(size_t deepest);
-    // The pointer moved (window coordinates of the button's stack) while
-    // the menu is open: the item under it lights, a cascade item opens its
-    // submenu, a scrolled level scrolls at its edges, a pulldown hands over
-    // to the pulldown of the menu bar under the pointer; "mouseMove" is
-    // sent.  Whether the point is on the menu.  Runs scripts.
-    bool menuMouseMove(int16_t x, int16_t y);
-    // The item of the shown levels under the last pointer position and its
-    // level, -1 none; inMenu tells whether the pointer is on a level.
-    int32_t menuItemUnderPointer(size_t &level, bool &inMenu);
-    // Draws the shown level at 0, 0 of the device.  Draws.
-    void drawMenuLevel(CXDC &dc, const CXMenuShown &shown);
 
     // --- Named menus, accelerators, the menu bar (CXButton_menu_named.cpp)
 
@@ -483,13 +449,10 @@ private:
     CXStack *builtStack = nullptr;
     std::string pendingPick;
     // While the menu is open: menuDepth after it opened, whether this
-    // button holds the pointer grab, and the item with the keyboard focus.
+    // button holds the pointer grab, and when it opened.
     uint8_t ownMenuDepth = 0;
     bool pointerGrabbed = false;
-    size_t focusLevel = 0;
-    int32_t focusItem = -1;
     uint32_t menuOpenTime = 0;
-    std::vector<CXMenuShown> menuShown;
     bool menuAcceleratorsAdded = false;
     // The combo box's editable line; while its own handling runs (busy),
     // a destroyed field waits in retired.
@@ -563,14 +526,8 @@ private:
     void takeNamedPick(const std::string &label, uint16_t number);
     void addMenuAccelerators();
     void removeMenuAccelerators();
-    // Keys and releases while the menu is open.  Run scripts.
-    bool menuKeyDown(CXTextSpan keyText, uint32_t keysym);
     // The screen position of the button's stack window.
     void menuScreenOrigin(int32_t &x, int32_t &y) const;
-    void hideMenuLevels(size_t keep);
-    void redrawMenuWindows();
-    void drawMenuWindow(const CXMenuShown &shown);
-    bool scrollMenuAtPointer(int32_t y);
     // The other pulldown of the card (same owner and menuMouseButton,
     // visible, enabled, with a menu) under the point, the topmost.
     CXButton *pulldownAt(int16_t x, int16_t y);
@@ -592,10 +549,8 @@ private:
     bool takeOverByMnemonic(CXTextSpan keyText);
     // Left, Right and Tab in an open menu stack.  Runs scripts.
     bool namedMenuSideKey(CXTextSpan keyText, uint32_t keysym);
-    bool menuMouseUp(uint16_t button);
     // closeMenu's work without the redraw (the destructor's too).
-    void endMenu(bool dropFocus, bool disarm);
-    void moveMenuFocus(int32_t step);
+    void endMenu(bool disarm);
 };
 
 // The press flag: during a press, the hilite the press chose, or for a

@@ -100,7 +100,6 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (CXObject::onKeyDown(keyText, keysym)) return true;
     if (!stillShown()) return true;
     if (isMenuOpen() && menuStack()) return namedMenuKeyDown(keyText, keysym);
-    if (isMenuOpen() && getBuiltMenu()) return menuKeyDown(keyText, keysym);
     const bool activating = keysym == KEY_SPACE ||
                             ((keysym == KEY_RETURN || keysym == KEY_KP_ENTER) &&
                              ((flags & BF_SHARED_HILITE) || (state & BST_ARMED)));
@@ -213,7 +212,6 @@ void CXButton::pressWhileOpen() {
 
 bool CXButton::onMouseMove(int16_t x, int16_t y) {
     if (isMenuOpen() && menuStack()) return namedMenuMouseMove(x, y);
-    if (isMenuOpen() && builtMenu) return menuMouseMove(x, y);
     if (!(isVisible() || showInvisibles)) return false;
     const uint32_t tool = stackEffectiveTool(getStack());
     if ((flags & OF_DISABLED) && tool == T_BROWSE) return false;
@@ -280,8 +278,7 @@ void CXButton::onMouseLeave() {
 
 bool CXButton::onMouseUp(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
-    if (isMenuOpen() && menuStack()) return namedMenuMouseUp(button);
-    if (isMenuOpen()) return menuMouseUp(button);
+    if (isMenuOpen()) return namedMenuMouseUp(button);
     if (state & BST_PASSED_ON) return comboMouseUp(button);
     // A button drawn out or dragged by the pointer tool was never engaged
     // by a press of its own.

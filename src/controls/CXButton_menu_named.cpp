@@ -79,7 +79,7 @@ bool CXButton::openNamedMenu(bool grab) {
     // A handler that took the button away, or the menu stack, leaves no
     // grab or menu owner behind.
     if (!stillShown() || menuStack() != menu || menu->getMode() == 0) {
-        endMenu(false, true);
+        endMenu(true);
         return false;
     }
     if (!(state & BST_ENGAGED)) {

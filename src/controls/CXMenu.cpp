@@ -228,23 +228,6 @@ std::unique_ptr<CXMenu> CXMenu::build(std::string_view text, uint8_t menuMode, b
     return menu;
 }
 
-int32_t CXMenu::openHeight(size_t levelIndex) const {
-    const CXMenuLevel &level = levels.at(levelIndex);
-    return level.height;
-}
-
-int32_t CXMenu::itemAt(size_t levelIndex, int32_t x, int32_t y) const {
-    if (levelIndex >= levels.size()) return -1;
-    const std::vector<CXMenuItem> &items = levels[levelIndex].items;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const CXMenuItem &item = items[i];
-        if (item.height == 0 || x < item.x || x >= item.x + item.width || y < item.y || y >= item.y + item.height)
-            continue;
-        return item.separator || item.isDisabled() ? -1 : int32_t(i);
-    }
-    return -1;
-}
-
 std::string CXMenu::pickPath(size_t levelIndex, size_t itemIndex) const {
     std::string path = levels.at(levelIndex).items.at(itemIndex).name;
     for (const CXMenuLevel *level = &levels[levelIndex]; level->parentLevel >= 0;) {
@@ -253,17 +236,6 @@ std::string CXMenu::pickPath(size_t levelIndex, size_t itemIndex) const {
         level = &above;
     }
     return path;
-}
-
-int32_t CXMenu::findMnemonic(size_t levelIndex, char letter) const {
-    if (levelIndex >= levels.size() || letter == 0) return -1;
-    const std::vector<CXMenuItem> &items = levels[levelIndex].items;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const CXMenuItem &item = items[i];
-        if (item.mnemonic == 0 || item.separator || item.isDisabled()) continue;
-        if (lower(item.name[item.mnemonic - 1]) == lower(letter)) return int32_t(i);
-    }
-    return -1;
 }
 
 bool CXMenu::findAccelerator(char key, size_t &levelIndex, size_t &itemIndex) const {
@@ -276,65 +248,6 @@ bool CXMenu::findAccelerator(char key, size_t &levelIndex, size_t &itemIndex) co
                 return true;
             }
     return false;
-}
-
-namespace {
-
-int16_t toCoordinate(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
-uint16_t toSize(int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, UINT16_MAX)); }
-
-} // namespace
-
-int32_t CXMenu::itemCentre(size_t itemNumber, int32_t fallback) const {
-    if (levels.empty() || itemNumber == 0 || itemNumber > levels[0].items.size()) return fallback;
-    const CXMenuItem &item = levels[0].items[itemNumber - 1];
-    return item.height == 0 ? fallback : item.y + item.height / 2;
-}
-
-CXRect CXMenu::fitOnScreen(int32_t x, int32_t y, int32_t width, int32_t height, int32_t screenWidth,
-                           int32_t screenHeight) {
-    int64_t left = x, top = y, w = std::max(0, width), h = std::max(0, height);
-    if (screenWidth > 0 && screenHeight > 0) {
-        if (left + w > screenWidth) left = screenWidth - w;
-        if (left < 0) left = 0;
-        if (h > screenHeight) h = screenHeight;
-        if (top + h > screenHeight) top = screenHeight - h;
-        if (top < 0) top = 0;
-    }
-    return CXRect{toCoordinate(left), toCoordinate(top), toSize(w), toSize(h)};
-}
-
-CXRect CXMenu::cascadePlace(const CXMenuShown &parent, size_t itemIndex, int32_t screenWidth,
-                            int32_t screenHeight) const {
-    const CXMenuLevel &above = levels.at(parent.level);
-    const CXMenuItem &item = above.items.at(itemIndex);
-    const CXMenuLevel &sub = levels.at(size_t(item.submenu));
-    const int32_t right = int32_t(parent.place.x) + parent.place.width;
-    int32_t x = right;
-    if (screenWidth > 0 && x + sub.width > screenWidth) x = int32_t(parent.place.x) - sub.width;
-    const int32_t y = int32_t(parent.place.y) + item.y - parent.scroll - (sub.items.empty() ? 0 : sub.items[0].y);
-    return fitOnScreen(x, y, sub.width, sub.height, screenWidth, screenHeight);
-}
-
-int32_t CXMenu::itemAtScreen(const CXMenuShown &shown, int32_t x, int32_t y, bool &inside) const {
-    const CXRect &p = shown.place;
-    inside = x >= p.x && x < int32_t(p.x) + p.width && y >= p.y && y < int32_t(p.y) + p.height;
-    if (!inside) return -1;
-    return itemAt(shown.level, x - p.x, y - p.y + shown.scroll);
-}
-
-int32_t CXMenu::maxScroll(const CXMenuShown &shown) const {
-    return std::max<int32_t>(0, levels.at(shown.level).height - shown.place.height);
-}
-
-int32_t CXMenu::scrollToShow(const CXMenuShown &shown, size_t itemIndex) const {
-    const CXMenuLevel &level = levels.at(shown.level);
-    if (itemIndex >= level.items.size()) return shown.scroll;
-    const CXMenuItem &item = level.items[itemIndex];
-    int32_t scroll = shown.scroll;
-    if (item.y < scroll) scroll = item.y;
-    if (item.y + item.height > scroll + shown.place.height) scroll = item.y + item.height - shown.place.height;
-    return std::clamp(scroll, 0, maxScroll(shown));
 }
 
 int32_t CXMenu::scrollAtEdge(int32_t scroll, int32_t y, int32_t shown, int32_t full, int32_t step, int32_t band) {

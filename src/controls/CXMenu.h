@@ -73,16 +73,6 @@ struct CXMenuMetrics {
     std::function<int32_t(std::string_view)> textWidth;
 };
 
-// One level of an open menu as it shows: its place on the screen (cut to
-// the screen's height when taller, then scrolled), how far it is scrolled
-// and its window (0 without a display).
-struct CXMenuShown {
-    size_t level = 0;
-    CXRect place;
-    int32_t scroll = 0;
-    CXWindow window = 0;
-};
-
 // What enable, disable, hilite and unhilite do to menu lines.
 enum class CXMenuLineChange { ENABLE, DISABLE, HILITE, UNHILITE };
 
@@ -102,41 +92,12 @@ public:
 
     const std::vector<CXMenuLevel> &getLevels() const { return levels; }
     const CXMenuLevel &level(size_t n) const { return levels.at(n); }
-    // The item of the level under the point (in that level's stack), -1
-    // when none or when it is a separator or disabled.
-    int32_t itemAt(size_t levelIndex, int32_t x, int32_t y) const;
     // The text a pick reports: the names of the cascade items above the
     // item and its own, joined by "|".
     std::string pickPath(size_t levelIndex, size_t itemIndex) const;
-    // The enabled item of the level whose mnemonic is the letter (any
-    // case), -1 none.
-    int32_t findMnemonic(size_t levelIndex, char letter) const;
     // The item of any level with that accelerator key (any case): its
     // level and index, false when none.
     bool findAccelerator(char key, size_t &levelIndex, size_t &itemIndex) const;
-
-    // The vertical centre of the 1-based item of level 0 (the default when
-    // there is no such item), for opening an option menu over its button.
-    int32_t itemCentre(size_t itemNumber, int32_t fallback) const;
-    // The place of a level of that size at x, y moved onto a screen of the
-    // size (0 by 0: no screen, nothing moves): within the right and bottom
-    // edges, then the left and top; a level taller than the screen gets the
-    // screen's height (and scrolls).
-    static CXRect fitOnScreen(int32_t x, int32_t y, int32_t width, int32_t height, int32_t screenWidth,
-                              int32_t screenHeight);
-    // Where the submenu of the item of the shown level opens: to the right
-    // of it, else to its left when it would leave the screen.
-    CXRect cascadePlace(const CXMenuShown &parent, size_t itemIndex, int32_t screenWidth,
-                        int32_t screenHeight) const;
-    // The item of the shown level under the screen point, -1 none; inside
-    // tells whether the point lies on the level's place at all.
-    int32_t itemAtScreen(const CXMenuShown &shown, int32_t x, int32_t y, bool &inside) const;
-    // The scroll that keeps the item in view, the scroll kept when it is.
-    int32_t scrollToShow(const CXMenuShown &shown, size_t itemIndex) const;
-    // The height a level opens with: a list's shown height, else all.
-    int32_t openHeight(size_t levelIndex) const;
-    // The largest scroll of the shown level (0 when it fits).
-    int32_t maxScroll(const CXMenuShown &shown) const;
 
     // A menu of full pixels shown in a part shown pixels high, scrolled by
     // scroll: the scroll a movement at y of that part makes (a step

@@ -226,37 +226,10 @@ TEST(MenuLayout, TallMenuDoesNotWrap) {
     }
     EXPECT_LE(bottom + metrics().border, INT16_MAX);
     EXPECT_EQ(placed, size_t((INT16_MAX - 2 * metrics().border) / ITEM_HEIGHT));
-    EXPECT_EQ(menu->itemAt(0, 10, INT16_MAX), -1);
 }
 
-TEST(MenuPick, ItemAtPoint) {
-    const auto menu = build("Open\n-\n(Gone\nQuit\n\tNow");
-    const CXMenuLevel &level = menu->level(0);
-    struct Case {
-        int32_t x, y, item;
-    } cases[] = {
-        {level.items[0].x, level.items[0].y, 0},
-        {level.items[0].x + level.items[0].width - 1, level.items[0].y + ITEM_HEIGHT - 1, 0},
-        {level.items[0].x + level.items[0].width, level.items[0].y, -1},
-        {level.items[0].x - 1, level.items[0].y, -1},
-        {10, level.items[1].y, -1},
-        {10, level.items[2].y + 1, -1},
-        {10, level.items[3].y + 1, 3},
-        {10, level.height - 1, -1},
-    };
-    for (const Case &c : cases) EXPECT_EQ(menu->itemAt(0, c.x, c.y), c.item) << c.x << "," << c.y;
-    EXPECT_EQ(menu->itemAt(1, 5, 5), 0);
-    EXPECT_EQ(menu->itemAt(9, 5, 5), -1);
-}
-
-TEST(MenuPick, MnemonicsAndAccelerators) {
+TEST(MenuPick, Accelerators) {
     const auto menu = build("&File\n&Edit\n(&Gone\nSub\n\t&Deep/d");
-    struct Case {
-        size_t level;
-        char letter;
-        int32_t item;
-    } cases[] = {{0, 'e', 1}, {0, 'F', 0}, {0, 'g', -1}, {0, 'x', -1}, {0, 'd', -1}, {1, 'D', 0}, {0, 0, -1}};
-    for (const Case &c : cases) EXPECT_EQ(menu->findMnemonic(c.level, c.letter), c.item) << c.letter;
     size_t level = 9, item = 9;
     ASSERT_TRUE(menu->findAccelerator('D', level, item));
     EXPECT_EQ(menu->pickPath(level, item), "Sub|Deep");

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,11 +96,11 @@ protected:
                        int16_t(menu->getRect().y - stack->getRect().y + item.y + item.height / 2)};
     }
     // The levels of the button's menu that show: its menu stack and the
-    // windows of its submenus.
+    // stacks of its open submenus.
     static size_t shownLevels(CXButton *b) {
         size_t levels = 0;
         while (openLevel(b, levels)) ++levels;
-        return levels + b->getShownMenuLevels().size();
+        return levels;
     }
     void SetUp() override {
         ButtonCardTest::SetUp();
@@ -125,15 +126,8 @@ protected:
                 b->onMouseMove(int16_t(s.a), int16_t(s.b));
                 break;
             case Step::TO_ITEM: {
-                if (b->getBuiltMenuStack()) {
-                    const CXPoint p = itemPoint(b, size_t(s.a), size_t(s.b));
-                    b->onMouseMove(p.x, p.y);
-                    break;
-                }
-                const CXMenuShown &shown = b->getShownMenuLevels().at(size_t(s.a));
-                const CXMenuItem &item = b->getBuiltMenu()->level(shown.level).items.at(size_t(s.b));
-                b->onMouseMove(int16_t(shown.place.x + item.x + 3),
-                               int16_t(shown.place.y + item.y - shown.scroll + item.height / 2));
+                const CXPoint p = itemPoint(b, size_t(s.a), size_t(s.b));
+                b->onMouseMove(p.x, p.y);
                 break;
             }
             case Step::PRESS: b->onMouseDown(1); break;
@@ -280,7 +274,6 @@ TEST_F(MenuTrack, TheMenuStackOpensWhereItsModeSays) {
         CXStack *menu = b->getBuiltMenuStack();
         ASSERT_TRUE(menu);
         ASSERT_NE(menu->getMode(), 0);
-        EXPECT_TRUE(b->getShownMenuLevels().empty());
         // The button's rectangle as it is while its menu shows (with the
         // focus border the press gave it).
         const CXRect button = b->getRect();
@@ -412,6 +405,136 @@ TEST_F(MenuTrack, KeysGoThroughCascades) {
         EXPECT_EQ(dispatcher->getMenuOwner(), nullptr);
         discard(b);
     }
+}
+
+// A release picks only inside an item: on its first and its last pixel,
+// not on the border beside it, a separator or a disabled item.
+TEST_F(MenuTrack, AReleasePicksOnlyInsideAnItem) {
+    enum Edge { TOP_LEFT, BOTTOM_RIGHT, RIGHT_OF, LEFT_OF, MIDDLE };
+    const char *const none = "M:mouseDown 1,M:mouseRelease 1";
+    const struct Case {
+        const char *label;
+        size_t item;
+        Edge edge;
+        const char *messages;
+    } cases[] = {
+        {"the first pixel of an item", 0, TOP_LEFT, "M:mouseDown 1,M:menuPick Open,M:mouseUp 1"},
+        {"the last pixel of an item", 0, BOTTOM_RIGHT, "M:mouseDown 1,M:menuPick Open,M:mouseUp 1"},
+        {"just right of it", 0, RIGHT_OF, none},
+        {"just left of it", 0, LEFT_OF, none},
+        {"a separator", 1, MIDDLE, none},
+        {"a disabled item", 2, MIDDLE, none},
+        {"the item after them", 3, MIDDLE, "M:mouseDown 1,M:menuPick Quit,M:mouseUp 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Recorder *b = add("M", "pulldown", "Open\n-\n(Gone\nQuit", CXRect{10, 10, 100, 20});
+        run(b, {move(20, 15), press()});
+        CXStack *menu = openLevel(b, 0);
+        ASSERT_TRUE(menu);
+        const CXRect item = itemsOf(menu).at(c.item)->getRect();
+        int32_t x = item.x, y = item.y;
+        switch (c.edge) {
+        case TOP_LEFT: break;
+        case BOTTOM_RIGHT: x += item.width - 1; y += item.height - 1; break;
+        case RIGHT_OF: x += item.width; break;
+        case LEFT_OF: x -= 1; break;
+        case MIDDLE: x += item.width / 2; y += item.height / 2; break;
+        }
+        run(b, {move(menu->getRect().x - stack->getRect().x + x, menu->getRect().y - stack->getRect().y + y),
+                release()});
+        EXPECT_EQ(b->seen, c.messages);
+        EXPECT_FALSE(b->isMenuOpen());
+        EXPECT_EQ(menuDepth, 0);
+        discard(b);
+    }
+}
+
+TEST_F(MenuTrack, ALetterPicksTheItemOfItsMnemonic) {
+    constexpr uint32_t RIGHT = 0xff53, DOWN = 0xff54, ESC = 0xff1b;
+    struct Key {
+        const char *text;
+        uint32_t sym;
+    };
+    const struct Case {
+        const char *label;
+        std::vector<Key> keys;
+        const char *messages;
+    } cases[] = {
+        {"a letter", {{"e", 'e'}}, "M:menuPick Edit,M:mouseUp 1"},
+        {"in either case", {{"F", 'F'}}, "M:menuPick File,M:mouseUp 1"},
+        {"a disabled item's letter is swallowed", {{"g", 'g'}, {"", ESC}}, ""},
+        {"a letter of no item is swallowed", {{"x", 'x'}, {"", ESC}}, ""},
+        {"a submenu's letter is not the menu's", {{"d", 'd'}, {"", ESC}}, ""},
+        {"in the submenu", {{"", DOWN}, {"", DOWN}, {"", RIGHT}, {"D", 'D'}}, "M:menuPick Sub|Deep"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Recorder *b = add("M", "pulldown", "&File\n&Edit\n(&Gone\nSub\n\t&Deep/d", CXRect{10, 10, 100, 20});
+        b->activate(false, ' ');
+        for (const Key &k : c.keys) {
+            ASSERT_TRUE(b->isMenuOpen()) << "before " << k.sym;
+            b->onKeyDown(CXTextSpan(k.text, uint32_t(std::string(k.text).size())), k.sym);
+        }
+        EXPECT_EQ(b->seen, c.messages);
+        EXPECT_FALSE(b->isMenuOpen());
+        EXPECT_EQ(menuDepth, 0);
+        discard(b);
+    }
+}
+
+// An option menu opens with its current item over the button: the offset
+// its menu stack gives for menuHistory is the middle of the item picked
+// last, separators counted as the lines they are.
+TEST_F(MenuTrack, TheCurrentItemIsTheOnePickedLast) {
+    constexpr uint32_t DOWN = 0xff54, RET = 0xff0d;
+    Recorder *b = add("M", "option", "One\nTwo\n-\nThree", CXRect{10, 10, 100, 20});
+    const struct Case {
+        int downs;
+        const char *name;
+    } cases[] = {{0, "One"}, {1, "Two"}, {2, "Three"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        b->activate(false, ' ');
+        ASSERT_TRUE(b->isMenuOpen());
+        for (int i = 0; i < c.downs; ++i) b->onKeyDown(CXTextSpan(), DOWN);
+        b->onKeyDown(CXTextSpan(), RET);
+        ASSERT_FALSE(b->isMenuOpen());
+        CXStack *menu = b->getBuiltMenuStack();
+        ASSERT_TRUE(menu);
+        const std::vector<CXButton *> items = itemsOf(menu);
+        ASSERT_LE(b->getMenuHistory(), items.size());
+        ASSERT_GE(b->getMenuHistory(), 1);
+        CXButton *current = items[b->getMenuHistory() - 1];
+        EXPECT_EQ(current->getName(), c.name);
+        EXPECT_EQ(menu->menuItemOffset(b->getMenuHistory(), -1), current->getRect().y + current->getRect().height / 2);
+    }
+    CXStack *menu = b->getBuiltMenuStack();
+    EXPECT_EQ(menu->menuItemOffset(0, -1), -1);
+    EXPECT_EQ(menu->menuItemOffset(5, -1), -1);
+    discard(b);
+}
+
+// Items that would lie beyond 16-bit coordinates get no button: the menu
+// stack of a 3000-line menu holds the items that fit, none wrapped.
+TEST_F(MenuTrack, ATallMenuStackHoldsTheItemsThatFit) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "Item" + std::to_string(i) + "\n";
+    Recorder *b = add("M", "pulldown", text.c_str(), CXRect{10, 10, 100, 20});
+    ASSERT_TRUE(b->findMenu());
+    size_t placed = 0;
+    for (const CXMenuItem &item : b->getBuiltMenu()->level(0).items) placed += item.height > 0;
+    const std::vector<CXButton *> items = itemsOf(b->getBuiltMenuStack());
+    ASSERT_EQ(items.size(), placed);
+    ASSERT_LT(placed, 3000u);
+    int32_t bottom = 0;
+    for (CXButton *item : items) {
+        EXPECT_GE(item->getRect().y, bottom) << item->getName();
+        bottom = item->getRect().y + item->getRect().height;
+    }
+    EXPECT_LE(bottom, INT16_MAX);
+    EXPECT_EQ(items.back()->getName(), "Item" + std::to_string(placed - 1));
+    discard(b);
 }
 
 }  // namespace
