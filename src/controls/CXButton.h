@@ -195,6 +195,8 @@ public:
     // Space, and Return or Enter on an armed or shared-hilite button,
     // activate it.
     bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
+    // With the menu open the key's release goes to the menu stack.
+    bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;
     // autoArm arming, and the hilite following the pointer during a press.
     bool onMouseMove(int16_t x, int16_t y) override;
     void onMouseLeave() override;
@@ -221,6 +223,12 @@ public:
     // as its user), or the menu built from the text of a menu button.
     // True when the button has a menu.
     bool findMenu();
+    // A pulldown button also answers lookups of menus (type 47), so that
+    // the pulldowns of a menu bar group are its menus.
+    CXControl *findByNumber(ChunkType type, uint32_t &counter) override;
+    CXControl *findByName(ChunkType type, CXTextSpan name) override;
+    CXControl *findById(ChunkType type, uint32_t id, bool useAltId) override;
+    bool countUpTo(ChunkType type, CXControl *target, uint32_t &counter) override;
     // Forgets a named menu; a built one goes (closed first when open) when
     // the button has a text or with force.
     void freeMenu(bool force);
@@ -551,6 +559,8 @@ private:
     bool namedMenuSideKey(CXTextSpan keyText, uint32_t keysym);
     // closeMenu's work without the redraw (the destructor's too).
     void endMenu(bool disarm);
+    // The type a lookup of that type matches this button as.
+    ChunkType lookupType(ChunkType type) const;
 };
 
 // The press flag: during a press, the hilite the press chose, or for a

@@ -59,6 +59,26 @@ bool CXButton::findMenu() {
     return builtStack != nullptr;
 }
 
+ChunkType CXButton::lookupType(ChunkType type) const {
+    return type == CT_MENU && menuMode == MM_PULLDOWN ? CT_BUTTON : type;
+}
+
+CXControl *CXButton::findByNumber(ChunkType type, uint32_t &counter) {
+    return CXControl::findByNumber(lookupType(type), counter);
+}
+
+CXControl *CXButton::findByName(ChunkType type, CXTextSpan name) {
+    return CXControl::findByName(lookupType(type), name);
+}
+
+CXControl *CXButton::findById(ChunkType type, uint32_t wanted, bool useAltId) {
+    return CXControl::findById(lookupType(type), wanted, useAltId);
+}
+
+bool CXButton::countUpTo(ChunkType type, CXControl *target, uint32_t &counter) {
+    return CXControl::countUpTo(lookupType(type), target, counter);
+}
+
 void CXButton::freeMenu(bool force) {
     if (namedMenu) {
         // An open named menu closes with its grab before it is forgotten.
@@ -129,6 +149,12 @@ void CXButton::closeMenu(bool dropFocus, bool disarm) {
 }
 
 void CXButton::closePopupMenu(bool dropFocus) { closeMenu(dropFocus, true); }
+
+bool CXButton::onKeyUp(CXTextSpan keyText, uint32_t keysym) {
+    CXStack *menu = isMenuOpen() ? menuStack() : nullptr;
+    if (menu && menu->getMode() != 0) return menu->onKeyUp(keyText, keysym);
+    return CXControl::onKeyUp(keyText, keysym);
+}
 
 void CXButton::sendMenuPick(const std::string &pick) {
     const ExecStatus status = sendMessageWithText("menuPick", spanOf(pick));

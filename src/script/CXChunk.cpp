@@ -770,7 +770,7 @@ int CXChunk::resolveControl(CXEvalContext &context, ObjectWalk &walk, CXObject *
     const ChunkType type = ChunkType(object->type);
     if (type == CT_MENU) {
         CXGroup *bar = menubar ? menubar : defaultMenubar;
-        result = bar ? bar->findControl(ChunkType(object->mode), name, CT_BUTTON) : nullptr;
+        result = bar ? bar->findControl(ChunkType(object->mode), name, CT_MENU) : nullptr;
     } else if (walk.group) {
         result = walk.group->findControl(ChunkType(object->mode), name, type);
     } else if (walk.card) {

@@ -30,7 +30,8 @@ constexpr uint32_t ESC = 0xff1b, RET = 0xff0d, DOWN = 0xff54;
 struct Logged : CXButton {
     ExecStatus handleMessage(uint16_t, CXTextSpan message, CXArgNode *parameters, bool, bool) override {
         std::string line(message.view());
-        if (line != "menuPick" && line != "mouseUp" && line != "mouseDown" && line != "mouseRelease")
+        if (line != "menuPick" && line != "mouseUp" && line != "mouseDown" && line != "mouseRelease" &&
+            line != "keyUp")
             return ES_NOT_HANDLED;
         for (CXArgNode *p = parameters; p; p = p->getNext())
             line += " " + (p->getCachedKind() == VK_NUMBER ? std::to_string(int(p->getCachedNumber()))
@@ -152,6 +153,23 @@ TEST_F(NamedMenu, KeysPickFromTheMenuStack) {
         EXPECT_EQ(log, c.messages);
         expectClosed();
     }
+}
+
+// Key releases while the menu is open reach the item with the focus in
+// the menu stack, not the menu button.
+TEST_F(NamedMenu, KeyReleasesGoToTheMenuStack) {
+    log.clear();
+    button->activate(false, ' ');
+    ASSERT_TRUE(button->isMenuOpen());
+    button->onKeyDown(CXTextSpan(), DOWN);
+    button->onKeyUp(CXTextSpan("x", 1), 'x');
+    EXPECT_EQ(log, "Copy:keyUp x");
+    button->onKeyDown(CXTextSpan(), ESC);
+    expectClosed();
+    // Closed, the button hears its own.
+    log.clear();
+    button->onKeyUp(CXTextSpan("x", 1), 'x');
+    EXPECT_EQ(log, "M:keyUp x");
 }
 
 TEST_F(NamedMenu, TheMenuStackGoingClosesTheMenu) {
