@@ -180,6 +180,9 @@ private:
     int setInURL(CXEvalContext &context, int preposition);
     // Puts the value into, after or before the field's text or a chunk of it.
     int setInField(CXEvalContext &context, int preposition, CXField *field, uint32_t cardId);
+    // put into, before or after the text of a button, image or clip (its
+    // text property on the card): read, changed and set back whole.
+    int setInObject(CXEvalContext &context, int preposition, CXObject *object, uint32_t cardId);
     // Reads (set false) or sets a text property of a chunk of a field's
     // text; 0 after an error (61 when the object is no field).
     int fieldTextProperty(PropertyCode code, CXEvalContext &context, bool effective, bool set);

@@ -29,6 +29,15 @@
 
 namespace {
 
+// Besides fields, the objects whose text chunks name: their text property.
+bool holdsText(uint16_t type) {
+    return type == CT_BUTTON || type == CT_IMAGE || type == CT_AUDIO_CLIP || type == CT_VIDEO_CLIP;
+}
+
+}  // namespace
+
+namespace {
+
 // The objects whose removal (delete or cut) is under way: their delete
 // messages run scripts, and a handler that deletes the object again is
 // refused (execution error 313) rather than taking it out twice.
@@ -940,10 +949,13 @@ int CXChunk::eval(CXEvalContext &context) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
         if (!getObject(context, found, cardId, true)) return execError(73);
-        // Fields are the objects that hold text.
-        if (found->getType() != CT_FIELD) return execError(89);
-        const std::string text = static_cast<CXField *>(found)->getText(cardId);
-        if (!context.copyText(text.data(), uint32_t(text.size()))) return execError(89);
+        if (found->getType() == CT_FIELD) {
+            const std::string text = static_cast<CXField *>(found)->getText(cardId);
+            if (!context.copyText(text.data(), uint32_t(text.size()))) return execError(89);
+        } else if (!holdsText(found->getType()) ||
+                   !found->getProperty(cardId, P_TEXT, context, CXTextSpan(), false)) {
+            return execError(89);
+        }
     }
     if (!narrowed) return 1;
     prepareText(context);
@@ -971,11 +983,13 @@ int CXChunk::set(CXEvalContext &context, int preposition) {
         CXObject *found = nullptr;
         uint32_t cardId = 0;
         if (!getObject(context, found, cardId, true)) return execError(90);
-        if (found->getType() != CT_FIELD) {
-            execError(92);  // only fields take text
+        if (found->getType() == CT_FIELD)
+            return setInField(context, preposition, static_cast<CXField *>(found), cardId);
+        if (!holdsText(found->getType())) {
+            execError(92);
             return 0;
         }
-        return setInField(context, preposition, static_cast<CXField *>(found), cardId);
+        return setInObject(context, preposition, found, cardId);
     }
     const bool narrowed = hasTextClause();
     if (!narrowed && preposition == PREP_INTO) {
@@ -1059,6 +1073,32 @@ int CXChunk::setInURL(CXEvalContext &context, int preposition) {
     address.setText(whereSpan);
     urlPut(whole.text, address);
     return 1;
+}
+
+int CXChunk::setInObject(CXEvalContext &context, int preposition, CXObject *object, uint32_t cardId) {
+    const bool narrowed = hasTextClause();
+    if (!narrowed && preposition == PREP_INTO)
+        return object->setProperty(cardId, P_TEXT, context, CXTextSpan(), CXTextSpan()) ? 1 : execError(81);
+    if (context.kind == VK_ARRAY) return execError(81);
+    context.ensureText();
+    ClauseValue values[TEXT_SLOTS];
+    if (narrowed && !evalClauses(*this, context, values)) return execError(79);
+    CXEvalContext current(context);
+    if (!object->getProperty(cardId, P_TEXT, current, CXTextSpan(), false)) return execError(81);
+    current.ensureText();
+    prepareText(current);
+    const char delimiter = context.itemDelimiter;
+    TextRange r;
+    r.end = current.text.length;
+    const RangeRequest request{values, current.text, delimiter, nullptr, true, false};
+    if (narrowed && !computeRange(*this, request, r)) return execError(79);
+    uint32_t a = r.start;
+    uint32_t b = r.end;
+    placeAt(preposition, r, a, b);
+    CXEvalContext whole(context);
+    whole.clear();
+    if (!buildReplacement(whole, current.text, a, b, r, delimiter, context.text)) return execError(81);
+    return object->setProperty(cardId, P_TEXT, whole, CXTextSpan(), CXTextSpan()) ? 1 : execError(81);
 }
 
 int CXChunk::setInField(CXEvalContext &context, int preposition, CXField *field, uint32_t cardId) {
