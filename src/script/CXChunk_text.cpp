@@ -1040,6 +1040,24 @@ int fieldRange(CXChunk &chunk, CXEvalContext &context, CXField *field, uint32_t 
     return computeRange(chunk, request, r) ? 1 : chunk.execError(79);
 }
 
+// current's text with the range the chunk's clauses select in it (padded;
+// the whole text without clauses) replaced by the value as the preposition
+// says, into whole.  0 after an error.
+int replaceChunk(CXChunk &chunk, const ClauseValue *values, CXEvalContext &current, int preposition,
+                 CXEvalContext &context, CXEvalContext &whole) {
+    prepareText(current);
+    const char delimiter = context.itemDelimiter;
+    TextRange r;
+    r.end = current.text.length;
+    const RangeRequest request{values, current.text, delimiter, nullptr, true, false};
+    if (chunk.hasTextClause() && !computeRange(chunk, request, r)) return chunk.execError(79);
+    uint32_t a = r.start;
+    uint32_t b = r.end;
+    placeAt(preposition, r, a, b);
+    whole.clear();
+    return buildReplacement(whole, current.text, a, b, r, delimiter, context.text) ? 1 : chunk.execError(81);
+}
+
 }  // namespace
 
 // put before, after or into a part of a URL: the URL's contents are fetched
@@ -1058,18 +1076,8 @@ int CXChunk::setInURL(CXEvalContext &context, int preposition) {
     CXEvalContext current(context);
     current.setText(whereSpan);
     urlGet(current);
-    prepareText(current);
-    const char delimiter = context.itemDelimiter;
-    TextRange r;
-    r.end = current.text.length;
-    const RangeRequest request{values, current.text, delimiter, nullptr, true, false};
-    if (narrowed && !computeRange(*this, request, r)) return execError(79);
-    uint32_t a = r.start;
-    uint32_t b = r.end;
-    placeAt(preposition, r, a, b);
     CXEvalContext whole(context);
-    whole.clear();
-    if (!buildReplacement(whole, current.text, a, b, r, delimiter, context.text)) return execError(81);
+    if (!replaceChunk(*this, values, current, preposition, context, whole)) return 0;
     address.setText(whereSpan);
     urlPut(whole.text, address);
     return 1;
@@ -1086,18 +1094,8 @@ int CXChunk::setInObject(CXEvalContext &context, int preposition, CXObject *obje
     CXEvalContext current(context);
     if (!object->getProperty(cardId, P_TEXT, current, CXTextSpan(), false)) return execError(81);
     current.ensureText();
-    prepareText(current);
-    const char delimiter = context.itemDelimiter;
-    TextRange r;
-    r.end = current.text.length;
-    const RangeRequest request{values, current.text, delimiter, nullptr, true, false};
-    if (narrowed && !computeRange(*this, request, r)) return execError(79);
-    uint32_t a = r.start;
-    uint32_t b = r.end;
-    placeAt(preposition, r, a, b);
     CXEvalContext whole(context);
-    whole.clear();
-    if (!buildReplacement(whole, current.text, a, b, r, delimiter, context.text)) return execError(81);
+    if (!replaceChunk(*this, values, current, preposition, context, whole)) return 0;
     return object->setProperty(cardId, P_TEXT, whole, CXTextSpan(), CXTextSpan()) ? 1 : execError(81);
 }
 
