@@ -30,10 +30,6 @@ namespace {
 // "with" among the connecting words.
 constexpr uint16_t WORD_WITH = 7;
 
-// The type word of menus, which these commands cannot change as objects
-// here; null for the other types.
-const char *stateless(int32_t type) { return type == CT_MENU ? "menu" : nullptr; }
-
 // The value's text as an owned copy (an array gives the empty text).
 // False when the expression fails.  Runs scripts.
 bool evalOwned(CXExpression *expression, CXEvalContext &context, std::string &out) {
@@ -99,17 +95,15 @@ int CXChangeProp::parse(CXScriptPoint &point) {
 }
 
 bool CXChangeProp::changeTarget(CXChunk &target, CXEvalContext &context) const {
-    const char *refused = target.object ? stateless(target.object->type) : nullptr;
     CXObject *object = nullptr;
     uint32_t cardId = 0;
     std::unique_ptr<CXChunk> textChunk;
-    if (refused || !target.getObject(context, object, cardId, true, &textChunk)) {
-        execFailed(134, line, column, CXTextSpan(refused));
+    if (!target.getObject(context, object, cardId, true, &textChunk)) {
+        execFailed(134, line, column, CXTextSpan());
         return false;
     }
-    refused = stateless(object->getType());
     // Lines of a button's text are its menu items: their marks change.
-    if (!refused && target.namesText(textChunk) && CXButton::from(object)) {
+    if (target.namesText(textChunk) && CXButton::from(object)) {
         if (markMenuLines(*static_cast<CXButton *>(object), textChunk ? *textChunk : target, cardId, context,
                           property, value))
             return true;
@@ -117,8 +111,8 @@ bool CXChangeProp::changeTarget(CXChunk &target, CXEvalContext &context) const {
         return false;
     }
     // Any other text chunk names nothing these commands can change.
-    if (refused || target.namesText(textChunk)) {
-        execFailed(134, line, column, CXTextSpan(refused ? refused : object->getTypeName()));
+    if (target.namesText(textChunk)) {
+        execFailed(134, line, column, CXTextSpan(object->getTypeName()));
         return false;
     }
     CXEvalContext setting;
