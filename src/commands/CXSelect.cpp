@@ -1,6 +1,8 @@
 // The select, place, undo and redo commands.
 #include "CXSelect.h"
 
+#include "CXButton.h"
+
 #include "CXCard.h"
 #include "CXChunk.h"
 #include "CXCodes.h"
@@ -16,6 +18,7 @@
 #include "CXStartup.h"
 #include "CXUndoLog.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -94,6 +97,12 @@ ExecStatus CXSelect::selectTarget(CXChunk *target, CXEvalContext &context, bool 
     CXObject *object = resolve(target, context, cardId);
     if (!object) return execFailed(483, getLine(), getColumn());
     if (target->hasTextClause() || text) {
+        CXButton *button = CXButton::from(object);
+        // A combo box's text is its entry field's; the lines of another
+        // button's text are its menu items, and selecting one makes it the
+        // current item.
+        if (button && button->getComboField()) object = button->getComboField();
+        else if (button) return selectMenuLine(*button, target, context, cardId);
         if (object->getType() != CT_FIELD) return execFailed(483, getLine(), getColumn());
         auto *field = static_cast<CXField *>(object);
         const std::string all = field->getText(cardId);
@@ -109,6 +118,21 @@ ExecStatus CXSelect::selectTarget(CXChunk *target, CXEvalContext &context, bool 
     if (!selection) return ES_NORMAL;
     if (first) selection->clear(true);
     selection->add(object);
+    return ES_NORMAL;
+}
+
+ExecStatus CXSelect::selectMenuLine(CXButton &button, CXChunk *target, CXEvalContext &context, uint32_t cardId) {
+    CXEvalContext scratch(context);
+    if (!button.getProperty(cardId, P_TEXT, scratch, CXTextSpan(), false))
+        return execFailed(483, getLine(), getColumn());
+    scratch.ensureText();
+    uint32_t start = 0, end = scratch.text.length;
+    if (target->hasTextClause() && !target->getTextRange(scratch, start, end, true, true))
+        return execFailed(483, getLine(), getColumn());
+    // The range can lie in padding past the end of the text.
+    const uint32_t through = std::min(start, scratch.text.length);
+    const int32_t line = 1 + int32_t(std::count(scratch.text.text, scratch.text.text + through, '\n'));
+    button.setMenuHistory(line);
     return ES_NORMAL;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CXButton;
 class CXChunk;
 class CXEvalContext;
 class CXScriptPoint;
@@ -20,12 +21,16 @@ public:
     // Execution error 483 a target that cannot be selected.  Objects join
     // the object selection (the first target replaces it); a text chunk of
     // a shown field becomes its text selection (before or after: the caret
-    // there).  "select empty" clears both.  Sends "selectedObjectChanged"
+    // there), of a combo box its entry field's; a line of another button's
+    // text becomes its current menu item.  "select empty" clears both.  Sends "selectedObjectChanged"
     // and may drop the keyboard focus: runs scripts.
     ExecStatus exec(CXEvalContext &context) override;
 
 private:
     ExecStatus selectTarget(CXChunk *target, CXEvalContext &context, bool first);
+    // menuHistory becomes the line the chunk of the button's text starts in.
+    // Runs scripts ("menuPick").
+    ExecStatus selectMenuLine(CXButton &button, CXChunk *target, CXEvalContext &context, uint32_t cardId);
 
     int32_t position = 3;  // 3 the whole chunk, 4 before, 1 after
     bool text = false;
