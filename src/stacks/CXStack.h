@@ -679,7 +679,8 @@ public:
     static constexpr int32_t menuArrowStrip = 16;
     // Keeps a stack opened as a menu (pulldown, popup and cascade; an
     // option menu in the Windows 95 look, or one whose current item would
-    // put its top off the screen or that is taller than the screen) on a
+    // put its top off the screen or that is taller than the screen less
+    // its margins) on a
     // screen of that size: its full height remembered, its top at least 8,
     // its bottom at most 8 above the screen's bottom edge (a pulldown cut
     // there, a taller menu placed at 8 with the screen's height less 16, a

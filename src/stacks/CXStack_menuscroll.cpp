@@ -49,11 +49,12 @@ bool CXStack::fitMenuToScreen(const CXRect &over, uint16_t screenWidth, uint16_t
     if (fullMenuHeight == 0) fullMenuHeight = rect.height;
     const int32_t full = fullMenuHeight;
     const int32_t screenH = screenHeight;
+    const int32_t usable = std::max(1, screenH - 2 * SCREEN_MARGIN);
     bool kept = mode == 6 || mode == 7 || mode == 9;
     // An option menu drops like a pulldown in the Windows 95 look; in the
     // others it is kept on the screen only when its current item's place
-    // would leave its top off it, or it could not fit at all.
-    if (mode == 8) kept = lookAndFeel == LOOK_WIN95 || rect.y < 0 || full > screenH;
+    // would leave its top off it, or it could not fit between the margins.
+    if (mode == 8) kept = lookAndFeel == LOOK_WIN95 || rect.y < 0 || full > usable;
     if (!kept || screenHeight == 0) return false;
 
     const int32_t width = rect.width;
@@ -65,7 +66,6 @@ bool CXStack::fitMenuToScreen(const CXRect &over, uint16_t screenWidth, uint16_t
 
     const int32_t placedTop = rect.y;
     const int32_t bottomLine = screenH - SCREEN_MARGIN;
-    const int32_t usable = std::max(1, screenH - 2 * SCREEN_MARGIN);
     int32_t top = std::max(placedTop, SCREEN_MARGIN);
     int32_t height = full;
     if (top + full > bottomLine) {

@@ -158,6 +158,8 @@ TEST_F(MenuScroll, OpeningKeepsMenusOnTheScreen) {
          204, 0},
         {"an option menu that fits is the bound's", 8, 3, {100, 150, 80, 20}, 0, false, 100, 150, 64, 0},
         {"a tall option menu is cut, its items scrolled", 8, 80, {100, -1000, 80, 20}, 0, true, 100, 8, 464, 1008},
+        {"an option menu just taller than the margins leave is cut", 8, 24, {100, 10, 80, 20}, 0, true, 100, 8, 464,
+         0},
         {"an option menu in the Windows 95 look is kept", 8, 80, {100, 150, 80, 20}, LOOK_WIN95, true, 100, 8, 464,
          0},
     };
