@@ -504,22 +504,6 @@ private:
     // The stack of one level, owned by stackOwner; a cascade item of it
     // owns the stack of its submenu.
     CXStack *makeLevelStack(size_t levelIndex, CXObject *stackOwner) const;
-    // A built menu stack taller than the screen is cut to the screen's
-    // height (menuFullHeight is what its items need) and scrolled by
-    // moving its items up by menuScroll.
-    int32_t menuFullHeight = 0;
-    int32_t menuScroll = 0;
-    // Moves the items of the built stack to the scroll (clamped) and
-    // redraws it; false when it stays.
-    bool scrollItemStack(int32_t to);
-    // A movement at the point (in the built stack) within the band at its
-    // top or bottom edge scrolls it by an item; false when it stays.
-    bool scrollItemStackAtEdge(CXPoint point);
-    // The item with the keyboard focus scrolled into view.
-    void showFocusedMenuItem();
-    // While the pointer rests in an edge band the scrolling goes on, an
-    // item each time the scroll timer fires.  Runs scripts.
-    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
     // The cascade item of the open menu stack whose submenu is open, null
     // when none.
     CXButton *openCascade() const;

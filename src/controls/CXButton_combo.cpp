@@ -111,11 +111,13 @@ bool CXButton::resetLabel() {
 }
 
 void CXButton::setRect(const CXRect &r) {
+    const bool resized = r.width != rect.width || r.height != rect.height;
     CXControl::setRect(r);
     if (comboField) comboField->setRect(comboFieldRect());
     // A built menu is laid out for the old size; a pulldown's is built
-    // again at once, as its Control keys work before it opens.
-    if (!(builtMenu || builtStack) || isMenuOpen()) return;
+    // again at once, as its Control keys work before it opens.  A move
+    // keeps it (the items of a scrolling menu move).
+    if (!(builtMenu || builtStack) || isMenuOpen() || !resized) return;
     freeMenu(true);
     if (menuMode == MM_PULLDOWN && text && openCount > 0) findMenu();
 }

@@ -53,9 +53,6 @@ bool CXButton::openNamedMenu(bool grab) {
         }
         if (dispatcher) dispatcher->setMenuOwner(this);
     }
-    // A built menu opens scrolled to its top (an option menu's current
-    // item is found there).
-    if (menu == builtStack) scrollItemStack(0);
     int32_t originX = 0, originY = 0;
     menuScreenOrigin(originX, originY);
     CXRect over{int16_t(originX + rect.x), int16_t(originY + rect.y), rect.width, rect.height};
@@ -84,11 +81,11 @@ bool CXButton::openNamedMenu(bool grab) {
     }
     if (!(state & BST_ENGAGED)) {
         if (CXCard *card = menu->getCurrentCard()) card->focusNext(true);
-        if (menu == builtStack) showFocusedMenuItem();
+        menu->scrollMenuToFocus();
     } else if (stack) {
         // The item under the pointer lights at once.
         const CXPoint p = stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY});
-        if (menu->pointInCard(p)) menu->onMouseMove(p.x, p.y);
+        menu->onMouseMove(p.x, p.y);
         if (!stillShown() || !isMenuOpen()) return false;
     }
     redraw(false);
@@ -126,13 +123,14 @@ bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
         if (!stillShown() || !isMenuOpen()) return true;
     }
     if (menu && stack) {
+        // Every movement is the menu's to take: near and beyond the edges
+        // of a menu cut to the screen it scrolls.
         const CXPoint p = stack->mapPointTo(menu, CXPoint{x, y});
-        if (menu->pointInCard(p)) {
-            // Near the top or bottom edge of a menu cut to the screen the
-            // items scroll under the pointer.
-            if (menu == builtStack) scrollItemStackAtEdge(p);
-            menu->onMouseMove(p.x, p.y);
-            if (stillShown()) sendMessageWithNumbers("mouseMove", x, y);
+        const bool inCard = menu->pointInCard(p);
+        const bool taken = menu->onMouseMove(p.x, p.y);
+        if (!stillShown() || !isMenuOpen()) return true;
+        if (taken || inCard) {
+            sendMessageWithNumbers("mouseMove", x, y);
             return true;
         }
     }
@@ -296,7 +294,7 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (card) {
             if (keysym == KEY_UP) card->focusPrevious();
             else card->focusNext();
-            if (menu == builtStack) showFocusedMenuItem();
+            menu->scrollMenuToFocus();
         }
         return true;
     case ' ':

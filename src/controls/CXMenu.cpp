@@ -250,20 +250,6 @@ bool CXMenu::findAccelerator(char key, size_t &levelIndex, size_t &itemIndex) co
     return false;
 }
 
-int32_t CXMenu::scrollAtEdge(int32_t scroll, int32_t y, int32_t shown, int32_t full, int32_t step, int32_t band) {
-    const int32_t most = std::max(0, full - shown);
-    if (y >= 0 && y < band) scroll -= step;
-    else if (y < shown && y >= shown - band) scroll += step;
-    return std::clamp(scroll, 0, most);
-}
-
-int32_t CXMenu::scrollToSpan(int32_t scroll, int32_t top, int32_t height, int32_t shown, int32_t full) {
-    // A span taller than the part shows its top.
-    if (top < scroll || height > shown) scroll = top;
-    else if (top + height > scroll + shown) scroll = top + height - shown;
-    return std::clamp(scroll, 0, std::max(0, full - shown));
-}
-
 namespace {
 
 // One line's marks changed; tabs before the marks stay in front.

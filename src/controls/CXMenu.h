@@ -99,14 +99,6 @@ public:
     // level and index, false when none.
     bool findAccelerator(char key, size_t &levelIndex, size_t &itemIndex) const;
 
-    // A menu of full pixels shown in a part shown pixels high, scrolled by
-    // scroll: the scroll a movement at y of that part makes (a step
-    // towards the edge whose band it lies in), and the scroll that brings
-    // [top, top + height) of the menu into view (its top when it is taller
-    // than the part).  Both stay in 0 to
-    // full - shown.
-    static int32_t scrollAtEdge(int32_t scroll, int32_t y, int32_t shown, int32_t full, int32_t step, int32_t band);
-    static int32_t scrollToSpan(int32_t scroll, int32_t top, int32_t height, int32_t shown, int32_t full);
 
 private:
     struct Builder;

@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -207,8 +208,46 @@ void CXStack::updateRect(const CXRect &area) {
     clearPendingRect();
     if (getStateBit(SS_TITLE_CHANGED)) updateTitle();
     CXScreenDC *display = CXScreenDC::active();
-    if (display && window != 0 && currentCard && !getStateBit(SS_ICONIC) && hasArea(dirty))
+    if (!display || window == 0 || !currentCard || getStateBit(SS_ICONIC) || !hasArea(dirty)) return;
+    if (!isMenuCut()) {
         display->drawCardArea(window, currentCard, dirty);
+        return;
+    }
+    // A cut menu shows its scroll arrows over the card: both go into the
+    // back buffer before the area is shown.
+    display->drawCardArea(window, currentCard, dirty, false);
+    const CXDrawable saved = display->getDrawable();
+    const CXWindow buffer = display->getBackBuffer(window);
+    display->setDrawable(CXDrawable(buffer != 0 ? buffer : window), 0);
+    display->clearClip();
+    drawMenuScrollArrows(*display);
+    display->setDrawable(saved, 0);
+    display->copyBackBuffer(window, dirty);
+}
+
+void CXStack::shiftMenuPicture(int32_t n) {
+    CXScreenDC *display = CXScreenDC::active();
+    if (!display || window == 0 || mode == 0 || getStateBit(SS_ICONIC)) return;
+    const int32_t width = rect.width, shown = rect.height;
+    const CXRect all{0, 0, rect.width, rect.height};
+    // What the window shows moves with the items; only the part it leaves
+    // uncovered and the arrow strips are drawn.  Under a locked screen, with
+    // an area pending, or for a scroll of most of the menu, all of it is.
+    if (lockScreenCount != 0 || getStateBit(SS_OPENING | SS_PENDING_RECT) || std::abs(n) >= shown - 2 * menuArrowStrip) {
+        updateRect(all);
+        return;
+    }
+    display->shiftWindowArea(window, all, 0, int16_t(-n));
+    auto band = [width](int32_t top, int32_t height) {
+        return CXRect{0, int16_t(top), uint16_t(width), uint16_t(height)};
+    };
+    if (n > 0) {
+        updateRect(band(0, menuArrowStrip));
+        updateRect(band(shown - menuArrowStrip - n, menuArrowStrip + n));
+    } else {
+        updateRect(band(0, menuArrowStrip - n));
+        updateRect(band(shown - menuArrowStrip, menuArrowStrip));
+    }
 }
 
 void CXStack::redrawRect(const CXRect &, bool) { updateRect(CXRect{0, 0, rect.width, rect.height}); }

@@ -17,6 +17,7 @@ class CXArgNode;
 class CXButton;
 class CXCard;
 class CXControl;
+class CXDC;
 class CXFont;
 class CXGroup;
 class CXEvalContext;
@@ -471,8 +472,9 @@ public:
     void updateTitle();
     // The title updateTitle gives (empty for a closed or nameless stack).
     std::string makeTitle() const;
-    // The window's place, title and showing after the pre-open messages.
-    void placeWindow();
+    // The window's place (a menu kept on the screen, beside over), title
+    // and showing after the pre-open messages.
+    void placeWindow(const CXRect &over);
     // The window manager iconified the window, or showed it again: the
     // stack is counted as iconified (or no longer) and hears
     // "iconifyStack" ("uniconifyStack").  Each acts only when the iconified
@@ -667,6 +669,51 @@ public:
     // scripts.
     static void activateMenuItem(CXObject *item, char key);
 
+    // --- Menus taller than the screen (CXStack_menuscroll.cpp)
+
+    // Menu scroll states: none, scrolling up or down by the item, or fast.
+    enum MenuScrollState : uint8_t { MENU_SCROLL_NONE = 0, MENU_SCROLL_UP = 3, MENU_SCROLL_DOWN = 4,
+                                     MENU_SCROLL_FAST_UP = 5, MENU_SCROLL_FAST_DOWN = 6 };
+    // The height of the strips at the top and bottom of a cut menu that
+    // show its scroll arrows.
+    static constexpr int32_t menuArrowStrip = 16;
+    // Keeps a stack opened as a menu (pulldown, popup and cascade; an
+    // option menu in the Windows 95 look, or one whose current item would
+    // put its top off the screen or that is taller than the screen less
+    // its margins) on a
+    // screen of that size: its full height remembered, its top at least 8,
+    // its bottom at most 8 above the screen's bottom edge (a pulldown cut
+    // there, a taller menu placed at 8 with the screen's height less 16, a
+    // shorter one moved up); the items scroll by as much as the top moved
+    // down, and a cascade pushed sideways opens to the left of over (the
+    // rectangle it was opened beside) instead.  False, with nothing done,
+    // for the other modes: the display's bound then keeps them on the
+    // screen.
+    bool fitMenuToScreen(const CXRect &over, uint16_t screenWidth, uint16_t screenHeight);
+    // Whether the stack shows as a menu cut shorter than its items need.
+    bool isMenuCut() const { return mode != 0 && fullMenuHeight > rect.height; }
+    int32_t getMenuScroll() const { return menuScrollOffset; }
+    uint16_t getFullMenuHeight() const { return fullMenuHeight; }
+    uint8_t getMenuScrollState() const { return menuScrollState; }
+    // Scrolls a cut menu by n pixels (positive: towards its end), kept
+    // within its top and its end: every control of the card moves, the
+    // window's picture shifts and the uncovered part is drawn.  Answers
+    // how far it scrolled.
+    int32_t scrollMenu(int32_t n);
+    // Scrolls a cut menu just enough that its focused item lies between
+    // the arrow strips.
+    void scrollMenuToFocus();
+    // Paints the arrow strips of a cut menu on the device: at the top when
+    // it is scrolled, at the bottom when more of it lies below.
+    void drawMenuScrollArrows(CXDC &dc);
+    // A focus walk of the card (browse tool, not in a cantModify stack),
+    // which scrolls a cut menu to the newly focused item.  Runs scripts.
+    bool focusNext() override;
+    bool focusPrevious() override;
+    // "internal" steps a scrolling menu; other timers as the object's,
+    // and none outside the browse tool.
+    ExecStatus onTimer(CXTextSpan message, CXArgNode *parameters) override;
+
 private:
     friend struct CXStackProps;
     bool stackKeyDown(CXTextSpan keyText, uint32_t keysym);
@@ -674,7 +721,26 @@ private:
     uint16_t modeFor(int32_t requested) const;
     void reopen();
     void placeForMode(const CXRect &over);
-    bool sendOpeningMessages();
+    bool sendOpeningMessages(const CXRect &over);
+    // Menu scrolling: the zone of a cut menu the point lies in (a scroll
+    // state), the controls moved by the scroll (clamped; answers the
+    // change), the window's picture shifted by it, and the scroll given
+    // back when the menu closes or takes a new rectangle.
+    uint8_t menuScrollZone(CXPoint point) const;
+    int32_t moveMenuItems(int32_t n);
+    void shiftMenuPicture(int32_t n);
+    void resetMenuScroll(bool restoreHeight);
+    void stopMenuScrolling();
+    // One step of a scrolling menu by its first item's height; it goes on
+    // with the timer until the pointer leaves the zone or an end shows.
+    void stepMenuScroll();
+    // Menu scroll members: how far the items are scrolled up, the height
+    // they need (0 until the stack opens as a menu), the scroll state, and
+    // where the pointer last was in the window.
+    int16_t menuScrollOffset = 0;
+    uint16_t fullMenuHeight = 0;
+    uint8_t menuScrollState = MENU_SCROLL_NONE;
+    CXPoint menuPointer{0, 0};
     void runModalLoop();
     bool hasSubstack(const CXStack *stack) const;
     bool hasOpenSubstack() const;

@@ -7,7 +7,6 @@
 #include "CXControl.h"
 #include "CXDispatch.h"
 #include "CXGlobals.h"
-#include "CXUIDC.h"
 
 CXStack *CXStack::makeMenuStack(CXObject *owner, uint16_t width, uint16_t height) {
     CXStack *stack = new CXStack;
@@ -19,12 +18,6 @@ CXStack *CXStack::makeMenuStack(CXObject *owner, uint16_t width, uint16_t height
     stack->allowMessages(false);
     stack->flags &= ~SF_RESIZABLE;
     stack->rect = CXRect{0, 0, width, height};
-    // A menu as tall as the screen (cut to it, and scrolled) has no title
-    // bar to leave room for: it fits from the screen's top edge.
-    if (screen && height >= screen->getHeight()) {
-        stack->flags |= SF_HAS_DECORATIONS;
-        stack->decorations = 0;
-    }
     CXCard *card = new CXCard;
     card->setId(stack->newId());
     card->allowMessages(false);

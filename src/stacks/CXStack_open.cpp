@@ -104,6 +104,9 @@ bool CXStack::openInMode(const CXRect &over, int32_t requested) {
         if (mode != 0) return true;
     }
     mode = wanted;
+    // What a menu's items need is taken before anything cuts it to the
+    // screen.
+    if (mode >= 6 && mode <= 9 && fullMenuHeight == 0) fullMenuHeight = rect.height;
     // A window made for another mode (override-redirect, transient,
     // decorations) is made afresh.
     if (window != 0 && windowMode != 0 && windowMode != mode && !getStateBit(SS_FOREIGN_WINDOW)) destroyOwnWindow();
@@ -132,12 +135,12 @@ bool CXStack::openInMode(const CXRect &over, int32_t requested) {
         bool active;
         CXLockState state;
     } locks(mode > 2);
-    if (!sendOpeningMessages()) return false;
+    if (!sendOpeningMessages(over)) return false;
     runModalLoop();
     return true;
 }
 
-bool CXStack::sendOpeningMessages() {
+bool CXStack::sendOpeningMessages(const CXRect &over) {
     CXCard *card = currentCard;
     if (!card) {
         // Nothing to show: the stack itself hears its messages.
@@ -167,7 +170,7 @@ bool CXStack::sendOpeningMessages() {
         }
     }
     setState(false, SS_OPENING);
-    placeWindow();
+    placeWindow(over);
     card = currentCard;
     for (const Step &step : opened) {
         if (!card || currentCard != card || mode == 0) break;
@@ -196,10 +199,10 @@ void CXStack::runModalLoop() {
 // Fits the stack to the screen, brings the window to it with its title, and
 // shows it; a window manager's placement then becomes the stack's
 // (syncWindowGeometry, which runs scripts).  Every wait is bounded.
-void CXStack::placeWindow() {
+void CXStack::placeWindow(const CXRect &over) {
     if (window == 0 || !screen) return;
     const bool titlebar = !getFlag(SF_HAS_DECORATIONS) || (decorations & 1) != 0;
-    screen->boundRect(rect, titlebar);
+    if (!fitMenuToScreen(over, screen->getWidth(), screen->getHeight())) screen->boundRect(rect, titlebar);
     updateWindowGeometry();
     updateTitle();
     if (!getFlag(SF_VISIBLE)) return;
@@ -213,6 +216,8 @@ void CXStack::placeWindow() {
 
 void CXStack::closeWithMessages() {
     if (mode == 0) return;
+    // A menu cut to the screen takes back the height its items need.
+    if (fullMenuHeight != 0) resetMenuScroll(true);
     // A close from inside the close messages ends here; the outer one goes on.
     if (getStateBit(SS_BUSY)) {
         setState(false, SS_BUSY);

@@ -189,6 +189,9 @@ void CXStack::recreateWindow() {
 }
 
 void CXStack::setRect(const CXRect &newRect) {
+    // A menu given a new rectangle shows its items from the top again, and
+    // the new height is all they have.
+    if (fullMenuHeight != 0) resetMenuScroll(false);
     CXRect placed = newRect;
     // A menu dropped from a button stays under it.
     if (mode == 6 || mode == 8) {
@@ -407,14 +410,6 @@ bool CXStack::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (mode == 0 || !currentCard) return false;
     if (currentCard->onKeyDown(keyText, keysym)) return true;
     return stackKeyDown(keyText, keysym);
-}
-
-bool CXStack::onKeyUp(CXTextSpan keyText, uint32_t keysym) {
-    return mode != 0 && currentCard && currentCard->onKeyUp(keyText, keysym);
-}
-
-bool CXStack::onMouseMove(int16_t x, int16_t y) {
-    return mode != 0 && currentCard && currentCard->onMouseMove(x, y);
 }
 
 void CXStack::giveMouseFocus(CXObject *child) {

@@ -1,14 +1,16 @@
 // Button menus in their own windows on a real X server, picked with real
 // pointer events (xdotool): a pulldown dragged to an item and into the
 // submenu of a cascade item, an option menu
-// opened by a click and picked by a second click, a menu taller than the
-// screen cut to the screen's height, a combo box typed into and picked from
+// opened by a click and picked by a second click, menus taller than the
+// screen (built, named and option menus) kept on it and scrolled, a combo
+// box typed into and picked from
 // its list; after each pick the menu window is gone and another client can
 // grab the pointer (no grab is left behind).
 #include <gtest/gtest.h>
 
 #include "CXMenuWindow_testsupport.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,9 +56,10 @@ std::vector<std::string> stackWith(const std::string &name, const std::string &m
             "set the script of button \"Menu\" to url \"file:button-script.txt\""};
 }
 
-// A stack whose pulldown has the items "Item 1" to "Item count".
-std::vector<std::string> tallMenuStack(const std::string &name, int count) {
-    std::vector<std::string> setup = stackWith(name, "pulldown", "empty");
+// A stack whose menu (a pulldown unless another mode is given) has the
+// items "Item 1" to "Item count".
+std::vector<std::string> tallMenuStack(const std::string &name, int count, const std::string &mode = "pulldown") {
+    std::vector<std::string> setup = stackWith(name, mode, "empty");
     setup.push_back("repeat with n = 1 to " + std::to_string(count));
     setup.push_back("  if n > 1 then put return after menuText");
     setup.push_back("  put \"Item\" && n after menuText");
@@ -166,6 +169,20 @@ TEST(CXMenuWindow, APullDownPicksFromTheSubmenuOfACascadeItem) {
     EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
 }
 
+namespace {
+
+// The engine's log once it holds a line (at most 10 s).
+std::string pickedLine(const std::string &dir) {
+    std::string picked;
+    for (const double deadline = xvfbSecondsNow() + 10.0; picked.empty() && xvfbSecondsNow() < deadline;) {
+        usleep(20000);
+        picked = readFile(dir + "/log.txt");
+    }
+    return picked;
+}
+
+}  // namespace
+
 TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
@@ -178,36 +195,37 @@ TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
     ASSERT_FALSE(waitForWindow(server.display, "Tall *").empty()) << readFile(dir.path + "/engine.err");
     ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 mousemove --sync 180 140 mousedown 1"), 0);
     const Place menu = menuWindow(server.display);
-    EXPECT_EQ(menu.height, 480);
-    EXPECT_EQ(menu.y, 0);
-    // Each movement in the band at the bottom edge scrolls the menu by an
-    // item; at most 30 items (of 16 pixels or more) fit on the screen, so
-    // a release there after the scrolling picks one further down.
-    std::string moves;
-    for (int i = 0; i < 12; ++i) moves += "mousemove --sync " + at(menu.x + 10, 473 + i % 5) + " sleep 0.05 ";
-    ASSERT_EQ(xdotool(dir.path, server.display, moves + "mouseup 1"), 0);
+    // Below its button, cut 8 pixels above the screen's bottom edge.
+    EXPECT_NEAR(menu.y, 160, 2);
+    EXPECT_EQ(menu.y + menu.height, 472);
+    // A second in the band at the bottom edge scrolls the menu on by an
+    // item at a time; back over the items the one under the pointer is
+    // picked.  Unscrolled, the pointer 140 pixels below the menu's top
+    // would be over one of the first nine items (of 16 pixels or more).
+    ASSERT_EQ(xdotool(dir.path, server.display,
+                      "sleep 0.3 mousemove --sync " + at(menu.x + 10, 462) + " sleep 1 mousemove --sync " +
+                          at(menu.x + 10, menu.y + 140) + " sleep 0.2 mouseup 1"),
+              0);
     EXPECT_TRUE(menuWindowGone(server.display));
     EXPECT_TRUE(pointerFree(server.display));
-    std::string picked;
-    for (const double deadline = xvfbSecondsNow() + 10.0; picked.empty() && xvfbSecondsNow() < deadline;) {
-        usleep(20000);
-        picked = readFile(dir.path + "/log.txt");
-    }
+    const std::string picked = pickedLine(dir.path);
     ASSERT_EQ(picked.rfind("Item ", 0), 0u) << picked;
-    EXPECT_GT(std::atoi(picked.c_str() + 5), 30) << picked;
+    EXPECT_GT(std::atoi(picked.c_str() + 5), 12) << picked;
     EXPECT_LT(std::atoi(picked.c_str() + 5), 60) << picked;
 }
 
 // Every item of a menu far taller than the screen can be reached and
 // picked: by the keyboard (Down to the last item scrolls it into view), by
-// the pointer moving on in the band at the bottom edge, and by the pointer
-// resting there.
+// the pointer moving on in the band at the bottom edge, by the pointer
+// resting there, and by the pointer below the menu (fast) brought back
+// onto the last item.  At the end the band is gone and the item under the
+// pointer lights.
 TEST(CXMenuWindow, ATallMenuScrollsToItsLastItem) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
     std::string band;
-    for (int i = 0; i < 90; ++i) band += "mousemove --sync " + at(130, 473 + i % 5) + " sleep 0.02 ";
+    for (int i = 0; i < 200; ++i) band += "mousemove --sync " + at(130, 458 + i % 5) + " sleep 0.02 ";
     const struct Case {
         const char *name;
         std::string opening;  // xdotool commands that open the menu
@@ -217,7 +235,9 @@ TEST(CXMenuWindow, ATallMenuScrollsToItsLastItem) {
         {"Keys", "mousemove --sync 180 140 click 1", "sleep 0.3 key --delay 15 --repeat 79 Down sleep 0.3 key Return"},
         {"Pointer", "mousemove --sync 180 140 mousedown 1", "sleep 0.3 " + band + "sleep 0.2 mouseup 1"},
         // Resting in the band, the pointer goes on scrolling by itself.
-        {"Held", "mousemove --sync 180 140 mousedown 1", "sleep 0.3 mousemove --sync 130 475 sleep 6 mouseup 1"},
+        {"Held", "mousemove --sync 180 140 mousedown 1", "sleep 0.3 mousemove --sync 130 460 sleep 6 mouseup 1"},
+        {"Fast", "mousemove --sync 180 140 mousedown 1",
+         "sleep 0.3 mousemove --sync 130 476 sleep 3 mousemove --sync 130 460 sleep 0.2 mouseup 1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,14 +250,76 @@ TEST(CXMenuWindow, ATallMenuScrollsToItsLastItem) {
             << readFile(dir.path + "/engine.err");
         ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 " + c.opening), 0);
         const Place menu = menuWindow(server.display);
-        EXPECT_EQ(menu.y, 0);
-        EXPECT_EQ(menu.height, 480) << "the menu is cut to the screen";
+        EXPECT_NEAR(menu.y, 160, 2);
+        EXPECT_EQ(menu.y + menu.height, 472) << "the menu is cut 8 pixels above the screen's bottom";
         ASSERT_EQ(xdotool(dir.path, server.display, c.picking), 0);
         EXPECT_TRUE(waitForText(dir.path + "/log.txt", "Item 80\n")) << readFile(dir.path + "/log.txt");
         EXPECT_TRUE(menuWindowGone(server.display));
         EXPECT_TRUE(pointerFree(server.display)) << "the menu's grab outlived it";
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }
+}
+
+// A menu stack of the user's (menuName) taller than the screen is cut and
+// scrolled like a built one: resting in the band at its bottom edge the
+// pointer brings its last item up, which a release picks.
+TEST(CXMenuWindow, ATallNamedMenuStackScrollsAndPicks) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxmenuwin");
+    ASSERT_TRUE(writeScript(dir.path));
+    std::vector<std::string> setup = stackWith("Named", "pulldown", "empty");
+    for (const char *line :
+         {"create stack \"Menu\"", "set the mainStack of stack \"Menu\" to \"Named\"",
+          "set the rect of stack \"Menu\" to \"0,0,120,1200\"", "go stack \"Menu\"",
+          "repeat with n = 1 to 60", "  create button (\"Item\" && n)",
+          "  set the rect of button (\"Item\" && n) to 0, (n - 1) * 20, 120, n * 20", "end repeat",
+          "go stack \"Named\"", "set the menuName of button \"Menu\" to \"Menu\""})
+        setup.push_back(line);
+    ASSERT_TRUE(makeStack(dir.path, "Named", setup)) << readFile(dir.path + "/err");
+    CXEngineRun engine({"-d", server.display, "Named.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Named *").empty()) << readFile(dir.path + "/engine.err");
+    ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 mousemove --sync 180 140 mousedown 1"), 0);
+    const Place menu = menuWindow(server.display);
+    ASSERT_GT(menu.width, 0) << readFile(dir.path + "/engine.err");
+    EXPECT_NEAR(menu.y, 160, 2);
+    EXPECT_EQ(menu.y + menu.height, 472);
+    ASSERT_EQ(xdotool(dir.path, server.display,
+                      "sleep 0.3 mousemove --sync " + at(menu.x + 10, 462) + " sleep 5 mouseup 1"),
+              0);
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "Item 60\n")) << readFile(dir.path + "/log.txt");
+    EXPECT_TRUE(menuWindowGone(server.display));
+    EXPECT_TRUE(pointerFree(server.display)) << "the menu's grab outlived it";
+    EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+}
+
+// An option menu far taller than the screen opens on the screen with its
+// current item over the button, the items above it scrolled away: a click
+// opens it, a second at the same place picks that item.
+TEST(CXMenuWindow, ATallOptionMenuOpensWithItsCurrentItemOverTheButton) {
+    if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
+    CXXvfb server("640x480x24");
+    ASSERT_TRUE(server.running());
+    CXTempDir dir("cxmenuwin");
+    ASSERT_TRUE(writeScript(dir.path));
+    std::vector<std::string> setup = tallMenuStack("Option", 80, "option");
+    setup.push_back("set the menuHistory of button \"Menu\" to 60");
+    ASSERT_TRUE(makeStack(dir.path, "Option", setup)) << readFile(dir.path + "/err");
+    // Setting the current item reported it as a pick while the stack was made.
+    std::remove((dir.path + "/log.txt").c_str());
+    CXEngineRun engine({"-d", server.display, "Option.cx"}, dir.path);
+    ASSERT_FALSE(waitForWindow(server.display, "Option *").empty()) << readFile(dir.path + "/engine.err");
+    ASSERT_EQ(xdotool(dir.path, server.display, "mousemove 1 1 sleep 0.2 mousemove --sync 180 140 click 1"), 0);
+    const Place menu = menuWindow(server.display);
+    ASSERT_GT(menu.width, 0) << readFile(dir.path + "/engine.err");
+    EXPECT_EQ(menu.y, 8) << "kept on the screen";
+    EXPECT_EQ(menu.height, 464);
+    ASSERT_EQ(xdotool(dir.path, server.display, "sleep 0.5 click 1"), 0);
+    EXPECT_TRUE(waitForText(dir.path + "/log.txt", "Item 60\n")) << readFile(dir.path + "/log.txt");
+    EXPECT_TRUE(menuWindowGone(server.display));
+    EXPECT_TRUE(pointerFree(server.display)) << "the menu's grab outlived it";
+    EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
 }
 
 TEST(CXMenuWindow, AReleaseOffTheMenuPicksNothing) {
