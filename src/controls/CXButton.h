@@ -261,13 +261,13 @@ public:
     // the text has fewer lines).
     void getHistoryLine(size_t &start, size_t &end) const;
 
-    // --- Named menus, accelerators, the menu bar (CXButton_menu_named.cpp)
+    // --- The open menu, accelerators, the menu bar (CXButton_menu_track.cpp)
 
-    // The pointer, a release and keys while the named menu's stack shows.
+    // The pointer, a release and keys while the menu's stack shows.
     // Run scripts.
-    bool namedMenuMouseMove(int16_t x, int16_t y);
-    bool namedMenuMouseUp(uint16_t button);
-    bool namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym);
+    bool menuMouseMove(int16_t x, int16_t y);
+    bool menuMouseUp(uint16_t button);
+    bool menuKeyDown(CXTextSpan keyText, uint32_t keysym);
     // An accelerator key of the built menu: its item is picked ("menuPick"
     // with its path).  False when no item has the key.  Runs scripts.
     bool pickByAccelerator(char key);
@@ -497,7 +497,7 @@ private:
     bool listMenuKeyDown(uint32_t keysym);
     CXField *listField = nullptr;
     bool listScrolls = false;
-    bool openNamedMenu(bool grab);
+    bool openMenuStack(bool grab);
     // The menu stack of level 0 of the built menu: an item button for each
     // item, as the layout placed it.
     void makeItemStack();
@@ -509,13 +509,13 @@ private:
     CXButton *openCascade() const;
     // A pick reported up the cascade items above it: "menuPick" with the
     // path of names joined by "|" reaches the top button once.
-    void deliverPick(const std::string &pick);
+    void deliverMenuPick(const std::string &pick);
     // The path a submenu left for this top button, reported as "menuPick"
     // (queued when there is a display).
     void sendPendingPick();
     CXButton *makeMenuItem(const CXMenuItem &item) const;
-    void closeNamedMenu();
-    void takeNamedPick(const std::string &label, uint16_t number);
+    void closeMenuStack();
+    void takePick(const std::string &label, uint16_t number);
     void addMenuAccelerators();
     void removeMenuAccelerators();
     // The screen position of the button's stack window.
@@ -540,7 +540,7 @@ private:
     // Whether it did.  Runs scripts.
     bool takeOverByMnemonic(CXTextSpan keyText);
     // Left, Right and Tab in an open menu stack.  Runs scripts.
-    bool namedMenuSideKey(CXTextSpan keyText, uint32_t keysym);
+    bool menuSideKey(CXTextSpan keyText, uint32_t keysym);
     // closeMenu's work without the redraw (the destructor's too).
     void endMenu(bool disarm);
     // The type a lookup of that type matches this button as.

@@ -99,7 +99,7 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     // "mouseUp"; a button activates itself instead.
     if (CXObject::onKeyDown(keyText, keysym)) return true;
     if (!stillShown()) return true;
-    if (isMenuOpen() && menuStack()) return namedMenuKeyDown(keyText, keysym);
+    if (isMenuOpen() && menuStack()) return menuKeyDown(keyText, keysym);
     const bool activating = keysym == KEY_SPACE ||
                             ((keysym == KEY_RETURN || keysym == KEY_KP_ENTER) &&
                              ((flags & BF_SHARED_HILITE) || (state & BST_ARMED)));
@@ -211,7 +211,7 @@ void CXButton::pressWhileOpen() {
 }
 
 bool CXButton::onMouseMove(int16_t x, int16_t y) {
-    if (isMenuOpen() && menuStack()) return namedMenuMouseMove(x, y);
+    if (isMenuOpen() && menuStack()) return menuMouseMove(x, y);
     if (!(isVisible() || showInvisibles)) return false;
     const uint32_t tool = stackEffectiveTool(getStack());
     if ((flags & OF_DISABLED) && tool == T_BROWSE) return false;
@@ -278,7 +278,7 @@ void CXButton::onMouseLeave() {
 
 bool CXButton::onMouseUp(uint16_t button) {
     if (state & CS_POPUP_MENU) return CXObject::onMouseUp(button);
-    if (isMenuOpen()) return namedMenuMouseUp(button);
+    if (isMenuOpen()) return menuMouseUp(button);
     if (state & BST_PASSED_ON) return comboMouseUp(button);
     // A button drawn out or dragged by the pointer tool was never engaged
     // by a press of its own.

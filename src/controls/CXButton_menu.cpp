@@ -121,7 +121,7 @@ bool CXButton::openMenu(bool grab) {
         if (!stillShown()) return false;
     }
     if (!findMenu()) return false;
-    return openNamedMenu(grab);
+    return openMenuStack(grab);
 }
 
 void CXButton::endMenu(bool disarm) {
@@ -131,7 +131,7 @@ void CXButton::endMenu(bool disarm) {
         pointerGrabbed = false;
     }
     if (dispatcher && dispatcher->getMenuOwner() == this) dispatcher->clearMenuOwner();
-    closeNamedMenu();
+    closeMenuStack();
     setState(false, BST_MENU_OPEN | (disarm ? BST_ARMED : 0));
     if (menuDepth > 0) --menuDepth;
     ownMenuDepth = 0;

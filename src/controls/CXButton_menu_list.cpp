@@ -87,7 +87,7 @@ bool CXButton::listMenuKeyDown(uint32_t keysym) {
         uint16_t number = 0;
         const bool picked = listField->menuListPick(line, number);
         closeMenu(false, true);
-        if (picked && stillShown()) takeNamedPick(line, number);
+        if (picked && stillShown()) takePick(line, number);
         if (stillShown()) redraw(false);
         return true;
     }

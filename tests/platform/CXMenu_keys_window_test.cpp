@@ -4,7 +4,7 @@
 // item; the pick is logged, the menu is gone and no grab is left behind.
 #include <gtest/gtest.h>
 
-#include "CXMenuWindow_testsupport.h"
+#include "CXMenu_window_testsupport.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,8 +1,9 @@
-// A menu button whose menu is a stack named by menuName: the stack opens in
-// the button's menu mode over the button (an option menu with its current
-// item over the button), the pointer is tracked on its card, and a release
-// or a key picks the item control, reported as "menuPick" with its label.
-// The menu bar's update and menu accelerators of built menus are here too.
+// An open menu: its stack (named by menuName or built from the text) opens
+// in the button's menu mode over the button (an option menu with its
+// current item over the button), the pointer is tracked on its card, and a
+// release or a key picks the item control, reported as "menuPick" with its
+// label.  The menu bar's update and menu accelerators of built menus are
+// here too.
 #include "CXButton.h"
 #include "CXButton_keys.h"
 
@@ -32,7 +33,7 @@ constexpr uint16_t OPTION_INDICATOR_MOTIF = 24;
 
 }  // namespace
 
-bool CXButton::openNamedMenu(bool grab) {
+bool CXButton::openMenuStack(bool grab) {
     CXStack *menu = menuStack();
     CXStack *stack = getStack();
     if (!menu || menu == stack) return false;
@@ -92,7 +93,7 @@ bool CXButton::openNamedMenu(bool grab) {
     return true;
 }
 
-void CXButton::closeNamedMenu() {
+void CXButton::closeMenuStack() {
     CXStack *menu = menuStack();
     if (!menu || menu->getMode() == 0) return;
     if (CXCard *card = menu->getCurrentCard()) card->dropKeyFocus();
@@ -110,7 +111,7 @@ CXButton *CXButton::openCascade() const {
     return nullptr;
 }
 
-bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
+bool CXButton::menuMouseMove(int16_t x, int16_t y) {
     if (passMoveToList(x, y)) return true;
     lastMouseX = x;
     lastMouseY = y;
@@ -119,7 +120,7 @@ bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
     // A submenu open below this menu sees the pointer first.
     if (CXButton *cascade = openCascade(); cascade && menu && stack) {
         const CXPoint q = stack->mapPointTo(menu, CXPoint{x, y});
-        if (cascade->namedMenuMouseMove(q.x, q.y)) return true;
+        if (cascade->menuMouseMove(q.x, q.y)) return true;
         if (!stillShown() || !isMenuOpen()) return true;
     }
     if (menu && stack) {
@@ -146,17 +147,17 @@ bool CXButton::namedMenuMouseMove(int16_t x, int16_t y) {
     return false;
 }
 
-void CXButton::takeNamedPick(const std::string &label, uint16_t number) {
+void CXButton::takePick(const std::string &label, uint16_t number) {
     if (number > 0) menuHistory = number;
     if (menuMode == MM_OPTION || menuMode == MM_COMBOBOX) {
         this->label = label;
         flags |= BF_HAS_LABEL;
         showComboText(label);
     }
-    deliverPick(label);
+    deliverMenuPick(label);
 }
 
-void CXButton::deliverPick(const std::string &pick) {
+void CXButton::deliverMenuPick(const std::string &pick) {
     // Up through the cascade items of built menus: each one's menu stack
     // (on its card, while open) belongs to the item or button above it.
     CXButton *at = this;
@@ -188,7 +189,7 @@ void CXButton::sendPendingPick() {
     else sendMessageWithText("menuPick", CXTextSpan(path.data(), uint32_t(path.size())));
 }
 
-bool CXButton::namedMenuMouseUp(uint16_t button) {
+bool CXButton::menuMouseUp(uint16_t button) {
     if (passReleaseToList(button)) return true;
     if (button != 0 && menuMouseButton != 0 && button != menuMouseButton) return true;
     setState(false, BST_ENGAGED | CS_PRESSED);
@@ -201,7 +202,7 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
         const CXPoint q = stack->mapPointTo(menu, CXPoint{lastMouseX, lastMouseY});
         cascade->lastMouseX = q.x;
         cascade->lastMouseY = q.y;
-        cascade->namedMenuMouseUp(button);
+        cascade->menuMouseUp(button);
         if (!stillShown() || !isMenuOpen()) return true;
         if (openCascade()) return true;
     }
@@ -225,7 +226,7 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
     if (!stillShown()) return true;
     closeMenu(true, true);
     if (!stillShown()) return true;
-    if (picked) takeNamedPick(label, number);
+    if (picked) takePick(label, number);
     else if (!(state & BST_PICK_DELIVERED)) sendMessageWithText("mouseRelease", "1");
     if (!stillShown()) return true;
     sendPendingPick();
@@ -235,11 +236,11 @@ bool CXButton::namedMenuMouseUp(uint16_t button) {
     return true;
 }
 
-bool CXButton::namedMenuSideKey(CXTextSpan keyText, uint32_t keysym) {
+bool CXButton::menuSideKey(CXTextSpan keyText, uint32_t keysym) {
     const bool left = keysym == KEY_LEFT;
     if (CXButton *cascade = openCascade()) {
         // The open submenu sees the key first.
-        const bool taken = cascade->namedMenuKeyDown(keyText, keysym);
+        const bool taken = cascade->menuKeyDown(keyText, keysym);
         if (!stillShown() || !isMenuOpen() || taken) return true;
     } else if (!left) {
         // Into the submenu of the focused cascade item, its first item
@@ -262,9 +263,9 @@ bool CXButton::namedMenuSideKey(CXTextSpan keyText, uint32_t keysym) {
     return moveAlongMenuBar(left);
 }
 
-bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
+bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (listMenuKeyDown(keysym)) return true;
-    if (keysym == KEY_LEFT || keysym == KEY_RIGHT || keysym == KEY_TAB) return namedMenuSideKey(keyText, keysym);
+    if (keysym == KEY_LEFT || keysym == KEY_RIGHT || keysym == KEY_TAB) return menuSideKey(keyText, keysym);
     const bool menuKey = keysym == KEY_ESCAPE || keysym == KEY_UP || keysym == KEY_DOWN || keysym == ' ' ||
                          keysym == KEY_RETURN || keysym == KEY_KP_ENTER;
     // Alt with a letter is the top button's to answer, whatever submenu
@@ -276,7 +277,7 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
     // the menu above, its item still armed.
     if (CXButton *cascade = openCascade()) {
         if (!cascade->openCascade() && keysym == KEY_ESCAPE) cascade->closeMenu(true, false);
-        else cascade->namedMenuKeyDown(keyText, keysym);
+        else cascade->menuKeyDown(keyText, keysym);
         if (!stillShown()) return true;
         if (state & BST_PICK_DELIVERED) {
             closeMenu(false, true);
@@ -309,7 +310,7 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
         uint16_t number = 0;
         const bool picked = menu && menu->menuKeyDown(label, number);
         closeMenu(false, true);
-        if (picked && stillShown()) takeNamedPick(label, number);
+        if (picked && stillShown()) takePick(label, number);
         return true;
     }
     default: break;
@@ -324,13 +325,13 @@ bool CXButton::namedMenuKeyDown(CXTextSpan keyText, uint32_t keysym) {
         if (card) card->setKeyFocus(item);
         const bool picked = menu->menuKeyDown(label, number);
         closeMenu(false, true);
-        if (picked && stillShown()) takeNamedPick(label, number);
+        if (picked && stillShown()) takePick(label, number);
         return true;
     }
     const std::string label = item->shownText();
     closeMenu(false, true);
     CXStack::activateMenuItem(item, keyText.text[0]);
-    if (stillShown()) takeNamedPick(label, 0);
+    if (stillShown()) takePick(label, 0);
     return true;
 }
 

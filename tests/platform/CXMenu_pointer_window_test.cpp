@@ -8,7 +8,7 @@
 // grab the pointer (no grab is left behind).
 #include <gtest/gtest.h>
 
-#include "CXMenuWindow_testsupport.h"
+#include "CXMenu_window_testsupport.h"
 
 #include <cstdio>
 #include <string>
@@ -88,7 +88,7 @@ std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y
 
 }  // namespace
 
-TEST(CXMenuWindow, RealPointerEventsPickItems) {
+TEST(MenuPointerWindow, RealPointerEventsPickItems) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
@@ -141,7 +141,7 @@ TEST(CXMenuWindow, RealPointerEventsPickItems) {
     }
 }
 
-TEST(CXMenuWindow, APullDownPicksFromTheSubmenuOfACascadeItem) {
+TEST(MenuPointerWindow, APullDownPicksFromTheSubmenuOfACascadeItem) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
@@ -183,7 +183,7 @@ std::string pickedLine(const std::string &dir) {
 
 }  // namespace
 
-TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
+TEST(MenuPointerWindow, AMenuTallerThanTheScreenIsCutToIt) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
@@ -220,7 +220,7 @@ TEST(CXMenuWindow, AMenuTallerThanTheScreenIsCutToIt) {
 // resting there, and by the pointer below the menu (fast) brought back
 // onto the last item.  At the end the band is gone and the item under the
 // pointer lights.
-TEST(CXMenuWindow, ATallMenuScrollsToItsLastItem) {
+TEST(MenuPointerWindow, ATallMenuScrollsToItsLastItem) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
@@ -263,7 +263,7 @@ TEST(CXMenuWindow, ATallMenuScrollsToItsLastItem) {
 // A menu stack of the user's (menuName) taller than the screen is cut and
 // scrolled like a built one: resting in the band at its bottom edge the
 // pointer brings its last item up, which a release picks.
-TEST(CXMenuWindow, ATallNamedMenuStackScrollsAndPicks) {
+TEST(MenuPointerWindow, ATallNamedMenuStackScrollsAndPicks) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
@@ -297,7 +297,7 @@ TEST(CXMenuWindow, ATallNamedMenuStackScrollsAndPicks) {
 // An option menu far taller than the screen opens on the screen with its
 // current item over the button, the items above it scrolled away: a click
 // opens it, a second at the same place picks that item.
-TEST(CXMenuWindow, ATallOptionMenuOpensWithItsCurrentItemOverTheButton) {
+TEST(MenuPointerWindow, ATallOptionMenuOpensWithItsCurrentItemOverTheButton) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
@@ -322,7 +322,7 @@ TEST(CXMenuWindow, ATallOptionMenuOpensWithItsCurrentItemOverTheButton) {
     EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
 }
 
-TEST(CXMenuWindow, AReleaseOffTheMenuPicksNothing) {
+TEST(MenuPointerWindow, AReleaseOffTheMenuPicksNothing) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
@@ -342,7 +342,7 @@ TEST(CXMenuWindow, AReleaseOffTheMenuPicksNothing) {
     EXPECT_EQ(readFile(dir.path + "/log.txt"), "");
 }
 
-TEST(CXMenuWindow, AComboBoxTakesTypingAndPicksFromItsList) {
+TEST(MenuPointerWindow, AComboBoxTakesTypingAndPicksFromItsList) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
@@ -403,7 +403,7 @@ TEST(CXMenuWindow, AComboBoxTakesTypingAndPicksFromItsList) {
     }
 }
 
-TEST(CXMenuWindow, AComboBoxListsThumbDragsToALineBeyondItsFirstPage) {
+TEST(MenuPointerWindow, AComboBoxListsThumbDragsToALineBeyondItsFirstPage) {
     if (!available()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo not installed";
     CXXvfb server("640x480x24");
     ASSERT_TRUE(server.running());
