@@ -131,7 +131,8 @@ public:
     // border, less half the line.
     CXRect drawingBox() const;
     // The regular polygon's vertices and the closing copy, made when the
-    // cache is empty.
+    // cache is empty or was made for another drawing box (a border, its
+    // width or the focus border changed it).
     const std::vector<CXPoint> &regularVertices();
 
     // --- Drawing pieces (CXGraphic_draw.cpp)
@@ -218,8 +219,10 @@ private:
     uint16_t polySides = 4;
     uint16_t markerLineSize = 1;
     std::vector<int8_t> dashes;
-    // Derived: the regular polygon's vertices and a closing copy.
+    // Derived: the regular polygon's vertices and a closing copy, and the
+    // drawing box they were made in.
     std::vector<CXPoint> computedPoints;
+    CXRect computedBox;
     // Card coordinates; separators split polylines.
     std::vector<CXPoint> points;
     // Offsets from a vertex.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,52 @@ TEST(GraphicGeometry, RegularPolygonVerticesFollowSidesAndAngle) {
         // A new rect makes them anew.
         g.setRect(CXRect{0, 0, 50, 50});
         EXPECT_NE(text(g.regularVertices()), c.vertices);
+    }
+}
+
+// The vertices are made in the drawing box: a border, its width or the
+// Motif focus border set after they were made moves them in at once, for
+// the drawing and for the hit test alike.
+TEST(GraphicGeometry, RegularPolygonVerticesFollowTheDrawingBox) {
+    struct Case {
+        const char *what;
+        uint16_t look;
+        std::vector<std::pair<PropertyCode, const char *>> settings;
+        // A square at angle 0: radius C.width / 2 - 1 round C's centre.
+        const char *vertices;
+        CXPoint top;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", LF_MOTIF, {}, "99,50\n50,99\n1,50\n50,1\n99,50", {50, 1}},
+        {"border of 10", LF_MOTIF, {{P_SHOWBORDER, "true"}, {P_BORDERWIDTH, "10"}},
+         "89,50\n50,89\n11,50\n50,11\n89,50", {50, 11}},
+        {"border made wider", LF_MOTIF, {{P_SHOWBORDER, "true"}, {P_BORDERWIDTH, "10"}, {P_BORDERWIDTH, "20"}},
+         "79,50\n50,79\n21,50\n50,21\n79,50", {50, 21}},
+        {"Motif focus border", LF_MOTIF, {{P_TRAVERSALON, "true"}}, "97,50\n50,97\n3,50\n50,3\n97,50", {50, 3}},
+        {"no focus border outside Motif", LF_MACINTOSH, {{P_TRAVERSALON, "true"}},
+         "99,50\n50,99\n1,50\n50,1\n99,50", {50, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SavedGlobal<uint16_t> look(lookAndFeel, c.look);
+        CXGraphic g;
+        shape(g, GS_REGULAR, CXRect{0, 0, 100, 100});
+        // Each setting comes after a drawing has made the vertices.
+        for (const auto &[code, value] : c.settings) {
+            CXRecordingDC before;
+            g.draw(before, g.getRect());
+            setText(g, code, value);
+        }
+        EXPECT_EQ(text(g.regularVertices()), c.vertices);
+        CXRecordingDC dc;
+        g.draw(dc, g.getRect());
+        std::string drawn = "drawLines " + std::string(c.vertices) + "\n";
+        std::replace(drawn.begin() + 10, drawn.end() - 1, '\n', ' ');
+        EXPECT_NE(shapeOps(dc).find(drawn), std::string::npos) << shapeOps(dc);
+        EXPECT_TRUE(g.intersects(CXRect{c.top.x, c.top.y, 1, 1}));
+        if (c.top.y != 1) {
+            EXPECT_FALSE(g.intersects(CXRect{50, 1, 1, 1})) << "the old top vertex";
+        }
     }
 }
 
