@@ -202,6 +202,7 @@ struct CXGraphicProps {
             style = GS_OVAL;
             store(g, g.arcAngle, 90);
         } else if (equalsIgnoringCase(word, "text")) {
+            if (!g.getFlag(GRF_SHOW_NAME)) g.changed = true;
             g.setFlag(true, GRF_SHOW_NAME);
             store(g, g.lineSize, 0);
         } else {
