@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -412,6 +414,51 @@ TEST(GraphicDraw, TheLabelIsPlacedByAlignmentAndLines) {
     shown.widthPerByte = 5;
     named.draw(shown, named.getRect());
     EXPECT_NE(shown.text().find("drawText 38,26 Shape"), std::string::npos) << shown.text();
+}
+
+// With the keyboard focus a one-line label is outlined where it is written,
+// two pixels out on each side, whatever its alignment; a longer label has
+// the drawing box less 3 outlined.
+TEST(GraphicDraw, TheFocusOutlineSurroundsTheLabel) {
+    struct Case {
+        const char *what;
+        uint32_t align;
+        const char *label;
+    } cases[] = {
+        {"centred", OF_ALIGN_CENTER, "Hi"},
+        {"left", 0, "Hi"},
+        {"right", OF_ALIGN_RIGHT, "Hello"},
+        {"two lines", OF_ALIGN_RIGHT, "Hi\nHo!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CXGraphic g;
+        g.setRect(CXRect{0, 0, 100, 40});
+        setText(g, P_STYLE, "text");
+        setText(g, P_LABEL, c.label);
+        g.setFlag(false, OF_ALIGN_CENTER | OF_ALIGN_RIGHT);
+        g.setFlag(true, c.align);
+        g.setState(true, CS_KEY_FOCUS);
+        CXRecordingDC dc;
+        dc.widthPerByte = 5;
+        g.draw(dc, g.getRect());
+        int textX = 0, textY = 0, x = 0, y = 0, w = 0, h = 0, found = 0;
+        for (const std::string &line : dc.lines) {
+            if (!found && std::sscanf(line.c_str(), "drawText %d,%d", &textX, &textY) == 2) found = 1;
+            if (std::sscanf(line.c_str(), "drawRect %d,%d,%d,%d", &x, &y, &w, &h) == 4) found = 2;
+        }
+        ASSERT_EQ(found, 2) << dc.text();
+        EXPECT_NE(dc.text().find("setDashes 0 1,1\n"), std::string::npos);
+        if (std::string(c.label).find('\n') != std::string::npos) {
+            EXPECT_EQ(CXRect({int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)}), rectInset(g.getRect(), 3));
+            continue;
+        }
+        const int width = int(std::strlen(c.label)) * 5;
+        EXPECT_EQ(x, textX - 2);
+        EXPECT_EQ(x + w, textX + width + 2);
+        EXPECT_LT(y, textY);
+        EXPECT_GT(y + h, textY);
+    }
 }
 
 // Markers cost a drawing per vertex: a file holding thousands of both
