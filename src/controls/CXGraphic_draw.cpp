@@ -175,7 +175,6 @@ void CXGraphic::drawMarkers(CXDC &dc) {
     if (uint64_t(points.size()) * markerPoints.size() > MARKER_WORK_LIMIT) return;
     dc.setLineAttributes(markerLineSize, LINE_SOLID, CAP_ROUND, JOIN_ROUND);
     std::vector<CXPoint> marker(markerPoints.size());
-    const uint16_t n = uint16_t(marker.size());
     for (const CXPoint &vertex : points) {
         if (isSeparator(vertex)) continue;
         for (size_t i = 0; i < marker.size(); ++i) {
@@ -185,7 +184,7 @@ void CXGraphic::drawMarkers(CXDC &dc) {
         }
         if (flags & GRF_MARKER_FILLED) {
             setDrawingColor(dc, SLOT_BORDER, false, false);
-            if (n >= 3) dc.fillPolygon(marker.data(), n);
+            fillPolygons(dc, marker.data(), marker.size());
         }
         setDrawingColor(dc, SLOT_HILITE, false, false);
         drawPolylines(dc, marker.data(), marker.size());

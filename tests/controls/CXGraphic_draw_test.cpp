@@ -173,6 +173,23 @@ TEST(GraphicDraw, DashesMarkersAndBadDashLists) {
     EXPECT_EQ(text(g.getMarkerPoints()), "-1,-1\n1,-1\n1,1");
 }
 
+// A filled marker made of two outlines is filled outline by outline, as it
+// is drawn: the separator between them is no corner of either.
+TEST(GraphicDraw, FilledMarkersAreFilledOutlineByOutline) {
+    CXGraphic g;
+    shape(g, GS_POLYGON, CXRect{}, pts({{10, 10}, {30, 10}}));
+    setText(g, P_MARKERFILLED, "true");
+    setText(g, P_MARKERPOINTS, "-1,-1\n1,-1\n1,1\n\n-3,3\n-1,3\n-1,5");
+    CXRecordingDC dc;
+    g.draw(dc, g.getRect());
+    std::string fills;
+    for (const std::string &line : dc.lines)
+        if (line.rfind("fillPolygon", 0) == 0) fills += line + "\n";
+    EXPECT_EQ(fills,
+              "fillPolygon 9,9 11,9 11,11\nfillPolygon 7,13 9,13 9,15 9,9\n"
+              "fillPolygon 29,9 31,9 31,11\nfillPolygon 27,13 29,13 29,15 29,9\n");
+}
+
 TEST(GraphicGeometry, RegularPolygonVerticesFollowSidesAndAngle) {
     struct Case {
         uint16_t sides;
