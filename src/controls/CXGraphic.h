@@ -170,7 +170,9 @@ public:
     // a record can count); the reference cache goes.
     bool setPoints(std::vector<CXPoint> list);
     // Starts drawing out a new graphic from the pointer at x, y (the card
-    // calls it when the graphic tool presses on it).  Sends "mouseMove".
+    // calls it when the graphic tool presses on it).  Sends "mouseDown" and
+    // "mouseMove"; unless the press was handled or the graphic may not be
+    // selected, the graphic is selected once it is drawn out.
     void beginCreation(int16_t x, int16_t y);
     // The most points the graphic holds while it is drawn out.
     uint16_t getCreationLimit() const { return creationLimit; }
@@ -237,6 +239,7 @@ private:
     CXPoint anchor;
     uint16_t creationLimit = GRAPHIC_MIN_CREATION_POINTS;
     bool holdsGrab = false;
+    bool selectWhenDrawn = false;
     // Set by a property setter that changed something.
     bool changed = false;
 };

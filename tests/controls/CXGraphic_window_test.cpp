@@ -1,7 +1,7 @@
 // Graphics drawn out with the graphic tool by real pointer events on a
 // private Xvfb (xdotool presses, moves and releases): the new graphic has
-// the points the pointer gave, shows on the screen, and takes a click at
-// every painted pixel away from its edges and at no unpainted one.
+// the points the pointer gave, is selected, shows on the screen, and takes a
+// click at every painted pixel away from its edges and at no unpainted one.
 #include <gtest/gtest.h>
 
 #include "CXWindowTestSupport.h"
@@ -97,6 +97,13 @@ const char *const stackScript =
     "end openStack\n"
     "on newGraphic\n"
     "  put the id of the target into g\n"
+    "  put the selectedObject into selected\n"
+    "  open file \"selected.txt\" for write\n"
+    "  write selected & \".\" to file \"selected.txt\"\n"
+    "  close file \"selected.txt\"\n"
+    "  -- a selected graphic takes clicks anywhere in its rect: the map is of\n"
+    "  -- the shape itself\n"
+    "  select empty\n"
     "  put the rect of the target into r\n"
     "  put \"rect \" & r & return into map\n"
     "  repeat with y = item 2 of r - 6 to item 4 of r + 6\n"
@@ -185,6 +192,8 @@ TEST(CXGraphicWindow, AGraphicDrawnWithThePointerShowsAndHitsWhereItIsPainted) {
         }
         ASSERT_EQ(waitForFile(dir.path + "/points.txt"), g.points) << readFile(dir.path + "/engine.err");
         EXPECT_TRUE(waitForPointer(server.display, true)) << "no grab outlives the drawing";
+        EXPECT_EQ(readFile(dir.path + "/selected.txt").rfind("graphic id ", 0), 0u)
+            << "drawn out, the graphic is selected: " << readFile(dir.path + "/selected.txt");
         const Picture picture = waitForPicture(server.display, window, g.paintedX, g.paintedY, g.colour);
         ASSERT_GT(picture.width, 0);
         ASSERT_EQ(picture.at(g.paintedX, g.paintedY), g.colour);
