@@ -4,6 +4,7 @@
 #include "CXGraphic.h"
 
 #include "CXEvalContext.h"
+#include "CXGeometry.h"
 #include "CXGlobals.h"
 #include "CXKeywords.h"
 #include "CXPropertyTable.h"
@@ -50,9 +51,9 @@ TEST(GraphicProperties, ArrayKeysNameTheirProperties) {
     }
 }
 
-// A setting that changes what the graphic shows redraws it (under a locked
-// screen its area joins the stack's pending area); one that changes nothing
-// redraws nothing.
+// A setting that changes what the graphic shows redraws it, in its old and
+// its new rect with what lies behind (under a locked screen that area joins
+// the stack's pending area); one that changes nothing redraws nothing.
 TEST(GraphicProperties, ASettingThatChangesTheGraphicRedrawsIt) {
     struct Case {
         const char *what;
@@ -71,6 +72,12 @@ TEST(GraphicProperties, ASettingThatChangesTheGraphicRedrawsIt) {
         {"a new label", {}, P_LABEL, "Hi", true},
         {"the same label", {{P_LABEL, "Hi"}}, P_LABEL, "Hi", false},
         {"the same line size", {}, P_LINESIZE, "1", false},
+        {"a filled polygon made smaller",
+         {{P_STYLE, "polygon"}, {P_FILLED, "true"}, {P_POINTS, "10,20\n110,20\n110,60"}},
+         P_POINTS, "10,20\n30,20\n30,40", true},
+        {"a filled polygon's line made thinner",
+         {{P_STYLE, "polygon"}, {P_FILLED, "true"}, {P_POINTS, "10,20\n110,20\n110,60"}, {P_LINESIZE, "12"}},
+         P_LINESIZE, "1", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,13 +96,14 @@ TEST(GraphicProperties, ASettingThatChangesTheGraphicRedrawsIt) {
         }
         lockScreenCount = 1;
         stack.clearPendingRect();
+        const CXRect old = g.getRect();
         CXEvalContext context;
         context.setText(CXTextSpan(c.value));
         EXPECT_EQ(g.setProperty(0, c.code, context, CXTextSpan(), CXTextSpan()), 1);
         CXRect area{};
         EXPECT_EQ(stack.getPendingRect(area), c.redrawn);
         if (c.redrawn) {
-            EXPECT_EQ(area, g.getRect());
+            EXPECT_EQ(area, rectUnion(old, g.getRect())) << "the old and the new rect";
         }
         lockScreenCount = 0;
         g.close();

@@ -233,3 +233,52 @@ TEST(CXGraphicWindow, AGraphicDrawnWithThePointerShowsAndHitsWhereItIsPainted) {
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }
 }
+
+// A filled graphic that a setting makes smaller is redrawn with what lies
+// behind it over its old rect too: nothing of the old shape stays on the
+// screen.
+TEST(CXGraphicWindow, AGraphicMadeSmallerLeavesNothingOfItsOldShape) {
+    if (const char *missing = toolsMissing()) GTEST_SKIP() << missing;
+    CXXvfb server("640x480x24", {"-noreset"});
+    ASSERT_TRUE(server.running());
+    struct Case {
+        const char *name;
+        std::vector<std::string> shape;  // settings of graphic "G"
+        const char *shrink;              // the setting that makes it smaller
+        int oldX, oldY;                  // painted before, outside the new rect
+        int keptX, keptY;                // painted before and after
+    };
+    const std::vector<Case> cases = {
+        {"Points",
+         {"set the filled of graphic \"G\" to true",
+          "set the points of graphic \"G\" to \"20,20\" & return & \"200,20\" & return & \"200,150\" & return & \"20,150\""},
+         "set the points of graphic \"G\" to \"20,20\" & return & \"60,20\" & return & \"60,60\" & return & \"20,60\"",
+         150, 100, 40, 40},
+        {"LineSize",
+         {"set the filled of graphic \"G\" to true", "set the lineSize of graphic \"G\" to 24",
+          "set the points of graphic \"G\" to \"40,40\" & return & \"200,40\" & return & \"200,150\" & return & \"40,150\""},
+         "set the lineSize of graphic \"G\" to 2", 120, 30, 120, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir dir("cxgrs");
+        std::vector<std::string> setup = {"set the rect of stack \"" + std::string(c.name) + "\" to \"100,100,400,350\"",
+                                          "go stack \"" + std::string(c.name) + "\"", "create graphic \"G\"",
+                                          "set the style of graphic \"G\" to \"polygon\"",
+                                          "set the foreColor of graphic \"G\" to \"255,0,0\"",
+                                          "set the backColor of graphic \"G\" to \"255,0,0\""};
+        setup.insert(setup.end(), c.shape.begin(), c.shape.end());
+        const std::string script = "on openCard\n  send \"shrink\" to me in 1 second\nend openCard\n"
+                                   "on shrink\n  " + std::string(c.shrink) + "\nend shrink\n";
+        ASSERT_TRUE(makeStack(dir.path, c.name, setup, script)) << readFile(dir.path + "/err");
+        CXEngineRun engine({"-d", server.display, std::string(c.name) + ".cx"}, dir.path);
+        const std::string info = waitForWindow(server.display, std::string(c.name) + " *");
+        ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+        const std::string window = windowId(info);
+        ASSERT_TRUE(waitForWindowPixel(server.display, window, c.oldX, c.oldY, "255 0 0")) << "the big shape shows";
+        EXPECT_TRUE(waitForWindowPixel(server.display, window, c.oldX, c.oldY, "220 220 220"))
+            << "the old shape is gone";
+        EXPECT_EQ(windowPixel(server.display, window, c.keptX, c.keptY), "255 0 0");
+        EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+    }
+}
