@@ -131,7 +131,8 @@ public:
     // border, less half the line.
     CXRect drawingBox() const;
     // The regular polygon's vertices and the closing copy, made when the
-    // cache is empty.
+    // cache is empty or was made for another drawing box (a border, its
+    // width or the focus border changed it).
     const std::vector<CXPoint> &regularVertices();
 
     // --- Drawing pieces (CXGraphic_draw.cpp)
@@ -169,7 +170,9 @@ public:
     // a record can count); the reference cache goes.
     bool setPoints(std::vector<CXPoint> list);
     // Starts drawing out a new graphic from the pointer at x, y (the card
-    // calls it when the graphic tool presses on it).  Sends "mouseMove".
+    // calls it when the graphic tool presses on it).  Sends "mouseDown" and
+    // "mouseMove"; unless the press was handled or the graphic may not be
+    // selected, the graphic is selected once it is drawn out.
     void beginCreation(int16_t x, int16_t y);
     // The most points the graphic holds while it is drawn out.
     uint16_t getCreationLimit() const { return creationLimit; }
@@ -218,8 +221,10 @@ private:
     uint16_t polySides = 4;
     uint16_t markerLineSize = 1;
     std::vector<int8_t> dashes;
-    // Derived: the regular polygon's vertices and a closing copy.
+    // Derived: the regular polygon's vertices and a closing copy, and the
+    // drawing box they were made in.
     std::vector<CXPoint> computedPoints;
+    CXRect computedBox;
     // Card coordinates; separators split polylines.
     std::vector<CXPoint> points;
     // Offsets from a vertex.
@@ -234,6 +239,7 @@ private:
     CXPoint anchor;
     uint16_t creationLimit = GRAPHIC_MIN_CREATION_POINTS;
     bool holdsGrab = false;
+    bool selectWhenDrawn = false;
     // Set by a property setter that changed something.
     bool changed = false;
 };

@@ -7,6 +7,8 @@
 #include "CXGeometry.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
+#include "CXSelection.h"
+#include "CXStartup.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
 
@@ -39,6 +41,12 @@ void CXGraphic::beginCreation(int16_t x, int16_t y) {
     const CXPoint corner = snapped(x, y);
     rect = CXRect{corner.x, corner.y, 1, 1};
     state |= CS_CREATING | CS_PRESSED;
+    // The press is the new graphic's, as for a control made with any other
+    // tool; the selection waits for the end, so that no handles show while
+    // the shape is drawn.
+    const ExecStatus status = sendMessageWithText("mouseDown", "1");
+    selectWhenDrawn = !((status == ES_NORMAL && !exitToTop) || getCantSelect());
+    if (selectWhenDrawn) exitToTop = false;
     onMouseMove(x, y);
 }
 
@@ -117,6 +125,8 @@ bool CXGraphic::onMouseMove(int16_t x, int16_t y) {
 void CXGraphic::finishCreation() {
     releasePointer();
     state &= ~(GST_DRAGGING | CS_PRESSED);
+    if (selectWhenDrawn && selection) selection->selectOnly(this);
+    selectWhenDrawn = false;
     redrawRect(rect, true);
     endSelect();
 }

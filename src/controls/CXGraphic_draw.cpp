@@ -175,7 +175,6 @@ void CXGraphic::drawMarkers(CXDC &dc) {
     if (uint64_t(points.size()) * markerPoints.size() > MARKER_WORK_LIMIT) return;
     dc.setLineAttributes(markerLineSize, LINE_SOLID, CAP_ROUND, JOIN_ROUND);
     std::vector<CXPoint> marker(markerPoints.size());
-    const uint16_t n = uint16_t(marker.size());
     for (const CXPoint &vertex : points) {
         if (isSeparator(vertex)) continue;
         for (size_t i = 0; i < marker.size(); ++i) {
@@ -185,7 +184,7 @@ void CXGraphic::drawMarkers(CXDC &dc) {
         }
         if (flags & GRF_MARKER_FILLED) {
             setDrawingColor(dc, SLOT_BORDER, false, false);
-            if (n >= 3) dc.fillPolygon(marker.data(), n);
+            fillPolygons(dc, marker.data(), marker.size());
         }
         setDrawingColor(dc, SLOT_HILITE, false, false);
         drawPolylines(dc, marker.data(), marker.size());
@@ -220,13 +219,17 @@ void CXGraphic::drawLabel(CXDC &dc, const CXRect &box) {
     int64_t baseline = topMargin + int64_t(box.y) + (int64_t(box.height) - topMargin - bottomMargin) / 2 + ascent - block / 2;
     const int64_t centre = leftMargin + int64_t(box.x) + (int64_t(box.width) - leftMargin - rightMargin) / 2;
     const bool embossed = lookAndFeel != LF_MOTIF && (flags & OF_DISABLED);
-    int64_t widest = 0;
+    // Where the first line starts and how wide it is, for the focus outline.
+    int64_t firstX = 0, firstWidth = 0;
     for (const CXTextSpan &line : lines) {
         const int64_t width = dc.textWidth(font, line.text, line.length);
-        widest = std::max(widest, width);
         int64_t x = leftMargin + int64_t(box.x) + borderWidth - 2;
         if (flags & OF_ALIGN_CENTER) x = centre - width / 2;
         else if (flags & OF_ALIGN_RIGHT) x = int64_t(box.x) + box.width - rightMargin - width - borderWidth + 2;
+        if (&line == &lines.front()) {
+            firstX = x;
+            firstWidth = width;
+        }
         if (embossed) {
             drawLabelLine(dc, coordinate(x + 1), coordinate(baseline + 1), line, font, style, ascent);
             setDrawingColor(dc, SLOT_BOTTOM, false, false);
@@ -241,7 +244,7 @@ void CXGraphic::drawLabel(CXDC &dc, const CXRect &box) {
     dc.setLineAttributes(0, LINE_ON_OFF_DASH, CAP_BUTT, JOIN_BEVEL);
     if (lines.size() == 1) {
         const int64_t top = baseline - height - ascent;
-        dc.drawRect(CXRect{coordinate(centre - widest / 2 - 2), coordinate(top - 1), uint16_t(std::clamp<int64_t>(widest + 4, 0, UINT16_MAX)),
+        dc.drawRect(CXRect{coordinate(firstX - 2), coordinate(top - 1), uint16_t(std::clamp<int64_t>(firstWidth + 4, 0, UINT16_MAX)),
                            uint16_t(std::clamp<int64_t>(int64_t(ascent) + descent + 2, 0, UINT16_MAX))});
     } else {
         dc.drawRect(rectInset(box, FOCUS_MARGIN));

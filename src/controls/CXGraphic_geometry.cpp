@@ -147,8 +147,9 @@ CXRect CXGraphic::drawingBox() const {
 }
 
 const std::vector<CXPoint> &CXGraphic::regularVertices() {
-    if (!computedPoints.empty()) return computedPoints;
     const CXRect box = drawingBox();
+    if (!computedPoints.empty() && computedBox == box) return computedPoints;
+    computedBox = box;
     const uint16_t n = std::clamp<uint16_t>(polySides, 3, GRAPHIC_MAX_SIDES);
     const int32_t cx = int32_t(box.x) + box.width / 2, cy = int32_t(box.y) + box.height / 2;
     const double rx = box.width / 2 - 1, ry = box.height / 2 - 1;

@@ -4,6 +4,7 @@
 
 #include "CXEvalContext.h"
 #include "CXGeometry.h"
+#include "CXGlobals.h"
 #include "CXPropertyTable.h"
 #include "CXTextConv.h"
 
@@ -202,6 +203,7 @@ struct CXGraphicProps {
             style = GS_OVAL;
             store(g, g.arcAngle, 90);
         } else if (equalsIgnoringCase(word, "text")) {
+            if (!g.getFlag(GRF_SHOW_NAME)) g.changed = true;
             g.setFlag(true, GRF_SHOW_NAME);
             store(g, g.lineSize, 0);
         } else {
@@ -370,6 +372,8 @@ int CXGraphic::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &co
     if (!own || !result || !changed) return result;
     const bool moved = !(old == rect);
     if (moved && fitParentGroup(true)) return result;
-    redrawIfOpen(rectUnion(old, rect));
+    // The card's area under both rects: the old rect may reach past the new
+    // one, which a redraw of the graphic alone would leave as it was.
+    if (openCount != 0 && (isVisible() || showInvisibles)) redrawRect(rectUnion(old, rect), true);
     return result;
 }

@@ -11,6 +11,7 @@
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
 #include "CXPointerSteps.h"
+#include "CXSelection.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXTools.h"
@@ -245,4 +246,53 @@ TEST_F(GraphicCreation, AStackThatMayNotBeChangedGetsNoGraphic) {
     templateGraphic->setStyle(GS_LINE);
     play({{'p', 10, 10}, {'m', 30, 30}, {'r'}});
     EXPECT_EQ(made(), nullptr);
+}
+
+// The press that starts a new graphic is its "mouseDown", as for any control
+// made with its tool; drawn out, the graphic is selected alone, unless a
+// handler took the press or the graphic may not be selected.
+TEST_F(GraphicCreation, TheNewGraphicGetsThePressAndIsSelectedOnceDrawn) {
+    struct Case {
+        const char *what;
+        uint8_t style;
+        const char *mouseDown;  // the stack's handler
+        bool cantSelect;
+        bool selected;
+    };
+    const std::vector<Case> cases = {
+        {"a line, the press passed", GS_LINE, "  pass mouseDown\n", false, true},
+        {"a rectangle, the press passed", GS_RECTANGLE, "  pass mouseDown\n", false, true},
+        {"a polygon, the press passed", GS_POLYGON, "  pass mouseDown\n", false, true},
+        {"the press handled", GS_LINE, "", false, false},
+        {"cantSelect", GS_LINE, "  pass mouseDown\n", true, false},
+    };
+    CXGraphic other;
+    SavedGlobal<CXSelection *> installed(selection, new CXSelection);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script = std::string("on mouseDown\n  global gTrail\n  put \"down,\" after gTrail\n") +
+                                   c.mouseDown +
+                                   "end mouseDown\n"
+                                   "on newGraphic\n  global gTrail\n  put \"new,\" after gTrail\nend newGraphic\n"
+                                   "on mouseUp\n  global gTrail\n  put \"up,\" after gTrail\nend mouseUp\n";
+        ASSERT_TRUE(stack->setScript(script.c_str()));
+        findOrCreateGlobalVariable("gTrail")->clear();
+        templateGraphic->setStyle(c.style);
+        templateGraphic->setCantSelect(c.cantSelect);
+        display.maxPoints = 100;
+        selection->selectOnly(&other);
+        if (c.style == GS_POLYGON)
+            play({{'p', 10, 10}, {'r'}, {'m', 50, 10}, {'p', 50, 10}, {'r'}, {'m', 10, 10}, {'p', 10, 10}, {'r'}});
+        else
+            play({{'p', 10, 10}, {'m', 30, 30}, {'r'}});
+        CXGraphic *g = made();
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(g->getStateBit(CS_CREATING));
+        EXPECT_EQ(globalText("gTrail", ""), "down,new,up,");
+        EXPECT_EQ(g->isSelected(), c.selected);
+        EXPECT_EQ(other.isSelected(), !c.selected) << "a selected new graphic is selected alone";
+    }
+    selection->clear(false);
+    delete selection;
+    templateGraphic->setCantSelect(false);
 }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,23 @@ TEST(GraphicDraw, DashesMarkersAndBadDashLists) {
     EXPECT_EQ(text(g.getMarkerPoints()), "-1,-1\n1,-1\n1,1");
 }
 
+// A filled marker made of two outlines is filled outline by outline, as it
+// is drawn: the separator between them is no corner of either.
+TEST(GraphicDraw, FilledMarkersAreFilledOutlineByOutline) {
+    CXGraphic g;
+    shape(g, GS_POLYGON, CXRect{}, pts({{10, 10}, {30, 10}}));
+    setText(g, P_MARKERFILLED, "true");
+    setText(g, P_MARKERPOINTS, "-1,-1\n1,-1\n1,1\n\n-3,3\n-1,3\n-1,5");
+    CXRecordingDC dc;
+    g.draw(dc, g.getRect());
+    std::string fills;
+    for (const std::string &line : dc.lines)
+        if (line.rfind("fillPolygon", 0) == 0) fills += line + "\n";
+    EXPECT_EQ(fills,
+              "fillPolygon 9,9 11,9 11,11\nfillPolygon 7,13 9,13 9,15 9,9\n"
+              "fillPolygon 29,9 31,9 31,11\nfillPolygon 27,13 29,13 29,15 29,9\n");
+}
+
 TEST(GraphicGeometry, RegularPolygonVerticesFollowSidesAndAngle) {
     struct Case {
         uint16_t sides;
@@ -190,6 +210,52 @@ TEST(GraphicGeometry, RegularPolygonVerticesFollowSidesAndAngle) {
         // A new rect makes them anew.
         g.setRect(CXRect{0, 0, 50, 50});
         EXPECT_NE(text(g.regularVertices()), c.vertices);
+    }
+}
+
+// The vertices are made in the drawing box: a border, its width or the
+// Motif focus border set after they were made moves them in at once, for
+// the drawing and for the hit test alike.
+TEST(GraphicGeometry, RegularPolygonVerticesFollowTheDrawingBox) {
+    struct Case {
+        const char *what;
+        uint16_t look;
+        std::vector<std::pair<PropertyCode, const char *>> settings;
+        // A square at angle 0: radius C.width / 2 - 1 round C's centre.
+        const char *vertices;
+        CXPoint top;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", LF_MOTIF, {}, "99,50\n50,99\n1,50\n50,1\n99,50", {50, 1}},
+        {"border of 10", LF_MOTIF, {{P_SHOWBORDER, "true"}, {P_BORDERWIDTH, "10"}},
+         "89,50\n50,89\n11,50\n50,11\n89,50", {50, 11}},
+        {"border made wider", LF_MOTIF, {{P_SHOWBORDER, "true"}, {P_BORDERWIDTH, "10"}, {P_BORDERWIDTH, "20"}},
+         "79,50\n50,79\n21,50\n50,21\n79,50", {50, 21}},
+        {"Motif focus border", LF_MOTIF, {{P_TRAVERSALON, "true"}}, "97,50\n50,97\n3,50\n50,3\n97,50", {50, 3}},
+        {"no focus border outside Motif", LF_MACINTOSH, {{P_TRAVERSALON, "true"}},
+         "99,50\n50,99\n1,50\n50,1\n99,50", {50, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SavedGlobal<uint16_t> look(lookAndFeel, c.look);
+        CXGraphic g;
+        shape(g, GS_REGULAR, CXRect{0, 0, 100, 100});
+        // Each setting comes after a drawing has made the vertices.
+        for (const auto &[code, value] : c.settings) {
+            CXRecordingDC before;
+            g.draw(before, g.getRect());
+            setText(g, code, value);
+        }
+        EXPECT_EQ(text(g.regularVertices()), c.vertices);
+        CXRecordingDC dc;
+        g.draw(dc, g.getRect());
+        std::string drawn = "drawLines " + std::string(c.vertices) + "\n";
+        std::replace(drawn.begin() + 10, drawn.end() - 1, '\n', ' ');
+        EXPECT_NE(shapeOps(dc).find(drawn), std::string::npos) << shapeOps(dc);
+        EXPECT_TRUE(g.intersects(CXRect{c.top.x, c.top.y, 1, 1}));
+        if (c.top.y != 1) {
+            EXPECT_FALSE(g.intersects(CXRect{50, 1, 1, 1})) << "the old top vertex";
+        }
     }
 }
 
@@ -365,6 +431,51 @@ TEST(GraphicDraw, TheLabelIsPlacedByAlignmentAndLines) {
     shown.widthPerByte = 5;
     named.draw(shown, named.getRect());
     EXPECT_NE(shown.text().find("drawText 38,26 Shape"), std::string::npos) << shown.text();
+}
+
+// With the keyboard focus a one-line label is outlined where it is written,
+// two pixels out on each side, whatever its alignment; a longer label has
+// the drawing box less 3 outlined.
+TEST(GraphicDraw, TheFocusOutlineSurroundsTheLabel) {
+    struct Case {
+        const char *what;
+        uint32_t align;
+        const char *label;
+    } cases[] = {
+        {"centred", OF_ALIGN_CENTER, "Hi"},
+        {"left", 0, "Hi"},
+        {"right", OF_ALIGN_RIGHT, "Hello"},
+        {"two lines", OF_ALIGN_RIGHT, "Hi\nHo!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CXGraphic g;
+        g.setRect(CXRect{0, 0, 100, 40});
+        setText(g, P_STYLE, "text");
+        setText(g, P_LABEL, c.label);
+        g.setFlag(false, OF_ALIGN_CENTER | OF_ALIGN_RIGHT);
+        g.setFlag(true, c.align);
+        g.setState(true, CS_KEY_FOCUS);
+        CXRecordingDC dc;
+        dc.widthPerByte = 5;
+        g.draw(dc, g.getRect());
+        int textX = 0, textY = 0, x = 0, y = 0, w = 0, h = 0, found = 0;
+        for (const std::string &line : dc.lines) {
+            if (!found && std::sscanf(line.c_str(), "drawText %d,%d", &textX, &textY) == 2) found = 1;
+            if (std::sscanf(line.c_str(), "drawRect %d,%d,%d,%d", &x, &y, &w, &h) == 4) found = 2;
+        }
+        ASSERT_EQ(found, 2) << dc.text();
+        EXPECT_NE(dc.text().find("setDashes 0 1,1\n"), std::string::npos);
+        if (std::string(c.label).find('\n') != std::string::npos) {
+            EXPECT_EQ(CXRect({int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)}), rectInset(g.getRect(), 3));
+            continue;
+        }
+        const int width = int(std::strlen(c.label)) * 5;
+        EXPECT_EQ(x, textX - 2);
+        EXPECT_EQ(x + w, textX + width + 2);
+        EXPECT_LT(y, textY);
+        EXPECT_GT(y + h, textY);
+    }
 }
 
 // Markers cost a drawing per vertex: a file holding thousands of both

@@ -1,7 +1,7 @@
 // Graphics drawn out with the graphic tool by real pointer events on a
 // private Xvfb (xdotool presses, moves and releases): the new graphic has
-// the points the pointer gave, shows on the screen, and takes a click at
-// every painted pixel away from its edges and at no unpainted one.
+// the points the pointer gave, is selected, shows on the screen, and takes a
+// click at every painted pixel away from its edges and at no unpainted one.
 #include <gtest/gtest.h>
 
 #include "CXWindowTestSupport.h"
@@ -97,6 +97,13 @@ const char *const stackScript =
     "end openStack\n"
     "on newGraphic\n"
     "  put the id of the target into g\n"
+    "  put the selectedObject into selected\n"
+    "  open file \"selected.txt\" for write\n"
+    "  write selected & \".\" to file \"selected.txt\"\n"
+    "  close file \"selected.txt\"\n"
+    "  -- a selected graphic takes clicks anywhere in its rect: the map is of\n"
+    "  -- the shape itself\n"
+    "  select empty\n"
     "  put the rect of the target into r\n"
     "  put \"rect \" & r & return into map\n"
     "  repeat with y = item 2 of r - 6 to item 4 of r + 6\n"
@@ -185,6 +192,8 @@ TEST(CXGraphicWindow, AGraphicDrawnWithThePointerShowsAndHitsWhereItIsPainted) {
         }
         ASSERT_EQ(waitForFile(dir.path + "/points.txt"), g.points) << readFile(dir.path + "/engine.err");
         EXPECT_TRUE(waitForPointer(server.display, true)) << "no grab outlives the drawing";
+        EXPECT_EQ(readFile(dir.path + "/selected.txt").rfind("graphic id ", 0), 0u)
+            << "drawn out, the graphic is selected: " << readFile(dir.path + "/selected.txt");
         const Picture picture = waitForPicture(server.display, window, g.paintedX, g.paintedY, g.colour);
         ASSERT_GT(picture.width, 0);
         ASSERT_EQ(picture.at(g.paintedX, g.paintedY), g.colour);
@@ -221,6 +230,55 @@ TEST(CXGraphicWindow, AGraphicDrawnWithThePointerShowsAndHitsWhereItIsPainted) {
         EXPECT_GT(hitsChecked, 50);
         EXPECT_GT(missesChecked, 50);
         EXPECT_EQ(wrong, 0) << firstWrong << " in " << readFile(dir.path + "/hits.txt").substr(0, 40);
+        EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
+    }
+}
+
+// A filled graphic that a setting makes smaller is redrawn with what lies
+// behind it over its old rect too: nothing of the old shape stays on the
+// screen.
+TEST(CXGraphicWindow, AGraphicMadeSmallerLeavesNothingOfItsOldShape) {
+    if (const char *missing = toolsMissing()) GTEST_SKIP() << missing;
+    CXXvfb server("640x480x24", {"-noreset"});
+    ASSERT_TRUE(server.running());
+    struct Case {
+        const char *name;
+        std::vector<std::string> shape;  // settings of graphic "G"
+        const char *shrink;              // the setting that makes it smaller
+        int oldX, oldY;                  // painted before, outside the new rect
+        int keptX, keptY;                // painted before and after
+    };
+    const std::vector<Case> cases = {
+        {"Points",
+         {"set the filled of graphic \"G\" to true",
+          "set the points of graphic \"G\" to \"20,20\" & return & \"200,20\" & return & \"200,150\" & return & \"20,150\""},
+         "set the points of graphic \"G\" to \"20,20\" & return & \"60,20\" & return & \"60,60\" & return & \"20,60\"",
+         150, 100, 40, 40},
+        {"LineSize",
+         {"set the filled of graphic \"G\" to true", "set the lineSize of graphic \"G\" to 24",
+          "set the points of graphic \"G\" to \"40,40\" & return & \"200,40\" & return & \"200,150\" & return & \"40,150\""},
+         "set the lineSize of graphic \"G\" to 2", 120, 30, 120, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTempDir dir("cxgrs");
+        std::vector<std::string> setup = {"set the rect of stack \"" + std::string(c.name) + "\" to \"100,100,400,350\"",
+                                          "go stack \"" + std::string(c.name) + "\"", "create graphic \"G\"",
+                                          "set the style of graphic \"G\" to \"polygon\"",
+                                          "set the foreColor of graphic \"G\" to \"255,0,0\"",
+                                          "set the backColor of graphic \"G\" to \"255,0,0\""};
+        setup.insert(setup.end(), c.shape.begin(), c.shape.end());
+        const std::string script = "on openCard\n  send \"shrink\" to me in 1 second\nend openCard\n"
+                                   "on shrink\n  " + std::string(c.shrink) + "\nend shrink\n";
+        ASSERT_TRUE(makeStack(dir.path, c.name, setup, script)) << readFile(dir.path + "/err");
+        CXEngineRun engine({"-d", server.display, std::string(c.name) + ".cx"}, dir.path);
+        const std::string info = waitForWindow(server.display, std::string(c.name) + " *");
+        ASSERT_FALSE(info.empty()) << readFile(dir.path + "/engine.err");
+        const std::string window = windowId(info);
+        ASSERT_TRUE(waitForWindowPixel(server.display, window, c.oldX, c.oldY, "255 0 0")) << "the big shape shows";
+        EXPECT_TRUE(waitForWindowPixel(server.display, window, c.oldX, c.oldY, "220 220 220"))
+            << "the old shape is gone";
+        EXPECT_EQ(windowPixel(server.display, window, c.keptX, c.keptY), "255 0 0");
         EXPECT_EQ(readFile(dir.path + "/engine.err"), "");
     }
 }
