@@ -120,9 +120,10 @@ void CXControl::drawClipped(CXDC &dc, const CXRect &dirty) {
     dc.clearClip();
 }
 
-// Only an opaque control drawn with source copy, that takes messages and
-// that nothing covers can be drawn alone; anything else needs the card
-// area behind it.
+// Only an opaque control drawn with source copy, that takes messages,
+// that nothing covers and that covers the whole area (not the old place
+// of a control made smaller) can be drawn alone; anything else needs the
+// card area behind it.
 void CXControl::redrawRect(const CXRect &area, bool now) {
     if (!now && (openCount == 0 || !(isVisible() || showInvisibles))) return;
     CXStack *stack = getStack();
@@ -132,7 +133,7 @@ void CXControl::redrawRect(const CXRect &area, bool now) {
         return;
     }
     const bool alone = !now && (flags & OF_OPAQUE) && !(state & CS_NO_MESSAGES) && ink == 3 &&
-                       (!owner || owner->isUncovered(this, area));
+                       rectIntersect(area, rect) == area && (!owner || owner->isUncovered(this, area));
     if (alone)
         stack->updateControl(this);
     else
