@@ -67,6 +67,8 @@ struct CXButtonDraw {
     int16_t pressedOffset = 0;
     CXRect faceArea;  // where the face was filled
     CXRect textBox;  // around a one-line label, 1 wider each side
+    int32_t firstBaseline = 0;  // of the label, without the pressed offset
+    bool labelDrawn = false;
 
     CXButtonDraw(CXButton &button, CXDC &device) : b(button), dc(device), r(button.rect) {}
 
@@ -204,7 +206,7 @@ struct CXButtonDraw {
             std::string name = names[i];
             const bool disabledTab = !name.empty() && name[0] == '(';
             if (disabledTab) name.erase(0, 1);
-            const int32_t width = dc.textWidth(font, name.data(), uint32_t(name.size())) + 16;
+            const int32_t width = buttonTabWidth(dc.textWidth(font, name.data(), uint32_t(name.size())), ascent);
             const bool current = i + 1 == b.menuHistory;
             const int32_t tabTop = current ? top + 1 : top + 3;
             const int32_t tabWidth = current ? width : width - 3;
@@ -267,7 +269,9 @@ struct CXButtonDraw {
                 iconX = int32_t(r.x) + r.width - b.rightMargin - (area.width + 1) / 2;
             }
         }
-        int32_t baseline = top + ascent + descent - 2 + pressedOffset;
+        firstBaseline = top + ascent + descent - 2;
+        labelDrawn = true;
+        int32_t baseline = firstBaseline + pressedOffset;
         if (lines.size() == 1) {
             const int32_t width = dc.textWidth(font, lines[0].data(), uint32_t(lines[0].size()));
             const int32_t x = lineX(width, cx);
@@ -700,8 +704,9 @@ struct CXButtonDraw {
         int32_t iconX = cx, iconY = cy;
         label(cx, cy, icon, iconX, iconY);
         if (b.labelWidth && flag(BF_SHOW_NAME)) {
+            // The name stands beside the label's first line.
             const int32_t total = std::max<int32_t>(1, ascent + descent);
-            const int32_t y = cy - total / 2 + ascent + descent - 2;
+            const int32_t y = labelDrawn ? firstBaseline : cy - total / 2 + ascent + descent - 2;
             textColour();
             dc.drawText(clamp16(int32_t(b.rect.x) + b.leftMargin), clamp16(y), b.name.data(),
                         uint32_t(b.name.size()), font, false);

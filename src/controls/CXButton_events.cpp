@@ -13,10 +13,14 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +104,16 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (CXObject::onKeyDown(keyText, keysym)) return true;
     if (!stillShown()) return true;
     if (isMenuOpen() && menuStack()) return namedMenuKeyDown(keyText, keysym);
+    // A focused menu button opens its menu from the keyboard: Down for
+    // every mode but cascade, which opens sideways with Right.
+    const bool optionLike = menuMode == MM_OPTION || menuMode == MM_CASCADE;
+    const bool opening = (keysym == KEY_DOWN && menuMode != MM_CASCADE) ||
+                         (optionLike && (keysym == KEY_SPACE || keysym == KEY_RETURN || keysym == KEY_RIGHT ||
+                                         keysym == KEY_KP_ENTER));
+    if (opening && (state & CS_KEY_FOCUS) && findMenu()) {
+        openMenu(true);
+        return true;
+    }
     const bool activating = keysym == KEY_SPACE ||
                             ((keysym == KEY_RETURN || keysym == KEY_KP_ENTER) &&
                              ((flags & BF_SHARED_HILITE) || (state & BST_ARMED)));
@@ -163,7 +177,9 @@ bool CXButton::onMouseDown(uint16_t button) {
     if (hasMenu() && (menuMouseButton == 0 || button == menuMouseButton) && (tool == T_BROWSE || tool == T_HELP)) {
         sendMessageWithNumber("mouseDown", button);
         // The handler may have deleted the button or left the card.
-        if (stillShown()) openMenu(true);
+        if (!stillShown()) return true;
+        if (isTabbed()) pickTab(lastMouseX);
+        else openMenu(true);
         return true;
     }
     if (button != 1) {
@@ -199,6 +215,34 @@ bool CXButton::onMouseDown(uint16_t button) {
     }
     sendMessageWithText("mouseDown", "1");
     return true;
+}
+
+void CXButton::pickTab(int16_t x) {
+    const std::vector<std::string> tabs = splitButtonLines(text.value_or(""));
+    int16_t ascent = 0, descent = 0;
+    getFontMetrics(ascent, descent);
+    int32_t left = int32_t(rect.x) + 2;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        // A tab shown without its leading "(" cannot be chosen.
+        const bool unavailable = !tabs[i].empty() && tabs[i][0] == '(';
+        const int32_t right = left + buttonTabWidth(textWidthOf(std::string_view(tabs[i]).substr(unavailable)), ascent);
+        if (x < left || x >= right) {
+            left = right;
+            continue;
+        }
+        if (unavailable || i + 1 == menuHistory) return;
+        const std::string old = menuHistory >= 1 && menuHistory <= tabs.size() ? tabs[menuHistory - 1] : std::string();
+        // The handler's changes show together with the new tab.
+        ++lockScreenCount;
+        menuHistory = uint16_t(std::min<size_t>(i + 1, UINT16_MAX));
+        sendMessageWithTexts("menuPick", CXTextSpan(tabs[i].data(), uint32_t(tabs[i].size())),
+                             CXTextSpan(old.data(), uint32_t(old.size())));
+        if (lockScreenCount > 0) --lockScreenCount;
+        if (!stillShown()) return;
+        redraw(true);
+        if (openStacks) openStacks->redrawAll(false);
+        return;
+    }
 }
 
 void CXButton::pressWhileOpen() {

@@ -99,6 +99,15 @@ TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
          {"drawText 45,28 Medium"}, {}},
         {"two lines share the height", LF_MOTIF, "standard", [](CXButton &b) { set(b, P_LABEL, "A\nB"); },
          {"drawText 60,20 A", "drawText 60,35 B"}, {}},
+        {"a label width: the name beside the label's first line", LF_MOTIF, "standard",
+         [](CXButton &b) {
+             set(b, P_LABELWIDTH, "30");
+             set(b, P_LABEL, "A\nB");
+         },
+         {"drawText 14,20 Go", "drawText 75,20 A"}, {"drawText 14,28 Go"}},
+        {"Motif tabs: each its text and 16 wide", LF_MOTIF, "standard", menu("tabbed"), {"drawText 39,26 Two"}, {}},
+        {"Macintosh tabs: their slanted sides make them wider", LF_MACINTOSH, "standard", menu("tabbed"),
+         {"drawText 65,26 Two"}, {"drawText 39,26 Two"}},
         {"Motif option: the raised bar", LF_MOTIF, "standard", menu("option"), {motifBar}, {"fillRect 88,12,20,20"}},
         {"Windows 95 option: the combo square", 4, "standard", menu("option"), {"fillRect 88,12,20,20"}, {motifBar}},
         {"Motif combo box: the square and its arrow", LF_MOTIF, "standard", menu("combobox"),
