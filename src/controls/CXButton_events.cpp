@@ -68,7 +68,9 @@ void CXButton::takeKeyFocus() {
     setState(true, CS_KEY_FOCUS | BST_ARMED);
     applyFocusBorder();
     focusComboField(true);
-    if (getStyle() == BS_STANDARD && (flags & OF_SHOW_BORDER) && (flags & OF_OPAQUE)) {
+    // A push button of the standard style (not the shadow one) stands in
+    // for the card's default button while it has the focus.
+    if (getStyle() == BS_STANDARD && (flags & OF_SHOW_BORDER) && (flags & OF_OPAQUE) && !(flags & OF_SHADOW)) {
         if (CXCard *card = shownCard()) {
             if (card->getDefaultButton() && !isRingShown()) setDefault(true);
             card->setActiveDefaultButton(this);
@@ -127,7 +129,9 @@ void CXButton::activate(bool viaShortcut, char key) {
     // A Control key of a built menu's item picks that item.
     if (viaShortcut && key != 0 && (modifierState & MS_CONTROL) && menuMode == MM_PULLDOWN && pickByAccelerator(key))
         return;
-    if (hasMenu()) {
+    // A menu button without a menu (no items, its named stack not found)
+    // is activated as any other button.
+    if (hasMenu() && findMenu()) {
         // The menu itself opens from the menu code; the press is reported.
         if (modifierState & MS_ALT) sendMessageWithNumber("mouseDown", menuMouseButton);
         // Opened from the keyboard: the first item takes the focus.

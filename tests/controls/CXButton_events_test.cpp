@@ -174,6 +174,8 @@ TEST_F(ClickRoad, KeysActivateByStyle) {
         {"standard", MS_ALT, false, "", false},
         {"checkbox", 0, true, "mouseUp 1", true},
         {"radiobutton", 0, true, "mouseUp 1", true},
+        // A menu button with no items has no menu to open.
+        {"menu", 0, true, "mouseUp 1", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.style) + (c.modifiers ? " with Alt" : ""));
@@ -370,6 +372,29 @@ TEST_F(ClickRoad, MenusFollowTheFontStateAndLinesTheyWereBuiltWith) {
     discard(combo);
     delete openStacks;
     openStacks = nullptr;
+}
+
+// While the card has a default button, the focus gives its ring to a push
+// button of the standard style only.
+TEST_F(ClickRoad, OnlyAStandardPushButtonTakesOverTheDefaultRing) {
+    const struct Case {
+        const char *style;
+        bool ringed;
+    } cases[] = {{"standard", true}, {"shadow", false}, {"opaque", false}, {"rectangle", false}};
+    lookAndFeel = LF_MOTIF;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style);
+        Watched *ok = add("standard");
+        ok->setFlag(true, BF_DEFAULT);
+        ok->setRect(CXRect{10, 100, 100, 24});
+        Watched *b = add(c.style);
+        card->open();
+        card->setKeyFocus(b);
+        EXPECT_EQ(b->isRingShown(), c.ringed);
+        EXPECT_EQ(card->getActiveDefaultButton() == b, c.ringed);
+        discard(b);
+        discard(ok);
+    }
 }
 
 // A copy of a button whose menu is open starts with no menu: its end does
