@@ -213,20 +213,30 @@ struct CXButtonDraw {
             const CXRect face{clamp16(x), clamp16(tabTop), uint16_t(std::max<int32_t>(0, tabWidth)),
                               uint16_t(std::max<int32_t>(0, bodyTop - tabTop + (current ? 1 : 0)))};
             b.setDrawingColor(dc, current || !shadowFaces ? SLOT_BACK : 6, false, true);
-            dc.fillRect(face);
             const int16_t l = face.x, t = face.y, rr = clamp16(x + tabWidth - 1), bt = clamp16(bodyTop);
+            // The Macintosh look's tabs narrow towards their top, their sides
+            // rising at 45 degrees.
+            const int16_t slant = macLook() ? clamp16(std::clamp<int32_t>(bt - t, 0, (rr - l) / 2)) : 0;
+            if (slant) {
+                const CXPoint outline[4] = {at(l, bt), at(l + slant, t), at(rr - slant, t), at(rr, bt)};
+                dc.fillPolygon(outline, 4);
+            } else {
+                dc.fillRect(face);
+            }
             b.setDrawingColor(dc, SLOT_TOP, false, true);
-            dc.drawLine(l, bt, l, t);
-            dc.drawLine(l, t, rr, t);
+            dc.drawLine(l, bt, clamp16(l + slant), t);
+            dc.drawLine(clamp16(l + slant), t, clamp16(rr - slant), t);
             b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
-            dc.drawLine(rr, t, rr, bt);
+            dc.drawLine(clamp16(rr - slant), t, rr, bt);
             if (current) {
                 currentLeft = l;
                 currentRight = rr;
             }
             if (disabledTab || flag(OF_DISABLED)) b.setDrawingColor(dc, SLOT_TOP, false, true);
             else b.setDrawingColor(dc, SLOT_FORE, false, true);
-            dc.drawText(clamp16(x + 8), clamp16(top + 4 + ascent), name.data(), uint32_t(name.size()), font, false);
+            // Centred: after the padding, and after the slanted side.
+            const int32_t textX = x + (width - dc.textWidth(font, name.data(), uint32_t(name.size()))) / 2;
+            dc.drawText(clamp16(textX), clamp16(top + 4 + ascent), name.data(), uint32_t(name.size()), font, false);
             x += width;
         }
         // The body's frame; its top line leaves a gap under the current tab.
