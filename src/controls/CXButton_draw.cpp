@@ -144,19 +144,23 @@ struct CXButtonDraw {
         r = shrink(r, b.ringWidth);
     }
 
+    // The colour of disabled text by look; true when each line is drawn
+    // engraved (twice).
+    bool disabledTextColour() {
+        if (lookAndFeel == LF_MOTIF) {
+            b.setDrawingColor(dc, SLOT_FORE, false, true);
+            dc.setFillStyle(FILL_STIPPLED, 0, 0, 0);
+        } else if (lookAndFeel == LF_MACINTOSH) {
+            dc.setForeground(dc.getGray());
+        } else {
+            b.setDrawingColor(dc, SLOT_TOP, false, true);
+        }
+        return lookAndFeel == LOOK_WIN95;
+    }
+
     // The text colour; true when each line is drawn engraved (twice).
     bool textColour() {
-        if (flag(OF_DISABLED)) {
-            if (lookAndFeel == LF_MOTIF) {
-                b.setDrawingColor(dc, SLOT_FORE, false, true);
-                dc.setFillStyle(FILL_STIPPLED, 0, 0, 0);
-            } else if (lookAndFeel == LF_MACINTOSH) {
-                dc.setForeground(dc.getGray());
-            } else {
-                b.setDrawingColor(dc, SLOT_TOP, false, true);
-            }
-            return lookAndFeel == LOOK_WIN95;
-        }
+        if (flag(OF_DISABLED)) return disabledTextColour();
         const bool armedMenu = armed() && (b.getStyle() == BS_MENU || flag(BF_AUTO_ARM));
         if (focusedClosedMenu() || (macPush() && hilited()) ||
             (lookAndFeel != LF_MOTIF && flag(OF_OPAQUE) && armedMenu && !flag(OF_SHOW_BORDER))) {
@@ -232,11 +236,20 @@ struct CXButtonDraw {
                 currentLeft = l;
                 currentRight = rr;
             }
-            if (disabledTab || flag(OF_DISABLED)) b.setDrawingColor(dc, SLOT_TOP, false, true);
-            else b.setDrawingColor(dc, SLOT_FORE, false, true);
             // Centred: after the padding, and after the slanted side.
             const int32_t textX = x + (width - dc.textWidth(font, name.data(), uint32_t(name.size()))) / 2;
-            dc.drawText(clamp16(textX), clamp16(top + 4 + ascent), name.data(), uint32_t(name.size()), font, false);
+            const int32_t baseline = top + 4 + ascent;
+            if (disabledTab || flag(OF_DISABLED)) {
+                if (disabledTextColour()) {
+                    dc.drawText(clamp16(textX + 1), clamp16(baseline + 1), name.data(), uint32_t(name.size()), font,
+                                false);
+                    b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+                }
+            } else {
+                b.setDrawingColor(dc, SLOT_FORE, false, true);
+            }
+            dc.drawText(clamp16(textX), clamp16(baseline), name.data(), uint32_t(name.size()), font, false);
+            dc.setFillStyle(FILL_SOLID, 0, 0, 0);
             x += width;
         }
         // The body's frame; its top line leaves a gap under the current tab.

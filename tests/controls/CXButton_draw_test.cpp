@@ -106,6 +106,13 @@ TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
          },
          {"drawText 14,20 Go", "drawText 75,20 A"}, {"drawText 14,28 Go"}},
         {"Motif tabs: each its text and 16 wide", LF_MOTIF, "standard", menu("tabbed"), {"drawText 39,26 Two"}, {}},
+        {"Windows 95 tab shown unavailable: engraved like disabled text", 4, "standard",
+         [](CXButton &b) {
+             set(b, P_STYLE, "menu");
+             set(b, P_MENUMODE, "tabbed");
+             set(b, P_TEXT, "One\n(Two");
+         },
+         {"drawText 40,27 Two", "drawText 39,26 Two"}, {"drawText 40,27 One"}},
         // The current tab rises from 30 to 11; the others, 3 narrower, from
         // 30 to 13.
         {"Macintosh tabs: wider, with slanted sides, the text centred", LF_MACINTOSH, "standard", menu("tabbed"),
