@@ -37,6 +37,11 @@ std::vector<std::string> splitButtonLines(const std::string &text) {
 
 int16_t defaultRingWidth() { return lookAndFeel == LF_WIN95 ? 1 : 4; }
 
+int32_t buttonTabWidth(int32_t textWidth, int16_t ascent) {
+    // The Macintosh look's tabs have slanted sides as wide as the row is high.
+    return lookAndFeel == LF_MACINTOSH ? textWidth + 2 + 2 * (8 + ascent) : textWidth + 16;
+}
+
 CXButton::CXButton() { flags |= BF_NEW_BUTTON; }
 
 CXButton::CXButton(const CXButton &other)
@@ -47,7 +52,9 @@ CXButton::CXButton(const CXButton &other)
       menuMode(other.menuMode), accelMods(other.accelMods), mnemonic(other.mnemonic) {
     // The copy starts undecorated: the rect loses what the source shows.
     rect = other.undecoratedRect();
-    state &= ~(CS_KEY_FOCUS | OS_HILITED | BST_MIXED | BST_ARMED | BST_ENGAGED | BST_PASSED_ON);
+    // It starts with no focus, press or menu of its own either.
+    state &= ~(CS_KEY_FOCUS | OS_HILITED | BST_MIXED | BST_ARMED | BST_ENGAGED | BST_PASSED_ON | BST_MENU_OPEN |
+               BST_PICK_DELIVERED);
     for (CXCdata *d : ringOf(other.cardHilites)) listAppend(cardHilites, new CXCdata(*d));
     if (&other == templateButton && name.empty()) name = "New Button";
 }

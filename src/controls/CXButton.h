@@ -95,6 +95,9 @@ constexpr uint16_t BUTTON_MENU_MOUSE_MAX = 15;
 int16_t defaultRingWidth();
 // The lines of a label or a menu text (an empty text is one empty line).
 std::vector<std::string> splitButtonLines(const std::string &text);
+// The width of one tab of a tabbed button, from its text's width and the
+// font's ascent, by look.
+int32_t buttonTabWidth(int32_t textWidth, int16_t ascent);
 
 class CXButton : public CXControl {
 public:
@@ -390,6 +393,9 @@ private:
     // Shows and stores the hilite for the current card.  Draws.
     void showPressed(bool on);
     void trackPress(bool inside);
+    // A tabbed button's press: the tab under x becomes the current one and
+    // "menuPick" reports it with the old one.  Runs scripts.
+    void pickTab(int16_t x);
     // The release of button 1 in the browse tool.  Sends a message.
     void releaseInBrowseTool(bool inside);
     // The image shown as icon, or else the icon's; null when none.
@@ -401,6 +407,10 @@ private:
     CXImage *stateIconImage();
     // The hook an image calls after a frame change (see imageIconUsers).
     static bool redrawIconUsers(CXImage &image, bool redraw);
+    // A menu laid out for the old text, font, state or lines goes; an open
+    // pulldown builds its menu again at once, as its Control keys work
+    // before it first opens.
+    void releaseMenu(bool force);
     // The conversions of records from files of version 2.0 and older.
     void convertOldRecord();
     void registerMnemonic();

@@ -67,6 +67,8 @@ struct CXButtonDraw {
     int16_t pressedOffset = 0;
     CXRect faceArea;  // where the face was filled
     CXRect textBox;  // around a one-line label, 1 wider each side
+    int32_t firstBaseline = 0;  // of the label, without the pressed offset
+    bool labelDrawn = false;
 
     CXButtonDraw(CXButton &button, CXDC &device) : b(button), dc(device), r(button.rect) {}
 
@@ -142,19 +144,23 @@ struct CXButtonDraw {
         r = shrink(r, b.ringWidth);
     }
 
+    // The colour of disabled text by look; true when each line is drawn
+    // engraved (twice).
+    bool disabledTextColour() {
+        if (lookAndFeel == LF_MOTIF) {
+            b.setDrawingColor(dc, SLOT_FORE, false, true);
+            dc.setFillStyle(FILL_STIPPLED, 0, 0, 0);
+        } else if (lookAndFeel == LF_MACINTOSH) {
+            dc.setForeground(dc.getGray());
+        } else {
+            b.setDrawingColor(dc, SLOT_TOP, false, true);
+        }
+        return lookAndFeel == LOOK_WIN95;
+    }
+
     // The text colour; true when each line is drawn engraved (twice).
     bool textColour() {
-        if (flag(OF_DISABLED)) {
-            if (lookAndFeel == LF_MOTIF) {
-                b.setDrawingColor(dc, SLOT_FORE, false, true);
-                dc.setFillStyle(FILL_STIPPLED, 0, 0, 0);
-            } else if (lookAndFeel == LF_MACINTOSH) {
-                dc.setForeground(dc.getGray());
-            } else {
-                b.setDrawingColor(dc, SLOT_TOP, false, true);
-            }
-            return lookAndFeel == LOOK_WIN95;
-        }
+        if (flag(OF_DISABLED)) return disabledTextColour();
         const bool armedMenu = armed() && (b.getStyle() == BS_MENU || flag(BF_AUTO_ARM));
         if (focusedClosedMenu() || (macPush() && hilited()) ||
             (lookAndFeel != LF_MOTIF && flag(OF_OPAQUE) && armedMenu && !flag(OF_SHOW_BORDER))) {
@@ -204,27 +210,46 @@ struct CXButtonDraw {
             std::string name = names[i];
             const bool disabledTab = !name.empty() && name[0] == '(';
             if (disabledTab) name.erase(0, 1);
-            const int32_t width = dc.textWidth(font, name.data(), uint32_t(name.size())) + 16;
+            const int32_t width = buttonTabWidth(dc.textWidth(font, name.data(), uint32_t(name.size())), ascent);
             const bool current = i + 1 == b.menuHistory;
             const int32_t tabTop = current ? top + 1 : top + 3;
             const int32_t tabWidth = current ? width : width - 3;
             const CXRect face{clamp16(x), clamp16(tabTop), uint16_t(std::max<int32_t>(0, tabWidth)),
                               uint16_t(std::max<int32_t>(0, bodyTop - tabTop + (current ? 1 : 0)))};
             b.setDrawingColor(dc, current || !shadowFaces ? SLOT_BACK : 6, false, true);
-            dc.fillRect(face);
             const int16_t l = face.x, t = face.y, rr = clamp16(x + tabWidth - 1), bt = clamp16(bodyTop);
+            // The Macintosh look's tabs narrow towards their top, their sides
+            // rising at 45 degrees.
+            const int16_t slant = macLook() ? clamp16(std::clamp<int32_t>(bt - t, 0, (rr - l) / 2)) : 0;
+            if (slant) {
+                const CXPoint outline[4] = {at(l, bt), at(l + slant, t), at(rr - slant, t), at(rr, bt)};
+                dc.fillPolygon(outline, 4);
+            } else {
+                dc.fillRect(face);
+            }
             b.setDrawingColor(dc, SLOT_TOP, false, true);
-            dc.drawLine(l, bt, l, t);
-            dc.drawLine(l, t, rr, t);
+            dc.drawLine(l, bt, clamp16(l + slant), t);
+            dc.drawLine(clamp16(l + slant), t, clamp16(rr - slant), t);
             b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
-            dc.drawLine(rr, t, rr, bt);
+            dc.drawLine(clamp16(rr - slant), t, rr, bt);
             if (current) {
                 currentLeft = l;
                 currentRight = rr;
             }
-            if (disabledTab || flag(OF_DISABLED)) b.setDrawingColor(dc, SLOT_TOP, false, true);
-            else b.setDrawingColor(dc, SLOT_FORE, false, true);
-            dc.drawText(clamp16(x + 8), clamp16(top + 4 + ascent), name.data(), uint32_t(name.size()), font, false);
+            // Centred: after the padding, and after the slanted side.
+            const int32_t textX = x + (width - dc.textWidth(font, name.data(), uint32_t(name.size()))) / 2;
+            const int32_t baseline = top + 4 + ascent;
+            if (disabledTab || flag(OF_DISABLED)) {
+                if (disabledTextColour()) {
+                    dc.drawText(clamp16(textX + 1), clamp16(baseline + 1), name.data(), uint32_t(name.size()), font,
+                                false);
+                    b.setDrawingColor(dc, SLOT_BOTTOM, false, true);
+                }
+            } else {
+                b.setDrawingColor(dc, SLOT_FORE, false, true);
+            }
+            dc.drawText(clamp16(textX), clamp16(baseline), name.data(), uint32_t(name.size()), font, false);
+            dc.setFillStyle(FILL_SOLID, 0, 0, 0);
             x += width;
         }
         // The body's frame; its top line leaves a gap under the current tab.
@@ -267,7 +292,9 @@ struct CXButtonDraw {
                 iconX = int32_t(r.x) + r.width - b.rightMargin - (area.width + 1) / 2;
             }
         }
-        int32_t baseline = top + ascent + descent - 2 + pressedOffset;
+        firstBaseline = top + ascent + descent - 2;
+        labelDrawn = true;
+        int32_t baseline = firstBaseline + pressedOffset;
         if (lines.size() == 1) {
             const int32_t width = dc.textWidth(font, lines[0].data(), uint32_t(lines[0].size()));
             const int32_t x = lineX(width, cx);
@@ -700,8 +727,9 @@ struct CXButtonDraw {
         int32_t iconX = cx, iconY = cy;
         label(cx, cy, icon, iconX, iconY);
         if (b.labelWidth && flag(BF_SHOW_NAME)) {
+            // The name stands beside the label's first line.
             const int32_t total = std::max<int32_t>(1, ascent + descent);
-            const int32_t y = cy - total / 2 + ascent + descent - 2;
+            const int32_t y = labelDrawn ? firstBaseline : cy - total / 2 + ascent + descent - 2;
             textColour();
             dc.drawText(clamp16(int32_t(b.rect.x) + b.leftMargin), clamp16(y), b.name.data(),
                         uint32_t(b.name.size()), font, false);

@@ -13,10 +13,14 @@
 #include "CXGlobals.h"
 #include "CXGroup.h"
 #include "CXStack.h"
+#include "CXStackRing.h"
+#include "CXStartup.h"
 #include "CXTools.h"
 #include "CXUIDC.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,7 +68,9 @@ void CXButton::takeKeyFocus() {
     setState(true, CS_KEY_FOCUS | BST_ARMED);
     applyFocusBorder();
     focusComboField(true);
-    if (getStyle() == BS_STANDARD && (flags & OF_SHOW_BORDER) && (flags & OF_OPAQUE)) {
+    // A push button of the standard style (not the shadow one) stands in
+    // for the card's default button while it has the focus.
+    if (getStyle() == BS_STANDARD && (flags & OF_SHOW_BORDER) && (flags & OF_OPAQUE) && !(flags & OF_SHADOW)) {
         if (CXCard *card = shownCard()) {
             if (card->getDefaultButton() && !isRingShown()) setDefault(true);
             card->setActiveDefaultButton(this);
@@ -100,6 +106,16 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
     if (CXObject::onKeyDown(keyText, keysym)) return true;
     if (!stillShown()) return true;
     if (isMenuOpen() && menuStack()) return menuKeyDown(keyText, keysym);
+    // A focused menu button opens its menu from the keyboard: Down for
+    // every mode but cascade, which opens sideways with Right.
+    const bool optionLike = menuMode == MM_OPTION || menuMode == MM_CASCADE;
+    const bool opening = (keysym == KEY_DOWN && menuMode != MM_CASCADE) ||
+                         (optionLike && (keysym == KEY_SPACE || keysym == KEY_RETURN || keysym == KEY_RIGHT ||
+                                         keysym == KEY_KP_ENTER));
+    if (opening && (state & CS_KEY_FOCUS) && findMenu()) {
+        openMenu(true);
+        return true;
+    }
     const bool activating = keysym == KEY_SPACE ||
                             ((keysym == KEY_RETURN || keysym == KEY_KP_ENTER) &&
                              ((flags & BF_SHARED_HILITE) || (state & BST_ARMED)));
@@ -113,7 +129,9 @@ void CXButton::activate(bool viaShortcut, char key) {
     // A Control key of a built menu's item picks that item.
     if (viaShortcut && key != 0 && (modifierState & MS_CONTROL) && menuMode == MM_PULLDOWN && pickByAccelerator(key))
         return;
-    if (hasMenu()) {
+    // A menu button without a menu (no items, its named stack not found)
+    // is activated as any other button.
+    if (hasMenu() && findMenu()) {
         // The menu itself opens from the menu code; the press is reported.
         if (modifierState & MS_ALT) sendMessageWithNumber("mouseDown", menuMouseButton);
         // Opened from the keyboard: the first item takes the focus.
@@ -163,7 +181,9 @@ bool CXButton::onMouseDown(uint16_t button) {
     if (hasMenu() && (menuMouseButton == 0 || button == menuMouseButton) && (tool == T_BROWSE || tool == T_HELP)) {
         sendMessageWithNumber("mouseDown", button);
         // The handler may have deleted the button or left the card.
-        if (stillShown()) openMenu(true);
+        if (!stillShown()) return true;
+        if (isTabbed()) pickTab(lastMouseX);
+        else openMenu(true);
         return true;
     }
     if (button != 1) {
@@ -199,6 +219,34 @@ bool CXButton::onMouseDown(uint16_t button) {
     }
     sendMessageWithText("mouseDown", "1");
     return true;
+}
+
+void CXButton::pickTab(int16_t x) {
+    const std::vector<std::string> tabs = splitButtonLines(text.value_or(""));
+    int16_t ascent = 0, descent = 0;
+    getFontMetrics(ascent, descent);
+    int32_t left = int32_t(rect.x) + 2;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        // A tab shown without its leading "(" cannot be chosen.
+        const bool unavailable = !tabs[i].empty() && tabs[i][0] == '(';
+        const int32_t right = left + buttonTabWidth(textWidthOf(std::string_view(tabs[i]).substr(unavailable)), ascent);
+        if (x < left || x >= right) {
+            left = right;
+            continue;
+        }
+        if (unavailable || i + 1 == menuHistory) return;
+        const std::string old = menuHistory >= 1 && menuHistory <= tabs.size() ? tabs[menuHistory - 1] : std::string();
+        // The handler's changes show together with the new tab.
+        ++lockScreenCount;
+        menuHistory = uint16_t(std::min<size_t>(i + 1, UINT16_MAX));
+        sendMessageWithTexts("menuPick", CXTextSpan(tabs[i].data(), uint32_t(tabs[i].size())),
+                             CXTextSpan(old.data(), uint32_t(old.size())));
+        if (lockScreenCount > 0) --lockScreenCount;
+        if (!stillShown()) return;
+        redraw(true);
+        if (openStacks) openStacks->redrawAll(false);
+        return;
+    }
 }
 
 void CXButton::pressWhileOpen() {

@@ -264,12 +264,14 @@ struct CXButtonProps {
         if (textOf(c.context).empty()) {
             b.menuLines = 5;
             b.flags &= ~BF_HAS_MENU_LINES;
+            b.releaseMenu(false);
             return 1;
         }
         int32_t v = 0;
         if (!readInteger(c, 0, UINT16_MAX, EE_BAD_MENU_LINES, v)) return 0;
         b.menuLines = uint16_t(v);
         b.flags |= BF_HAS_MENU_LINES;
+        b.releaseMenu(false);
         return 1;
     }
     static int getMenuMode(CXButton &b, Call &c) {
@@ -491,7 +493,16 @@ int CXButton::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &con
                                        [&] { return CXControl::setProperty(cardId, code, context, name, index); });
     // The name may be the shown text, whose letter is the mnemonic.
     if (result && code == P_NAME) registerMnemonic();
+    // A menu built from the text takes the font and the disabled state it
+    // was built with: the next one is built with the new ones.
+    if (result && (code == P_DISABLED || code == P_ENABLED || (code >= P_TEXTFONT && code <= P_TEXTSTYLE)))
+        releaseMenu(false);
     return result;
+}
+
+void CXButton::releaseMenu(bool force) {
+    freeMenu(force);
+    if (menuMode == MM_PULLDOWN && text && openCount > 0) findMenu();
 }
 
 void CXButton::setAccelerator(uint16_t key, uint8_t modifiers) {
@@ -536,6 +547,8 @@ int32_t CXButton::textWidthOf(std::string_view shown) {
 }
 
 int32_t CXButton::formattedWidth() {
+    // What was typed into a combo box counts as its label.
+    updateLabelFromField();
     const std::string shown = shownText();
     int32_t width = 0;
     if (!shown.empty()) {

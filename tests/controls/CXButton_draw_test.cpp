@@ -99,6 +99,26 @@ TEST(ButtonDrawing, EachLookStyleAndStateDrawsItsGeometry) {
          {"drawText 45,28 Medium"}, {}},
         {"two lines share the height", LF_MOTIF, "standard", [](CXButton &b) { set(b, P_LABEL, "A\nB"); },
          {"drawText 60,20 A", "drawText 60,35 B"}, {}},
+        {"a label width: the name beside the label's first line", LF_MOTIF, "standard",
+         [](CXButton &b) {
+             set(b, P_LABELWIDTH, "30");
+             set(b, P_LABEL, "A\nB");
+         },
+         {"drawText 14,20 Go", "drawText 75,20 A"}, {"drawText 14,28 Go"}},
+        {"Motif tabs: each its text and 16 wide", LF_MOTIF, "standard", menu("tabbed"), {"drawText 39,26 Two"}, {}},
+        {"Windows 95 tab shown unavailable: engraved like disabled text", 4, "standard",
+         [](CXButton &b) {
+             set(b, P_STYLE, "menu");
+             set(b, P_MENUMODE, "tabbed");
+             set(b, P_TEXT, "One\n(Two");
+         },
+         {"drawText 40,27 Two", "drawText 39,26 Two"}, {"drawText 40,27 One"}},
+        // The current tab rises from 30 to 11; the others, 3 narrower, from
+        // 30 to 13.
+        {"Macintosh tabs: wider, with slanted sides, the text centred", LF_MACINTOSH, "standard", menu("tabbed"),
+         {"drawText 78,26 Two", "drawLine 12,30,31,11", "drawLine 31,11,37,11", "drawLine 37,11,56,30",
+          "drawLine 57,30,74,13"},
+         {"drawText 39,26 Two", "fillRect 12,11,45,20"}},
         {"Motif option: the raised bar", LF_MOTIF, "standard", menu("option"), {motifBar}, {"fillRect 88,12,20,20"}},
         {"Windows 95 option: the combo square", 4, "standard", menu("option"), {"fillRect 88,12,20,20"}, {motifBar}},
         {"Motif combo box: the square and its arrow", LF_MOTIF, "standard", menu("combobox"),

@@ -14,7 +14,9 @@
 #include "CXEvalContext.h"
 #include "CXPropertyCodes.h"
 #include "CXGlobals.h"
+#include "CXRecordingDC.h"
 #include "CXStack.h"
+#include "CXStackRing.h"
 #include "CXStartup.h"
 #include "CXTools.h"
 #include "ScriptTestSupport.h"
@@ -36,7 +38,7 @@ struct Watched : CXButton {
         for (CXArgNode *p = parameters; p; p = p->getNext())
             line += " " + (p->getCachedKind() == VK_NUMBER ? std::to_string(int(p->getCachedNumber()))
                                                            : std::string(p->getText().view()));
-        static const char *const road[] = {"mouseDown", "mouseUp", "mouseRelease", "focusIn", "focusOut"};
+        static const char *const road[] = {"mouseDown", "mouseUp", "mouseRelease", "focusIn", "focusOut", "menuPick"};
         for (const char *m : road)
             if (line.rfind(m, 0) == 0 && (line.size() == std::strlen(m) || line[std::strlen(m)] == ' ')) {
                 if (!seen.empty()) seen += ",";
@@ -172,6 +174,8 @@ TEST_F(ClickRoad, KeysActivateByStyle) {
         {"standard", MS_ALT, false, "", false},
         {"checkbox", 0, true, "mouseUp 1", true},
         {"radiobutton", 0, true, "mouseUp 1", true},
+        // A menu button with no items has no menu to open.
+        {"menu", 0, true, "mouseUp 1", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.style) + (c.modifiers ? " with Alt" : ""));
@@ -260,6 +264,153 @@ TEST_F(ClickRoad, TheFocusBorderAndTheRingGoAsTheyCame) {
     EXPECT_EQ(b->seen, "focusIn,focusOut");
     EXPECT_FALSE(b->isRingShown()) << "a button that is not the default gives the ring back";
     EXPECT_EQ(b->getRect(), plain);
+}
+
+// A click on a tab row: the tab under the pointer becomes the current one
+// and "menuPick" reports it with the old one; the current tab and one shown
+// unavailable (its text begins with "(") change nothing.  The recording
+// device measures a character as one pixel: the tabs are 19, 19, 21 and 20
+// wide from x 12 (in the Motif look).
+TEST_F(ClickRoad, AClickOnATabChoosesIt) {
+    CXRecordingDC dc;
+    CXButton::measuringDC = &dc;
+    const struct Case {
+        const char *label;
+        uint16_t look;
+        int16_t x;
+        const char *messages;
+        uint16_t history;
+    } cases[] = {
+        {"the second tab", LF_MOTIF, 40, "mouseDown 1,menuPick Two One,mouseUp 1", 2},
+        {"the last tab", LF_MOTIF, 80, "mouseDown 1,menuPick Four One,mouseUp 1", 4},
+        {"the current tab", LF_MOTIF, 20, "mouseDown 1,mouseUp 1", 1},
+        {"an unavailable tab", LF_MOTIF, 60, "mouseDown 1,mouseUp 1", 1},
+        {"right of the tabs", LF_MOTIF, 150, "mouseDown 1,mouseUp 1", 1},
+        // Tabs with slanted sides: 45 wide for a three-letter text.
+        {"the second tab, Macintosh", LF_MACINTOSH, 70, "mouseDown 1,menuPick Two One,mouseUp 1", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        lookAndFeel = c.look;
+        Watched *b = addMenuButton<Watched>("tabbed", "One\nTwo\n(Three\nFour", CXRect{10, 10, 200, 80});
+        press(1, {CXPoint{c.x, 14}});
+        EXPECT_EQ(b->seen, c.messages);
+        EXPECT_EQ(b->getMenuHistory(), c.history);
+        discard(b);
+    }
+    CXButton::measuringDC = nullptr;
+}
+
+// A focused menu button opens its menu from the keyboard: Down in every
+// mode but cascade, Right (and Space or Return) for option and cascade
+// buttons.  An unfocused one waits for the focus.
+TEST_F(ClickRoad, KeysOpenTheMenuOfAFocusedMenuButton) {
+    constexpr uint32_t DOWN = 0xff54, RIGHT = 0xff53;
+    const struct Case {
+        const char *mode;
+        uint32_t keysym;
+        bool focused;
+        bool opens;
+    } cases[] = {
+        {"option", DOWN, true, true},     {"option", RIGHT, true, true},    {"cascade", RIGHT, true, true},
+        {"cascade", DOWN, true, false},   {"pulldown", DOWN, true, true},   {"pulldown", RIGHT, true, false},
+        {"popup", DOWN, true, true},      {"option", DOWN, false, false},
+    };
+    lookAndFeel = LF_MOTIF;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.keysym) + (c.focused ? "" : " unfocused"));
+        Watched *b = addMenuButton<Watched>(c.mode, "A\nB", CXRect{10, 10, 100, 20});
+        if (c.focused) card->setKeyFocus(b);
+        EXPECT_EQ(b->onKeyDown(CXTextSpan(), c.keysym), c.opens);
+        EXPECT_EQ(b->isMenuOpen(), c.opens);
+        b->closeMenu(false, true);
+        discard(b);
+    }
+}
+
+// A menu is built with the button's font, state and lines: changing any of
+// them lets the next use build it anew.  An open pulldown builds it at
+// once, so that its items' Control keys keep working.
+TEST_F(ClickRoad, MenusFollowTheFontStateAndLinesTheyWereBuiltWith) {
+    openStacks = new CXStackRing;
+    openStacks->add(stack);
+    Watched *b = addMenuButton<Watched>("pulldown", "Open/O\nQuit/Q", CXRect{10, 10, 100, 20});
+    auto controlKey = [&](char key) {
+        b->seen.clear();
+        modifierState = MS_CONTROL;
+        const bool taken = openStacks->handleAccelerator(uint8_t(key));
+        modifierState = 0;
+        // An unhandled pick goes on as "mouseUp".
+        return taken ? b->seen : std::string("not taken");
+    };
+    ASSERT_EQ(controlKey('o'), "menuPick Open,mouseUp 1");
+    setButtonProperty(b, P_TEXTSIZE, "18");
+    EXPECT_EQ(controlKey('q'), "menuPick Quit,mouseUp 1") << "the keys work on after the change";
+    const struct Step {
+        PropertyCode code;
+        const char *value;
+        bool disabledBefore;
+    } steps[] = {
+        {P_DISABLED, "true", false}, {P_ENABLED, "true", true},     {P_TEXTSIZE, "18", true},
+        {P_TEXTFONT, "Courier", false}, {P_TEXTSTYLE, "bold", true}, {P_TEXTHEIGHT, "20", false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.value);
+        b->setFlag(s.disabledBefore, OF_DISABLED);
+        setButtonProperty(b, s.code, s.value);
+        ASSERT_NE(b->getBuiltMenu(), nullptr) << "an open pulldown's menu is built again at once";
+        EXPECT_EQ(b->getBuiltMenu()->level(0).items[0].isDisabled(), b->getFlag(OF_DISABLED));
+    }
+    discard(b);
+
+    // A combobox's list is made with menuLines lines showing.
+    Watched *combo = addMenuButton<Watched>("combobox", "A\nB\nC", CXRect{10, 10, 100, 20});
+    ASSERT_TRUE(combo->findMenu());
+    ASSERT_NE(combo->getBuiltMenuStack(), nullptr);
+    setButtonProperty(combo, P_MENULINES, "2");
+    EXPECT_EQ(combo->getBuiltMenuStack(), nullptr) << "the list goes, to be made with 2 lines";
+    discard(combo);
+    delete openStacks;
+    openStacks = nullptr;
+}
+
+// While the card has a default button, the focus gives its ring to a push
+// button of the standard style only.
+TEST_F(ClickRoad, OnlyAStandardPushButtonTakesOverTheDefaultRing) {
+    const struct Case {
+        const char *style;
+        bool ringed;
+    } cases[] = {{"standard", true}, {"shadow", false}, {"opaque", false}, {"rectangle", false}};
+    lookAndFeel = LF_MOTIF;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style);
+        Watched *ok = add("standard");
+        ok->setFlag(true, BF_DEFAULT);
+        ok->setRect(CXRect{10, 100, 100, 24});
+        Watched *b = add(c.style);
+        card->open();
+        card->setKeyFocus(b);
+        EXPECT_EQ(b->isRingShown(), c.ringed);
+        EXPECT_EQ(card->getActiveDefaultButton() == b, c.ringed);
+        discard(b);
+        discard(ok);
+    }
+}
+
+// A copy of a button whose menu is open starts with no menu: its end does
+// not close the source's.
+TEST_F(ClickRoad, ACopyMadeWhileTheMenuIsOpenHasNoMenu) {
+    Watched *b = addMenuButton<Watched>("pulldown", "A\nB", CXRect{10, 10, 100, 20});
+    ASSERT_TRUE(b->openMenu(false));
+    const auto depth = menuDepth;
+    {
+        CXButton copy(*b);
+        EXPECT_FALSE(copy.isMenuOpen());
+    }
+    EXPECT_EQ(menuDepth, depth) << "the copy's end left the open menu's depth alone";
+    EXPECT_TRUE(b->isMenuOpen());
+    b->closeMenu(false, true);
+    discard(b);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // answering each default; and the sizes a button's contents need.
 #include "CXButton.h"
 
+#include "CXButtonCardTest.h"
+
 #include "CXEvalContext.h"
 #include "CXKeywords.h"
 #include "CXPropertyCodes.h"
@@ -93,6 +95,22 @@ TEST(ButtonProperties, FormattedSizesAddTheMarginsAndTheMarks) {
         EXPECT_EQ(get(button, P_FORMATTEDHEIGHT), c.height);
     }
     CXButton::measuringDC = nullptr;
+}
+
+// The width a combobox needs is that of what its field shows now, typed
+// since the label was last read.
+class ComboWidth : public ButtonCardTest {};
+
+TEST_F(ComboWidth, FollowsTheFieldsText) {
+    CXRecordingDC dc;
+    CXButton::measuringDC = &dc;
+    CXButton *b = addMenuButton<CXButton>("combobox", "One\nTwo", CXRect{10, 10, 120, 22});
+    ASSERT_NE(b->getComboField(), nullptr);
+    EXPECT_EQ(get(*b, P_FORMATTEDWIDTH), "11") << "the first line: 3 + 4 + 4";
+    b->showComboText("Typed words");
+    EXPECT_EQ(get(*b, P_FORMATTEDWIDTH), "19");
+    CXButton::measuringDC = nullptr;
+    discard(b);
 }
 
 }  // namespace
