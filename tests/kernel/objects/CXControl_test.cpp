@@ -822,6 +822,17 @@ TEST_F(ControlsInAWindow, RedrawRouting) {
     }
 }
 
+// An area reaching past the control (its old place after set rect made it
+// smaller) is drawn from the card, so that nothing of the old place stays.
+TEST_F(ControlsInAWindow, AnAreaBeyondTheControlIsDrawnFromTheCard) {
+    Probe *p = placed("P", CXRect{10, 10, 20, 20});
+    drawn().clear();
+    p->redrawRect(CXRect{5, 5, 30, 30}, false);
+    EXPECT_EQ(drawn().text(), "beginCard 0,0,400,300\nfillRect 5,5,30,30\nsetClip 10,10,20,20\nfillRect 10,10,20,20\n"
+                              "clearClip\nendCard");
+    this->card->removeControl(p, false);
+}
+
 TEST_F(Controls, DrawClippedDrawsOnlyTheOverlap) {
     Probe *p = placed("P", CXRect{10, 10, 20, 20});
     p->drawClipped(dc, CXRect{0, 0, 15, 100});
