@@ -411,6 +411,9 @@ private:
     // pulldown builds its menu again at once, as its Control keys work
     // before it first opens.
     void releaseMenu(bool force);
+    // An open pulldown builds its menu at once, so that the Control keys of
+    // its items work without a first opening.
+    void rebuildPulldownMenu();
     // The conversions of records from files of version 2.0 and older.
     void convertOldRecord();
     void registerMnemonic();

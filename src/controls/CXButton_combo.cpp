@@ -118,8 +118,7 @@ void CXButton::setRect(const CXRect &r) {
     // again at once, as its Control keys work before it opens.  A move
     // keeps it (the items of a scrolling menu move).
     if (!(builtMenu || builtStack) || isMenuOpen() || !resized) return;
-    freeMenu(true);
-    if (menuMode == MM_PULLDOWN && text && openCount > 0) findMenu();
+    releaseMenu(true);
 }
 
 bool CXButton::inComboText(int16_t x, int16_t y) const {

@@ -289,6 +289,7 @@ struct CXButtonProps {
         b.destroyComboBox();
         b.menuMode = mode;
         if (mode == MM_COMBOBOX) b.createComboBox();
+        b.rebuildPulldownMenu();
         b.redraw(true);
         return 1;
     }
@@ -424,6 +425,8 @@ struct CXButtonProps {
         b.setFlag(b.text.has_value(), BF_HAS_TEXT);
         b.menuHistory = 1;
         b.resetLabel();
+        // An open pulldown's Control keys come from its built menu.
+        b.rebuildPulldownMenu();
         if (b.owner && b.owner->getType() == CT_GROUP) b.owner->setState(true, 0x2000);
         b.redraw(false);
         return 1;
@@ -502,6 +505,10 @@ int CXButton::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &con
 
 void CXButton::releaseMenu(bool force) {
     freeMenu(force);
+    rebuildPulldownMenu();
+}
+
+void CXButton::rebuildPulldownMenu() {
     if (menuMode == MM_PULLDOWN && text && openCount > 0) findMenu();
 }
 

@@ -234,9 +234,8 @@ TEST_F(MenuKeys, ControlKeysPickBuiltPulldownItems) {
         EXPECT_FALSE(b->isMenuOpen());
     }
     modifierState = 0;
-    // A new text takes the old keys away.
+    // A new text takes the old keys away and gives its own at once.
     setButtonProperty(b, P_TEXT, "Quit/q");
-    ASSERT_TRUE(b->findMenu());
     modifierState = MS_CONTROL;
     EXPECT_FALSE(openStacks->handleAccelerator('o'));
     EXPECT_TRUE(openStacks->handleAccelerator('q'));

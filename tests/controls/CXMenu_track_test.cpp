@@ -233,9 +233,10 @@ TEST_F(MenuTrack, TheMenuStackHoldsAButtonPerItem) {
         }
         EXPECT_EQ(seen, c.items);
         EXPECT_LE(bottom, menu->getRect().height);
-        // A change of the text builds the menu anew.
+        // A change of the text builds the menu anew: at once for a
+        // pulldown (its Control keys), else when it is next used.
         set(b, P_TEXT, "Other");
-        EXPECT_EQ(b->getBuiltMenuStack(), nullptr);
+        EXPECT_EQ(b->getBuiltMenuStack() != nullptr, std::string(c.mode) == "pulldown");
         ASSERT_TRUE(b->findMenu());
         ASSERT_EQ(itemsOf(b->getBuiltMenuStack()).size(), 1u);
         EXPECT_EQ(itemsOf(b->getBuiltMenuStack())[0]->getName(), "Other");
