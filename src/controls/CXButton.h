@@ -198,8 +198,13 @@ public:
     // Space, and Return or Enter on an armed or shared-hilite button,
     // activate it.
     bool onKeyDown(CXTextSpan keyText, uint32_t keysym) override;
-    // With the menu open the key's release goes to the menu stack.
+    // A key's release goes to the combo field, else the button hears it and
+    // then the open menu's stack.
     bool onKeyUp(CXTextSpan keyText, uint32_t keysym) override;
+    // In the browse tool a double click on a combo box's text goes to its
+    // field.
+    bool onDoubleDown(uint16_t button) override;
+    bool onDoubleUp(uint16_t button) override;
     // autoArm arming, and the hilite following the pointer during a press.
     bool onMouseMove(int16_t x, int16_t y) override;
     void onMouseLeave() override;
@@ -488,6 +493,7 @@ private:
     bool comboMouseMove(int16_t x, int16_t y);
     void comboMouseLeave();
     bool comboKeyDown(CXTextSpan keyText, uint32_t keysym);
+    bool comboKeyUp(CXTextSpan keyText, uint32_t keysym);
     bool inComboText(int16_t x, int16_t y) const;
     // The field takes or loses the focus with the button.  Runs scripts.
     void focusComboField(bool on);

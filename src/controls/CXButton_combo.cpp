@@ -173,6 +173,30 @@ bool CXButton::comboKeyDown(CXTextSpan keyText, uint32_t keysym) {
     return comboField->onKeyDown(keyText, keysym);
 }
 
+bool CXButton::comboKeyUp(CXTextSpan keyText, uint32_t keysym) {
+    CXComboCall call(*this);
+    return comboField->onKeyUp(keyText, keysym);
+}
+
+// A double click on the combo box's text part selects there as in any
+// field.
+bool CXButton::onDoubleDown(uint16_t button) {
+    if (!comboField || stackEffectiveTool(getStack()) != T_BROWSE || !inComboText(lastMouseX, lastMouseY))
+        return CXControl::onDoubleDown(button);
+    CXComboCall call(*this);
+    setState(true, BST_PASSED_ON);
+    comboField->onDoubleDown(button);
+    return true;
+}
+
+bool CXButton::onDoubleUp(uint16_t button) {
+    if (!comboField || !(state & BST_PASSED_ON)) return CXControl::onDoubleUp(button);
+    CXComboCall call(*this);
+    setState(false, BST_PASSED_ON | BST_ENGAGED | CS_PRESSED);
+    comboField->onDoubleUp(button);
+    return true;
+}
+
 void CXButton::focusComboField(bool on) {
     if (!comboField) return;
     CXComboCall call(*this);

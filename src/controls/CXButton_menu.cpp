@@ -151,9 +151,12 @@ void CXButton::closeMenu(bool dropFocus, bool disarm) {
 void CXButton::closePopupMenu(bool dropFocus) { closeMenu(dropFocus, true); }
 
 bool CXButton::onKeyUp(CXTextSpan keyText, uint32_t keysym) {
-    CXStack *menu = isMenuOpen() ? menuStack() : nullptr;
-    if (menu && menu->getMode() != 0) return menu->onKeyUp(keyText, keysym);
-    return CXControl::onKeyUp(keyText, keysym);
+    if (comboField && !isMenuOpen()) return comboKeyUp(keyText, keysym);
+    const bool handled = CXControl::onKeyUp(keyText, keysym);
+    // Then the open menu's stack, whose focused item hears it.
+    CXStack *menu = isMenuOpen() && stillShown() ? menuStack() : nullptr;
+    if (menu && menu->getMode() != 0) menu->onKeyUp(keyText, keysym);
+    return handled;
 }
 
 void CXButton::sendMenuPick(const std::string &pick) {

@@ -313,6 +313,34 @@ TEST_F(ComboBox, PressesOnTheTextGoToTheLineAndTheSquareOpensTheList) {
     }
 }
 
+// A double click on the text part selects a word of the line, as in any
+// field, and the key releases that follow go to the line, not the button.
+TEST_F(ComboBox, DoubleClicksAndKeyReleasesGoToTheLine) {
+    ComboButton *b = add("Small\nLarge");
+    setButtonProperty(b, P_LABEL, "Medium Large");
+    std::vector<std::string> heard;
+    b->onMessage = [&heard](const std::string &m) { heard.push_back(m); };
+    press(b, 14, 20);
+    b->onMouseUp(1);
+    b->onDoubleDown(1);
+    EXPECT_TRUE(b->getStateBit(BST_PASSED_ON));
+    b->onDoubleUp(1);
+    EXPECT_FALSE(b->getStateBit(BST_PASSED_ON));
+    EXPECT_EQ(b->getComboField()->getSelectedText(), "Medium");
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "mouseDoubleDown"), 0) << "the line took the double click";
+    heard.clear();
+    b->onKeyUp(CXTextSpan("x", 1), 'x');
+    // Heard once, from the line on its way up to the button.
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "keyUp"), 1);
+    // Off the text part the button has the double click itself.
+    press(b, 120, 20);
+    b->closeMenu(true, true);
+    heard.clear();
+    b->onDoubleDown(1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "mouseDoubleDown"), 1);
+    discard(b);
+}
+
 TEST_F(ComboBox, TheListIsAMenuStackOfOneListField) {
     const struct Case {
         const char *label;

@@ -155,15 +155,15 @@ TEST_F(NamedMenu, KeysPickFromTheMenuStack) {
     }
 }
 
-// Key releases while the menu is open reach the item with the focus in
-// the menu stack, not the menu button.
+// Key releases while the menu is open reach the menu button and then the
+// item with the focus in the menu stack.
 TEST_F(NamedMenu, KeyReleasesGoToTheMenuStack) {
     log.clear();
     button->activate(false, ' ');
     ASSERT_TRUE(button->isMenuOpen());
     button->onKeyDown(CXTextSpan(), DOWN);
     button->onKeyUp(CXTextSpan("x", 1), 'x');
-    EXPECT_EQ(log, "Copy:keyUp x");
+    EXPECT_EQ(log, "M:keyUp x,Copy:keyUp x");
     button->onKeyDown(CXTextSpan(), ESC);
     expectClosed();
     // Closed, the button hears its own.
