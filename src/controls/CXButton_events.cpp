@@ -81,6 +81,11 @@ void CXButton::takeKeyFocus() {
 }
 
 void CXButton::dropKeyFocus() {
+    // A cascade item leaving the focus takes its submenu with it.
+    if (menuMode == MM_CASCADE && isMenuOpen()) {
+        closePopupMenu(true);
+        if (!stillShown()) return;
+    }
     if (!(state & CS_KEY_FOCUS)) return;
     const CXRect focused = rect;
     removeFocusBorder();

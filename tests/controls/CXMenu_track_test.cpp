@@ -408,6 +408,27 @@ TEST_F(MenuTrack, KeysGoThroughCascades) {
     }
 }
 
+// A cascade item that loses the keyboard focus closes its submenu first.
+TEST_F(MenuTrack, ACascadeItemLosingTheFocusClosesItsSubmenu) {
+    constexpr uint32_t RIGHT = 0xff53, ESC = 0xff1b;
+    Recorder *b = add("M", "pulldown", "File\n\tNew\n\tOpen\nQuit", CXRect{10, 10, 100, 20});
+    b->activate(false, ' ');
+    b->onKeyDown(CXTextSpan(), RIGHT);
+    ASSERT_EQ(shownLevels(b), 2u);
+    ASSERT_EQ(menuDepth, 2);
+    CXStack *menu = openLevel(b, 0);
+    ASSERT_TRUE(menu);
+    menu->getCurrentCard()->setKeyFocus(itemsOf(menu).at(1));
+    EXPECT_EQ(shownLevels(b), 1u);
+    EXPECT_EQ(menuDepth, 1);
+    EXPECT_FALSE(itemsOf(menu).at(0)->isMenuOpen());
+    b->onKeyDown(CXTextSpan(), ESC);
+    EXPECT_FALSE(b->isMenuOpen());
+    EXPECT_EQ(menuDepth, 0);
+    EXPECT_EQ(b->seen, "");
+    discard(b);
+}
+
 // A release picks only inside an item: on its first and its last pixel,
 // not on the border beside it, a separator or a disabled item.
 TEST_F(MenuTrack, AReleasePicksOnlyInsideAnItem) {
