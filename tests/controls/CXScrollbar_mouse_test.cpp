@@ -280,6 +280,34 @@ TEST_F(ScrollbarMouse, DragsAndJumpsFollowThePointer) {
     bar.onMouseUp(2);
 }
 
+// The release says "mouseUp" only while the pointer is over the scrollbar,
+// whatever part the press was on.
+TEST_F(ScrollbarMouse, AReleaseAwayFromTheScrollbarIsAMouseRelease) {
+    struct Case {
+        const char *what;
+        int16_t x;
+        uint16_t button;
+        std::vector<CXPoint> moves;
+        const char *last;
+    } cases[] = {
+        {"an arrow, left to the right", 195, 1, {{300, 10}}, "mouseRelease"},
+        {"an arrow, left below and back", 195, 1, {{195, 60}, {190, 10}}, "mouseUp"},
+        {"a page area, left below", 150, 1, {{150, 60}}, "mouseRelease"},
+        {"an arrow, held still", 5, 1, {}, "mouseUp"},
+        {"the right button, left above", 100, 3, {{100, -5}}, "mouseRelease"},
+        {"the thumb, dragged away", 108, 1, {{108, 60}}, "mouseRelease"},
+    };
+    for (const Case &c : cases) {
+        set(P_THUMBPOSITION, "500");
+        press(c.x, c.button);
+        for (const CXPoint &p : c.moves) bar.onMouseMove(p.x, p.y);
+        bar.heard.clear();
+        bar.onMouseUp(c.button);
+        EXPECT_EQ(bar.names(), c.last) << c.what;
+        EXPECT_FALSE(bar.getStateBit(CS_PRESSED | SS_DRAGGING)) << c.what;
+    }
+}
+
 TEST_F(ScrollbarMouse, KeysStepByLinesAndWholePages) {
     struct Case {
         uint32_t keysym;
