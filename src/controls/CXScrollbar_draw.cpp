@@ -248,9 +248,13 @@ void CXScrollbar::drawMacProgress(CXDC &dc, const CXRect &inner) {
 
 void CXScrollbar::drawThumb(CXDC &dc, const CXRect &thumb) {
     const bool mac = lookAndFeel == LF_MACINTOSH;
-    if (mac) {
+    // A thumb that is not opaque, and every Motif thumb, is the back colour.
+    const bool plain = lookAndFeel == LF_MOTIF || !(flags & OF_OPAQUE);
+    if (plain) {
+        setDrawingColor(dc, SLOT_BACK, false, false);
+    } else if (mac) {
         setFixedColor(dc, state & SS_DRAGGING ? MAC_THUMB_PRESSED : MAC_THUMB);
-    } else if (owner && owner->getType() == CT_FIELD && lookAndFeel != LF_MOTIF && (flags & OF_OPAQUE)) {
+    } else if (owner && owner->getType() == CT_FIELD) {
         owner->setDrawingColor(dc, SLOT_BACK, false, false);
     } else {
         setDrawingColor(dc, SLOT_BACK, false, false);

@@ -439,6 +439,45 @@ TEST_F(ScrollbarMouse, ScaleTicksMarkThePagesAndNeverOutnumberThePixels) {
     }
 }
 
+// The colour the thumb is filled in: the back colour, except an opaque
+// thumb in the Macintosh look, which has the look's own blue.
+TEST_F(ScrollbarMouse, TheThumbIsFilledInTheBackColourUnlessAnOpaqueMacintoshThumb) {
+    CXEvalContext colour;
+    colour.setText(CXTextSpan("255,0,0"));
+    ASSERT_TRUE(bar.setProperty(0, P_BACKCOLOR, colour, CXTextSpan(), CXTextSpan()));
+    struct Case {
+        uint16_t look;
+        bool opaque;
+        const char *fill;
+    } cases[] = {
+        {LF_MACINTOSH, true, "39321,39321,65535"}, {LF_MACINTOSH, false, "65535,0,0"},
+        {LF_MOTIF, true, "65535,0,0"},             {LF_MOTIF, false, "65535,0,0"},
+        {4, true, "65535,0,0"},                    {4, false, "65535,0,0"},
+    };
+    for (const Case &c : cases) {
+        lookAndFeel = c.look;
+        bar.setFlag(c.opaque, OF_OPAQUE);
+        CXRecordingDC dc;
+        dc.depth = 24;
+        bar.draw(dc, bar.getRect());
+        const CXRect t = bar.getThumbRect(bar.getThumbPosition());
+        ASSERT_TRUE(t.width && t.height);
+        const std::string thumbFill = "fillRect " + std::to_string(t.x) + "," + std::to_string(t.y) + "," +
+                                      std::to_string(t.width) + "," + std::to_string(t.height);
+        std::string foreground;
+        bool found = false;
+        for (const std::string &line : dc.lines) {
+            if (line.compare(0, 14, "setForeground ") == 0) foreground = line.substr(14);
+            if (line == thumbFill) {
+                found = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(found) << c.look << " " << c.opaque << "\n" << dc.text();
+        EXPECT_EQ(foreground, c.fill) << c.look << " " << c.opaque;
+    }
+}
+
 // Whatever the look, style and size, nothing is painted outside the
 // control, and the drawing does not divide by zero (the sanitizer build
 // traps that).
