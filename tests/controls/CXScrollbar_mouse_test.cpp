@@ -6,6 +6,7 @@
 #include "CXScrollbar.h"
 
 #include "CXEvalContext.h"
+#include "CXField.h"
 #include "CXGeometry.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
@@ -371,6 +372,19 @@ std::vector<CXRect> filledRects(const CXRecordingDC &dc) {
     return out;
 }
 
+// The foreground in force at the first fillRect of exactly r, "no fill"
+// when nothing filled r.
+std::string fillColourOf(const CXRecordingDC &dc, const CXRect &r) {
+    const std::string fill = "fillRect " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                             std::to_string(r.width) + "," + std::to_string(r.height);
+    std::string foreground = "none";
+    for (const std::string &line : dc.lines) {
+        if (line.compare(0, 14, "setForeground ") == 0) foreground = line.substr(14);
+        if (line == fill) return foreground;
+    }
+    return "no fill";
+}
+
 size_t countLines(const CXRecordingDC &dc, const std::string &verb) {
     size_t n = 0;
     for (const std::string &line : dc.lines)
@@ -462,20 +476,38 @@ TEST_F(ScrollbarMouse, TheThumbIsFilledInTheBackColourUnlessAnOpaqueMacintoshThu
         bar.draw(dc, bar.getRect());
         const CXRect t = bar.getThumbRect(bar.getThumbPosition());
         ASSERT_TRUE(t.width && t.height);
-        const std::string thumbFill = "fillRect " + std::to_string(t.x) + "," + std::to_string(t.y) + "," +
-                                      std::to_string(t.width) + "," + std::to_string(t.height);
-        std::string foreground;
-        bool found = false;
-        for (const std::string &line : dc.lines) {
-            if (line.compare(0, 14, "setForeground ") == 0) foreground = line.substr(14);
-            if (line == thumbFill) {
-                found = true;
-                break;
-            }
-        }
-        ASSERT_TRUE(found) << c.look << " " << c.opaque << "\n" << dc.text();
-        EXPECT_EQ(foreground, c.fill) << c.look << " " << c.opaque;
+        EXPECT_EQ(fillColourOf(dc, t), c.fill) << c.look << " " << c.opaque;
     }
+}
+
+// A field's scrollbar takes the colour of what the field lies on for its
+// thumb and its arrow boxes, not the field's own (the text background).
+TEST_F(ScrollbarMouse, AFieldsScrollbarIsColouredLikeTheFieldsSurroundings) {
+    CXStack surroundings;
+    CXField field;
+    field.setOwner(&surroundings);
+    CXEvalContext blue, white;
+    blue.setText(CXTextSpan("0,0,255"));
+    white.setText(CXTextSpan("255,255,255"));
+    ASSERT_TRUE(surroundings.setProperty(0, P_BACKCOLOR, blue, CXTextSpan(), CXTextSpan()));
+    ASSERT_TRUE(field.setProperty(0, P_BACKCOLOR, white, CXTextSpan(), CXTextSpan()));
+    CXScrollbar *embedded = CXScrollbar::makeEmbedded(field);
+    embedded->setFlag(true, OF_OPAQUE);
+    embedded->setRect(CXRect{0, 0, 20, 200});
+    embedded->setScrollValues(0, 100, 10, 1000);
+    for (uint16_t look : {LF_MACINTOSH, uint16_t(4)}) {
+        lookAndFeel = look;
+        CXRecordingDC dc;
+        dc.depth = 24;
+        embedded->draw(dc, embedded->getRect());
+        EXPECT_EQ(fillColourOf(dc, CXRect{0, 0, 20, 20}), "0,0,65535") << "the upper arrow box, look " << look;
+        EXPECT_EQ(fillColourOf(dc, CXRect{0, 180, 20, 20}), "0,0,65535") << "the lower arrow box, look " << look;
+        // The Macintosh thumb has its own blue.
+        if (look != LF_MACINTOSH) {
+            EXPECT_EQ(fillColourOf(dc, embedded->getThumbRect(0)), "0,0,65535") << "the thumb, look " << look;
+        }
+    }
+    delete embedded;
 }
 
 // Whatever the look, style and size, nothing is painted outside the
