@@ -39,6 +39,12 @@ public:
     std::vector<Heard> heard;
     std::map<std::string, ExecStatus> answers;
     std::string closeOn;
+    std::vector<CXRect> redrawn;
+
+    void redrawRect(const CXRect &area, bool now) override {
+        redrawn.push_back(area);
+        CXScrollbar::redrawRect(area, now);
+    }
 
     ExecStatus handleMessage(uint16_t, CXTextSpan name, CXArgNode *, bool, bool) override {
         const std::string message(name.view());
@@ -343,6 +349,29 @@ TEST_F(ScrollbarMouse, ADoubleClickOnAnArrowStepsTwice) {
     bar.onDoubleDown(1);
     bar.onDoubleUp(1);
     EXPECT_EQ(bar.getThumbPosition(), 520);
+}
+
+// Outside the Motif look the value of a horizontal bar is written across
+// the bottom of the bar, wider than the thumb: a new value redraws those
+// rows over the whole width, so no piece of the old text stays.
+TEST_F(ScrollbarMouse, ANewValueRedrawsTheRowsOfTheOldValueText) {
+    set(P_SHOWVALUE, "true");
+    int16_t ascent = 0, descent = 0;
+    bar.getFontMetrics(ascent, descent);
+    const CXRect textRows{0, int16_t(20 - ascent - descent), 200, uint16_t(ascent + descent)};
+    for (uint16_t look : {LF_PM, LF_MACINTOSH, uint16_t(4)}) {
+        lookAndFeel = look;
+        set(P_THUMBPOSITION, "500");
+        bar.redrawn.clear();
+        set(P_THUMBPOSITION, "600");
+        // The whole-rect redraw after a property change would hide it:
+        // only the redraws of the value's change count.
+        ASSERT_GE(bar.redrawn.size(), 2u) << look;
+        bar.redrawn.pop_back();
+        bool covered = false;
+        for (const CXRect &r : bar.redrawn) covered = covered || rectIsWithin(textRows, r);
+        EXPECT_TRUE(covered) << "look " << look;
+    }
 }
 
 // --- Drawing
