@@ -200,7 +200,9 @@ void CXScrollbar::moveThumb(double position) {
     const double old = thumbPosition;
     thumbPosition = position;
     if (openCount == 0) return;
-    if ((flags & SF_SHOW_VALUE) && lookAndFeel == LF_MOTIF) {
+    // The value text lies beside the thumb or is wider than it, in every
+    // look.
+    if (flags & SF_SHOW_VALUE) {
         redrawRect(rect, true);
         return;
     }

@@ -374,6 +374,32 @@ TEST_F(ScrollbarMouse, ANewValueRedrawsTheRowsOfTheOldValueText) {
     }
 }
 
+// An owner moving the thumb of a scrollbar that shows its value redraws
+// the text with it in every look; otherwise only the two thumb places.
+TEST_F(ScrollbarMouse, MovingTheThumbRedrawsTheValueTextInEveryLook) {
+    for (bool showValue : {false, true}) {
+        set(P_SHOWVALUE, showValue ? "true" : "false");
+        for (uint16_t look : {LF_MOTIF, LF_PM, LF_MACINTOSH, uint16_t(4)}) {
+            for (const CXRect &r : {CXRect{0, 0, 200, 20}, CXRect{0, 0, 60, 200}}) {
+                lookAndFeel = look;
+                bar.setRect(r);
+                bar.moveThumb(500);
+                bar.redrawn.clear();
+                bar.moveThumb(600);
+                const CXRect before = bar.getThumbRect(500), after = bar.getThumbRect(600);
+                for (const CXRect &area : bar.redrawn) {
+                    if (showValue) {
+                        EXPECT_EQ(area, r) << "look " << look;
+                    } else {
+                        EXPECT_TRUE(area == before || area == after) << "look " << look;
+                    }
+                }
+                EXPECT_FALSE(bar.redrawn.empty()) << "look " << look;
+            }
+        }
+    }
+}
+
 // --- Drawing
 
 namespace {
