@@ -165,10 +165,14 @@ void CXScrollbar::redrawValueChange(double oldValue) {
         } else if (lookAndFeel == LF_MOTIF) {
             strip.height = length16(int32_t(bar.y) - 2 - rect.y);
         } else {
-            const CXRect thumb = getThumbRect(oldValue);
-            const int32_t top = rectBottom(thumb);
-            strip.y = coordinate(top);
-            strip.height = length16(rectBottom(rect) - top);
+            // The text sits on the bar's bottom edge, centred on the thumb
+            // and wider than it: its rows go across the whole control.
+            int16_t ascent = 0, descent = 0;
+            getFontMetrics(ascent, descent);
+            const int32_t top = std::min<int32_t>(rectBottom(getThumbRect(oldValue)),
+                                                  rectBottom(rect) - ascent - descent);
+            strip.y = coordinate(std::max<int32_t>(top, rect.y));
+            strip.height = length16(rectBottom(rect) - strip.y);
         }
         if (strip.width && strip.height) redrawRect(strip, true);
     }
@@ -196,7 +200,9 @@ void CXScrollbar::moveThumb(double position) {
     const double old = thumbPosition;
     thumbPosition = position;
     if (openCount == 0) return;
-    if ((flags & SF_SHOW_VALUE) && lookAndFeel == LF_MOTIF) {
+    // The value text lies beside the thumb or is wider than it, in every
+    // look.
+    if (flags & SF_SHOW_VALUE) {
         redrawRect(rect, true);
         return;
     }

@@ -166,6 +166,9 @@ private:
     bool redrawsBehind() const;
 
     // Drawing (CXScrollbar_draw.cpp).
+    // The owner of the field that embeds this scrollbar; null for any
+    // other scrollbar.
+    CXObject *fieldSurroundings() const;
     void drawTrough(CXDC &dc, const CXRect &inner);
     void drawArrows(CXDC &dc, const CXRect &bar);
     void drawArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed);

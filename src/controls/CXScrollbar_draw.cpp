@@ -18,8 +18,6 @@ namespace {
 constexpr uint16_t LF_WINDOWS95 = 4;
 constexpr uint16_t SLOT_FORE = 0, SLOT_BACK = 1, SLOT_HILITE = 2, SLOT_TOP = 4, SLOT_BOTTOM = 5, SLOT_SHADOW = 6;
 constexpr uint16_t RAISED = 1, SUNKEN = 2;
-// Arrow directions.
-constexpr uint16_t ARROW_UP = 0, ARROW_DOWN = 1, ARROW_LEFT = 2, ARROW_RIGHT = 3;
 constexpr uint16_t FILL_SOLID = 0, FILL_OPAQUE_STIPPLED = 3;
 
 int16_t coordinate(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
@@ -143,48 +141,22 @@ void CXScrollbar::drawArrows(CXDC &dc, const CXRect &bar) {
     if (isHorizontal()) {
         first.width = second.width = length16(std::min<int32_t>(side, bar.width));
         second.x = coordinate(rectRight(bar) - second.width);
-        drawArrow(dc, first, ARROW_LEFT, pressed && scrollbarMode == SP_LINE_DEC);
-        drawArrow(dc, second, ARROW_RIGHT, pressed && scrollbarMode == SP_LINE_INC);
+        drawArrow(dc, first, CX_ARROW_LEFT, pressed && scrollbarMode == SP_LINE_DEC);
+        drawArrow(dc, second, CX_ARROW_RIGHT, pressed && scrollbarMode == SP_LINE_INC);
     } else {
         first.height = second.height = length16(std::min<int32_t>(side, bar.height));
         second.y = coordinate(rectBottom(bar) - second.height);
-        drawArrow(dc, first, ARROW_UP, pressed && scrollbarMode == SP_LINE_DEC);
-        drawArrow(dc, second, ARROW_DOWN, pressed && scrollbarMode == SP_LINE_INC);
+        drawArrow(dc, first, CX_ARROW_UP, pressed && scrollbarMode == SP_LINE_DEC);
+        drawArrow(dc, second, CX_ARROW_DOWN, pressed && scrollbarMode == SP_LINE_INC);
     }
 }
 
-// The other looks: a box with a bevel and a dark triangle pointing its
-// way; a pressed arrow is sunken, a disabled one grey.  The Presentation
-// Manager look has no arrows.
+// The control base's arrow glyph in its square, boxed: raised, sunken
+// while pressed, grey when disabled; the Presentation Manager look has
+// none.
 void CXScrollbar::drawArrow(CXDC &dc, const CXRect &square, uint16_t direction, bool pressed) {
-    if (!hasArea(square) || lookAndFeel == LF_PM) return;
-    if (lookAndFeel == LF_MOTIF) {
-        // The control base's raised triangle, lit on the sides facing up
-        // and left.
-        CXControl::drawArrow(dc, square.x, square.y, std::min(square.width, square.height), direction, false, pressed);
-        return;
-    }
-    const bool disabled = (flags & OF_DISABLED) != 0;
-    setDrawingColor(dc, SLOT_BACK, pressed && lookAndFeel == LF_MACINTOSH, false);
-    dc.fillRect(square);
-    const uint16_t bevel = lookAndFeel == LF_MACINTOSH ? 1 : borderWidth;
-    draw3dBorder(dc, square, pressed ? SUNKEN : RAISED, bevel);
-    const int32_t margin = std::max<int32_t>(bevel + 2, square.width / 4);
-    const int32_t left = square.x + margin, top = square.y + margin;
-    const int32_t right = rectRight(square) - margin - 1, bottom = rectBottom(square) - margin - 1;
-    if (right <= left || bottom <= top) return;
-    const int32_t midX = (left + right) / 2, midY = (top + bottom) / 2;
-    CXPoint triangle[3];
-    switch (direction) {
-    case ARROW_UP: triangle[0] = point(midX, top), triangle[1] = point(right, bottom), triangle[2] = point(left, bottom); break;
-    case ARROW_DOWN: triangle[0] = point(left, top), triangle[1] = point(right, top), triangle[2] = point(midX, bottom); break;
-    case ARROW_LEFT: triangle[0] = point(left, midY), triangle[1] = point(right, top), triangle[2] = point(right, bottom); break;
-    default: triangle[0] = point(left, top), triangle[1] = point(right, midY), triangle[2] = point(left, bottom); break;
-    }
-    if (disabled) dc.setForeground(dc.getGray());
-    else if (!(flags & OF_OPAQUE)) setDrawingColor(dc, SLOT_FORE, false, false);
-    else dc.setForeground(dc.getBlack());
-    dc.fillPolygon(triangle, 3);
+    if (!hasArea(square)) return;
+    CXControl::drawArrow(dc, square.x, square.y, std::min(square.width, square.height), direction, true, pressed);
 }
 
 // Blocks of two thirds of the height with 2-pixel gaps, or one bar in the
@@ -246,12 +218,22 @@ void CXScrollbar::drawMacProgress(CXDC &dc, const CXRect &inner) {
     }
 }
 
+CXObject *CXScrollbar::fieldSurroundings() const {
+    CXObject *parent = getParent();
+    return parent && parent->getType() == CT_FIELD ? parent->getParent() : nullptr;
+}
+
 void CXScrollbar::drawThumb(CXDC &dc, const CXRect &thumb) {
     const bool mac = lookAndFeel == LF_MACINTOSH;
-    if (mac) {
+    // A thumb that is not opaque, and every Motif thumb, is the back colour.
+    const bool plain = lookAndFeel == LF_MOTIF || !(flags & OF_OPAQUE);
+    if (plain) {
+        setDrawingColor(dc, SLOT_BACK, false, false);
+    } else if (mac) {
         setFixedColor(dc, state & SS_DRAGGING ? MAC_THUMB_PRESSED : MAC_THUMB);
-    } else if (owner && owner->getType() == CT_FIELD && lookAndFeel != LF_MOTIF && (flags & OF_OPAQUE)) {
-        owner->setDrawingColor(dc, SLOT_BACK, false, false);
+    } else if (CXObject *surroundings = fieldSurroundings()) {
+        // A field's scrollbar is coloured like what the field lies on.
+        surroundings->setDrawingColor(dc, SLOT_BACK, false, false);
     } else {
         setDrawingColor(dc, SLOT_BACK, false, false);
     }

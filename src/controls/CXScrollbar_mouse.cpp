@@ -152,10 +152,12 @@ bool CXScrollbar::onMouseDown(uint16_t button) {
 bool CXScrollbar::onMouseMove(int16_t x, int16_t y) {
     if (!(isVisible() || showInvisibles)) return false;
     if ((flags & OF_DISABLED) && stackEffectiveTool(getStack()) == T_BROWSE) return false;
-    if (!(state & SS_DRAGGING)) return CXControl::onMouseMove(x, y);
-    // The press point stays in lastMouseX and lastMouseY for the drag.
+    // The release asks whether the pointer is still over the scrollbar,
+    // whatever part was pressed.
     dragX = x;
     dragY = y;
+    if (!(state & SS_DRAGGING)) return CXControl::onMouseMove(x, y);
+    // The press point stays in lastMouseX and lastMouseY for the drag.
     const int32_t d = isHorizontal() ? int32_t(x) - lastMouseX : int32_t(y) - lastMouseY;
     setValue(dragValue(d), "scrollbarDrag");
     informOwner();

@@ -202,7 +202,16 @@ int CXScrollbar::getProperty(uint32_t cardId, PropertyCode code, CXEvalContext &
 // values stored; a change redraws the whole control.
 int CXScrollbar::setProperty(uint32_t cardId, PropertyCode code, CXEvalContext &context, CXTextSpan name,
                              CXTextSpan index) {
-    if (!scrollbarTable.find(code)) return CXControl::setProperty(cardId, code, context, name, index);
+    if (!scrollbarTable.find(code)) {
+        const int result = CXControl::setProperty(cardId, code, context, name, index);
+        // The font of the value text sizes the bar beside it.
+        if (result && openCount != 0) {
+            const uint16_t oldThickness = barThickness;
+            computeBarThickness();
+            if (barThickness != oldThickness) redrawRect(rect, true);
+        }
+        return result;
+    }
     const uint32_t oldFlags = flags;
     const double before[6] = {thumbPosition, thumbSize, lineInc, pageInc, startValue, endValue};
     const uint16_t oldFormat[3] = {formatWidth, formatMaxDecimals, formatMinDecimals};

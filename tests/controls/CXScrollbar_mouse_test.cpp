@@ -6,6 +6,7 @@
 #include "CXScrollbar.h"
 
 #include "CXEvalContext.h"
+#include "CXField.h"
 #include "CXGeometry.h"
 #include "CXGlobalProperties.h"
 #include "CXGlobals.h"
@@ -38,6 +39,12 @@ public:
     std::vector<Heard> heard;
     std::map<std::string, ExecStatus> answers;
     std::string closeOn;
+    std::vector<CXRect> redrawn;
+
+    void redrawRect(const CXRect &area, bool now) override {
+        redrawn.push_back(area);
+        CXScrollbar::redrawRect(area, now);
+    }
 
     ExecStatus handleMessage(uint16_t, CXTextSpan name, CXArgNode *, bool, bool) override {
         const std::string message(name.view());
@@ -280,6 +287,34 @@ TEST_F(ScrollbarMouse, DragsAndJumpsFollowThePointer) {
     bar.onMouseUp(2);
 }
 
+// The release says "mouseUp" only while the pointer is over the scrollbar,
+// whatever part the press was on.
+TEST_F(ScrollbarMouse, AReleaseAwayFromTheScrollbarIsAMouseRelease) {
+    struct Case {
+        const char *what;
+        int16_t x;
+        uint16_t button;
+        std::vector<CXPoint> moves;
+        const char *last;
+    } cases[] = {
+        {"an arrow, left to the right", 195, 1, {{300, 10}}, "mouseRelease"},
+        {"an arrow, left below and back", 195, 1, {{195, 60}, {190, 10}}, "mouseUp"},
+        {"a page area, left below", 150, 1, {{150, 60}}, "mouseRelease"},
+        {"an arrow, held still", 5, 1, {}, "mouseUp"},
+        {"the right button, left above", 100, 3, {{100, -5}}, "mouseRelease"},
+        {"the thumb, dragged away", 108, 1, {{108, 60}}, "mouseRelease"},
+    };
+    for (const Case &c : cases) {
+        set(P_THUMBPOSITION, "500");
+        press(c.x, c.button);
+        for (const CXPoint &p : c.moves) bar.onMouseMove(p.x, p.y);
+        bar.heard.clear();
+        bar.onMouseUp(c.button);
+        EXPECT_EQ(bar.names(), c.last) << c.what;
+        EXPECT_FALSE(bar.getStateBit(CS_PRESSED | SS_DRAGGING)) << c.what;
+    }
+}
+
 TEST_F(ScrollbarMouse, KeysStepByLinesAndWholePages) {
     struct Case {
         uint32_t keysym;
@@ -316,6 +351,55 @@ TEST_F(ScrollbarMouse, ADoubleClickOnAnArrowStepsTwice) {
     EXPECT_EQ(bar.getThumbPosition(), 520);
 }
 
+// Outside the Motif look the value of a horizontal bar is written across
+// the bottom of the bar, wider than the thumb: a new value redraws those
+// rows over the whole width, so no piece of the old text stays.
+TEST_F(ScrollbarMouse, ANewValueRedrawsTheRowsOfTheOldValueText) {
+    set(P_SHOWVALUE, "true");
+    int16_t ascent = 0, descent = 0;
+    bar.getFontMetrics(ascent, descent);
+    const CXRect textRows{0, int16_t(20 - ascent - descent), 200, uint16_t(ascent + descent)};
+    for (uint16_t look : {LF_PM, LF_MACINTOSH, uint16_t(4)}) {
+        lookAndFeel = look;
+        set(P_THUMBPOSITION, "500");
+        bar.redrawn.clear();
+        set(P_THUMBPOSITION, "600");
+        // The whole-rect redraw after a property change would hide it:
+        // only the redraws of the value's change count.
+        ASSERT_GE(bar.redrawn.size(), 2u) << look;
+        bar.redrawn.pop_back();
+        bool covered = false;
+        for (const CXRect &r : bar.redrawn) covered = covered || rectIsWithin(textRows, r);
+        EXPECT_TRUE(covered) << "look " << look;
+    }
+}
+
+// An owner moving the thumb of a scrollbar that shows its value redraws
+// the text with it in every look; otherwise only the two thumb places.
+TEST_F(ScrollbarMouse, MovingTheThumbRedrawsTheValueTextInEveryLook) {
+    for (bool showValue : {false, true}) {
+        set(P_SHOWVALUE, showValue ? "true" : "false");
+        for (uint16_t look : {LF_MOTIF, LF_PM, LF_MACINTOSH, uint16_t(4)}) {
+            for (const CXRect &r : {CXRect{0, 0, 200, 20}, CXRect{0, 0, 60, 200}}) {
+                lookAndFeel = look;
+                bar.setRect(r);
+                bar.moveThumb(500);
+                bar.redrawn.clear();
+                bar.moveThumb(600);
+                const CXRect before = bar.getThumbRect(500), after = bar.getThumbRect(600);
+                for (const CXRect &area : bar.redrawn) {
+                    if (showValue) {
+                        EXPECT_EQ(area, r) << "look " << look;
+                    } else {
+                        EXPECT_TRUE(area == before || area == after) << "look " << look;
+                    }
+                }
+                EXPECT_FALSE(bar.redrawn.empty()) << "look " << look;
+            }
+        }
+    }
+}
+
 // --- Drawing
 
 namespace {
@@ -341,6 +425,19 @@ std::vector<CXRect> filledRects(const CXRecordingDC &dc) {
         }
     }
     return out;
+}
+
+// The foreground in force at the first fillRect of exactly r, "no fill"
+// when nothing filled r.
+std::string fillColourOf(const CXRecordingDC &dc, const CXRect &r) {
+    const std::string fill = "fillRect " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                             std::to_string(r.width) + "," + std::to_string(r.height);
+    std::string foreground = "none";
+    for (const std::string &line : dc.lines) {
+        if (line.compare(0, 14, "setForeground ") == 0) foreground = line.substr(14);
+        if (line == fill) return foreground;
+    }
+    return "no fill";
 }
 
 size_t countLines(const CXRecordingDC &dc, const std::string &verb) {
@@ -409,6 +506,63 @@ TEST_F(ScrollbarMouse, ScaleTicksMarkThePagesAndNeverOutnumberThePixels) {
                 ticks += size_t(std::count(line.begin(), line.end(), ' '));
         EXPECT_EQ(ticks, c.ticks) << c.line << " " << c.page;
     }
+}
+
+// The colour the thumb is filled in: the back colour, except an opaque
+// thumb in the Macintosh look, which has the look's own blue.
+TEST_F(ScrollbarMouse, TheThumbIsFilledInTheBackColourUnlessAnOpaqueMacintoshThumb) {
+    CXEvalContext colour;
+    colour.setText(CXTextSpan("255,0,0"));
+    ASSERT_TRUE(bar.setProperty(0, P_BACKCOLOR, colour, CXTextSpan(), CXTextSpan()));
+    struct Case {
+        uint16_t look;
+        bool opaque;
+        const char *fill;
+    } cases[] = {
+        {LF_MACINTOSH, true, "39321,39321,65535"}, {LF_MACINTOSH, false, "65535,0,0"},
+        {LF_MOTIF, true, "65535,0,0"},             {LF_MOTIF, false, "65535,0,0"},
+        {4, true, "65535,0,0"},                    {4, false, "65535,0,0"},
+    };
+    for (const Case &c : cases) {
+        lookAndFeel = c.look;
+        bar.setFlag(c.opaque, OF_OPAQUE);
+        CXRecordingDC dc;
+        dc.depth = 24;
+        bar.draw(dc, bar.getRect());
+        const CXRect t = bar.getThumbRect(bar.getThumbPosition());
+        ASSERT_TRUE(t.width && t.height);
+        EXPECT_EQ(fillColourOf(dc, t), c.fill) << c.look << " " << c.opaque;
+    }
+}
+
+// A field's scrollbar takes the colour of what the field lies on for its
+// thumb and its arrow boxes, not the field's own (the text background).
+TEST_F(ScrollbarMouse, AFieldsScrollbarIsColouredLikeTheFieldsSurroundings) {
+    CXStack surroundings;
+    CXField field;
+    field.setOwner(&surroundings);
+    CXEvalContext blue, white;
+    blue.setText(CXTextSpan("0,0,255"));
+    white.setText(CXTextSpan("255,255,255"));
+    ASSERT_TRUE(surroundings.setProperty(0, P_BACKCOLOR, blue, CXTextSpan(), CXTextSpan()));
+    ASSERT_TRUE(field.setProperty(0, P_BACKCOLOR, white, CXTextSpan(), CXTextSpan()));
+    CXScrollbar *embedded = CXScrollbar::makeEmbedded(field);
+    embedded->setFlag(true, OF_OPAQUE);
+    embedded->setRect(CXRect{0, 0, 20, 200});
+    embedded->setScrollValues(0, 100, 10, 1000);
+    for (uint16_t look : {LF_MACINTOSH, uint16_t(4)}) {
+        lookAndFeel = look;
+        CXRecordingDC dc;
+        dc.depth = 24;
+        embedded->draw(dc, embedded->getRect());
+        EXPECT_EQ(fillColourOf(dc, CXRect{0, 0, 20, 20}), "0,0,65535") << "the upper arrow box, look " << look;
+        EXPECT_EQ(fillColourOf(dc, CXRect{0, 180, 20, 20}), "0,0,65535") << "the lower arrow box, look " << look;
+        // The Macintosh thumb has its own blue.
+        if (look != LF_MACINTOSH) {
+            EXPECT_EQ(fillColourOf(dc, embedded->getThumbRect(0)), "0,0,65535") << "the thumb, look " << look;
+        }
+    }
+    delete embedded;
 }
 
 // Whatever the look, style and size, nothing is painted outside the

@@ -205,6 +205,37 @@ TEST(ScrollbarGeometry, TheThumbFollowsLookStyleAndSettings) {
     proportionalThumbs = savedProportional;
 }
 
+// A horizontal bar with its value shown above it in the Motif look leaves
+// the text's height free; a change of the font moves the bar at once.
+TEST(ScrollbarGeometry, TheBarMakesRoomForTheValueTextAsItsFontChanges) {
+    const uint16_t savedLook = lookAndFeel;
+    lookAndFeel = LF_MOTIF;
+    struct Case {
+        PropertyCode code;
+        const char *value;
+        uint16_t thickness;
+    } cases[] = {
+        {P_TEXTSIZE, "24", 40 - 32},
+        {P_TEXTSIZE, "12", 40 - 16},
+        {P_TEXTHEIGHT, "30", 40 - 30},
+    };
+    for (const Case &c : cases) {
+        CXStack stack;
+        CXScrollbar s;
+        s.setOwner(&stack);
+        s.setRect(CXRect{0, 0, 200, 40});
+        ASSERT_EQ(set(s, P_SHOWVALUE, "true"), 1);
+        ASSERT_EQ(set(s, P_TEXTSIZE, "15"), 1);
+        s.open();
+        ASSERT_EQ(s.getBarThickness(), 40 - 20) << "a text of size 15 is 20 pixels high";
+        ASSERT_EQ(set(s, c.code, c.value), 1) << c.value;
+        EXPECT_EQ(s.getBarThickness(), c.thickness) << c.value;
+        EXPECT_EQ(s.getBarRect(), (CXRect{0, int16_t(40 - c.thickness), 200, c.thickness})) << c.value;
+        s.close();
+    }
+    lookAndFeel = savedLook;
+}
+
 TEST(ScrollbarGeometry, BarsTooSmallForWhatTheyShowHaveNoRoomInsteadOfDividingByZero) {
     struct Case {
         const char *what;
