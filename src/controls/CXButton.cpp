@@ -101,6 +101,8 @@ void CXButton::open() {
     // A pulldown's Control keys work before its menu first opens.
     if (menuMode == MM_PULLDOWN && text && !builtMenu) findMenu();
     else if (builtMenu) addMenuAccelerators();
+    // A menu named by menuName registers the keys of its items.
+    if (menuName && findMenu()) addMenuAccelerators();
     if (getStyle() == BS_MENU && menuMode == MM_COMBOBOX) createComboBox();
 }
 

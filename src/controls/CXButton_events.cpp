@@ -132,7 +132,8 @@ bool CXButton::onKeyDown(CXTextSpan keyText, uint32_t keysym) {
 void CXButton::activate(bool viaShortcut, char key) {
     if (flags & OF_DISABLED) return;
     // A Control key of a built menu's item picks that item.
-    if (viaShortcut && key != 0 && (modifierState & MS_CONTROL) && menuMode == MM_PULLDOWN && pickByAccelerator(key))
+    if (viaShortcut && key != 0 && (modifierState & MS_CONTROL) && (menuMode == MM_PULLDOWN || menuName) &&
+        pickByAccelerator(key))
         return;
     // A menu button without a menu (no items, its named stack not found)
     // is activated as any other button.

@@ -83,6 +83,7 @@ void CXButton::freeMenu(bool force) {
     if (namedMenu) {
         // An open named menu closes with its grab before it is forgotten.
         endMenu(true);
+        removeMenuAccelerators();
         namedMenu->removeMenuUser(this);
         namedMenu = nullptr;
     }
@@ -101,6 +102,7 @@ void CXButton::freeMenu(bool force) {
 void CXButton::menuStackGone(CXStack *stack) {
     if (namedMenu != stack) return;
     endMenu(true);
+    removeMenuAccelerators();
     namedMenu = nullptr;
 }
 

@@ -338,8 +338,19 @@ bool CXButton::menuKeyDown(CXTextSpan keyText, uint32_t keysym) {
 // --- Accelerators of built menus and the menu bar
 
 void CXButton::addMenuAccelerators() {
-    if (menuAcceleratorsAdded || !builtMenu || !openStacks || openCount == 0 || menuMode != MM_PULLDOWN) return;
+    if (menuAcceleratorsAdded || !openStacks || openCount == 0) return;
     CXStack *stack = getStack();
+    if (namedMenu) {
+        // The items of a named menu stack bring their own keys.
+        CXCard *card = namedMenu->getCurrentCard();
+        if (!card || !card->getObjects()) return;
+        for (CXObjptr *ref : ringOf(card->getObjects()))
+            if (CXButton *item = CXButton::from(ref->getObject()); item && item->accelKey != 0)
+                openStacks->addAccelerator(this, stack, item->accelKey, item->accelMods);
+        menuAcceleratorsAdded = true;
+        return;
+    }
+    if (!builtMenu || menuMode != MM_PULLDOWN) return;
     for (const CXMenuLevel &level : builtMenu->getLevels())
         for (const CXMenuItem &item : level.items)
             if (item.accelKey != 0)
@@ -357,6 +368,13 @@ void CXButton::removeMenuAccelerators() {
 }
 
 bool CXButton::pickByAccelerator(char key) {
+    if (menuName) {
+        // A named menu's item with the key reports its name.
+        CXButton *found = findMenu() ? namedMenu->getAcceleratorItem(uint8_t(key)) : nullptr;
+        if (!found) return false;
+        if (!found->getFlag(OF_DISABLED)) sendMenuPick(found->getName());
+        return true;
+    }
     size_t level = 0, item = 0;
     if (!findMenu() || !builtMenu || !builtMenu->findAccelerator(key, level, item)) return false;
     const CXMenuItem &found = builtMenu->level(level).items[item];

@@ -299,6 +299,8 @@ struct CXButtonProps {
         b.freeMenu(true);
         if (value.empty()) b.menuName.reset();
         else b.menuName = value;
+        // The keys of the named menu's items work at once.
+        if (b.menuName && b.openCount > 0 && b.findMenu()) b.addMenuAccelerators();
         return 1;
     }
 

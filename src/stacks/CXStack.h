@@ -665,6 +665,9 @@ public:
     // The vertical centre of the card's button of that number, else
     // fallback: an option menu opens with that item over its button.
     int32_t menuItemOffset(uint16_t item, int32_t fallback);
+    // The button of the current card whose accelerator key is the key (any
+    // case), null when none.
+    CXButton *getAcceleratorItem(uint16_t key) const;
     // A menu item chosen by key or accelerator: a button activates.  Runs
     // scripts.
     static void activateMenuItem(CXObject *item, char key);

@@ -10,6 +10,8 @@
 #include "CXGeometry.h"
 #include "CXObjptr.h"
 
+#include <cctype>
+
 namespace {
 
 bool countsAsItem(const CXButton *button) { return button && button->getMenuMode() != MM_TABBED; }
@@ -79,6 +81,17 @@ int32_t CXStack::menuItemOffset(uint16_t item, int32_t fallback) {
         if (++number == item) return button->getRect().y + button->getRect().height / 2;
     }
     return fallback;
+}
+
+CXButton *CXStack::getAcceleratorItem(uint16_t key) const {
+    CXCard *card = currentCard;
+    if (!card || !card->getObjects() || key == 0) return nullptr;
+    const auto lower = [](uint16_t k) { return k < 0x80 ? uint16_t(std::tolower(k)) : k; };
+    for (CXObjptr *ref : ringOf(card->getObjects())) {
+        CXButton *button = CXButton::from(ref->getObject());
+        if (button && button->getAccelKey() != 0 && lower(button->getAccelKey()) == lower(key)) return button;
+    }
+    return nullptr;
 }
 
 void CXStack::activateMenuItem(CXObject *item, char key) {

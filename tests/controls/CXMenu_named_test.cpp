@@ -172,6 +172,51 @@ TEST_F(NamedMenu, KeyReleasesGoToTheMenuStack) {
     EXPECT_EQ(log, "M:keyUp x");
 }
 
+// The Control keys of a named menu's items pick them through the menu
+// button (menuPick with the item's name) while the button shows; a
+// disabled item takes its key and does nothing, and another menuName
+// takes the keys away.
+TEST_F(NamedMenu, TheItemsControlKeysPickThroughTheButton) {
+    openStacks = new CXStackRing;
+    openStacks->add(stack);
+    setButtonProperty(items[1], P_ACCELERATORKEY, "c");
+    setButtonProperty(items[1], P_ACCELERATORMODIFIERS, "control");
+    setButtonProperty(items[2], P_ACCELERATORKEY, "v");
+    setButtonProperty(items[2], P_ACCELERATORMODIFIERS, "control");
+    setButtonProperty(items[2], P_DISABLED, "true");
+    // Named again, so that the keys the items have now are registered.
+    setButtonProperty(button, P_MENUNAME, "Edit Menu");
+    const struct Case {
+        const char *label;
+        char key;
+        bool taken;
+        const char *messages;
+    } cases[] = {
+        {"an item's key", 'c', true, "M:menuPick Copy,M:mouseUp 1"},
+        {"in either case", 'C', true, "M:menuPick Copy,M:mouseUp 1"},
+        {"a disabled item's key", 'v', true, ""},
+        {"no item's key", 'q', false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        log.clear();
+        modifierState = MS_CONTROL;
+        EXPECT_EQ(openStacks->handleAccelerator(uint32_t(uint8_t(c.key))), c.taken);
+        modifierState = 0;
+        EXPECT_EQ(log, c.messages);
+        EXPECT_FALSE(button->isMenuOpen());
+    }
+    setButtonProperty(button, P_MENUNAME, "");
+    log.clear();
+    modifierState = MS_CONTROL;
+    EXPECT_FALSE(openStacks->handleAccelerator('c'));
+    modifierState = 0;
+    EXPECT_EQ(log, "");
+    card->close();
+    delete openStacks;
+    openStacks = nullptr;
+}
+
 TEST_F(NamedMenu, TheMenuStackGoingClosesTheMenu) {
     button->pointAt(20, 15);
     button->onMouseDown(1);
