@@ -183,7 +183,11 @@ public:
         FontTag font;
         wantedFor(b, wanted, font);
         size_t keep = 0;
-        while (keep < open.size() && wanted[open[keep]] && (open[keep] != E_FONT || openFont == font)) ++keep;
+        // A FONT tag stays open while the tag it would be written as is the
+        // same (names that differ only in what the tag leaves out too).
+        while (keep < open.size() && wanted[open[keep]] &&
+               (open[keep] != E_FONT || openFont == font || openFontText == fontTag(font)))
+            ++keep;
         while (open.size() > keep) closeTop();
         for (int e = 0; e < E_COUNT; ++e) {
             if (!wanted[e] || std::find(open.begin(), open.end(), e) != open.end()) continue;
@@ -225,19 +229,24 @@ private:
         wanted[E_SUB] = shift > 0;
         wanted[E_SUP] = shift < 0;
     }
-    void openFontTag(const FontTag &font) {
-        out += "<FONT";
+    static std::string fontTag(const FontTag &font) {
+        std::string tag = "<FONT";
         if (!font.name.empty()) {
             // A quotation mark would end the name early; it is left out.
             std::string face = font.name;
             face.erase(std::remove(face.begin(), face.end(), '"'), face.end());
-            out += " face=\"" + face + "\"";
+            tag += " face=\"" + face + "\"";
         }
-        if (font.size != 0) out += " size=\"" + std::to_string(font.size) + "\"";
-        if (font.hasFore) appendColor(" color=", font.fore, out);
-        if (font.hasBack) appendColor(" bgcolor=", font.back, out);
-        out += '>';
+        if (font.size != 0) tag += " size=\"" + std::to_string(font.size) + "\"";
+        if (font.hasFore) appendColor(" color=", font.fore, tag);
+        if (font.hasBack) appendColor(" bgcolor=", font.back, tag);
+        tag += '>';
+        return tag;
+    }
+    void openFontTag(const FontTag &font) {
         openFont = font;
+        openFontText = fontTag(font);
+        out += openFontText;
     }
     void closeTop() {
         out += std::string("</") + elementNames[open.back()] + ">";
@@ -248,6 +257,7 @@ private:
     std::string &out;
     std::vector<int> open;
     FontTag openFont;
+    std::string openFontText;
 };
 
 // --- The reader

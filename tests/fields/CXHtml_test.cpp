@@ -239,6 +239,9 @@ TEST(HtmlRoundTrip, WhatIsWrittenReadsBackTheSame) {
         {"all\t\x01\xA0\xFF&<>\"bytes", {{0, 4, P_BACKCOLOR, 0, nullptr, 0, &teal}}},
         {"u s", {{0, 3, P_TEXTSTYLE, TS_PLAIN | TS_UNDERLINE, nullptr, 0, nullptr},
                  {1, 3, P_TEXTSTYLE, TS_PLAIN | TS_STRIKEOUT | TS_BOX, nullptr, 0, nullptr}}},
+        // Two fonts whose names differ only by the quotation mark the tag
+        // leaves out are written as one tag.
+        {"quoted", {{0, 3, P_TEXTFONT, 0, "ti\"mes", 0, nullptr}, {3, 6, P_TEXTFONT, 0, "times", 0, nullptr}}},
     };
     // Every byte a paragraph may hold, in one paragraph.
     std::string bytes;
