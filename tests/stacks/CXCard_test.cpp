@@ -939,6 +939,42 @@ TEST_F(Cards, ButtonsHilitesStayPerCardThroughCopyCutAndPaste) {
     EXPECT_FALSE(off->getCardHilite(1002));
 }
 
+// A group pasted into another stack is a copy whose children have no ids
+// of their own yet: each child's copy still takes its original's hilite.
+TEST_F(Cards, AGroupsChildrenTakeTheirOwnHilitesIntoAnotherStack) {
+    CXGroup *group = new CXGroup;
+    group->setId(1501);
+    CXButton *on = new CXButton;
+    CXButton *off = new CXButton;
+    on->setId(1502);
+    off->setId(1503);
+    group->appendControl(on);
+    group->appendControl(off);
+    stack->appendControl(group);
+    card.appendControl(group, false);
+    on->setCardHilite(1002, 1);
+    ASSERT_TRUE(card.copy(true));
+
+    CXStack *other = new CXStack;
+    other->setOwner(dispatcher);
+    dispatcher->addStack(other);
+    defaultStack = other;
+    CXCard *pasted = pasteClip();
+    defaultStack = stack;
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_EQ(pasted->countReferences(), 1u);
+    auto *copy = dynamic_cast<CXGroup *>(pasted->getObjects()->getObject());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, group);
+    ASSERT_EQ(listCount(copy->getControls()), 2u);
+    auto *onCopy = static_cast<CXButton *>(copy->getControls());
+    auto *offCopy = static_cast<CXButton *>(listNext(copy->getControls()));
+    EXPECT_TRUE(onCopy->getCardHilite(pasted->getId()));
+    EXPECT_FALSE(offCopy->getCardHilite(pasted->getId()));
+    EXPECT_TRUE(on->getCardHilite(1002));
+    EXPECT_FALSE(off->getCardHilite(1002));
+}
+
 TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {
     RecCard *cut = new RecCard;
     stack->addCard(cut);
