@@ -190,6 +190,7 @@ void CXControl::restoreCardRecords(CXCardRecords &records, uint32_t cardId) {
     if (record->getId() != 0) record->setId(cardId);
     restoreCardData(record);
 }
+
 void CXControl::purgeCardData() {}
 // The stack font table arrives with the stack data model; until then a
 // control's font index means the same in every stack.
