@@ -59,7 +59,6 @@ CXCard::~CXCard() {
         }
         delete r;
     }
-    destroyList(savedCardData);
 }
 
 // --- The stored record

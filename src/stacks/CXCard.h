@@ -4,6 +4,7 @@
 // record, and the card-level editing operations.
 #pragma once
 
+#include "CXCdata.h"
 #include "CXObject.h"
 #include "CXObjptr.h"
 
@@ -214,9 +215,11 @@ public:
     // with contents only: a detached copy for the clipboard; with insert
     // only: a new card of the current card's backgrounds joins the stack.
     static CXCard *cloneCard(CXCard *source, bool insert, bool withContents);
-    // Collects the per-card data of source's controls into newCard.
+    // Collects the per-card data of source's controls into newCard, filed
+    // under source's controls.
     static void copyCardData(CXCard *newCard, CXCard *source);
-    // Gives every control of card its saved data back.
+    // Gives every control of card its own saved record back, as its record
+    // for card; records no control claimed are freed.
     static void restoreCardData(CXCard *card, CXStack *sourceStack);
 
     // A copy of the image template the size of the card, on top of the
@@ -241,7 +244,7 @@ public:
     bool isMarked() const { return getFlag(CF_MARKED); }
     void setMarked(bool on) { setFlag(on, CF_MARKED); }
     void setSize(uint16_t width, uint16_t height);
-    CXCdata *getSavedCardData() const { return savedCardData; }
+    const CXCardRecords &getSavedCardData() const { return savedCardData; }
 
 private:
     // The reference that holds the control, or null.
@@ -305,5 +308,7 @@ private:
     CXObject *activeDefaultButton = nullptr;
     CXObject *defaultButton = nullptr;
     uint8_t mouseHeld = 0;
-    CXCdata *savedCardData = nullptr;
+    // Per-card records of the controls, by control, while the card is
+    // detached or being copied.
+    CXCardRecords savedCardData;
 };

@@ -9,10 +9,13 @@
 #include "CXClipStore.h"
 #include "CXErrorLog.h"
 #include "CXGlobals.h"
+#include "CXGroup.h"
 #include "CXImage.h"
 #include "CXStack.h"
 #include "CXStartup.h"
 #include "CXUndoLog.h"
+
+#include <unordered_map>
 
 namespace {
 
@@ -77,8 +80,7 @@ bool CXCard::remove() {
             stack->removeControl(control);
             control->setOwner(this);
         }
-        CXControl *held = asControl(control);
-        if (CXCdata *data = held ? held->takeCardData(id, false) : nullptr) listAppend(savedCardData, data);
+        if (CXControl *held = asControl(control)) held->takeCardRecords(id, false, savedCardData);
     }
     detachGroupReferences();
     return true;
@@ -110,25 +112,24 @@ CXObject *CXCard::paste() {
 }
 
 void CXCard::copyCardData(CXCard *newCard, CXCard *source) {
-    if (source->savedCardData) {
-        for (const CXCdata *d : ringOf(source->savedCardData)) listAppend(newCard->savedCardData, new CXCdata(*d));
+    if (!source->savedCardData.empty()) {
+        newCard->savedCardData.copyFrom(source->savedCardData);
         return;
     }
     for (CXObjptr *r : ringOf(source->objects)) {
         CXControl *control = asControl(source->isDetached() ? source->detachedControl(r) : r->getObject());
-        if (control)
-            if (CXCdata *data = control->takeCardData(source->id, true)) listAppend(newCard->savedCardData, data);
+        if (control) control->takeCardRecords(source->id, true, newCard->savedCardData);
     }
 }
 
 void CXCard::restoreCardData(CXCard *card, CXStack *sourceStack) {
     for (CXObjptr *r : ringOf(card->objects)) {
         if (CXControl *control = asControl(r->getObject())) {
-            if (card->savedCardData) control->restoreCardData(card->savedCardData);
+            control->restoreCardRecords(card->savedCardData, card->id);
             if (sourceStack) control->remapFromStack(sourceStack);
         }
     }
-    destroyList(card->savedCardData);
+    card->savedCardData.clear();
 }
 
 namespace {
@@ -178,6 +179,26 @@ CXObject *copyCardControl(CXObject *control, bool fromDetached, CXCard *card, co
     return copy;
 }
 
+// Notes each control of original (each child of a group) with its copy.
+// The children of a group copy stand in the order of the original's.
+void pairCopies(CXControl *original, CXControl *copy,
+                std::unordered_map<const CXControl *, const CXControl *> &copies) {
+    if (!original || !copy) return;
+    copies[original] = copy;
+    CXGroup *from = dynamic_cast<CXGroup *>(original);
+    CXGroup *to = dynamic_cast<CXGroup *>(copy);
+    if (!from || !to) return;
+    CXControl *child = from->getControls();
+    CXControl *childCopy = to->getControls();
+    // A child that could not be copied leaves the rest unpaired.
+    if (listCount(child) != listCount(childCopy)) return;
+    for (size_t n = listCount(child); n > 0; --n) {
+        pairCopies(child, childCopy, copies);
+        child = listNext(child);
+        childCopy = listNext(childCopy);
+    }
+}
+
 }  // namespace
 
 CXCard *CXCard::copyForStack(CXCard *source, CXStack *target) {
@@ -204,6 +225,9 @@ void CXCard::copyControlsOf(CXCard *source, CXStack *target, bool insert) {
     // The copy's references stand in the order of the source's, one each.
     CXObjptr *from = source->objects;
     CXObjptr *reference = objects;
+    // The saved records are filed under the source's controls; each copy
+    // takes its original's.
+    std::unordered_map<const CXControl *, const CXControl *> copies;
     for (unsigned n = source->countReferences(); n > 0; --n) {
         CXObjptr *nextFrom = listNext(from);
         CXObjptr *nextReference = listNext(reference);
@@ -217,6 +241,7 @@ void CXCard::copyControlsOf(CXCard *source, CXStack *target, bool insert) {
             CXObject *copy = control->getType() == CT_GROUP ? copyGroup(control, this, to)
                                                             : copyCardControl(control, source->isDetached(), this, to);
             if (copy) reference->setObject(copy);
+            pairCopies(asControl(control), asControl(copy), copies);
             kept = copy != nullptr;
         }
         // A control that could not be found or copied leaves no reference
@@ -225,6 +250,7 @@ void CXCard::copyControlsOf(CXCard *source, CXStack *target, bool insert) {
         from = nextFrom;
         reference = nextReference;
     }
+    if (!copies.empty()) savedCardData.moveTo(copies);
 }
 
 void CXCard::joinStack(CXCard *source, CXStack *sourceStack, CXStack *target) {

@@ -209,15 +209,13 @@ void CXGroup::removeAccelerators(CXStack *stack) {
     for (CXControl *child : ringSnapshot(controls)) child->removeAccelerators(stack);
 }
 
-CXCdata *CXGroup::takeCardData(uint32_t cardId, bool copyIt) {
-    CXCdata *joined = nullptr;
-    for (CXControl *child : ringSnapshot(controls))
-        if (CXCdata *data = child->takeCardData(cardId, copyIt)) listAppend(joined, data);
-    return joined;
+// Each child files its own record, so each gets its own back.
+void CXGroup::takeCardRecords(uint32_t cardId, bool copyIt, CXCardRecords &records) {
+    for (CXControl *child : ringSnapshot(controls)) child->takeCardRecords(cardId, copyIt, records);
 }
 
-void CXGroup::restoreCardData(CXCdata *data) {
-    for (CXControl *child : ringSnapshot(controls)) child->restoreCardData(data);
+void CXGroup::restoreCardRecords(CXCardRecords &records, uint32_t cardId) {
+    for (CXControl *child : ringSnapshot(controls)) child->restoreCardRecords(records, cardId);
 }
 
 void CXGroup::purgeCardData() {

@@ -149,8 +149,8 @@ public:
     void installAccelerators(CXStack *stack) override;
     void removeAccelerators(CXStack *stack) override;
     // The children's data, joined into one list.
-    CXCdata *takeCardData(uint32_t cardId, bool copyIt) override;
-    void restoreCardData(CXCdata *data) override;
+    void takeCardRecords(uint32_t cardId, bool copyIt, CXCardRecords &records) override;
+    void restoreCardRecords(CXCardRecords &records, uint32_t cardId) override;
     void purgeCardData() override;
     void remapFromStack(CXStack *oldStack) override;
 

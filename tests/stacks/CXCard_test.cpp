@@ -84,19 +84,22 @@ struct Control : CXControl {
         return answer;
     }
     // Per-card data: one record for each card id in dataCards, handed out
-    // (a copy keeps it) and, when given back, noted by card id.
+    // (a copy keeps it) with the control's mark as its hilite and, when
+    // given back, noted with the card id it now has.  A record given back
+    // must be one alone, which the control then owns.
     CXCdata *takeCardData(uint32_t cardId, bool copyIt) override {
         auto at = std::find(dataCards.begin(), dataCards.end(), cardId);
         if (at == dataCards.end()) return nullptr;
         if (!copyIt) dataCards.erase(at);
-        return new CXCdata(cardId);
+        CXCdata *record = new CXCdata(cardId);
+        record->setHilite(mark);
+        return record;
     }
-    void restoreCardData(CXCdata *ring) override {
-        for (CXCdata *d = ring; d;) {
-            restored.push_back(d->getId());
-            d = listNext(d);
-            if (d == ring) break;
-        }
+    void restoreCardData(CXCdata *record) override {
+        EXPECT_EQ(listNext(record), record) << "a control is given its own record alone";
+        restored.push_back(record->getId());
+        restoredMarks.push_back(record->getHilite());
+        delete record;
     }
     void setRunning(uint32_t n) { runningCount = n; }
     void place(int16_t x, int16_t y, uint16_t w, uint16_t h) { rect = CXRect{x, y, w, h}; }
@@ -104,6 +107,8 @@ struct Control : CXControl {
     ChunkType type;
     std::function<void()> onDrop;
     std::vector<uint32_t> dataCards, restored;
+    std::vector<bool> restoredMarks;
+    bool mark = false;
     std::vector<std::string> *trail = nullptr;
     ExecStatus answer = ES_NOT_HANDLED;
     static int destroyed;
@@ -791,8 +796,9 @@ TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste)
     doomed->appendControl(a, false);
     ASSERT_TRUE(doomed->remove());
     EXPECT_EQ(a->dataCards, std::vector<uint32_t>{1002}) << "the deleted card took its own data along";
-    ASSERT_NE(doomed->getSavedCardData(), nullptr);
-    EXPECT_EQ(doomed->getSavedCardData()->getId(), 2001u);
+    ASSERT_EQ(doomed->getSavedCardData().size(), 1u);
+    ASSERT_NE(doomed->getSavedCardData().find(a), nullptr) << "filed under the control";
+    EXPECT_EQ(doomed->getSavedCardData().find(a)->getId(), 2001u);
     delete doomed;
 
     Control *b = add(CT_BUTTON, 1102, "B");
@@ -806,8 +812,167 @@ TEST_F(Cards, TheControlsDataForTheCardTravelsWithItThroughDeletionCopyAndPaste)
     Control *copy = static_cast<Control *>(pasted->getObjects()->getObject());
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, b);
-    EXPECT_EQ(copy->restored, std::vector<uint32_t>{1002}) << "the pasted control takes the copied data";
-    EXPECT_EQ(pasted->getSavedCardData(), nullptr) << "the card keeps none once its controls took theirs";
+    EXPECT_NE(pasted->getId(), 1002u);
+    EXPECT_EQ(copy->restored, std::vector<uint32_t>{pasted->getId()})
+        << "the pasted control takes the copied data as its data for the pasted card";
+    EXPECT_TRUE(b->restored.empty());
+    EXPECT_TRUE(pasted->getSavedCardData().empty()) << "the card keeps none once its controls took theirs";
+}
+
+// Each control, in a card of its own or pasted with new ids, gets back
+// the one record it gave, never another control's.
+TEST_F(Cards, EachControlGetsOnlyItsOwnRecordBackWithThePastedCardsId) {
+    struct Case {
+        const char *what;
+        bool cutFirst;  // cut (the clip's controls keep their ids) or copy
+    };
+    for (const Case &c : {Case{"copy and paste", false}, Case{"cut and paste", true}}) {
+        SCOPED_TRACE(c.what);
+        RecCard *source = new RecCard;
+        source->setId(3001);
+        stack->addCard(source);
+        Control *on = add(CT_BUTTON, 1301, "On", source);
+        Control *off = add(CT_FIELD, 1302, "Off", source);
+        Control *bare = add(CT_BUTTON, 1303, "Bare", source);  // keeps no record
+        on->mark = true;
+        on->dataCards = {3001};
+        off->dataCards = {3001};
+        if (c.cutFirst) {
+            ASSERT_TRUE(source->cut(true));
+            EXPECT_EQ(source->getSavedCardData().size(), 2u);
+        } else {
+            ASSERT_TRUE(source->copy(true));
+            EXPECT_EQ(on->dataCards, std::vector<uint32_t>{3001});
+        }
+        CXCard *pasted = pasteClip();
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_EQ(pasted->countReferences(), 3u);
+        std::vector<Control *> copies;
+        for (CXObjptr *r : ringOf(pasted->getObjects())) copies.push_back(static_cast<Control *>(r->getObject()));
+        ASSERT_EQ(copies[0]->getName(), "On");
+        ASSERT_EQ(copies[2]->getName(), "Bare");
+        EXPECT_EQ(copies[0]->restored, std::vector<uint32_t>{pasted->getId()});
+        EXPECT_EQ(copies[0]->restoredMarks, std::vector<bool>{true});
+        EXPECT_EQ(copies[1]->restored, std::vector<uint32_t>{pasted->getId()});
+        EXPECT_EQ(copies[1]->restoredMarks, std::vector<bool>{false});
+        EXPECT_TRUE(copies[2]->restored.empty()) << "no record of another control";
+        EXPECT_TRUE(pasted->getSavedCardData().empty());
+        if (c.cutFirst) {
+            EXPECT_EQ(referenceIds(*pasted), (std::vector<uint32_t>{1301, 1302, 1303}));
+            EXPECT_EQ(pasted->getId(), 3001u) << "a cut card comes back with its id";
+        } else {
+            EXPECT_TRUE(on->restored.empty() && off->restored.empty() && bare->restored.empty());
+            stack->removeCard(source);
+            delete source;
+        }
+        clip.clear();
+    }
+}
+
+// The records of a card follow the controls to their copies, even when a
+// copy is itself the original of another record.
+TEST(CardRecords, EachRecordMovesToItsControlsCopyOnly) {
+    Control first(CT_BUTTON, 7), second(CT_BUTTON, 9), third(CT_FIELD, 11), fourth(CT_BUTTON, 12);
+    CXCardRecords records;
+    for (Control *c : {&first, &second, &third}) {
+        CXCdata *record = new CXCdata(100);
+        record->setHilite(c == &first);
+        records.add(c, record);
+    }
+    records.moveTo({{&first, &second}, {&second, &fourth}});
+    ASSERT_EQ(records.size(), 3u);
+    ASSERT_NE(records.find(&second), nullptr);
+    EXPECT_TRUE(records.find(&second)->getHilite()) << "first's record went to its copy";
+    ASSERT_NE(records.find(&fourth), nullptr);
+    EXPECT_FALSE(records.find(&fourth)->getHilite());
+    EXPECT_NE(records.find(&third), nullptr) << "a control without a copy keeps its record";
+    EXPECT_EQ(records.find(&first), nullptr);
+
+    CXCardRecords copies;
+    copies.copyFrom(records);
+    CXCdata *taken = copies.take(&second);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_NE(taken, records.find(&second)) << "copies are records of their own";
+    EXPECT_TRUE(taken->getHilite());
+    EXPECT_EQ(listNext(taken), taken);
+    delete taken;
+    EXPECT_EQ(copies.take(&second), nullptr) << "a record is handed out once";
+    EXPECT_EQ(copies.size(), 2u);
+    records.add(&third, new CXCdata(5));
+    EXPECT_EQ(records.size(), 3u) << "a second record of a control replaces the first";
+    EXPECT_EQ(records.find(&third)->getId(), 5u);
+}
+
+// Real buttons keep their hilites on each card through copy, cut and
+// paste, with each card's hilite its own.
+TEST_F(Cards, ButtonsHilitesStayPerCardThroughCopyCutAndPaste) {
+    CXButton *on = addButton(1401, "on");
+    CXButton *off = addButton(1402, "off");
+    on->setCardHilite(1002, 1);
+    ASSERT_TRUE(on->getCardHilite(1002));
+    ASSERT_TRUE(card.copy(true));
+    CXCard *pasted = pasteClip();
+    ASSERT_NE(pasted, nullptr);
+    std::vector<CXButton *> copies;
+    for (CXObjptr *r : ringOf(pasted->getObjects())) copies.push_back(static_cast<CXButton *>(r->getObject()));
+    ASSERT_EQ(copies.size(), 2u);
+    const uint32_t pastedId = pasted->getId();
+    EXPECT_TRUE(copies[0]->getCardHilite(pastedId));
+    EXPECT_FALSE(copies[1]->getCardHilite(pastedId));
+    EXPECT_TRUE(on->getCardHilite(1002));
+    EXPECT_FALSE(off->getCardHilite(1002));
+    copies[0]->setCardHilite(pastedId, 0);
+    EXPECT_TRUE(on->getCardHilite(1002)) << "the original keeps its own";
+
+    // The copy's card cut and pasted back: the hilites come with it.
+    copies[1]->setCardHilite(pastedId, 1);
+    ASSERT_TRUE(pasted->cut(true));
+    CXCard *back = pasteClip();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getId(), pastedId);
+    std::vector<CXButton *> again;
+    for (CXObjptr *r : ringOf(back->getObjects())) again.push_back(static_cast<CXButton *>(r->getObject()));
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_FALSE(again[0]->getCardHilite(pastedId));
+    EXPECT_TRUE(again[1]->getCardHilite(pastedId));
+    EXPECT_TRUE(on->getCardHilite(1002));
+    EXPECT_FALSE(off->getCardHilite(1002));
+}
+
+// A group pasted into another stack is a copy whose children have no ids
+// of their own yet: each child's copy still takes its original's hilite.
+TEST_F(Cards, AGroupsChildrenTakeTheirOwnHilitesIntoAnotherStack) {
+    CXGroup *group = new CXGroup;
+    group->setId(1501);
+    CXButton *on = new CXButton;
+    CXButton *off = new CXButton;
+    on->setId(1502);
+    off->setId(1503);
+    group->appendControl(on);
+    group->appendControl(off);
+    stack->appendControl(group);
+    card.appendControl(group, false);
+    on->setCardHilite(1002, 1);
+    ASSERT_TRUE(card.copy(true));
+
+    CXStack *other = new CXStack;
+    other->setOwner(dispatcher);
+    dispatcher->addStack(other);
+    defaultStack = other;
+    CXCard *pasted = pasteClip();
+    defaultStack = stack;
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_EQ(pasted->countReferences(), 1u);
+    auto *copy = dynamic_cast<CXGroup *>(pasted->getObjects()->getObject());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, group);
+    ASSERT_EQ(listCount(copy->getControls()), 2u);
+    auto *onCopy = static_cast<CXButton *>(copy->getControls());
+    auto *offCopy = static_cast<CXButton *>(listNext(copy->getControls()));
+    EXPECT_TRUE(onCopy->getCardHilite(pasted->getId()));
+    EXPECT_FALSE(offCopy->getCardHilite(pasted->getId()));
+    EXPECT_TRUE(on->getCardHilite(1002));
+    EXPECT_FALSE(off->getCardHilite(1002));
 }
 
 TEST_F(Cards, CutPutsTheRemovedCardItselfOnTheClipboard) {

@@ -173,3 +173,38 @@ int CXCdata::saveRing(CXStream *stream, uint8_t tag, CXCdata *ring) {
     }
     return IO_NORMAL;
 }
+
+// --- Records of one card, by control
+
+void CXCardRecords::add(const CXControl *control, CXCdata *record) {
+    if (record) records[control].reset(record);
+}
+
+CXCdata *CXCardRecords::take(const CXControl *control) {
+    auto at = records.find(control);
+    if (at == records.end()) return nullptr;
+    CXCdata *record = at->second.release();
+    records.erase(at);
+    return record;
+}
+
+void CXCardRecords::copyFrom(const CXCardRecords &other) {
+    for (const auto &entry : other.records) add(entry.first, new CXCdata(*entry.second));
+}
+
+void CXCardRecords::moveTo(const std::unordered_map<const CXControl *, const CXControl *> &copies) {
+    // Built anew so that a record moved to a control never displaces the
+    // record that control had before.
+    std::unordered_map<const CXControl *, std::unique_ptr<CXCdata>> moved;
+    moved.reserve(records.size());
+    for (auto &entry : records) {
+        auto to = copies.find(entry.first);
+        moved[to == copies.end() ? entry.first : to->second] = std::move(entry.second);
+    }
+    records.swap(moved);
+}
+
+const CXCdata *CXCardRecords::find(const CXControl *control) const {
+    auto at = records.find(control);
+    return at == records.end() ? nullptr : at->second.get();
+}

@@ -6,7 +6,10 @@
 #include "CXDLlist.h"
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
+class CXControl;
 class CXParagraph;
 class CXStack;
 struct CXStream;
@@ -83,4 +86,32 @@ private:
     CXParagraph *paragraphs = nullptr;
     char *rawText = nullptr;  // owned while the raw-text bit is set
     bool hilite = false;
+};
+
+// The per-card records taken from the controls of one card (a card being
+// deleted, copied or pasted), each filed under the control it belongs to,
+// so every control gets back its own record alone.  The control itself is
+// the key: the controls of a card copy for the clipboard have no id yet.
+// Owns the records it holds; each is a ring of its own.
+class CXCardRecords {
+public:
+    // Files record under control, taking it over; a record already filed
+    // there is freed.
+    void add(const CXControl *control, CXCdata *record);
+    // Hands out the record of control, which the caller then owns; null
+    // when there is none.
+    CXCdata *take(const CXControl *control);
+    // Files a copy of every record of other under the same controls.
+    void copyFrom(const CXCardRecords &other);
+    // Files each record under the control that copies gives for its
+    // control (the copy of the control); the others stay.
+    void moveTo(const std::unordered_map<const CXControl *, const CXControl *> &copies);
+    // The record of control, still held here, or null.
+    const CXCdata *find(const CXControl *control) const;
+    bool empty() const { return records.empty(); }
+    size_t size() const { return records.size(); }
+    void clear() { records.clear(); }
+
+private:
+    std::unordered_map<const CXControl *, std::unique_ptr<CXCdata>> records;
 };

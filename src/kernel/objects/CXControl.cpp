@@ -3,6 +3,7 @@
 #include "CXControl.h"
 
 #include "CXCard.h"
+#include "CXCdata.h"
 #include "CXCodes.h"
 #include "CXErrorLog.h"
 #include "CXEvalContext.h"
@@ -178,6 +179,18 @@ void CXControl::installAccelerators(CXStack *) {}
 void CXControl::removeAccelerators(CXStack *) {}
 CXCdata *CXControl::takeCardData(uint32_t, bool) { return nullptr; }
 void CXControl::restoreCardData(CXCdata *) {}
+
+void CXControl::takeCardRecords(uint32_t cardId, bool copyIt, CXCardRecords &records) {
+    records.add(this, takeCardData(cardId, copyIt));
+}
+
+void CXControl::restoreCardRecords(CXCardRecords &records, uint32_t cardId) {
+    CXCdata *record = records.take(this);
+    if (!record) return;
+    if (record->getId() != 0) record->setId(cardId);
+    restoreCardData(record);
+}
+
 void CXControl::purgeCardData() {}
 // The stack font table arrives with the stack data model; until then a
 // control's font index means the same in every stack.

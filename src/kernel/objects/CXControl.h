@@ -11,6 +11,7 @@
 
 struct CXStream;
 class CXCard;
+class CXCardRecords;
 class CXCdata;
 class CXControl;
 class CXDC;
@@ -158,8 +159,18 @@ public:
     virtual bool intersects(const CXRect &rect);
     virtual void installAccelerators(CXStack *stack);
     virtual void removeAccelerators(CXStack *stack);
+    // One record of this control for the card: moved out, or a copy when
+    // copyIt; null for a control that keeps none.
     virtual CXCdata *takeCardData(uint32_t cardId, bool copyIt);
+    // Takes over data, a single record, as the record of its card.
     virtual void restoreCardData(CXCdata *data);
+    // Files the record of the card of this control (of every control of a
+    // group) in records, under the control.
+    virtual void takeCardRecords(uint32_t cardId, bool copyIt, CXCardRecords &records);
+    // Takes this control's own record (every child's, for a group) out of
+    // records as its record for the card cardId; a shared record stays
+    // shared.  Records of other controls stay.
+    virtual void restoreCardRecords(CXCardRecords &records, uint32_t cardId);
     virtual void purgeCardData();
     virtual void remapFromStack(CXStack *oldStack);
     // Deltas are whole offsets' differences: 32 bits, as the offsets are.
