@@ -210,7 +210,8 @@ struct CXButtonDraw {
             std::string name = names[i];
             const bool disabledTab = !name.empty() && name[0] == '(';
             if (disabledTab) name.erase(0, 1);
-            const int32_t width = buttonTabWidth(dc.textWidth(font, name.data(), uint32_t(name.size())), ascent);
+            const int32_t nameWidth = dc.textWidth(font, name.data(), uint32_t(name.size()));
+            const int32_t width = buttonTabWidth(nameWidth, ascent);
             const bool current = i + 1 == b.menuHistory;
             const int32_t tabTop = current ? top + 1 : top + 3;
             const int32_t tabWidth = current ? width : width - 3;
@@ -237,7 +238,7 @@ struct CXButtonDraw {
                 currentRight = rr;
             }
             // Centred: after the padding, and after the slanted side.
-            const int32_t textX = x + (width - dc.textWidth(font, name.data(), uint32_t(name.size()))) / 2;
+            const int32_t textX = x + (width - nameWidth) / 2;
             const int32_t baseline = top + 4 + ascent;
             if (disabledTab || flag(OF_DISABLED)) {
                 if (disabledTextColour()) {
